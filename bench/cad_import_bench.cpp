@@ -185,4 +185,18 @@ void BM_OsgReadOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_OsgReadOnly)->Unit(benchmark::kMillisecond);
 
+// The scene layer's read of the same file, released: the read by name above
+// is its peer (the layer adds the file in memory, the collected objects and
+// their check on release).
+void BM_SceneLayerReadOnly(benchmark::State& state) {
+  const Files& f = TheFiles();
+  for (auto _ : state) {
+    pfScene scene = pfdLoadFile(f.scene.c_str());
+    if (!scene) state.SkipWithError("read failed");
+    scene.reset();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_SceneLayerReadOnly)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -359,7 +359,7 @@ int KGS_ImportPerformerFile(const char* path, const char* reportPath, bool noChe
     int level;
     ~Restore() { api_set_int_option("check_level", level); }
   } restore{oldLevel};
-  osg::ref_ptr<osg::Node> root = pfdLoadFile(path);
+  pfScene root = pfdLoadFile(path);
   if (!root) return 4;
   g_sceneCounters = SceneCounters();
   g_stack.clear();
@@ -369,7 +369,7 @@ int KGS_ImportPerformerFile(const char* path, const char* reportPath, bool noChe
   convertSceneNode(root.get(), entities, noCheck, 0);
   api_terminate_warp();
   g_stack.clear();
-  root = nullptr;
+  root.reset();
   GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
   ID_ptr_list objects, groups;
   if (import_insert::Insert(gm, entities, objects, groups) != 0) {

@@ -1,6 +1,15 @@
 #include "platform/scene/scene.h"
 
+#include <osg/Callback>
+#include <osg/Drawable>
+#include <osg/Geometry>
+#include <osg/Group>
+#include <osg/Notify>
 #include <osg/Quat>
+#include <osg/StateSet>
+#include <osg/Texture>
+#include <osg/Uniform>
+#include <osg/UserDataContainer>
 #include <osgDB/FileNameUtils>
 #include <osgDB/InputStream>
 #include <osgDB/ObjectWrapper>
@@ -9,8 +18,14 @@
 #include <osgDB/Registry>
 #include <osgDB/Serializer>
 
+#include <cctype>
 #include <cmath>
+#include <cstddef>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 int pfInit() { return osgDB::Registry::instance() != nullptr ? 1 : 0; }
 int pfIsInited() { return osgDB::Registry::instance() != nullptr ? 1 : 0; }
@@ -24,9 +39,322 @@ int pfdInitConverter(const char* path) {
   return osgDB::Registry::instance()->getReaderWriterForExtension(ext) != nullptr ? 1 : 0;
 }
 
-osg::ref_ptr<osg::Node> pfdLoadFile(const char* path) {
-  if (path == nullptr) return nullptr;
-  return osgDB::readRefNodeFile(path);
+// ------------------------------------------------------------ scenes
+//
+// Every object a file's reading makes passes the osg::Object wrapper first
+// (its chain begins there), whose read-finished callback collects it while
+// pfdLoadFile reads.  Releasing the scene counts, for each collected
+// object, the references the file's objects hold on it (of the kinds
+// below): an object with more references than these is held from outside
+// and kept, as is everything it refers to; the others are garbage, and
+// dropping their references breaks any cycle among them.  A reference of a
+// kind not listed only makes its object look held: it is kept, never
+// wrongly taken apart.
+
+namespace {
+
+thread_local std::vector<osg::ref_ptr<osg::Object>>* t_reading = nullptr;
+
+struct CollectRead : osgDB::FinishedObjectReadCallback {
+  void objectRead(osgDB::InputStream&, osg::Object& obj) override {
+    if (t_reading == nullptr) return;
+    try {
+      t_reading->push_back(&obj);
+    } catch (...) {
+      // An object missed only keeps what it refers to alive.
+    }
+  }
+};
+
+void WatchReads() {
+  static const bool watched = [] {
+    osgDB::ObjectWrapper* w =
+        osgDB::Registry::instance()->getObjectWrapperManager()->findWrapper("osg::Object");
+    if (w == nullptr) return false;
+    w->addFinishedObjectReadCallback(new CollectRead);
+    return true;
+  }();
+  (void)watched;
+}
+
+// Calls f with every object o holds a counted reference on, of the kinds a
+// scene file sets.
+template <class F>
+void ForEachLink(osg::Object* o, F&& f) {
+  auto link = [&f](const osg::Referenced* r) {
+    if (r != nullptr) f(r);
+  };
+  link(o->getUserDataContainer());
+  if (auto* udc = dynamic_cast<osg::DefaultUserDataContainer*>(o)) {
+    link(udc->getUserData());
+    for (unsigned i = 0; i < udc->getNumUserObjects(); ++i) link(udc->getUserObject(i));
+  }
+  if (auto* c = dynamic_cast<osg::Callback*>(o)) link(c->getNestedCallback());
+  if (auto* n = dynamic_cast<osg::Node*>(o)) {
+    link(n->getStateSet());
+    link(n->getUpdateCallback());
+    link(n->getEventCallback());
+    link(n->getCullCallback());
+  }
+  if (auto* g = dynamic_cast<osg::Group*>(o))
+    for (unsigned i = 0; i < g->getNumChildren(); ++i) link(g->getChild(i));
+  if (auto* d = dynamic_cast<osg::Drawable*>(o)) {
+    link(d->getShape());
+    link(d->getDrawCallback());
+    link(d->getComputeBoundingBoxCallback());
+  }
+  if (auto* g = dynamic_cast<osg::Geometry*>(o)) {
+    link(g->getVertexArray());
+    link(g->getNormalArray());
+    link(g->getColorArray());
+    link(g->getSecondaryColorArray());
+    link(g->getFogCoordArray());
+    for (const osg::ref_ptr<osg::Array>& a : g->getTexCoordArrayList()) link(a.get());
+    for (const osg::ref_ptr<osg::Array>& a : g->getVertexAttribArrayList()) link(a.get());
+    for (const osg::ref_ptr<osg::PrimitiveSet>& p : g->getPrimitiveSetList()) link(p.get());
+  }
+  if (auto* s = dynamic_cast<osg::StateSet*>(o)) {
+    for (const auto& a : s->getAttributeList()) link(a.second.first.get());
+    for (const osg::StateSet::AttributeList& unit : s->getTextureAttributeList())
+      for (const auto& a : unit) link(a.second.first.get());
+    for (const auto& u : s->getUniformList()) link(u.second.first.get());
+    link(s->getUpdateCallback());
+    link(s->getEventCallback());
+  }
+  if (auto* a = dynamic_cast<osg::StateAttribute*>(o)) {
+    link(a->getUpdateCallback());
+    link(a->getEventCallback());
+  }
+  if (auto* t = dynamic_cast<osg::Texture*>(o))
+    for (unsigned i = 0; i < t->getNumImages(); ++i) link(t->getImage(i));
+  if (auto* u = dynamic_cast<osg::Uniform*>(o)) {
+    link(u->getUpdateCallback());
+    link(u->getEventCallback());
+  }
+  if (auto* p = dynamic_cast<pfParaSurface*>(o))
+    for (const std::vector<pfEdge>& loop : p->loops_)
+      for (const pfEdge& e : loop) link(e.getContCurve());
+}
+
+// Drops the references of a garbage object (enough of them that every
+// cycle of the kinds above loses one).
+void Cut(osg::Object* o) {
+  o->setUserDataContainer(nullptr);
+  if (auto* udc = dynamic_cast<osg::DefaultUserDataContainer*>(o)) {
+    udc->setUserData(nullptr);
+    while (udc->getNumUserObjects() > 0) udc->removeUserObject(udc->getNumUserObjects() - 1);
+  }
+  if (auto* c = dynamic_cast<osg::Callback*>(o)) c->setNestedCallback(nullptr);
+  if (auto* n = dynamic_cast<osg::Node*>(o)) {
+    n->setStateSet(nullptr);
+    n->setUpdateCallback(nullptr);
+    n->setEventCallback(nullptr);
+    n->setCullCallback(nullptr);
+  }
+  if (auto* g = dynamic_cast<osg::Group*>(o)) g->removeChildren(0, g->getNumChildren());
+  if (auto* d = dynamic_cast<osg::Drawable*>(o)) {
+    d->setDrawCallback(nullptr);
+    d->setComputeBoundingBoxCallback(nullptr);
+  }
+  if (auto* s = dynamic_cast<osg::StateSet*>(o)) {
+    s->clear();
+    s->setUpdateCallback(nullptr);
+    s->setEventCallback(nullptr);
+  }
+  if (auto* a = dynamic_cast<osg::StateAttribute*>(o)) {
+    a->setUpdateCallback(nullptr);
+    a->setEventCallback(nullptr);
+  }
+  if (auto* t = dynamic_cast<osg::Texture*>(o))
+    for (unsigned i = 0; i < t->getNumImages(); ++i) t->setImage(i, nullptr);
+  if (auto* u = dynamic_cast<osg::Uniform*>(o)) {
+    u->setUpdateCallback(nullptr);
+    u->setEventCallback(nullptr);
+  }
+  if (auto* p = dynamic_cast<pfParaSurface*>(o)) p->loops_.clear();
+}
+
+void TakeApart(std::vector<osg::ref_ptr<osg::Object>>& read) {
+  try {
+    std::unordered_map<const osg::Referenced*, std::size_t> index;
+    std::vector<osg::Object*> objects;  // distinct, in the order read
+    std::vector<long> own;              // our references on each
+    for (const osg::ref_ptr<osg::Object>& r : read) {
+      const auto ins = index.emplace(r.get(), objects.size());
+      if (ins.second) {
+        objects.push_back(r.get());
+        own.push_back(0);
+      }
+      ++own[ins.first->second];
+    }
+    std::vector<long> inner(objects.size(), 0);
+    for (osg::Object* o : objects)
+      ForEachLink(o, [&](const osg::Referenced* r) {
+        const auto it = index.find(r);
+        if (it != index.end()) ++inner[it->second];
+      });
+    std::vector<char> kept(objects.size(), 0);
+    std::vector<std::size_t> pending;
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      if (objects[i]->referenceCount() - own[i] - inner[i] != 0) {
+        kept[i] = 1;
+        pending.push_back(i);
+      }
+    while (!pending.empty()) {
+      osg::Object* o = objects[pending.back()];
+      pending.pop_back();
+      ForEachLink(o, [&](const osg::Referenced* r) {
+        const auto it = index.find(r);
+        if (it != index.end() && kept[it->second] == 0) {
+          kept[it->second] = 1;
+          pending.push_back(it->second);
+        }
+      });
+    }
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      if (kept[i] == 0) Cut(objects[i]);
+  } catch (...) {
+    // Out of memory: the objects are only released, a cycle stays.
+  }
+  read.clear();
+}
+
+struct TextEnded {};
+
+// A scene text in memory that throws when it is read past its end (after a
+// line end added, so that a last token ends as at the end of a file).
+// OpenSceneGraph's text reader, within a quoted string never closed, adds
+// the last character it read again and again once the stream has failed;
+// the throw ends such a read.  Only a file that ends early is read so far.
+class EndedText : public std::stringbuf {
+ public:
+  explicit EndedText(const std::string& text) : std::stringbuf(text + '\n', std::ios::in) {}
+
+ protected:
+  int_type underflow() override {
+    const int_type c = std::stringbuf::underflow();
+    if (traits_type::eq_int_type(c, traits_type::eof())) throw TextEnded();
+    return c;
+  }
+};
+
+// The text format by content, as the plug-in tells it: the first word.
+bool IsSceneText(const std::string& data) {
+  std::size_t i = 0;
+  while (i < data.size() && std::isspace(static_cast<unsigned char>(data[i])) != 0) ++i;
+  const std::string word = "#Ascii";
+  return data.compare(i, word.size(), word) == 0 &&
+         (i + word.size() == data.size() ||
+          std::isspace(static_cast<unsigned char>(data[i + word.size()])) != 0);
+}
+
+// OpenSceneGraph's XML reader takes a document type declaration up to the
+// next '>' and, when there is none, repeats its error for ever while its
+// memory grows: such a file is refused before it is read.  The XML format
+// by content, as the plug-in tells it: the first line.
+bool HasUnclosedDocType(const std::string& data) {
+  if (data.compare(0, 5, "<?xml") != 0) return false;
+  const std::size_t last = data.rfind("<!DOCTYPE");
+  return last != std::string::npos && data.find('>', last) == std::string::npos;
+}
+
+// OpenSceneGraph's own formats are read from a stream we make, with
+// options we own: reading them by name, the plug-in loses the options it
+// makes for the file when the file lacks the format's header.  The file's
+// folder is where it finds the files the scene names, as by name.
+osg::ref_ptr<osg::Node> ReadNode(const char* path) {
+  const std::string ext = osgDB::getLowerCaseFileExtension(path);
+  if (ext != "osgt" && ext != "osgb" && ext != "osgx" && ext != "osg2")
+    return osgDB::readRefNodeFile(path);
+  osgDB::ReaderWriter* rw = osgDB::Registry::instance()->getReaderWriterForExtension(ext);
+  if (rw == nullptr) return nullptr;
+  std::string data;
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) return nullptr;
+    data = all.str();
+  }
+  if (HasUnclosedDocType(data)) {
+    OSG_WARN << "Error reading file " << path << ": a document type declaration is never closed"
+             << std::endl;
+    return nullptr;
+  }
+  const osgDB::Options* defaults = osgDB::Registry::instance()->getOptions();
+  osg::ref_ptr<osgDB::Options> options =
+      defaults != nullptr ? osg::clone(defaults, osg::CopyOp::SHALLOW_COPY) : new osgDB::Options;
+  options->getDatabasePathList().push_front(osgDB::getFilePath(path));
+  // The text formats are not taken for binary, as by name.
+  if (ext == "osgt") options->setPluginStringData("fileType", "Ascii");
+  if (ext == "osgx") options->setPluginStringData("fileType", "XML");
+  osgDB::ReaderWriter::ReadResult result;
+  if (IsSceneText(data)) {
+    EndedText text(data);
+    data.clear();
+    std::istream in(&text);
+    in.exceptions(std::ios::badbit);
+    try {
+      result = rw->readNode(in, options.get());
+    } catch (const TextEnded&) {
+      OSG_WARN << "Error reading file " << path << ": the file ends early" << std::endl;
+      return nullptr;
+    }
+  } else {
+    std::istringstream in(data);
+    result = rw->readNode(in, options.get());
+  }
+  if (!result.success()) {
+    if (!result.message().empty())
+      OSG_WARN << "Error reading file " << path << ": " << result.message() << std::endl;
+    return nullptr;
+  }
+  return result.getNode();
+}
+
+}  // namespace
+
+pfScene::pfScene(pfScene&& o) noexcept : root_(std::move(o.root_)), read_(std::move(o.read_)) {
+  o.root_ = nullptr;
+  o.read_.clear();
+}
+
+pfScene& pfScene::operator=(pfScene&& o) noexcept {
+  if (this != &o) {
+    reset();
+    root_ = std::move(o.root_);
+    read_ = std::move(o.read_);
+    o.root_ = nullptr;
+    o.read_.clear();
+  }
+  return *this;
+}
+
+pfScene::~pfScene() { reset(); }
+
+void pfScene::reset() {
+  root_ = nullptr;
+  TakeApart(read_);
+}
+
+pfScene pfdLoadFile(const char* path) {
+  pfScene scene;
+  if (path == nullptr) return scene;
+  WatchReads();
+  struct Collecting {
+    std::vector<osg::ref_ptr<osg::Object>>* outer;
+    ~Collecting() { t_reading = outer; }
+  } collecting{t_reading};
+  t_reading = &scene.read_;
+  osg::ref_ptr<osg::Node> root = ReadNode(path);
+  t_reading = collecting.outer;
+  if (!root) {
+    scene.reset();
+    return scene;
+  }
+  scene.root_ = root;
+  return scene;
 }
 
 int pfGetMatType(const osg::Matrixd& m) {

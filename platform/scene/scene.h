@@ -33,8 +33,33 @@ int pfConfig();
 int pfIsConfiged();
 // 1 when a plug-in reads files of the path's extension, else 0.
 int pfdInitConverter(const char* path);
-// The file's graph, or null when it cannot be read.
-osg::ref_ptr<osg::Node> pfdLoadFile(const char* path);
+// A scene file's graph and every object its reading made.  A malformed
+// file can make objects refer to each other in a cycle (an identifier
+// naming an object still being read, as a child or user object); releasing
+// the scene (reset, or the end of its life) takes apart the objects of the
+// file that nothing outside them holds any more, so that such a cycle is
+// freed too.  An object of the graph the caller still holds is kept whole,
+// with whatever it refers to.
+class pfScene {
+ public:
+  pfScene() = default;
+  pfScene(pfScene&& o) noexcept;
+  pfScene& operator=(pfScene&& o) noexcept;
+  pfScene(const pfScene&) = delete;
+  pfScene& operator=(const pfScene&) = delete;
+  ~pfScene();
+  osg::Node* get() const { return root_.get(); }
+  explicit operator bool() const { return root_.valid(); }
+  void reset();
+
+ private:
+  friend pfScene pfdLoadFile(const char* path);
+  osg::ref_ptr<osg::Node> root_;
+  std::vector<osg::ref_ptr<osg::Object>> read_;  // in the order they were read
+};
+
+// The file's graph, empty when it cannot be read.
+pfScene pfdLoadFile(const char* path);
 
 // Kinds of a matrix (bits): 1 translation, 2 rotation, 4 non-uniform
 // scale, 8 not orthogonal, 16 projective, 32 uniform scale, 64 mirror; 0
