@@ -195,19 +195,15 @@ class ObjectIterator : public Access<Const>::template Imp<T> {
  public:
   ObjectIterator(const CompoundBodyPart& root, bool first)
       : leaf_(root, first), inner_((*SBPIterator<Const>(root, true)).template begin<T>()) {
-    if (first) {
-      skipEmptyLeaves();
-      if (!leaf_.atEnd()) inner_ = (*leaf_).template begin<T>();
-    }
+    if (first) enterLeaf();
   }
   Elem& operator*() const override { return *inner_; }
   void operator++() override {
     if (leaf_.atEnd()) return;
     ++inner_;
-    if (inner_ == (*leaf_).template end<T>()) {
+    if (inner_ == inner_end_) {
       ++leaf_;
-      skipEmptyLeaves();
-      if (!leaf_.atEnd()) inner_ = (*leaf_).template begin<T>();
+      enterLeaf();
     }
   }
   Imp* clone() const override { return new ObjectIterator(*this); }
@@ -218,16 +214,25 @@ class ObjectIterator : public Access<Const>::template Imp<T> {
   }
 
  private:
-  void skipEmptyLeaves() {
+  // Moves to the first leaf from the current one on that has elements, at
+  // its first element; the leaf's end is kept for the steps over it.
+  void enterLeaf() {
     while (!leaf_.atEnd()) {
       Simple& leaf = *leaf_;
-      if (leaf.template begin<T>() != leaf.template end<T>()) return;
+      Handle first = leaf.template begin<T>();
+      Handle last = leaf.template end<T>();
+      if (first != last) {
+        inner_ = std::move(first);
+        inner_end_ = std::move(last);
+        return;
+      }
       ++leaf_;
     }
   }
 
   SBPIterator<Const> leaf_;
   Handle inner_;
+  Handle inner_end_;  // the current leaf's end; empty at the end
 };
 
 }  // namespace

@@ -99,6 +99,7 @@ DOFBackup<T>::DOFBackup(BasicManikin& manikin, DegreeOfFreedom::Type type,
     : DOFBackup(watched) {
   backup(manikin, type);
   reset_on_destroy_ = reset_on_destroy;
+  updateHold();
 }
 
 template <class T>
@@ -126,6 +127,7 @@ DOFBackup<T>::DOFBackup(const DOFBackup& other)
       attributes_(other.attributes_),
       watched_(other.watched_) {
   if (sender_) sender_->addListener(this, ChangeSender::kObjectDestroyed);
+  updateHold();
 }
 
 template <class T>
@@ -140,7 +142,7 @@ DOFBackup<T>::~DOFBackup() {
           "the values are not written back");
     } else {
       try {
-        reset();
+        writeBack(true);
       } catch (const std::exception& e) {
         LogError(std::string("DOFBackup: writing the values back failed: ") + e.what());
       } catch (...) {
@@ -160,9 +162,49 @@ Storable* DOFBackup<T>::create(const IModelNode& node, const std::string&) {
 
 template <class T>
 void DOFBackup<T>::unbind() {
-  if (sender_) sender_->removeListenerForChanges(this, {ChangeSender::kObjectDestroyed});
+  // The backup's only registrations are at its sender.
+  if (sender_) sender_->removeListener(this);
   sender_ = nullptr;
   manikin_ = nullptr;
+  held_.clear();
+}
+
+// An armed backup of a manikin that will give back additional information
+// listens itself for the change each piece will listen for, until it has
+// given them back.  The information usually goes (invalidated) during the
+// guarded computation and comes back at its end; without the hold the
+// manikin would take down and put up again its registrations at every
+// degree-of-freedom owner each time.
+template <class T>
+std::set<Change> DOFBackup<T>::changesToHold() const {
+  std::set<Change> held;
+  if (!reset_on_destroy_ || !manikin_) return held;
+  for (const auto& [name, change] : watched_) {
+    const auto* attribute =
+        dynamic_cast<const AddManikinInfoAttr*>(attributes_.findAttribute(name));
+    if (attribute && attribute->get()) held.insert(change);
+  }
+  return held;
+}
+
+template <class T>
+void DOFBackup<T>::updateHold() {
+  std::set<Change> wanted = changesToHold();
+  if (wanted == held_) return;
+  std::set<Change> added;
+  for (const Change& change : wanted) {
+    if (!held_.count(change)) added.insert(change);
+  }
+  if (added.size() + held_.size() != wanted.size()) {
+    // Something held is let go: the registrations start again from the
+    // destruction message (removeListener keeps the order of the others).
+    held_.clear();
+    sender_->removeListener(this);
+    sender_->addListener(this, ChangeSender::kObjectDestroyed);
+    added = wanted;
+  }
+  held_ = std::move(wanted);
+  if (!added.empty()) sender_->addListenerForChanges(this, added);
 }
 
 template <class T>
@@ -182,6 +224,7 @@ void DOFBackup<T>::receiveMsg(const ChangeSender& sender, const Change& change) 
   // values by name remain usable.
   sender_ = nullptr;
   manikin_ = nullptr;
+  held_.clear();
   by_dof_.clear();
 }
 
@@ -198,6 +241,7 @@ void DOFBackup<T>::backup(BasicManikin& manikin, DegreeOfFreedom::Type type) {
     by_dof_.emplace_back(*it, value);
   }
   backupAttributes(manikin);
+  updateHold();
 }
 
 template <class T>
@@ -227,6 +271,7 @@ template <class T>
 void DOFBackup<T>::resetOnDestroy(bool on) {
   if (on && !sender_) Throw(__LINE__, BasicManikinException::BACKUP_WITHOUT_MANIKIN);
   reset_on_destroy_ = on;
+  updateHold();
 }
 
 template <class T>
@@ -268,27 +313,52 @@ void DOFBackup<T>::applyToManikin(BasicManikin& manikin, const DOFSet* only) {
 
 template <class T>
 void DOFBackup<T>::reset() {
+  writeBack(false);
+}
+
+template <class T>
+void DOFBackup<T>::writeBack(bool keep_hold) {
   reset_on_destroy_ = false;
   if (!sender_) Throw(__LINE__, BasicManikinException::BACKUP_WITHOUT_MANIKIN);
-  applyValues(nullptr);
-  if (manikin_) restoreAttributes(*manikin_);
+  try {
+    applyValues(nullptr);
+    if (manikin_) restoreAttributes(*manikin_);
+  } catch (...) {
+    if (!keep_hold) updateHold();
+    throw;
+  }
+  // Let go only once the information listens again.
+  if (!keep_hold) updateHold();
 }
 
 template <class T>
 void DOFBackup<T>::reset(BasicManikin& manikin) {
   reset_on_destroy_ = false;
-  applyToManikin(manikin, nullptr);
+  try {
+    applyToManikin(manikin, nullptr);
+  } catch (...) {
+    updateHold();
+    throw;
+  }
+  updateHold();
 }
 
 template <class T>
 void DOFBackup<T>::reset(BasicManikin& manikin, const DOFSet& dofs) {
   reset_on_destroy_ = false;
-  applyToManikin(manikin, &dofs);
+  try {
+    applyToManikin(manikin, &dofs);
+  } catch (...) {
+    updateHold();
+    throw;
+  }
+  updateHold();
 }
 
 template <class T>
 void DOFBackup<T>::reset(CompoundBodyPart& part) {
   reset_on_destroy_ = false;
+  updateHold();  // no information is given back here
   if (&part == sender_) {
     applyValues(nullptr);
     return;

@@ -19,6 +19,10 @@
 // manikin attributes (fixed per kind of backup); applying it gives back
 // those that are additional manikin information and registers them with
 // the manikin for the change paired with the attribute.
+// While armed, such a backup itself listens at the manikin for the change
+// of each piece of information it will give back, so that the manikin keeps
+// its registrations at the degree-of-freedom owners while the information
+// is away (the guarded computation usually invalidates it).
 //
 // Stored form (element names carry the save-type prefix):
 //   <class name>                    "DOFBackup-double-" / "DOFBackup-DOFInterval-"
@@ -150,6 +154,12 @@ class DOFBackup : public Storable, private ChangeListener {
   // the sender as a manikin or null.
   void clearAndBind(ChangeSender* sender, BasicManikin* manikin);
   void unbind();
+  // The changes an armed manikin backup listens for at the manikin while it
+  // has additional information to give back, and the registration of them.
+  std::set<Change> changesToHold() const;
+  void updateHold();
+  // reset(); `keep_hold`: the registrations stay for unbind (destructor).
+  void writeBack(bool keep_hold);
   template <class Filter>
   void readEntries(const IModelNode& node, Filter take);
   void backupAttributes(const BasicManikin& manikin);
@@ -165,6 +175,7 @@ class DOFBackup : public Storable, private ChangeListener {
   BasicManikin* manikin_ = nullptr;
   AttrList attributes_;
   WatchedAttributes watched_;
+  std::set<Change> held_;
 };
 
 // The value policies of the two instances.

@@ -1,6 +1,8 @@
 #include "ngkernel/model_foundation/base_mechanisms/attribute/change_sender.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace NSModelFoundation {
@@ -76,7 +78,15 @@ bool ChangeSender::insert(ChangeListener* listener, const Change& change) {
   return true;
 }
 
+// The registered changes are copied for registrationChanged only when the
+// operation changes them; otherwise before and after are the same set.
+
 void ChangeSender::addListener(ChangeListener* listener, const Change& change) {
+  if (registered_.count(change)) {
+    insert(listener, change);
+    registrationChanged(registered_, registered_);
+    return;
+  }
   const std::set<Change> before = registered_;
   insert(listener, change);
   registrationChanged(before, registered_);
@@ -84,13 +94,20 @@ void ChangeSender::addListener(ChangeListener* listener, const Change& change) {
 
 void ChangeSender::addListenerForChanges(ChangeListener* listener,
                                          const std::set<Change>& changes) {
+  const bool known = std::all_of(changes.begin(), changes.end(),
+                                 [this](const Change& c) { return registered_.count(c) != 0; });
+  if (known) {
+    for (const Change& change : changes) insert(listener, change);
+    registrationChanged(registered_, registered_);
+    return;
+  }
   const std::set<Change> before = registered_;
   for (const Change& change : changes) insert(listener, change);
   registrationChanged(before, registered_);
 }
 
 void ChangeSender::removeListener(ChangeListener* listener) {
-  const std::set<Change> before = registered_;
+  std::vector<Change> gone;  // changes left without listeners
   const auto mine = by_listener_.equal_range(listener);
   for (auto entry = mine.first; entry != mine.second; ++entry) {
     // Each pair is registered once.  Its change's listeners are searched
@@ -110,16 +127,24 @@ void ChangeSender::removeListener(ChangeListener* listener) {
         break;
       }
     }
-    if (by_change_.find(change) == by_change_.end()) registered_.erase(change);
+    if (by_change_.find(change) == by_change_.end()) gone.push_back(change);
   }
   by_listener_.erase(mine.first, mine.second);
   has_listeners_ = !by_listener_.empty();
+  if (gone.empty()) {
+    registrationChanged(registered_, registered_);
+    return;
+  }
+  const std::set<Change> before = registered_;
+  for (const Change& change : gone) registered_.erase(change);
   registrationChanged(before, registered_);
 }
 
 void ChangeSender::removeListenerForChanges(ChangeListener* listener,
                                             const std::set<Change>& changes) {
-  const std::set<Change> before = registered_;
+  // regenerateInfo builds the registered changes anew.
+  const std::set<Change> before = std::move(registered_);
+  registered_.clear();
   auto range = by_listener_.equal_range(listener);
   for (auto it = range.first; it != range.second;) {
     if (changes.count(it->second)) {
