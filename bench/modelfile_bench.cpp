@@ -1,5 +1,6 @@
 // Saving and restoring a model of about 100,000 elements in every storage
-// form, beside the bare Xerces-C parse of the same plain text.
+// form, beside the bare Xerces-C parse of the same plain text and the flat
+// record of the same save.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <xercesc/dom/DOM.hpp>
@@ -13,6 +14,7 @@
 
 #include "bench/bench_support.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_record.h"
 #include "testsupport/test_storable.h"
 
 namespace {
@@ -64,6 +66,15 @@ void BM_Save(benchmark::State& state) {
     ModelFile(content, ModelFile::StringIO).save(model, method);
     bytes = content.size();
   }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// The flat record of the same save, which builds no document: the cheap
+// comparison of saved states beside BM_Save.
+void BM_Record(benchmark::State& state) {
+  const TestStorable& model = Model();
+  std::size_t bytes = 0;
+  for (auto _ : state) bytes = NSModelFoundation::ModelRecord::of(model).size();
   state.counters["bytes"] = static_cast<double>(bytes);
 }
 
@@ -146,6 +157,7 @@ void BM_XercesBuildAndWriteOnly(benchmark::State& state) {
 #define FORMS \
   Arg(ModelFile::Plain)->Arg(ModelFile::Zipped)->Arg(ModelFile::Coded)->Arg(ModelFile::CodedZipped)
 BENCHMARK(BM_Save)->FORMS->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Record)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restore)->FORMS->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveRestoreFile)
     ->Arg(ModelFile::Plain)

@@ -2,7 +2,10 @@
 // table, random argument words) evaluated one by one, each as its list of
 // words, in an interpreter over a standard Man.  Every command answers with
 // a decimal code or a Tcl error; nothing crashes or leaks.  The kernel and
-// the Man are made once; after each input the Man is put back as made.
+// the Man are made once; after each input the Man is put back as made: the
+// manikins and restrictions it added go, and a Man it changed otherwise
+// (the record of his complete state is not the one as made) must still
+// save, and gets his posture as made back or is made again in a new kernel.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +25,8 @@
 #include "fuzz/fuzz_support.h"
 #include "geom/kgs.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/kvs_interf.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_record.h"
 #include "platform/dialog/dm.h"
 
 namespace {
@@ -79,32 +84,42 @@ bool WritesFiles(const char* name) {
 }
 
 // The kernel with the standard Man, kept from one input to the next (making
-// the Man reads his model file and costs most of an input): the Man's
-// complete state as made, as record and text.
+// the Man reads his model file and costs most of an input), and the record
+// of the Man's complete state as made: equal records save the same complete
+// state (model_record.h), and making a record costs a small part of saving.
 struct Kernel {
   long man = 0;
-  tDataRecord start{};
-  std::string text;
+  std::string record;
+  tDataRecord posture{};
 };
 
-std::string StateText(long man) {
-  tDataRecord r{};
-  if (KVS_SaveState2Memory(man, 1, TAC_ALL, &r) != KVSERR_OK) std::abort();
-  std::string text(reinterpret_cast<const char*>(r.words), sizeof(double) * r.wordCount);
-  DestroyDataRecordCont(&r);
-  return text;
+std::string Record(long man) {
+  return NSModelFoundation::ModelRecord::of(
+      *KvsInterf::getInstance().getKvsManikin(man).getManikin().getObject());
 }
 
+// The complete state saved; a Man that cannot be saved is a finding.
+void Save(long man) {
+  tDataRecord r{};
+  if (KVS_SaveState2Memory(man, 1, TAC_ALL, &r) != KVSERR_OK) std::abort();
+  DestroyDataRecordCont(&r);
+}
+
+// A new kernel and Man; a Man made again is the first one's like.
 void Start(Kernel* k) {
   if (KVS_Init() != KVSERR_OK || (k->man = CreateMan()) == 0) std::abort();
-  DestroyDataRecordCont(&k->start);
-  if (KVS_SaveState2Memory(k->man, 1, TAC_ALL, &k->start) != KVSERR_OK) std::abort();
-  k->text = StateText(k->man);
+  const std::string record = Record(k->man);
+  if (!k->record.empty() && record != k->record) std::abort();
+  k->record = record;
+  DestroyDataRecordCont(&k->posture);
+  if (KVS_SaveState2Memory(k->man, 1, TAC_POSTURE, &k->posture) != KVSERR_OK) std::abort();
 }
 
 // Back to the Man as made: the manikins an input made go, the Man's task
-// goes and his state comes back; a Man the input deleted, or one whose
-// state does not come back, is made again in a new kernel.
+// goes, and a Man whose record is no longer the one as made is saved once
+// more, to show that what the input left can still be saved, then given
+// back his posture as made; if his record is still another, or the input
+// deleted him, he is made again in a new kernel.
 void Reset(Kernel* k) {
   tListObject list{};
   if (KVS_GetAllManikins(&list.manikins) != KVSERR_OK) std::abort();
@@ -116,15 +131,17 @@ void Reset(Kernel* k) {
       std::abort();
   }
   DestroyListObjectCont(&list, LT_MANIKINS);
-  const bool back =
-      kept && KVS_DelAllRestrictions(k->man) == KVSERR_OK &&
-      (StateText(k->man) == k->text ||
-       (KVS_LoadStateFromMemory(k->man, &k->start) == KVSERR_OK && StateText(k->man) == k->text)) &&
-      KVS_SetActiveManikin(k->man) == KVSERR_OK;
-  if (!back) {
-    if (KVS_End() != KVSERR_OK) std::abort();
-    Start(k);
+  if (kept && KVS_DelAllRestrictions(k->man) == KVSERR_OK &&
+      KVS_SetActiveManikin(k->man) == KVSERR_OK) {
+    if (Record(k->man) == k->record) return;
+    Save(k->man);
+    // Most changes are of the posture (a joint moved, the Man moved or
+    // turned): the posture as made loaded back may be enough.
+    if (KVS_LoadStateFromMemory(k->man, &k->posture) == KVSERR_OK && Record(k->man) == k->record)
+      return;
   }
+  if (KVS_End() != KVSERR_OK) std::abort();
+  Start(k);
 }
 
 Kernel g_kernel;
@@ -148,6 +165,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::filesystem::remove_all(g_scratch, ignored);
   });
   Start(&g_kernel);
+  Save(g_kernel.man);
   return 0;
 }
 

@@ -1,20 +1,23 @@
 // Arbitrary bytes as a memory image of a manikin data set, loaded into the
 // standard Man through the manikin facade: the first byte chooses the load
 // (modulo 6: posture, body measures, posture limits, names and activity,
-// the task, the reference points), the rest is the image.  Each input is taken or refused with an
-// InterfaceException; any other exception, a crash or a leak is a finding,
-// and so is, after the load:
+// the task, the reference points), the rest is the image.  Each input is
+// taken or refused with an InterfaceException; any other exception, a crash
+// or a leak is a finding, and so is, after the load:
 //   - a creation scope left open (the registry holds another number of
 //     scopes than before the load; for reference points, which are kept in
 //     a scope of their own, a creation still open),
-//   - a manikin that can no longer be saved,
+//   - a manikin the load changed (the record of his complete state,
+//     model_record.h, is no longer the start's) that can no longer be saved
+//     completely; one recorded as at the start saves as the start did,
 //   - a refused image that changed the posture,
 //   - a refused task image that changed the task,
 //   - a reference-point image refused as not being one that changed the
 //     reference points, or taken points that cannot be saved again.
-// A taken image is undone before the next input (the saved start state
-// loaded back; after names and activity, which merge, a new Man), so every
-// input meets the same manikin.
+// A changed Man is put back before the next input (the start's image of
+// the kind loaded again) and made anew when his record is still not the
+// start's (names and activity merge; a refused image may have changed him),
+// so every input meets the same manikin.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,6 +33,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/kernel_keys.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_record.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 
 namespace {
@@ -49,8 +53,8 @@ enum Kind {
 
 struct Subject {
   std::unique_ptr<KorvelManikin> man;
-  // The start state's images.
-  std::string posture, body_measure, limits, ref_points, task;
+  // The start state's images and the record of its complete state.
+  std::string posture, body_measure, limits, ref_points, task, record;
 };
 Subject g_subject;
 
@@ -87,13 +91,23 @@ void NewMan() {
   facade.createRefPoint(h_point, "FuzzOnH");
   facade.saveMemoryRefPoint(g_subject.ref_points);
   facade.saveMemoryTask(g_subject.task);
+  const std::string record = NSModelFoundation::ModelRecord::of(*g_subject.man);
+  // A Man made anew is the first one's like.
+  if (!g_subject.record.empty() && record != g_subject.record) std::abort();
+  g_subject.record = record;
 }
+
+// Whether the Man's complete state is no longer the start's.
+bool Changed() { return NSModelFoundation::ModelRecord::of(*g_subject.man) != g_subject.record; }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz_support::UseRepositoryInstallation("manikin_dataset_image_fuzz");
   NewMan();
+  // The start state saves completely (every state recorded like it does).
+  std::string complete;
+  Facade().saveMemoryComplete(complete);
   // The Man goes before the kernel's own tables do at exit.
   std::atexit([] { g_subject.man.reset(); });
   return 0;
@@ -147,9 +161,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (registry.scopeCount() != scopes) {
     std::abort();
   }
+  // A changed Man still saves completely; one recorded as at the start
+  // saves as the start did.
+  const bool changed = Changed();
   std::string saved;
   try {
-    facade.saveMemoryComplete(saved);
+    if (changed) facade.saveMemoryComplete(saved);
     facade.saveMemoryPosture(saved);
   } catch (const InterfaceException&) {
     std::abort();
@@ -168,39 +185,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
     }
     if (saved != g_subject.posture || restrictions != 1) std::abort();
-    facade.loadMemoryRefPoint(g_subject.ref_points);
-    return 0;
-  }
-  if (!taken) {
+    if (changed) facade.loadMemoryRefPoint(g_subject.ref_points);
+  } else if (!taken) {
     // A refused image leaves the posture and the task as they were.
     if (saved != g_subject.posture || restrictions != 1) std::abort();
-    return 0;
-  }
-  if (kind == kTask) {
-    // What was restored saves again.
-    try {
-      facade.saveMemoryTask(saved);
-    } catch (const InterfaceException&) {
-      std::abort();
+  } else if (changed) {
+    if (kind == kTask) {
+      // What was restored saves again.
+      try {
+        facade.saveMemoryTask(saved);
+      } catch (const InterfaceException&) {
+        std::abort();
+      }
+    }
+    switch (kind) {
+      case kPosture:
+        facade.loadMemoryPosture(g_subject.posture);
+        break;
+      case kBodyMeasure:
+        facade.loadMemoryBodyMeasure(g_subject.body_measure);
+        break;
+      case kPostureLimits:
+        facade.loadMemoryPostureLimits(g_subject.limits);
+        break;
+      case kTask:
+        facade.loadMemoryTask(g_subject.task);
+        break;
+      default:
+        // Names and activities taken do not go by loading the start's again.
+        break;
     }
   }
-  switch (kind) {
-    case kPosture:
-      facade.loadMemoryPosture(g_subject.posture);
-      break;
-    case kBodyMeasure:
-      facade.loadMemoryBodyMeasure(g_subject.body_measure);
-      break;
-    case kPostureLimits:
-      facade.loadMemoryPostureLimits(g_subject.limits);
-      break;
-    case kTask:
-      facade.loadMemoryTask(g_subject.task);
-      break;
-    default:
-      // Names and activities taken do not go by loading the start's again.
-      NewMan();
-      break;
-  }
+  if (changed && Changed()) NewMan();
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/attribute/name_backup.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/names_and_bp_activity.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/model_record.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/save_restore_registry.h"
 #include "ngkernel/model_foundation/manikin/add_manikin_info.h"
 #include "ngkernel/model_foundation/manikin/bp_activity_backup.h"
@@ -200,6 +201,37 @@ TEST_F(ManikinDataSetsTest, EveryKindReadsBackExactlyFromFilesAndImages) {
       kind.change(3);
       kind.load(form);
       EXPECT_EQ(kind.values(), saved);
+    }
+  }
+}
+
+// The record of the complete state (a cheap stand-in for comparing saved
+// states) changes with every kind of data set, and a record as at the
+// start is the start's complete file.
+TEST_F(ManikinDataSetsTest, TheCompleteRecordChangesWithEveryKind) {
+  auto file = [&] {
+    std::string text;
+    ModelFile(text, ModelFile::StringIO).save(*man_, ModelFile::Plain);
+    return text;
+  };
+  auto record = [&] { return NSModelFoundation::ModelRecord::of(*man_); };
+  const std::string start_file = file(), start_record = record();
+  // The first save of a whole manikin in the process leaves scopes of its
+  // own for good; the loads below are to leave none.
+  scopes_ = SaveRestoreRegistry::getInstance().scopeCount();
+  EXPECT_EQ(record(), start_record);
+  for (const Kind& kind : Kinds()) {
+    SCOPED_TRACE(kind.name);
+    std::string own;
+    kind.save_memory(own);
+    const std::string values = kind.values();
+    kind.change(0);
+    ASSERT_NE(kind.values(), values);
+    EXPECT_NE(record(), start_record);
+    kind.load_memory(own);
+    if (kind.name == "posture") {
+      ASSERT_EQ(record(), start_record);
+      EXPECT_EQ(file(), start_file);
     }
   }
 }

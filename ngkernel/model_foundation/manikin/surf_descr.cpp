@@ -74,19 +74,8 @@ void SurfDescr::keepElement(const IModelNode& node) {
 }
 
 void SurfDescr::writeKeptElement(OModelNode& node, OModelNode::SaveType type) const {
-  const xercesc::DOMElement* source = kept_->document->getDocumentElement();
-  OModelNode own = node.createChild(getClassNameForObject(), type);
-  xercesc::DOMElement& target = own.getElement();
-  const xercesc::DOMNamedNodeMap* attributes = source->getAttributes();
-  for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
-    const xercesc::DOMNode* attribute = attributes->item(i);
-    target.setAttribute(attribute->getNodeName(), attribute->getNodeValue());
-  }
-  xercesc::DOMDocument* document = target.getOwnerDocument();
-  for (const xercesc::DOMNode* child = source->getFirstChild(); child;
-       child = child->getNextSibling()) {
-    target.appendChild(document->importNode(child, true));
-  }
+  node.createChild(getClassNameForObject(), type)
+      .copyContent(*kept_->document->getDocumentElement());
 }
 
 void SurfDescr::reportNotImplemented(const std::string& class_name, const std::string& method,

@@ -1,11 +1,15 @@
 // Write access to one element of a model file being written.  New elements
 // are created in the element's document; see IModelNode for the grammar.
 // Integers are written "%d", doubles "%.17g" (read back exactly).
+//
+// A node may instead write into a ModelRecord (model_record.h), the flat
+// record of the same calls, which builds no document.
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_O_MODEL_NODE_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_IO_O_MODEL_NODE_H
 
 #include <xercesc/util/XercesDefs.hpp>
 
+#include <cstddef>
 #include <string>
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -13,6 +17,8 @@ class DOMElement;
 XERCES_CPP_NAMESPACE_END
 
 namespace NSModelFoundation {
+
+class ModelRecord;
 
 class OModelNode {
  public:
@@ -33,12 +39,23 @@ class OModelNode {
   void setAttribute(const std::string& name, int value) const;
   void setAttribute(const std::string& name, double value) const;
 
-  xercesc::DOMElement& getElement() const { return *element_; }
+  // Copies the attributes of `source` (an element of any document) onto this
+  // element and appends deep copies of its children.
+  void copyContent(const xercesc::DOMElement& source) const;
+
+  // The element written to; ModelBaseException 51 for a node of a record.
+  xercesc::DOMElement& getElement() const;
 
  private:
+  friend class ModelRecord;
+  OModelNode(ModelRecord& record, std::size_t index) : record_(&record), index_(index) {}
+
   void setAttr(const std::string& name, const char* value) const;
 
-  xercesc::DOMElement* element_;
+  xercesc::DOMElement* element_ = nullptr;
+  // A node of a record: the record and the node's number in it.
+  ModelRecord* record_ = nullptr;
+  std::size_t index_ = 0;
 };
 
 }  // namespace NSModelFoundation
