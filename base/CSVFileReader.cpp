@@ -50,7 +50,7 @@ bool IsNumber(const std::string& text) {
   const double v = std::strtod(begin, &end);
   if (end == begin || !std::isfinite(v)) return false;
   while (std::isspace(static_cast<unsigned char>(*end))) ++end;
-  return *end == '\0';
+  return end == text.c_str() + text.size();
 }
 
 std::string Upper(std::string s) {

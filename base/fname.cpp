@@ -509,6 +509,9 @@ int FlnTmpName(char* buffer, int size) {
 char* getRelativeFilename(const char* file, const char* base) {
   if (!file || !base) return nullptr;
   if (!*file || !*base) return StrNewF2("", __FILE__, __LINE__);
+  // The split form drops white space around a name; such a name is kept
+  // whole, as is one that does not split.
+  if (Trim(file) != file) return StrNewF2(file, __FILE__, __LINE__);
   FlnComponents f, b;
   if (!BsxIsSuccess(Split(file, &f)) || !BsxIsSuccess(Split(base, &b)))
     return StrNewF2(file, __FILE__, __LINE__);
@@ -540,8 +543,10 @@ char* getRelativeFilename(const char* file, const char* base) {
 char* getAbsoluteFilename(const char* base, const char* relative) {
   if (!base || !relative) return nullptr;
   if (!*base || !*relative) return StrNewF2("", __FILE__, __LINE__);
+  // An absolute name stays as it is, also one too long to split.
   FlnComponents r;
-  if (BsxIsSuccess(Split(relative, &r)) && r.fnc_dir[0] == '/')
+  if (relative[0] == '/' || relative[0] == '\\' ||
+      (BsxIsSuccess(Split(relative, &r)) && r.fnc_dir[0] == '/'))
     return StrNewF2(relative, __FILE__, __LINE__);
   FlnComponents b;
   Split(base, &b);

@@ -186,7 +186,11 @@ int ReadBody(Scanner& s, const std::string& path, AutoAnaDescription* d) {
   }
 }
 
-bool HasQuote(const std::string& s) { return s.find('"') != std::string::npos; }
+// A value the reader cannot take back whole: a quote ends it, and the
+// scanner keeps no more than its token buffer holds.
+bool Unwritable(const std::string& s) {
+  return s.find('"') != std::string::npos || s.size() >= CFG_TOKEN_BUFFER_SIZE;
+}
 
 // Empties both tables and calls the window's rule.  0; 1 when it fails.
 int EmptyTables() {
@@ -341,7 +345,8 @@ int KV_AutoDescriptionText(const AutoAnaDescription& d, const std::string& path,
     std::snprintf(line, sizeof line, format, key, value.c_str());
     t += line;
   };
-  if (HasQuote(d.shoeModel) || HasQuote(d.skinPoints)) return 24;
+  const std::string skin = d.skinPoints.empty() ? "" : Relative(d.skinPoints, path);
+  if (Unwritable(d.shoeModel) || Unwritable(skin)) return 24;
   t += std::string(kMagic) + "\n\n";
   add("%s= \"%s\"\n", "VERSION", "3");
   add("%s= \"%s\"\n", "REVISION", "9");
@@ -351,16 +356,15 @@ int KV_AutoDescriptionText(const AutoAnaDescription& d, const std::string& path,
         : d.sex == GENDER_WOMAN ? "FEMALE"
                                 : "CHILD");
   add("%s= \"%s\"\n\n", "SHOEMODEL", d.shoeModel);
-  if (!d.skinPoints.empty())
-    add("%s= \"%s\"\n\n", "SKINPOINTSDATASET", Relative(d.skinPoints, path));
+  if (!d.skinPoints.empty()) add("%s= \"%s\"\n\n", "SKINPOINTSDATASET", skin);
   for (const auto& row : d.order) {
     const std::string rel = Relative(row.second, path);
-    if (HasQuote(rel)) return 24;
+    if (Unwritable(rel)) return 24;
     add("%s= \"%s\"\n\n", row.first ? "TESTSAMPLEDATASET" : "MANIKINDATASET", rel);
   }
   for (const AutoAnaTaskRow& task : d.tasks) {
     const std::string rel = Relative(task.file, path);
-    if (HasQuote(rel)) return 24;
+    if (Unwritable(rel)) return 24;
     std::snprintf(line, sizeof line, "%s= \"%s\", \"%s\", \"%s\", \"%s\", \"%s\", \"%s\"\n\n",
                   "TASKDATASET", rel.c_str(), task.switches[0] ? "1" : "0",
                   task.switches[1] ? "1" : "0", task.switches[2] ? "1" : "0",

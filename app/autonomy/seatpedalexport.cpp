@@ -59,9 +59,11 @@ std::string Content(DM_ID object) {
   return s ? s : "";
 }
 
+// The export's rule for a number, which every loaded number meets too so
+// that what loads exports: the whole text (no zero byte cutting it short).
 bool IsNumber(const std::string& text, double* value = nullptr) {
   double v = 0;
-  if (StrToDouble(text.c_str(), &v) != 0) return false;
+  if (text.find('\0') != std::string::npos || StrToDouble(text.c_str(), &v) != 0) return false;
   if (value) *value = v;
   return true;
 }
@@ -170,7 +172,7 @@ bool AppendCurveRow(DM_ID table, const CSVFileReader& csv, int row) {
 bool LoadPoint(const CSVFileReader& csv, int row, const char* entry) {
   DM_ID group = Entry(entry);
   for (int k = 0; k < 3; ++k)
-    if (!csv.isANumber(row, k)) return false;
+    if (!csv.isANumber(row, k) || !IsNumber(csv.getAsString(row, k))) return false;
   for (int k = 0; k < 3; ++k)
     BdmSetString(DM_PathToID(group, kCoordinates[k]), DMA_content, 0,
                  csv.getAsString(row, k).c_str());
@@ -244,7 +246,7 @@ int KV_ESPDLoadStep(const char* path) {
   const CSVFileReader csv(path ? path : "");
   for (int r = 0; r < 5; ++r)
     if (!LoadPoint(csv, r, kSeatPoints[r].entry)) return LoadFailed();
-  if (!csv.isANumber(5, 0)) return LoadFailed();
+  if (!csv.isANumber(5, 0) || !IsNumber(csv.getAsString(5, 0))) return LoadFailed();
   BdmSetString(KV_FindObject(kLeverArm), DMA_content, 0, csv.getAsString(5, 0).c_str());
   for (int k = 0; k < 2; ++k)
     if (!LoadPoint(csv, 6 + k, kAxisPoints[k].entry)) return LoadFailed();

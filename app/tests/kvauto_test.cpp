@@ -533,6 +533,16 @@ TEST(AutoAnalysisDescription, WrittenAndReadBack) {
   }
   d.order[0].second = temp.file("say \"hi\".bdm");
   EXPECT_EQ(KV_AutoDescriptionText(d, path, &text), 24) << "a quote would not read back";
+  // A name ending in a line feed comes back whole; one longer than the
+  // reader keeps is refused, not written cut.
+  d.order = {{false, temp.file("a.bd\nm\n")}};
+  d.tasks.clear();
+  ASSERT_EQ(KV_AutoDescriptionText(d, path, &text), 0);
+  temp.write("batch.aad", text);
+  ASSERT_EQ(KV_AutoDescriptionRead(path.c_str(), &back), 0);
+  EXPECT_EQ(back.order, d.order);
+  d.order[0].second = temp.file(std::string(1100, 'n'));
+  EXPECT_EQ(KV_AutoDescriptionText(d, path, &text), 24);
 }
 
 TEST(AutoAnalysisDescription, CodesAndTheShortTaskForm) {

@@ -216,6 +216,14 @@ TEST_F(SeatPedalExportTest, LoadAndImportFailuresAndCellFormats) {
   EXPECT_EQ(Get(DM_PathToID(W("GB_Seat.GB_BUMarker"), "ET_z")), "42.5");
   EXPECT_EQ(Get(DM_PathToID(W("GB_Pedal.GB_PedalRotAxisLeftVertex"), "ET_x")), "");
   EXPECT_EQ(KV_GUIWaitCursorDepth(), 0);
+  // A number the export would refuse (a form feed after it, a zero byte
+  // cutting it short) is refused by the load as well.
+  for (const std::string& z : {std::string("22.\f"), std::string("22.5\0x", 6)}) {
+    std::string odd = Slurp(dir_.path() + "/good.csv");
+    odd.replace(odd.find("22.5,"), 4, z);
+    dir_.write("odd.csv", odd);
+    EXPECT_EQ(KV_ESPDLoadStep((dir_.path() + "/odd.csv").c_str()), 10120);
+  }
   // A file that cannot be read fails at its first point.
   EXPECT_EQ(KV_ESPDLoadStep((dir_.path() + "/missing.csv").c_str()), 10120);
 

@@ -37,6 +37,11 @@ TEST(CSVFileReader, SeparatorsNumbersAndTrailingEmptyRows) {
   EXPECT_EQ(r.getAsInt(1, 0), 1);
   EXPECT_EQ(r.getNrColumns(2), 0);  // the trailing empty row is read but outside the table
   EXPECT_EQ(r.getAsString(2, 0), "");
+  // The whole cell must be the number, also past a zero byte.
+  CSVFileReader z(dir.write("z.csv", std::string("22.\f\0FL,7\0,8 \n", 14)));
+  EXPECT_FALSE(z.isANumber(0, 0));
+  EXPECT_FALSE(z.isANumber(0, 1));
+  EXPECT_TRUE(z.isANumber(0, 2));
 }
 
 TEST(CSVFileReader, CellsOfALine) {

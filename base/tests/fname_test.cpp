@@ -335,6 +335,20 @@ TEST(RelativeAbsoluteNames, BothWays) {
     MemFreeF2(&r, __FILE__, __LINE__);
     MemFreeF2(&again, __FILE__, __LINE__);
   }
+  // Names the split form cannot hold (white space at an end, too long)
+  // stay whole in both directions, so they come back as they went.
+  const std::string long_name(300, 'n');
+  for (const std::string& relative :
+       {std::string("a.bd\nm\n"), std::string("f.txt "), std::string("c/") + long_name}) {
+    char* a = getAbsoluteFilename("/a/b/g.dat", relative.c_str());
+    EXPECT_EQ(std::string(a), "/a/b/" + relative);
+    char* r = getRelativeFilename(a, "/a/b/g.dat");
+    char* again = getAbsoluteFilename("/a/b/g.dat", r);
+    EXPECT_STREQ(again, a) << relative;
+    MemFreeF2(&a, __FILE__, __LINE__);
+    MemFreeF2(&r, __FILE__, __LINE__);
+    MemFreeF2(&again, __FILE__, __LINE__);
+  }
   EXPECT_EQ(getRelativeFilename(nullptr, "x"), nullptr);
   char* empty = getAbsoluteFilename("", "x");
   EXPECT_STREQ(empty, "");

@@ -44,7 +44,13 @@ NasaDisComfParam::NasaDisComfParam(const tNasaDiscomfParam& param) {
     addLoads_.push_back({part, load});
   }
   std::set<int> regions;
-  for (int i = 0; i < param.numBodyRegions; ++i) regions.insert(param.bodyRegions[i]);
+  for (int i = 0; i < param.numBodyRegions; ++i) {
+    // A number outside the regions is no value of the enumeration.
+    const int32_t region = param.bodyRegions[i];
+    if (region < NDB_SPINE || region > NDB_WHOLE_BODY)
+      throw ProcessError(PROCERR_INVALID_VALUE, kModule, __LINE__);
+    regions.insert(region);
+  }
   if (regions.size() > 1 && regions.count(NDB_WHOLE_BODY) != 0) regions = {NDB_WHOLE_BODY};
   for (int region : regions) bodyRegions_.push_back(static_cast<tNasaDiscomfBodyRegion>(region));
 }

@@ -133,6 +133,10 @@ TEST(NasaParam, RecordsLoadsAndRegions) {
     std::vector<tNasaDiscomfAddLoad> part = {{unknown, 1.0}};
     EXPECT_THROW(NasaDisComfParam p(Record(&part, nullptr)), ProcessError) << unknown;
   }
+  for (int32_t unknown : {0, 7, -1, 1577058345}) {
+    std::vector<int32_t> region = {NDB_SPINE, unknown};
+    EXPECT_THROW(NasaDisComfParam p(Record(nullptr, &region)), ProcessError) << unknown;
+  }
   // A count above 0 behind a null array is refused, not read.
   tNasaDiscomfParam null_loads = Record(nullptr, nullptr);
   null_loads.numAddLoads = 3;
