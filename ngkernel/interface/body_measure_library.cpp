@@ -51,10 +51,10 @@ std::vector<double> IBodyMeasureAdmin::getBodyMeasureValues(
   return guarded([&] {
     std::vector<double> values;
     values.reserve(names.size());
-    const NSCommonCode::BodyMeasureAdmin::PostureResolution resolution(*admin_.get());
+    NSCommonCode::BodyMeasureAdmin::MeasurementRun run(*admin_.get());
     for (const std::string& name : names) {
       const auto* measure = admin_.get()->findBodyMeasure(name);
-      values.push_back(measure && measure->isValid() ? measure->getValue(true) : -1.0);
+      values.push_back(measure && measure->isValid() ? run.getValue(*measure) : -1.0);
     }
     return values;
   });

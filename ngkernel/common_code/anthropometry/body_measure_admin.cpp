@@ -114,6 +114,10 @@ DOFSet BodyMeasureAdmin::BodyMeasure::getInfluencingDOFs(DegreeOfFreedom::Type t
   Posture guard(manikin, true);
   std::optional<PostureResolution> resolution;
   if (admin_) resolution.emplace(*admin_);
+  return computeInfluencingDOFs(type);
+}
+
+DOFSet BodyMeasureAdmin::BodyMeasure::computeInfluencingDOFs(DegreeOfFreedom::Type type) const {
   applyMeasurePosture();
   const DOFSet candidates = determineInfluencingDOFs(type);
   const double base = getValue(false);
@@ -300,32 +304,141 @@ void BodyMeasureAdmin::applyResolvedPosture(const std::string& name, BasicManiki
   Posture& posture = measurePosture(name);
   if (resolution_scopes_ == 0 || &manikin != manikin_ ||
       !writesValuesByNameOnly(posture, manikin)) {
-    posture.copyTo(manikin);
+    copyUntracked(posture, manikin);
     return;
   }
   const std::uint64_t generation = measurePostureListGeneration();
   auto found = resolved_.find(name);
   if (found == resolved_.end() || found->second.posture != &posture ||
       found->second.list_generation != generation) {
-    ResolvedPosture resolved{&posture, generation, {}};
+    ResolvedPosture resolved{&posture, generation, {}, {}};
     try {
       // The names in the order copyTo writes them; names the manikin does
       // not know are skipped as there.
       for (const auto& [dof_name, value] : posture.getValuesByName()) {
         if (const DegreeOfFreedom* dof = manikin.find<DegreeOfFreedom>(dof_name)) {
           resolved.values.emplace_back(*dof, value);
+          resolved.dofs.insert(*dof);
         }
       }
     } catch (...) {
       // A name that cannot be looked up: the plain copy writes what comes
       // before it and fails the same way.
       if (found != resolved_.end()) resolved_.erase(found);
-      posture.copyTo(manikin);
+      copyUntracked(posture, manikin);
       return;
     }
     found = resolved_.insert_or_assign(name, std::move(resolved)).first;
   }
+  if (run_) {
+    // The run's measurement starts from the values the run began with:
+    // those an earlier measuring posture wrote and this one does not write
+    // are put back; the values before the first write of this one's are
+    // kept.  Only posture values count, as for the guard of a measurement
+    // of its own.
+    MeasurementRun& run = *run_;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < run.written_.size(); ++i) {
+      const auto& entry = run.written_[i];
+      if (found->second.dofs.count(entry.first)) {
+        run.written_[kept++] = entry;
+      } else {
+        entry.first.setCurrentValue(entry.second);
+        run.written_set_.erase(entry.first);
+      }
+    }
+    run.written_.resize(kept);
+    for (const auto& entry : found->second.values) {
+      const DegreeOfFreedom& dof = entry.first;
+      if (dof.getType() == DegreeOfFreedom::kPosture && run.written_set_.insert(dof).second) {
+        run.written_.emplace_back(dof, dof.getCurrentValue());
+      }
+    }
+  }
   for (const auto& [dof, value] : found->second.values) dof.setCurrentValue(value);
+}
+
+void BodyMeasureAdmin::copyUntracked(Posture& posture, BasicManikin& manikin) const {
+  if (run_) {
+    // Written from the run's first values; what the copy writes is not
+    // followed, so the run's guard ends with this measurement.
+    for (const auto& entry : run_->written_) entry.first.setCurrentValue(entry.second);
+    run_->written_.clear();
+    run_->written_set_.clear();
+    run_->untracked_ = true;
+  }
+  posture.copyTo(manikin);
+}
+
+// ------------------------------------------------------------ measurement run
+
+BodyMeasureAdmin::MeasurementRun::MeasurementRun(const BodyMeasureAdmin& admin)
+    : admin_(admin), resolution_(admin) {}
+
+BodyMeasureAdmin::MeasurementRun::~MeasurementRun() {
+  if (admin_.run_ == this) admin_.run_ = nullptr;
+  close();
+}
+
+void BodyMeasureAdmin::MeasurementRun::close() {
+  written_.clear();
+  written_set_.clear();
+  untracked_ = false;
+  guard_.reset();  // puts the posture back
+}
+
+bool BodyMeasureAdmin::MeasurementRun::enter(const BodyMeasure& measure) {
+  // Not within another run's measurement, and the measure writes only its
+  // measuring posture, by name, through this administration.
+  bool inside = !admin_.run_ && measure.admin_ == &admin_ && measure.manikin_ &&
+                measure.manikin_ == admin_.manikin_ && measure.changesOnlyMeasurePosture();
+  try {
+    inside = inside &&
+             writesValuesByNameOnly(measurePosture(measure.getPostureName()), *admin_.manikin_);
+  } catch (...) {
+    // An unknown posture: the measurement fails from the run's first values.
+    close();
+    throw;
+  }
+  if (!inside) {
+    close();
+    return false;
+  }
+  if (!guard_) guard_ = std::make_unique<Posture>(*admin_.manikin_, true);
+  admin_.run_ = this;
+  return true;
+}
+
+double BodyMeasureAdmin::MeasurementRun::getValue(const BodyMeasure& measure) {
+  if (!enter(measure)) return measure.getValue(true);
+  double value = 0;
+  try {
+    value = measure.getValue(false);
+  } catch (...) {
+    admin_.run_ = nullptr;
+    close();
+    throw;
+  }
+  admin_.run_ = nullptr;
+  if (untracked_) close();
+  return value;
+}
+
+DOFSet BodyMeasureAdmin::MeasurementRun::getInfluencingDOFs(const BodyMeasure& measure,
+                                                            DegreeOfFreedom::Type type) {
+  if (!measure.influencing_.empty()) return measure.influencing_;
+  if (!enter(measure)) return measure.getInfluencingDOFs(type);
+  DOFSet found;
+  try {
+    found = measure.computeInfluencingDOFs(type);
+  } catch (...) {
+    admin_.run_ = nullptr;
+    close();
+    throw;
+  }
+  admin_.run_ = nullptr;
+  if (untracked_) close();
+  return found;
 }
 
 BodyMeasureAdmin* findBMAdmin(BasicManikin& manikin) {

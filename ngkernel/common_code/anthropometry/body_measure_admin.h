@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,12 @@ class BodyMeasureAdmin {
     NSModelFoundation::DOFSet getInfluencingDOFs(
         NSModelFoundation::DegreeOfFreedom::Type type) const;
 
+    // Whether getValue(false) changes the manikin only through
+    // applyMeasurePosture, so that a measurement run may take it between
+    // others without a posture guard of its own.  False unless a measure
+    // says so.
+    virtual bool changesOnlyMeasurePosture() const { return false; }
+
    protected:
     // Puts the manikin into the measure's measuring posture, through the
     // administration's resolution while one is open.
@@ -83,6 +90,9 @@ class BodyMeasureAdmin {
 
    private:
     friend class BodyMeasureAdmin;
+    // getInfluencingDOFs after the cache, without its posture guard.
+    NSModelFoundation::DOFSet computeInfluencingDOFs(
+        NSModelFoundation::DegreeOfFreedom::Type type) const;
     // The degrees of freedom that may change the measure.
     virtual NSModelFoundation::DOFSet determineInfluencingDOFs(
         NSModelFoundation::DegreeOfFreedom::Type type) const = 0;
@@ -111,6 +121,48 @@ class BodyMeasureAdmin {
 
    private:
     const BodyMeasureAdmin& admin_;
+  };
+
+  // Measurements of several measures of the administration one after the
+  // other, each with the result getValue(true) and getInfluencingDOFs give
+  // it alone: taken from the posture values the manikin had when the run
+  // began, which it has again when the run ends (and after a failed
+  // measurement).  One posture guard serves the run instead of one per
+  // measurement; before a measuring posture is written, the posture values
+  // the earlier ones wrote and it does not write are put back.  A measure
+  // that does not say it changes only its measuring posture, or whose
+  // posture is not written by name only, is taken alone as before.  Opens
+  // a posture resolution, with its conditions; runs do not nest.
+  class MeasurementRun {
+   public:
+    explicit MeasurementRun(const BodyMeasureAdmin& admin);
+    ~MeasurementRun();
+    MeasurementRun(const MeasurementRun&) = delete;
+    MeasurementRun& operator=(const MeasurementRun&) = delete;
+
+    // As measure.getValue(true).
+    double getValue(const BodyMeasure& measure);
+    // As measure.getInfluencingDOFs(type).
+    NSModelFoundation::DOFSet getInfluencingDOFs(const BodyMeasure& measure,
+                                                 NSModelFoundation::DegreeOfFreedom::Type type);
+
+   private:
+    // Whether the measure can be taken within the run; closes the run's
+    // guard (putting the posture back) when not.
+    bool enter(const BodyMeasure& measure);
+    void close();
+
+    const BodyMeasureAdmin& admin_;
+    PostureResolution resolution_;
+    bool active_ = false;
+    std::unique_ptr<NSModelFoundation::Posture> guard_;
+    // The posture degrees of freedom written since the guard was taken,
+    // with their values before, in the order first written.
+    std::vector<std::pair<NSModelFoundation::DegreeOfFreedom, double>> written_;
+    NSModelFoundation::DOFSet written_set_;
+    // A posture was written in a way the run did not follow.
+    bool untracked_ = false;
+    friend class BodyMeasureAdmin;
   };
 
   // Reads the measures of the definition file at `path`.  Errors of the
@@ -166,6 +218,8 @@ class BodyMeasureAdmin {
     const NSModelFoundation::Posture* posture = nullptr;
     std::uint64_t list_generation = 0;
     std::vector<std::pair<NSModelFoundation::DegreeOfFreedom, double>> values;
+    // The degrees of freedom of `values`, for membership.
+    NSModelFoundation::DOFSet dofs;
   };
 
   const NSModelFoundation::DegreeOfFreedom& findDOF(const std::string& dof_name) const;
@@ -173,11 +227,17 @@ class BodyMeasureAdmin {
   // resolution when there is one and `manikin` is the administration's.
   void applyResolvedPosture(const std::string& name,
                             NSModelFoundation::BasicManikin& manikin) const;
+  // posture.copyTo(manikin), the open run's measurement starting from the
+  // values the run began with and ending the run's guard.
+  void copyUntracked(NSModelFoundation::Posture& posture,
+                     NSModelFoundation::BasicManikin& manikin) const;
 
   Measures measures_;
   NSModelFoundation::BasicManikin* manikin_ = nullptr;
   mutable int resolution_scopes_ = 0;
   mutable std::map<std::string, ResolvedPosture> resolved_;
+  // The run whose measurement is being taken, or null.
+  mutable MeasurementRun* run_ = nullptr;
 };
 
 // The manikin attribute "BMAdmin": owns the administration, copies it with

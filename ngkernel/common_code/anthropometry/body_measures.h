@@ -39,6 +39,7 @@ class LengthBodyMeasure : public BodyMeasureAdmin::BodyMeasure {
   // CommonCodeException 9 when a point is missing.
   double getValue(bool restorePosture) const override;
   bool isValid() const override;
+  bool changesOnlyMeasurePosture() const override { return true; }
   BodyMeasure* clone() const override { return new LengthBodyMeasure(*this); }
 
   const std::string& getPoint1Name() const { return point1Name; }
@@ -77,6 +78,7 @@ class CircumferenceBodyMeasure : public NSCommonCode::BodyMeasureAdmin::BodyMeas
   // 1 without a sliced skin.
   double getValue(bool restorePosture) const override;
   bool isValid() const override;
+  bool changesOnlyMeasurePosture() const override { return true; }
   BodyMeasure* clone() const override { return new CircumferenceBodyMeasure(*this); }
 
   const std::string& getSliceName() const { return sliceName; }

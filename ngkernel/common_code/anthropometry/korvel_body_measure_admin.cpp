@@ -197,13 +197,18 @@ void KorvelBodyMeasureAdmin::adjustBodyMeasures(const MeasureMap& measures, bool
 
   const std::map<int, AdjustMeasure> effective = getEffectiveAdjustMeasures(measures);
   DOFMap influenced;
-  for (const auto& entry : effective) {
-    if (!measures.count(entry.second.name)) continue;
-    const BodyMeasure* measure = findBodyMeasure(entry.second.name);
-    if (!measure) throw KorvelAnthropometryException(kSource, __LINE__, 3, entry.second.name);
-    for (const DegreeOfFreedom& dof :
-         measure->getInfluencingDOFs(DegreeOfFreedom::kAnthropometry)) {
-      influenced.emplace(dof.getName(), dof);
+  {
+    // Every measure's influences from the same values, under one posture
+    // guard.
+    MeasurementRun run(*this);
+    for (const auto& entry : effective) {
+      if (!measures.count(entry.second.name)) continue;
+      const BodyMeasure* measure = findBodyMeasure(entry.second.name);
+      if (!measure) throw KorvelAnthropometryException(kSource, __LINE__, 3, entry.second.name);
+      for (const DegreeOfFreedom& dof :
+           run.getInfluencingDOFs(*measure, DegreeOfFreedom::kAnthropometry)) {
+        influenced.emplace(dof.getName(), dof);
+      }
     }
   }
   for (const auto& entry : effective) {

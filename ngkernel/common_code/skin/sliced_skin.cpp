@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "ngkernel/common_code/skin/skin_slice.h"
 #include "ngkernel/common_code/skin/skin_slice_point.h"
@@ -87,6 +89,41 @@ const NSModelFoundation::SimpleBodyPart* copiedPart(const NSModelFoundation::Sim
   return copy;
 }
 
+// The body points and parts the render ids of one reading name, each name
+// looked up in the registry once: triangles share their vertices, and
+// creating render ids enters no body point or part, so the first answer
+// stays the registry's answer for the whole reading.
+class RenderIdNames {
+ public:
+  // As bp_render_id_io::findBodyPoint without prefix.
+  NSModelFoundation::BodyPoint& point(const NSModelFoundation::IModelNode& node,
+                                      const char* attribute) {
+    const std::string name = node.getStringAttribute(attribute);
+    auto it = points_.find(name);
+    if (it != points_.end()) return *it->second;
+    NSModelFoundation::BodyPoint& found =
+        NSModelFoundation::bp_render_id_io::findBodyPoint(node, attribute, "");
+    points_.emplace(name, &found);
+    return found;
+  }
+  // As bp_render_id_io::findParent.
+  NSModelFoundation::SimpleBodyPart* parent(const NSModelFoundation::IModelNode& node) {
+    if (!node.attributeExists("Parent")) return nullptr;
+    const std::string name = node.getStringAttribute("Parent");
+    if (name.empty()) return nullptr;
+    auto it = parents_.find(name);
+    if (it != parents_.end()) return it->second;
+    NSModelFoundation::SimpleBodyPart* found =
+        SaveRestoreRegistry::getInstance().findEntity<NSModelFoundation::SimpleBodyPart>(name);
+    parents_.emplace(name, found);
+    return found;
+  }
+
+ private:
+  std::unordered_map<std::string, NSModelFoundation::BodyPoint*> points_;
+  std::unordered_map<std::string, NSModelFoundation::SimpleBodyPart*> parents_;
+};
+
 // Erases `object` from the vector and its name entry, when the entry is
 // its own; SlicedSkinException 2 when the vector does not hold it.
 template <class T>
@@ -116,9 +153,12 @@ class DOFIterator : public Imp {
     }
   }
   Imp* clone() const override { return new DOFIterator(*this); }
+  // Compared at every step of a loop: the exact type is checked (which for
+  // one type compares the type names' addresses) instead of a cast.
   bool operator==(const Imp& other) const override {
-    const auto* o = dynamic_cast<const DOFIterator*>(&other);
-    return o && o->skin_ == skin_ && o->slice_ == slice_ && o->index_ == index_;
+    if (typeid(other) != typeid(DOFIterator)) return false;
+    const auto& o = static_cast<const DOFIterator&>(other);
+    return o.skin_ == skin_ && o.slice_ == slice_ && o.index_ == index_;
   }
 
  private:
@@ -274,8 +314,19 @@ void SlicedSkin::initRenderInfo(const IModelNode& node) {
   }
   auto* triangles = new RenderInfo<Triangle3d>;
   addRenderInfo(*triangles);
+  RenderIdNames names;
   for (const IModelNode& member : node.getMemberNode("Triangles").getMemberNodes()) {
-    auto* triangle = new BPBasedTriangleRenderId(member, "", false);
+    // Read as the render id's own reader reads it, in the same order.
+    const int material = NSModelFoundation::bp_render_id_io::readMaterialIndex(member);
+    BodyPoint& p1 = names.point(member, "Vertex1");
+    BodyPoint& p2 = names.point(member, "Vertex2");
+    BodyPoint& p3 = names.point(member, "Vertex3");
+    const NSModelFoundation::SimpleBodyPart* parent = names.parent(member);
+    const bool textured = member.attributeExists("TexIndex1");
+    const int t1 = textured ? member.getIntAttribute("TexIndex1") : -1;
+    const int t2 = textured ? member.getIntAttribute("TexIndex2") : -1;
+    const int t3 = textured ? member.getIntAttribute("TexIndex3") : -1;
+    auto* triangle = new BPBasedTriangleRenderId(p1, p2, p3, parent, material, false, t1, t2, t3);
     addRenderId<Triangle3d>(*triangles, triangle);
     triangles_.push_back(triangle);
   }

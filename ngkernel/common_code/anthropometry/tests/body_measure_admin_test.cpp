@@ -14,6 +14,7 @@
 #include "ngkernel/common_code/anthropometry/body_measure_admin_exception.h"
 #include "ngkernel/common_code/common_code_exception.h"
 #include "ngkernel/common_code/mass/tests/mass_fixture.h"
+#include "testsupport/mass_test_doubles.h"
 #include "testsupport/model_error.h"
 #include "testsupport/xml_document.h"
 
@@ -30,6 +31,28 @@ std::pair<long, std::string> AdminError(const std::function<void()>& f) {
     return {e.getErrorNum() - 110000, e.getAddInfo()};
   }
   return {0, ""};
+}
+
+// A distance that says it changes only its measuring posture, so that
+// measurement runs take it within their guard.
+class RunDistanceBodyMeasure : public korvel_test::DistanceBodyMeasure {
+ public:
+  using DistanceBodyMeasure::DistanceBodyMeasure;
+  static Storable* create(const IModelNode& node, const std::string& prefix) {
+    return new RunDistanceBodyMeasure(node, prefix);
+  }
+  bool changesOnlyMeasurePosture() const override { return true; }
+  BodyMeasure* clone() const override { return new RunDistanceBodyMeasure(*this); }
+};
+const RegisterStorable kRegisterRunDistance("RunDistanceBodyMeasure",
+                                            &RunDistanceBodyMeasure::create,
+                                            typeid(RunDistanceBodyMeasure));
+
+std::string RunMeasureXml(const std::string& name, const std::string& first,
+                          const std::string& second, const std::string& posture) {
+  return "<MRunDistanceBodyMeasure Point1='" + first + "' Point2='" + second +
+         "'><BBodyMeasureAdmin::BodyMeasure Name='" + name + "' Posture='" + posture +
+         "'/></MRunDistanceBodyMeasure>";
 }
 
 class BodyMeasureAdminTest : public MassFixture {
@@ -149,6 +172,69 @@ TEST_F(BodyMeasureAdminTest, MeasuringPostureResolvedOncePerScope) {
   measures.getBodyMeasureValue("KPH", false);
   EXPECT_EQ(manikin_->findRef<DegreeOfFreedom>("HipL-x").getCurrentValue(), 0.7);
   EXPECT_EQ(manikin_->findRef<DegreeOfFreedom>("KneeR-y").getCurrentValue(), 1.1);
+}
+
+TEST_F(BodyMeasureAdminTest, MeasurementRunsGiveEachMeasureItsOwnResult) {
+  // Measuring postures of a few values each: "hip" does not write what
+  // "standing" writes, so that a measurement after a "standing" one needs
+  // those values back.
+  auto posture = [](const std::string& values) {
+    return ModelXml("<BPosture><BDOFBackup-double->" + values +
+                    "<MAttrList/></BDOFBackup-double-></BPosture>");
+  };
+  data_.write("standing", posture("<MDOFInfo Name='HipL-x' Value='0.4'/>"
+                                  "<MDOFInfo Name='LWS-y' Value='-0.2'/>"));
+  data_.write("hip", posture("<MDOFInfo Name='KneeL-y' Value='-0.6'/>"));
+  data_.write("postures.master", "standing\nhip\n");
+  BodyMeasureAdmin::resetMeasurePostureList();
+  data_.write("run.def",
+              ModelXml("<BBodyMeasureAdmin>" + RunMeasureXml("A", "LAnkle", "Head", "standing") +
+                       RunMeasureXml("B", "LAnkle", "Head", "hip") +
+                       MeasureXml("C", "LAnkle", "LWS", "hip") +
+                       RunMeasureXml("D", "HipL", "HipR", "standing") +
+                       RunMeasureXml("T", "Tail", "Head", "hip") + "</BBodyMeasureAdmin>"));
+  setWorkingPosture();
+  const std::vector<double> working = postureValues();
+  const std::vector<std::string> order = {"A", "B", "C", "A", "D", "B"};
+  std::vector<double> alone;
+  {
+    BodyMeasureAdmin measures(*manikin_, data_.file("run.def"));
+    for (const std::string& name : order) {
+      alone.push_back(measures.getBodyMeasureValue(name, true));
+    }
+  }
+  ASSERT_NE(alone[0], alone[1]);
+
+  BodyMeasureAdmin measures(*manikin_, data_.file("run.def"));
+  std::vector<double> run_values;
+  {
+    BodyMeasureAdmin::MeasurementRun run(measures);
+    for (const std::string& name : order) {
+      run_values.push_back(run.getValue(*measures.findBodyMeasure(name)));
+    }
+    // A failed measurement leaves the posture the run began with.
+    EXPECT_EQ(korvel_test::AnyErrorOf([&] { run.getValue(*measures.findBodyMeasure("T")); }),
+              30009);
+    EXPECT_EQ(postureValues(), working);
+    EXPECT_EQ(run.getValue(*measures.findBodyMeasure("B")), alone[1]);
+  }
+  EXPECT_EQ(run_values, alone);
+  EXPECT_EQ(postureValues(), working);
+
+  // The influences found in a run are those found alone.
+  BodyMeasureAdmin fresh(*manikin_, data_.file("run.def"));
+  {
+    BodyMeasureAdmin::MeasurementRun run(measures);
+    for (const char* name : {"A", "B", "C", "D"}) {
+      SCOPED_TRACE(name);
+      const BodyMeasureAdmin::BodyMeasure& measure = *measures.findBodyMeasure(name);
+      EXPECT_EQ(run.getInfluencingDOFs(measure, DegreeOfFreedom::kAnthropometry),
+                fresh.findBodyMeasure(name)->getInfluencingDOFs(DegreeOfFreedom::kAnthropometry));
+    }
+  }
+  EXPECT_EQ(measures.getInfluencingDOFsForMeasure("B", DegreeOfFreedom::kAnthropometry),
+            std::vector<std::string>{"LThigh-sz"});
+  EXPECT_EQ(postureValues(), working);
 }
 
 TEST_F(BodyMeasureAdminTest, AnthropometryDegreesOfFreedomByName) {

@@ -243,6 +243,9 @@ TEST(SlicedSkinTest, ReadingErrorsLeaveNothingBehind) {
       {"centre without body part", "Parent=\"BEC\"><BBodyObject Name=\"BEC_1_Centre\"",
        "Parent=\"\"><BBodyObject Name=\"BEC_1_Centre\"", 60012},
       {"no triangles", "<MTriangles>", "<MTriangleList>", 14},
+      // After triangles that named its other vertices.
+      {"triangle vertex that names no point", "</MTriangles>",
+       "<MTriangle Vertex1=\"BEC_2_2\" Vertex2=\"BEC_2_1\" Vertex3=\"Nose\"/></MTriangles>", 10002},
       {"no explicit symmetry", "<MExplicitSymmetry>", "<MSymmetry>", 14},
       {"no surfaces", "<MSurfaces>", "<MSurfaceList>", 14},
       {"unknown surface class", "<MSurfaces>", "<MSurfaces><MNoSurface/>", 15},
