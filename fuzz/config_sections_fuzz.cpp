@@ -233,6 +233,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KV_GlobeEnd();
   KV_GridEnd();
   KV_H30PostureModelClear();
+  // Clearing keeps the active number; the next input starts without one.
+  KV_H30PostureModelSetActEntry(0);
   KV_PrefmanEnd();
   KV_PrefenvEnd();
   KV_WspBackgndColorEnd();
