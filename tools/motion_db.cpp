@@ -12,14 +12,18 @@
 //
 // A reach starts in the seated measuring posture ("sitting") with the hip
 // point on the seat reference point and ends in the posture the kernel's
-// posture computation predicts with the hip point and the feet held and the
-// hand point at the target (straight, or through the halfway target when
-// that lands nearer the start posture).  Every joint angle follows the minimum-jerk
-// profile 10t^3 - 15t^4 + 6t^5 (Flash and Hogan 1985) between the two
-// postures over the duration 0.00068 d + 0.289 s (d the straight distance
-// of the hand point from start to target, mm), 25 frames a second; every
-// frame is a key frame.  The neutral motion holds the start posture for the
-// duration of no hand path.  The recorded data are synthetic: see
+// posture computation predicts with the hip point and the feet held, only
+// the spine and the right arm free (every other joint and the pelvis keep
+// their start angles) and the hand point at the target.  The hand point
+// moves on the straight line from its start to the target with the
+// minimum-jerk share 10t^3 - 15t^4 + 6t^5 of the way (Flash and Hogan
+// 1985): the spine's angles follow that profile from start to end, the
+// right arm's as near to it as keeps the hand on its line.  Duration
+// 0.00068 d + 0.289 s (d the straight distance of the hand point from start
+// to target, mm), 25 frames a second; every frame is a key frame.  A hand
+// path that leaves its straight line by more than 10 % of its length fails
+// the run.  The neutral motion holds the start posture for the duration of
+// no hand path.  The recorded data are synthetic: see
 // runtime/dbbmotsim/README.md.
 //
 // Usage: korvel_motion_db --runtime DIR
@@ -35,12 +39,14 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "dbbmotsim/MiscKGSFunctionality.h"
+#include "dbbmotsim/TrajectorySample.h"
 #include "misc/motion/inbetween.h"
 #include "misc/motion/keyframe_files.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -127,20 +133,18 @@ Posture ReadPosture(long man) {
   return p;
 }
 
-// Sets the posture a + s (b - a) and puts the seat reference point back on
-// the origin.
-void SetPosture(long man, const Posture& a, const Posture& b, double s) {
+// Sets the posture and puts the seat reference point back on the origin.
+void SetPosture(long man, const Posture& p) {
   tListObject list{};
   Check(KVS_GetJointAngleList(man, &list.joints), "reading the joint angles");
-  const bool same = list.joints.count == static_cast<long>(a.ids.size()) &&
-                    std::equal(a.ids.begin(), a.ids.end(), list.joints.ids) && a.ids == b.ids;
+  const bool same = list.joints.count == static_cast<long>(p.ids.size()) &&
+                    std::equal(p.ids.begin(), p.ids.end(), list.joints.ids);
   if (!same) {
     DestroyListObjectCont(&list, LT_JOINTS);
     throw std::runtime_error("the joint list changed between postures");
   }
   for (int i = 0; i < list.joints.count; ++i) {
-    for (int k = 0; k < 3; ++k)
-      list.joints.angles[i][k] = a.angles[i][k] + s * (b.angles[i][k] - a.angles[i][k]);
+    for (int k = 0; k < 3; ++k) list.joints.angles[i][k] = p.angles[i][k];
   }
   const long r = KVS_SetJointAngles(man, &list.joints, 0, nullptr);
   DestroyListObjectCont(&list, LT_JOINTS);
@@ -212,15 +216,58 @@ double Turn(long man, const Posture& a, const Posture& b) {
   return sum;
 }
 
+// The joints that take part in a reach of the right hand: the spine and the
+// right arm (the installation's joint groups SPINE and RIGHT_ARM).  Every
+// other joint, the pelvis and the fingers keep their start angles.
+std::set<std::string> ReachJoints(long man) {
+  const std::set<std::string> joints = AC_ExpandJointGroups(man, {"SPINE", "RIGHT_ARM"});
+  if (joints.size() < 8)
+    throw std::runtime_error("the joint groups SPINE and RIGHT_ARM are missing");
+  return joints;
+}
+
+std::string JointName(long man, long id) {
+  char* name = nullptr;
+  Check(KVS_MapId2Name(man, MPM_JOINT, id, OF_GENERIC, &name), "naming a joint");
+  const std::string joint = name;
+  kvsFreeString(&name);
+  return joint;
+}
+
+// Fixes every joint of the manikin outside `free` at its current angles and
+// the pelvis in its place and turn.
+void HoldAllBut(long man, const std::set<std::string>& free) {
+  const Posture current = ReadPosture(man);
+  for (long id : current.ids) {
+    const std::string joint = JointName(man, id);
+    if (free.count(joint)) continue;
+    t3DDof dofs{};
+    Check(KVS_GetJointAngleLimits(man, id, &dofs), "reading the limits of " + joint);
+    if (!dofs.dofExists[0] && !dofs.dofExists[1] && !dofs.dofExists[2]) continue;
+    long restriction = 0;
+    const long r = KVS_DefineJointFixRestri(man, id, RESTR_ACTIVE, "", &restriction);
+    // The start body part's joint has no fixation of its own: the pelvis
+    // restriction below holds it.
+    if (r == KVSERR_INVALID_JOINT_ID) continue;
+    Check(r, "holding " + joint);
+  }
+  tPelvisDOFs pelvis{{JF_FIXED, JF_FIXED, JF_FIXED}, {JF_FIXED, JF_FIXED, JF_FIXED}};
+  long ids[2] = {0, 0};
+  Check(KVS_SetPelvisDOFs(man, &pelvis, "", ids), "holding the pelvis");
+}
+
 // The posture predicted from the manikin's current one with the points
-// `held` at their places and the hand point at the target.
-void Predict(long man, const std::vector<t3DPoint>& held, const t3DPoint& target) {
+// `held` at their places, the joints outside `free` at their current
+// angles, and the hand point at the target.
+void Predict(long man, const std::vector<t3DPoint>& held, const std::set<std::string>& free,
+             const t3DPoint& target) {
   long restriction = 0;
   for (std::size_t i = 0; i < held.size(); ++i) {
     Check(
         KVS_DefineFixRestri(man, kHeld[i], held[i].x, held[i].y, held[i].z, 0, "", 0, &restriction),
         std::string("holding ") + kHeld[i]);
   }
+  HoldAllBut(man, free);
   Check(KVS_DefineFixRestri(man, kHandPoint, target.x, target.y, target.z, 0, "", 0, &restriction),
         "the hand's target");
   tAnimParam options{};
@@ -239,31 +286,199 @@ void Predict(long man, const std::vector<t3DPoint>& held, const t3DPoint& target
   Check(KVS_DelAllRestrictions(man), "deleting the restrictions");
 }
 
+double Distance(const t3DPoint& a, const t3DPoint& b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
+                   (a.z - b.z) * (a.z - b.z));
+}
+
+// The largest distance of the points from the straight line through the
+// first and the last.
+double SidewaysDeviation(const std::vector<t3DPoint>& path) {
+  const t3DPoint& a = path.front();
+  const t3DPoint& b = path.back();
+  const double chord = Distance(a, b);
+  double largest = 0;
+  for (const t3DPoint& p : path) {
+    const double u[3] = {p.x - a.x, p.y - a.y, p.z - a.z};
+    const double along =
+        chord > 0 ? (u[0] * (b.x - a.x) + u[1] * (b.y - a.y) + u[2] * (b.z - a.z)) / chord : 0;
+    const double squared = u[0] * u[0] + u[1] * u[1] + u[2] * u[2] - along * along;
+    largest = std::max(largest, std::sqrt(std::max(0.0, squared)));
+  }
+  return largest;
+}
+
 // The reach posture from the manikin's current (start) posture, with the
-// hip point and the feet held where they are and the hand point at the
-// target: of the posture predicted straight from the start and the one
-// predicted through the halfway target (the hand first to the middle of its
-// straight path), the one nearer the start.  The prediction is a local
+// hip point and the feet held where they are, only the joints `free` moving
+// and the hand point at the target: of the postures predicted through 1, 2,
+// 4 and 8 equal steps along the hand's straight path (each step's
+// prediction starting from the last), the one nearest the start (the
+// smallest sum of the joints' turns).  The prediction is a local
 // optimisation, and straight from the seated posture it can land the
 // shoulder in a pose turned half round from the start's (the clavicle and
 // upper arm by 140-170 degrees for a target to the side), which the motion
-// would sweep the arm through; the halfway target keeps it on the start's
-// side.
-Posture ReachPosture(long man, const t3DPoint& target) {
+// would sweep the arm through; the steps keep it on the start's side.
+Posture ReachPosture(long man, const t3DPoint& target, const std::set<std::string>& free) {
   std::vector<t3DPoint> held;
   for (const char* name : kHeld) held.push_back(Coords(man, name));
   const Posture start = ReadPosture(man);
   const t3DPoint hand = Coords(man, kHandPoint);
-  Predict(man, held, target);
-  const Posture straight = ReadPosture(man);
-  SetPosture(man, start, start, 0.0);
-  const t3DPoint half{(hand.x + target.x) / 2, (hand.y + target.y) / 2, (hand.z + target.z) / 2};
-  Predict(man, held, half);
-  Predict(man, held, target);
-  const Posture halfway = ReadPosture(man);
-  if (Turn(man, start, halfway) < Turn(man, start, straight)) return halfway;
-  SetPosture(man, straight, straight, 0.0);
-  return straight;
+  Posture best;
+  double nearest = 0;
+  for (int steps : {1, 2, 4, 8}) {
+    SetPosture(man, start);
+    for (int k = 1; k <= steps; ++k) {
+      const double s = k / static_cast<double>(steps);
+      Predict(man, held, free,
+              {hand.x + s * (target.x - hand.x), hand.y + s * (target.y - hand.y),
+               hand.z + s * (target.z - hand.z)});
+    }
+    const Posture p = ReadPosture(man);
+    const double turn = Turn(man, start, p);
+    if (best.ids.empty() || turn < nearest) {
+      best = p;
+      nearest = turn;
+    }
+  }
+  SetPosture(man, best);
+  return best;
+}
+
+// The hand point of the posture, the seat reference point on the origin.
+t3DPoint HandOf(long man, const Posture& p) {
+  SetPosture(man, p);
+  return Coords(man, kHandPoint);
+}
+
+// The degrees of freedom that bring the hand onto its straight line: those
+// of the right arm's joints, with their limits.
+struct Dof {
+  std::size_t joint;
+  int axis;
+  double lower, upper;
+};
+
+std::vector<Dof> ArmDofs(long man, const Posture& p) {
+  const std::set<std::string> arm = AC_ExpandJointGroups(man, {"RIGHT_ARM"});
+  std::vector<Dof> dofs;
+  for (std::size_t i = 0; i < p.ids.size(); ++i) {
+    if (!arm.count(JointName(man, p.ids[i]))) continue;
+    t3DDof limits{};
+    Check(KVS_GetJointAngleLimits(man, p.ids[i], &limits), "reading the arm's limits");
+    for (int k = 0; k < 3; ++k)
+      if (limits.dofExists[k] && limits.dofMovable[k])
+        dofs.push_back({i, k, limits.dofLimits[k][0], limits.dofLimits[k][1]});
+  }
+  if (dofs.size() < 3) throw std::runtime_error("the right arm has too few degrees of freedom");
+  return dofs;
+}
+
+// The posture nearest to p (the smallest change of the arm's angles, damped
+// least squares on the hand point's differences) that puts the hand point
+// on `place`, within the arm's limits.
+Posture OntoPlace(long man, Posture p, const std::vector<Dof>& dofs, const t3DPoint& place) {
+  const double step = 0.01;    // degrees, of the difference quotients
+  const double damping = 1.0;  // (mm per degree) squared
+  for (int iteration = 0; iteration < 20; ++iteration) {
+    const t3DPoint h = HandOf(man, p);
+    const double e[3] = {place.x - h.x, place.y - h.y, place.z - h.z};
+    if (std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]) < 0.01) break;
+    std::vector<std::array<double, 3>> jacobian;
+    for (const Dof& d : dofs) {
+      Posture q = p;
+      double& angle = q.angles[d.joint][d.axis];
+      const double sign = angle + step > d.upper ? -1.0 : 1.0;
+      angle += sign * step;
+      const t3DPoint g = HandOf(man, q);
+      jacobian.push_back(
+          {sign * (g.x - h.x) / step, sign * (g.y - h.y) / step, sign * (g.z - h.z) / step});
+    }
+    // (J J^T + damping I) y = e, then the change J^T y.
+    double a[3][3] = {{damping, 0, 0}, {0, damping, 0}, {0, 0, damping}};
+    for (const auto& c : jacobian)
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) a[i][j] += c[i] * c[j];
+    const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                       a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                       a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    double y[3];
+    for (int k = 0; k < 3; ++k) {
+      double m[3][3];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = j == k ? e[i] : a[i][j];
+      y[k] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+              m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+              m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) /
+             det;
+    }
+    for (std::size_t n = 0; n < dofs.size(); ++n) {
+      const auto& c = jacobian[n];
+      double& angle = p.angles[dofs[n].joint][dofs[n].axis];
+      angle =
+          std::clamp(angle + c[0] * y[0] + c[1] * y[1] + c[2] * y[2], dofs[n].lower, dofs[n].upper);
+    }
+  }
+  return p;
+}
+
+// The largest sideways deviation of a shipped hand path, as a share of its
+// chord.  Reaching hand paths are nearly straight (Morasso 1981; Flash and
+// Hogan 1985).
+const double kLargestDeviation = 0.10;
+
+// The frames of a reach from the start posture to the end posture, frame k
+// (0-based) at the time share t = k / (frames - 1) and the minimum-jerk
+// share s = 10t^3 - 15t^4 + 6t^5 (Flash and Hogan 1985): every angle of the
+// spine and the right arm goes the share s of the way from start to end,
+// every other joint keeps its start angles, and then the right arm's angles
+// change as little as puts the hand point on the straight line from its
+// start to its end, the share s of the way along it: the hand's straight
+// minimum-jerk path of Flash and Hogan.  Each frame's change starts from
+// the last frame's, fading towards the end posture, so that the arm stays
+// on one side of its redundancy.  std::runtime_error when the path still
+// leaves the line by more than kLargestDeviation of its length.
+std::vector<Posture> ReachFrames(long man, const Posture& start, const Posture& end, int frames,
+                                 const std::set<std::string>& free) {
+  std::vector<bool> moves;
+  for (long id : start.ids) moves.push_back(free.count(JointName(man, id)) > 0);
+  const std::vector<Dof> dofs = ArmDofs(man, start);
+  const t3DPoint a = HandOf(man, start), b = HandOf(man, end);
+  std::vector<Posture> postures;
+  std::vector<t3DPoint> path;
+  std::vector<double> carried(dofs.size(), 0.0);
+  double previous = 0.0;
+  for (int k = 0; k < frames; ++k) {
+    const double s = MinimumJerk(k / (frames - 1.0));
+    Posture p = start;
+    for (std::size_t i = 0; i < p.ids.size(); ++i)
+      if (moves[i])
+        for (int n = 0; n < 3; ++n)
+          p.angles[i][n] = start.angles[i][n] + s * (end.angles[i][n] - start.angles[i][n]);
+    if (k > 0 && k < frames - 1) {
+      const Posture interpolated = p;
+      // The last frame's change, fading to none at the end posture.
+      const double fade = (1.0 - s) / (1.0 - previous);
+      for (std::size_t n = 0; n < dofs.size(); ++n)
+        p.angles[dofs[n].joint][dofs[n].axis] =
+            std::clamp(p.angles[dofs[n].joint][dofs[n].axis] + fade * carried[n], dofs[n].lower,
+                       dofs[n].upper);
+      p = OntoPlace(man, p, dofs,
+                    {a.x + s * (b.x - a.x), a.y + s * (b.y - a.y), a.z + s * (b.z - a.z)});
+      for (std::size_t n = 0; n < dofs.size(); ++n)
+        carried[n] = p.angles[dofs[n].joint][dofs[n].axis] -
+                     interpolated.angles[dofs[n].joint][dofs[n].axis];
+    }
+    path.push_back(HandOf(man, p));
+    postures.push_back(p);
+    previous = s;
+  }
+  const double chord = Distance(path.front(), path.back());
+  const double deviation = SidewaysDeviation(path);
+  if (deviation > kLargestDeviation * chord)
+    throw std::runtime_error("the hand path leaves its straight line by " + Fixed(deviation, 1) +
+                             " mm, more than " + Fixed(100 * kLargestDeviation, 0) + " % of " +
+                             Fixed(chord, 1) + " mm");
+  return postures;
 }
 
 // The motion-recorder writer stamps the file with the user, the clock and
@@ -287,14 +502,15 @@ void FixFileInfo(const fs::path& motion) {
   korvel_tools::WriteText(motion, text);
 }
 
-// Records the motion from a to b over `frames` frames (2 or more) as key
-// frames START ... END and writes it with its key-frame table.
-void WriteMotion(long man, const Posture& a, const Posture& b, int frames, const fs::path& motion,
+// Records the postures (2 or more) as key frames START ... END and writes
+// them with their key-frame table.
+void WriteMotion(long man, const std::vector<Posture>& postures, const fs::path& motion,
                  const fs::path& keys) {
+  const int frames = static_cast<int>(postures.size());
   Check(TW_InitInBetweening(man), "starting the in-betweening");
   Check(TW_DeleteAllKeyFrames(man), "emptying the in-betweening");
-  for (int k = 0; k < frames; ++k) {
-    SetPosture(man, a, b, MinimumJerk(k / (frames - 1.0)));
+  for (const Posture& p : postures) {
+    SetPosture(man, p);
     Check(TW_DefineKeyFrame(man, -1, 0), "defining a key frame");
   }
   Check(TW_SetKeyFrameName(man, 1, "START"), "naming START");
@@ -354,29 +570,28 @@ void WriteDatabase(const fs::path& runtime) {
     StartPosture(man, runtime);
     const Posture start = ReadPosture(man);
     const t3DPoint hand = Coords(man, kHandPoint);
+    const std::set<std::string> free = ReachJoints(man);
     for (const auto& t : kTargets) {
       StartPosture(man, runtime);
-      const Posture end = ReachPosture(man, t.at);
+      const double d = Distance(hand, t.at);
+      const Posture end = ReachPosture(man, t.at, free);
+      const std::vector<Posture> frames = ReachFrames(man, start, end, Frames(Duration(d)), free);
       const t3DPoint reached = Coords(man, kHandPoint);
-      const double d = std::sqrt((reached.x - hand.x) * (reached.x - hand.x) +
-                                 (reached.y - hand.y) * (reached.y - hand.y) +
-                                 (reached.z - hand.z) * (reached.z - hand.z));
       const std::string trial = std::string(s.id) + "_" + t.name;
       // What the README's table quotes: the hand's path and how near the
-      // predicted posture brings the hand to the target.
-      const double miss = std::sqrt((reached.x - t.at.x) * (reached.x - t.at.x) +
-                                    (reached.y - t.at.y) * (reached.y - t.at.y) +
-                                    (reached.z - t.at.z) * (reached.z - t.at.z));
-      std::cout << trial << " path " << Fixed(d, 1) << " mm, " << Frames(Duration(d))
-                << " frames, hand " << Fixed(miss, 1) << " mm from the target\n";
-      WriteMotion(man, start, end, Frames(Duration(d)), folder / (trial + ".xml"),
-                  folder / (trial + "_keys.csv"));
+      // last frame brings the hand to the target.
+      std::cout << trial << " path " << Fixed(d, 1) << " mm, " << frames.size() << " frames, hand "
+                << Fixed(Distance(reached, t.at), 1) << " mm from the target\n";
+      if (Distance(reached, t.at) > 0.1)
+        throw std::runtime_error(trial + ": the reach ends " + Fixed(Distance(reached, t.at), 1) +
+                                 " mm from its target");
+      WriteMotion(man, frames, folder / (trial + ".xml"), folder / (trial + "_keys.csv"));
       trials << trial << "," << s.id << "," << Fixed(t.at.x, 0) << "," << Fixed(t.at.y, 0) << ","
              << Fixed(t.at.z, 0) << "," << s.id << "," << trial << ".xml," << trial
              << "_keys.csv\n";
     }
     const std::string trial = std::string("N_") + s.id;
-    WriteMotion(man, start, start, Frames(Duration(0.0)), folder / (trial + ".xml"),
+    WriteMotion(man, std::vector<Posture>(Frames(Duration(0.0)), start), folder / (trial + ".xml"),
                 folder / (trial + "_keys.csv"));
     neutral << trial << "," << s.id << "," << s.id << "," << trial << ".xml," << trial
             << "_keys.csv\n";

@@ -6,16 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "dbbmotsim/BaseException.h"
@@ -623,6 +627,131 @@ TEST_F(ShippedReaches, EveryHandPathStaysNearTheStraightLine) {
   TW_DeInitInBetweening(man);
   TW_ClearMapContainer(man);
   EXPECT_EQ(played, 18);
+}
+
+// Every shipped reach read from its file here (its frames' joint angles)
+// and posed frame by frame on its subject's body through the kernel's joint
+// angles, the seat reference point "PHPT" on the origin (the mockup frame of
+// trials.csv).  A reach of the right hand moves the spine and the right arm
+// only: every other joint, the pelvis included, keeps its start angles in
+// every frame.  The hand point "PMSR" ends on the trial's target, and its
+// path stays within 10 % of its chord of the straight line from start to
+// end: measured hand paths of reaches are nearly straight (Morasso 1981;
+// Flash and Hogan 1985 find deviations of a few per cent).
+TEST_F(ShippedReaches, OnlyTheSpineAndTheRightArmMoveAndTheHandKeepsToItsChord) {
+  const std::string reach = korvel_test::SourceDir() + "/runtime/dbbmotsim/database/reach/";
+  const std::set<std::string> reaching = {"GLK",  "GLL",  "GBL", "GBB",  "GHB",
+                                          "GBRK", "GSBR", "GSR", "GELR", "GHAR"};
+  const std::map<std::string, std::pair<long, long>> bodies = {
+      {"M05", {GENDER_MAN, TH_VERY_SHORT_BODY_HEIGHT}},
+      {"M50", {GENDER_MAN, TH_MEDIUM_BODY_HEIGHT}},
+      {"M95", {GENDER_MAN, TH_VERY_TALL_BODY_HEIGHT}},
+      {"W05", {GENDER_WOMAN, TH_VERY_SHORT_BODY_HEIGHT}},
+      {"W50", {GENDER_WOMAN, TH_MEDIUM_BODY_HEIGHT}},
+      {"W95", {GENDER_WOMAN, TH_VERY_TALL_BODY_HEIGHT}}};
+  const std::regex joint_re("<JointInfo Name=\"(\\w+)\"([^/]*)/>");
+  const std::regex angle_re("([xyz])=\"([^\"]+)\"");
+  const std::regex position_re("<Position [^/]*/>");
+  std::ifstream table(reach + "trials.csv");
+  std::string line;
+  std::getline(table, line);
+  int checked = 0;
+  while (std::getline(table, line)) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, ',');) f.push_back(field);
+    ASSERT_EQ(f.size(), 8u) << line;
+    SCOPED_TRACE(f[0]);
+    const t3DPoint target{std::stod(f[2]), std::stod(f[3]), std::stod(f[4])};
+    std::ifstream in(reach + f[5] + "/" + f[6]);
+    ASSERT_TRUE(in) << f[6];
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The frames: joint name -> its angles (NaN for a dof the file omits).
+    using Frame = std::map<std::string, std::array<double, 3>>;
+    std::vector<Frame> frames;
+    std::vector<std::string> positions;
+    for (std::size_t at = text.find("<KeyFrame "); at != std::string::npos;
+         at = text.find("<KeyFrame ", at + 1)) {
+      const std::size_t end = text.find("</KeyFrame>", at);
+      ASSERT_NE(end, std::string::npos);
+      const std::string body = text.substr(at, end - at);
+      Frame frame;
+      for (auto j = std::sregex_iterator(body.begin(), body.end(), joint_re);
+           j != std::sregex_iterator(); ++j) {
+        std::array<double, 3> a{NAN, NAN, NAN};
+        const std::string attributes = (*j)[2];
+        for (auto v = std::sregex_iterator(attributes.begin(), attributes.end(), angle_re);
+             v != std::sregex_iterator(); ++v)
+          a[(*v)[1].str()[0] - 'x'] = std::stod((*v)[2]);
+        frame[(*j)[1]] = a;
+      }
+      std::smatch position;
+      if (std::regex_search(body, position, position_re)) positions.push_back(position[0]);
+      frames.push_back(frame);
+    }
+    ASSERT_GT(frames.size(), 2u);
+    ASSERT_GT(frames.front().size(), 50u);
+    for (const std::string& p : positions) EXPECT_EQ(p, positions.front());
+    for (const Frame& frame : frames) ASSERT_EQ(frame.size(), frames.front().size());
+    // The joints that take no part: the largest change of each from its start.
+    for (const auto& [joint, angles] : frames.front()) {
+      if (reaching.count(joint)) continue;
+      double moved = 0;
+      for (const Frame& frame : frames)
+        for (int k = 0; k < 3; ++k)
+          if (!std::isnan(angles[k]))
+            moved = std::max(moved, std::abs(frame.at(joint)[k] - angles[k]));
+      EXPECT_EQ(moved, 0.0) << joint;
+    }
+    // The hand path on the subject's body.
+    const auto body = bodies.find(f[1]);
+    ASSERT_NE(body, bodies.end()) << f[1];
+    const long man = Create(f[1].c_str(), body->second.first, body->second.second);
+    ASSERT_GT(man, 0);
+    long hand = 0, seat = 0;
+    ASSERT_EQ(KVS_MapName2Id(man, MPM_BODYPOINT, "PMSR", &hand), KVSERR_OK);
+    ASSERT_EQ(KVS_MapName2Id(man, MPM_BODYPOINT, "PHPT", &seat), KVSERR_OK);
+    std::vector<std::array<double, 3>> path;
+    for (const Frame& frame : frames) {
+      tListObject list{};
+      ASSERT_EQ(KVS_GetJointAngleList(man, &list.joints), KVSERR_OK);
+      for (int i = 0; i < list.joints.count; ++i) {
+        char* name = nullptr;
+        ASSERT_EQ(KVS_MapId2Name(man, MPM_JOINT, list.joints.ids[i], OF_GENERIC, &name), KVSERR_OK);
+        const auto angles = frame.find(name);
+        kvsFreeString(&name);
+        ASSERT_NE(angles, frame.end());
+        for (int k = 0; k < 3; ++k)
+          list.joints.angles[i][k] = std::isnan(angles->second[k]) ? 0.0 : angles->second[k];
+      }
+      const long set = KVS_SetJointAngles(man, &list.joints, 0, nullptr);
+      DestroyListObjectCont(&list, LT_JOINTS);
+      ASSERT_EQ(set, KVSERR_OK);
+      const t3DPoint origin{0, 0, 0};
+      ASSERT_EQ(KVS_TranslateManikin(man, AM_ABSOLUTE, &origin, seat), KVSERR_OK);
+      t3DPoint p{};
+      ASSERT_EQ(KVS_GetBodyPointCoords(man, hand, &p), KVSERR_OK);
+      path.push_back({p.x, p.y, p.z});
+    }
+    ASSERT_EQ(KVS_DeleteManikin(man), KVSERR_OK);
+    const auto& a = path.front();
+    const auto& b = path.back();
+    EXPECT_LT(std::hypot(b[0] - target.x, b[1] - target.y, b[2] - target.z), 1.0);
+    const double chord = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    ASSERT_GT(chord, 300.0);
+    const std::array<double, 3> unit{(b[0] - a[0]) / chord, (b[1] - a[1]) / chord,
+                                     (b[2] - a[2]) / chord};
+    double deviation = 0;
+    for (const auto& p : path) {
+      const std::array<double, 3> u{p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+      const double along = u[0] * unit[0] + u[1] * unit[1] + u[2] * unit[2];
+      deviation = std::max(deviation, std::hypot(u[0] - along * unit[0], u[1] - along * unit[1],
+                                                 u[2] - along * unit[2]));
+    }
+    EXPECT_LE(deviation, 0.10 * chord) << "chord " << chord << " mm";
+    ++checked;
+  }
+  EXPECT_EQ(checked, 18);
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -7,8 +7,12 @@ byte for byte (only where the check's manifest of input and output hashes
 says so, scripts/data/regeneration.py); then reads the committed tables with Python's csv and the
 motions with xml.etree: every motion and key-frame table the tables name is
 there, the key frames START and END are the motion's first and last frame,
-25 frames a second, and every joint angle follows the minimum-jerk profile
-10t^3 - 15t^4 + 6t^5 from the first frame to the last.
+25 frames a second, every joint outside the joint groups SPINE and
+RIGHT_ARM (runtime/dbbmotsim/misc/JointGroups.xml) keeps its start angles
+in every frame, and every spine angle follows the minimum-jerk profile
+10t^3 - 15t^4 + 6t^5 from the first frame to the last.  (The hand paths
+are checked by the test ShippedReaches, which poses the frames on the
+kernel's bodies.)
 
 Usage: check_motion_database.py <repository> <writer program>
 Exit 77 (skipped) without the program.
@@ -52,6 +56,13 @@ def files(root):
             path = os.path.join(folder, name)
             found[os.path.relpath(path, root)] = path
     return found
+
+
+def reach_groups():
+    """The joints of the groups SPINE and RIGHT_ARM, by group."""
+    root = ET.parse(os.path.join(RUNTIME, "dbbmotsim", "misc", "JointGroups.xml")).getroot()
+    return {g.get("Name"): {j.get("Name") for j in g.findall("JOINT")}
+            for g in root.iter("GROUP") if g.get("Name") in ("SPINE", "RIGHT_ARM")}
 
 
 def rows(name):
@@ -112,13 +123,19 @@ class MotionDatabaseTest(unittest.TestCase):
         angles = [{(j.get("Name"), axis): float(j.get(axis))
                    for j in k.findall("JointInfo") for axis in "xyz" if j.get(axis) is not None}
                   for k in keys]
+        groups = reach_groups()
+        self.assertEqual(sorted(groups), ["RIGHT_ARM", "SPINE"])
         moved = 0
         for dof, first in angles[0].items():
             last = angles[-1][dof]
             moved += abs(last - first) > 1.0
             for n, frame in enumerate(angles):
+                if dof[0] in groups["RIGHT_ARM"]:
+                    continue
                 t = n / (frames - 1.0)
                 share = t * t * t * (10 - 15 * t + 6 * t * t)
+                if dof[0] not in groups["SPINE"]:
+                    share = 0.0
                 self.assertAlmostEqual(frame[dof], first + share * (last - first), delta=1e-6,
                                        msg="%s %s frame %d" % (trial, dof, n + 1))
         # A reach moves the arm; the neutral motion holds its posture.
