@@ -692,6 +692,8 @@ TEST_F(Adjustment, MeasuresFollowThePersonOrKeepTheStatisticsWhenOutOfReach) {
     // keeps the statistics' value, and the protocol says why.
     EXPECT_NEAR(Value(man, "LBEB"), Value(statistics, "LBEB"), 0.5);
     EXPECT_NE(out.find("Abstand BEB (Knee-Knee)     folgt LBEB nicht"), std::string::npos) << out;
+    // The hip-to-knee distance follows the buttock-knee length only in part.
+    EXPECT_NE(out.find("Die Tracker bestimmen LKNGSL nur ungefähr"), std::string::npos) << out;
     if (zeroPosture) {
       EXPECT_EQ(code, ANTHROADJUST_OK);
       // The span of the elbows is met; upper arms and shoulders share it.

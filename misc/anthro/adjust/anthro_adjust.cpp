@@ -60,6 +60,12 @@ constexpr double kReachTolerance = 0.02;
 // parts of the body.  The probe changes them by 2 %.
 constexpr double kProbeStep = 0.02;
 constexpr double kLeastGain = 0.1;
+// Below half, an error of the distance grows more than twofold in the
+// measure: the trackers give it only roughly.  (The hip-to-knee distance
+// follows the buttock-knee length by some 15 to 25 %: the kernel sets the
+// thigh from body height, sitting height and knee height first and
+// realises the rest of that length in the buttock.)
+constexpr double kFaithfulGain = 0.5;
 
 // The eight measures of the adjustment, in list order.
 enum { M_STL, M_LUALHD, M_LBEB, M_LKNGSL, M_LKNHS, M_LOAL, M_LSBD, M_KPH, M_COUNT };
@@ -680,6 +686,12 @@ long AdjustmentRun::run() {
                     100.0 * gains[k]);
       insensitive[k] = !unreached[k] && std::fabs(gains[k]) < kLeastGain;
       undetermined = undetermined || insensitive[k];
+      if (trace && !unreached[k] && !insensitive[k] && std::fabs(gains[k]) < kFaithfulGain)
+        std::printf(
+            "Abstand %s folgt %s nur zu %.0lf %%: Die Tracker bestimmen %s nur ungefähr; ein "
+            "Fehler von 1 %% im Abstand wird einer von %.0lf %% im Maß.\n",
+            kDistances[k].label, kScaledNames[k], 100.0 * gains[k], kScaledNames[k],
+            1.0 / std::fabs(gains[k]));
     }
   }
   if (notReached || undetermined) {
