@@ -617,4 +617,103 @@ TEST_F(Adjustment, CancellingLeavesThePersonAsItWas) {
   DestroyListObjectCont(&all, LT_MANIKINS);
 }
 
+// The person of a review: a Man with sitting height, upper arms and thighs
+// longer (the kernel completes the rest), trackers held still at its
+// reference points, once in the zero posture of the adjustment (arms
+// spread) and once standing with the arms hanging.  Standing, the elbows
+// are some 420 mm apart where the zero posture spreads them 1,000 mm: no
+// upper-arm length or shoulder breadth reaches that, and scaling them on
+// drove them to the statistics' bounds (upper arm 323.8 mm against the
+// person's 388.6, the wrong way) while the run reported success.  The
+// figures: the person's measures as the kernel measures them, the
+// statistics' values for the body height alone on a manikin of its own, and
+// the elbow span from the body points.  The hip breadth is no length the
+// trackers see: the knees keep their distance whatever it is.
+TEST_F(Adjustment, MeasuresFollowThePersonOrKeepTheStatisticsWhenOutOfReach) {
+  const std::string refs = RefPointFile();
+  anthroadjust::setDefaultsFile(
+      temp_.write("d.dat", Defaults("1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n1 1 1\n", 20, 1)));
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(temp_.path().c_str()), 0);
+  auto span = [](long man) {
+    t3DPoint l{}, r{};
+    EXPECT_EQ(anthroadjust::getBodyPointPosition("ELLENBOGENLINKS", man, &l), 0);
+    EXPECT_EQ(anthroadjust::getBodyPointPosition("ELLENBOGENRECHTS", man, &r), 0);
+    return std::sqrt(std::pow(l.x - r.x, 2) + std::pow(l.y - r.y, 2) + std::pow(l.z - r.z, 2));
+  };
+  for (const bool zeroPosture : {true, false}) {
+    SCOPED_TRACE(zeroPosture ? "arms spread" : "arms hanging");
+    const long person = German("Person");
+    const std::map<std::string, double> more = {{"STL", 40.0}, {"LOAL", 20.0}, {"LKNGSL", 30.0}};
+    std::vector<long> ids;
+    std::vector<double> values;
+    for (const auto& m : more) {
+      ids.push_back(-1);
+      ASSERT_EQ(KVS_MapName2Id(person, MPM_BODYMEAS, m.first.c_str(), &ids.back()), KVSERR_OK);
+      values.push_back(Value(person, m.first.c_str()) + m.second);
+    }
+    tAnthroIDList list{3, ids.data(), values.data()};
+    ASSERT_EQ(KVS_SetMeasures(person, &list), KVSERR_OK);
+    if (zeroPosture)
+      ASSERT_EQ(ANTHROADJUST_InitManikin(person, refs.c_str()), 0);
+    else
+      ASSERT_EQ(KVS_LoadDataSet(person, refs.c_str(), DST_REFPOINTS), KVSERR_OK);
+    std::vector<std::vector<t3DPoint>> at;
+    std::vector<tTrackerTrajectory> trackers;
+    for (const auto& label : kLabels) {
+      t3DPoint p{};
+      ASSERT_EQ(anthroadjust::getBodyPointPosition(label.second, person, &p), 0);
+      at.push_back({p, p, p});
+    }
+    for (size_t i = 0; i < kLabels.size(); ++i)
+      trackers.push_back({kLabels[i].second.c_str(), 0, at[i].data()});
+    const tTrackerData data{10, 3, trackers.data()};
+    const double height = Value(person, "KPH");
+    // The statistics' values for the body height alone.
+    const long statistics = German("Statistics");
+    ASSERT_EQ(anthroadjust::initAnthroStatistics(NATION_GERMANY, AGE_ALL, 2012), 0);
+    long kph = -1;
+    ASSERT_EQ(KVS_MapName2Id(statistics, MPM_BODYMEAS, "KPH", &kph), KVSERR_OK);
+    double h = height;
+    ASSERT_EQ(ANTHROADJUST_AdjustManikin(statistics, NATION_GERMANY, AGE_ALL, 2012, GENDER_MAN,
+                                         tAnthroIDList{1, &kph, &h}),
+              0);
+
+    const long man = German("Fresh");
+    testing::internal::CaptureStdout();
+    const long code = ANTHROADJUST_AdjustManikinToRealPerson(man, &data, 1, height, refs.c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+    // Hand to elbow, hip to knee, knee to foot and head to pelvis are
+    // lengths of the body whatever its posture.
+    for (const char* name : {"STL", "LKNGSL", "LUALHD", "LKNHS", "KPH"})
+      EXPECT_NEAR(Value(man, name), Value(person, name), 10.0) << name;
+    // The knees keep their distance whatever the hip breadth: that measure
+    // keeps the statistics' value, and the protocol says why.
+    EXPECT_NEAR(Value(man, "LBEB"), Value(statistics, "LBEB"), 0.5);
+    EXPECT_NE(out.find("Abstand BEB (Knee-Knee)     folgt LBEB nicht"), std::string::npos) << out;
+    // The hip-to-knee distance follows the buttock-knee length only in part.
+    EXPECT_NE(out.find("Die Tracker bestimmen LKNGSL nur ungefähr"), std::string::npos) << out;
+    if (zeroPosture) {
+      EXPECT_EQ(code, ANTHROADJUST_OK);
+      // The span of the elbows is met; upper arms and shoulders share it.
+      EXPECT_NEAR(span(man), span(person), 0.01 * span(person));
+      EXPECT_NE(out.find("Alle Abstände konnten erreicht werden.\n"), std::string::npos) << out;
+      EXPECT_NE(out.find("LOAL und LSBD folgen gemeinsam dem Abstand OASB"), std::string::npos)
+          << out;
+      EXPECT_EQ(out.find("nicht erreicht"), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(code, ANTHROADJUST_DISTANCE_NOT_REACHED);
+      for (const char* name : {"LOAL", "LSBD"})
+        EXPECT_NEAR(Value(man, name), Value(statistics, name), 0.5) << name;
+      EXPECT_EQ(out.find("Alle Abstände konnten erreicht werden."), std::string::npos) << out;
+      EXPECT_NE(out.find("Abstand OASB(Ellbow-Ellbow) nicht erreicht: Tracker "), std::string::npos)
+          << out;
+      EXPECT_NE(out.find("Die Tracker bestimmen LOAL und LSBD nicht"), std::string::npos) << out;
+    }
+    for (long id : {person, statistics, man}) EXPECT_EQ(KVS_DeleteManikin(id), KVSERR_OK);
+  }
+  ASSERT_EQ(chdir(old), 0);
+}
+
 }  // namespace KORVEL_UNITY_ID

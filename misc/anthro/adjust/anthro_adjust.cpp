@@ -50,12 +50,36 @@ constexpr DistanceRow kDistances[6] = {
 };
 constexpr const char* kRatioLabels[6] = {"STL ", "UAL ", "GSL ", "KNH ", "OASB", "BEB "};
 
+// Where the measures of a distance can follow it, the passes settle within
+// a few tenths of a per cent of the trackers' distance.  A distance that
+// ends further off is out of their reach.
+constexpr double kReachTolerance = 0.02;
+
+// A distance that changes by less than a tenth of a relative change of its
+// measures does not tell them: the kernel realises them through other
+// parts of the body.  The probe changes them by 2 %.
+constexpr double kProbeStep = 0.02;
+constexpr double kLeastGain = 0.1;
+// Below half, an error of the distance grows more than twofold in the
+// measure: the trackers give it only roughly.  (The hip-to-knee distance
+// follows the buttock-knee length by some 15 to 25 %: the kernel sets the
+// thigh from body height, sitting height and knee height first and
+// realises the rest of that length in the buttock.)
+constexpr double kFaithfulGain = 0.5;
+
 // The eight measures of the adjustment, in list order.
 enum { M_STL, M_LUALHD, M_LBEB, M_LKNGSL, M_LKNHS, M_LOAL, M_LSBD, M_KPH, M_COUNT };
 constexpr const char* kMeasureNames[M_COUNT] = {"STL",   "LUALHD", "LBEB", "LKNGSL",
                                                 "LKNHS", "LOAL",   "LSBD", "KPH"};
 constexpr const char* kMeasureLabels[M_COUNT] = {"STL   ", "LUALHD", "LBEB  ", "LKNGSL",
                                                  "LKNHS ", "OLOAL ", "LSBD  ", "KPH   "};
+
+// The measures each distance scales (M_COUNT ends the list).
+constexpr int kScaledMeasures[6][3] = {{M_STL, M_COUNT},          {M_LUALHD, M_COUNT},
+                                       {M_LKNGSL, M_COUNT},       {M_LKNHS, M_COUNT},
+                                       {M_LOAL, M_LSBD, M_COUNT}, {M_LBEB, M_COUNT}};
+constexpr const char* kScaledNames[6] = {"STL",   "LUALHD",        "LKNGSL",
+                                         "LKNHS", "LOAL und LSBD", "LBEB"};
 
 std::string RuntimeFile(const char* name) {
   try {
@@ -496,7 +520,11 @@ class AdjustmentRun {
     percent_ += step_;
     return Progress(percent_) != 0;
   }
-  long finish(bool measuresFailed, bool notConverged);
+  long probeGains(double gains[6]);
+  long keepUndeterminedMeasures(const MeasureList& start, const bool unreached[6],
+                                const bool insensitive[6], MeasureList* accepted,
+                                bool* measuresFailed);
+  long finish(bool measuresFailed, bool notConverged, bool notReached);
 
   long person_;
   double bodyHeight_;
@@ -535,10 +563,15 @@ long AdjustmentRun::run() {
   MeasureList current, wanted;
   if (FindIds(working_, &current) != ANTHROADJUST_OK) return ANTHROADJUST_KERNEL_FAILED;
   wanted = current;
+  // The statistics' values for the body height alone.
+  MeasureList start = current;
+  code = RefreshMeasureValues(working_, &start);
+  if (code != ANTHROADJUST_OK) return code;
 
   double tracker[6] = {}, reference[6] = {}, ratio[6] = {};
   double previous[6] = {}, beforePrevious[6] = {}, damping[6] = {1, 1, 1, 1, 1, 1};
   bool measuresFailed = false, finished = false, notConverged = false;
+  bool unreached[6] = {};
   for (long pass = 1;; ++pass) {
     if (pass >= 2)
       for (int k = 0; k < 6; ++k) {
@@ -553,9 +586,18 @@ long AdjustmentRun::run() {
         if (previous[k] != 0.0 && std::fabs(1.0 - reference[k] / previous[k]) < p_.tolerance)
           ++converged;
       if (converged == 6 || pass == p_.maxPasses + 1) {
+        // Settled is not reached: a distance can stop changing far from the
+        // trackers' when its measures cannot follow it.  (At the pass limit
+        // a distance may still be on its way.)
+        bool reached = true;
+        for (int k = 0; converged == 6 && k < 6; ++k) {
+          unreached[k] = !(std::fabs(reference[k] - tracker[k]) <= kReachTolerance * tracker[k]);
+          reached = reached && !unreached[k];
+        }
         if (trace)
-          std::printf(converged == 6 ? "Alle Abstände konnten erreicht werden.\n"
-                                     : "Die maximale Iterationsanzahl wurde erreicht.\n");
+          std::printf(converged != 6 ? "Die maximale Iterationsanzahl wurde erreicht.\n"
+                      : reached      ? "Alle Abstände konnten erreicht werden.\n"
+                                     : "Die Abstände ändern sich nicht mehr.\n");
         Progress(90);
         notConverged = converged != 6;
         break;
@@ -631,11 +673,125 @@ long AdjustmentRun::run() {
     if (!finished && advance()) return ANTHROADJUST_CANCELLED;
     if (finished) break;
   }
+  bool notReached = false, undetermined = false;
+  for (bool u : unreached) notReached = notReached || u;
+  bool insensitive[6] = {};
+  if (!measuresFailed && !notConverged) {
+    double gains[6] = {};
+    code = probeGains(gains);
+    if (code != ANTHROADJUST_OK) return code;
+    for (int k = 0; k < 6; ++k) {
+      if (trace)
+        std::printf("Abstand %s folgt %s zu %.0lf %%\n", kDistances[k].label, kScaledNames[k],
+                    100.0 * gains[k]);
+      insensitive[k] = !unreached[k] && std::fabs(gains[k]) < kLeastGain;
+      undetermined = undetermined || insensitive[k];
+      if (trace && !unreached[k] && !insensitive[k] && std::fabs(gains[k]) < kFaithfulGain)
+        std::printf(
+            "Abstand %s folgt %s nur zu %.0lf %%: Die Tracker bestimmen %s nur ungefähr; ein "
+            "Fehler von 1 %% im Abstand wird einer von %.0lf %% im Maß.\n",
+            kDistances[k].label, kScaledNames[k], 100.0 * gains[k], kScaledNames[k],
+            1.0 / std::fabs(gains[k]));
+    }
+  }
+  if (notReached || undetermined) {
+    code = keepUndeterminedMeasures(start, unreached, insensitive, &accepted, &measuresFailed);
+    if (code != ANTHROADJUST_OK) return code;
+  }
+  if (trace && !unreached[4] && !insensitive[4])
+    std::printf(
+        "LOAL und LSBD folgen gemeinsam dem Abstand OASB (Ellenbogen-Ellenbogen): er bestimmt "
+        "die Spanne aus Schulterbreite und Oberarmen, nicht jedes der beiden Maße für sich.\n");
   std::fflush(stdout);
-  return finish(measuresFailed, notConverged);
+  return finish(measuresFailed, notConverged, notReached);
 }
 
-long AdjustmentRun::finish(bool measuresFailed, bool notConverged) {
+// How much each distance of the working manikin follows its measures: the
+// relative change of the distance on a manikin of the same measures with
+// those of the distance changed by the probe step, divided by the step.  A
+// probe the statistics refuse counts as following (nothing is known).
+long AdjustmentRun::probeGains(double gains[6]) {
+  MeasureList measures;
+  if (FindIds(working_, &measures) != ANTHROADJUST_OK) return ANTHROADJUST_KERNEL_FAILED;
+  long code = RefreshMeasureValues(working_, &measures);
+  if (code != ANTHROADJUST_OK) return code;
+  measures.values[M_KPH] = bodyHeight_;
+  double tracker[6] = {}, reference[6] = {}, ratio[6] = {};
+  for (int k = 0; k < 6; ++k)
+    anthroadjust::calcDistanceMeasure(working_, k, p_.switches[k], tracker, reference, ratio);
+  const long working = working_;
+  for (int k = 0; k < 6; ++k) {
+    gains[k] = 1.0;
+    MeasureList probe = measures;
+    for (const int* m = kScaledMeasures[k]; *m != M_COUNT; ++m)
+      probe.values[*m] *= 1.0 + kProbeStep;
+    code = generate();
+    if (code != ANTHROADJUST_OK) {
+      working_ = working;
+      return code;
+    }
+    const long probing = working_;
+    double changed[6] = {};
+    if (setMeasures(&probe) == ANTHROADJUST_OK &&
+        ANTHROADJUST_InitManikin(probing, file_) == ANTHROADJUST_OK && reference[k] > 0.0) {
+      anthroadjust::calcDistanceMeasure(probing, k, p_.switches[k], tracker, changed, ratio);
+      gains[k] = (changed[k] / reference[k] - 1.0) / kProbeStep;
+    }
+    working_ = working;
+    if (KVS_DeleteManikin(probing) != KVSERR_OK) return ANTHROADJUST_KERNEL_FAILED;
+  }
+  return ANTHROADJUST_OK;
+}
+
+// The trackers say nothing about the measures of a distance those measures
+// cannot reach (the person stood in another posture than the zero posture,
+// or the statistics bound the measures; scaling them on would only drive
+// them to a bound), nor about measures the distance does not follow.  They
+// go back to the statistics' values for the body height; the other
+// measures keep their adjusted values.
+long AdjustmentRun::keepUndeterminedMeasures(const MeasureList& start, const bool unreached[6],
+                                             const bool insensitive[6], MeasureList* accepted,
+                                             bool* measuresFailed) {
+  const bool trace = p_.trace == 1;
+  double tracker[6] = {}, reference[6] = {}, ratio[6] = {};
+  for (int k = 0; k < 6; ++k)
+    anthroadjust::calcDistanceMeasure(working_, k, p_.switches[k], tracker, reference, ratio);
+  MeasureList wanted;
+  if (FindIds(working_, &wanted) != ANTHROADJUST_OK) return ANTHROADJUST_KERNEL_FAILED;
+  long code = RefreshMeasureValues(working_, &wanted);
+  if (code != ANTHROADJUST_OK) return code;
+  for (int k = 0; k < 6; ++k) {
+    if (!unreached[k] && !insensitive[k]) continue;
+    for (const int* m = kScaledMeasures[k]; *m != M_COUNT; ++m)
+      wanted.values[*m] = start.values[*m];
+    if (!trace) continue;
+    if (unreached[k])
+      std::printf(
+          "Abstand %s nicht erreicht: Tracker %lf, RefPunkte %lf. Die Tracker bestimmen %s "
+          "nicht; es gilt der Wert der Statistik.\n",
+          kDistances[k].label, tracker[k], reference[k], kScaledNames[k]);
+    else
+      std::printf(
+          "Abstand %s folgt %s nicht (unter %.0lf %% der Änderung). Die Tracker bestimmen %s "
+          "nicht; es gilt der Wert der Statistik.\n",
+          kDistances[k].label, kScaledNames[k], 100.0 * kLeastGain, kScaledNames[k]);
+  }
+  wanted.values[M_KPH] = bodyHeight_;
+  if (KVS_DeleteManikin(working_) != KVSERR_OK) return ANTHROADJUST_KERNEL_FAILED;
+  code = generate();
+  if (code != ANTHROADJUST_OK) return code;
+  if (setMeasures(&wanted) == ANTHROADJUST_OK) {
+    *accepted = wanted;
+  } else {
+    *measuresFailed = true;
+    if (trace) std::printf("Korvel Maßanpassung NICHT erfolgreich\nSetze letzte bekannte Maße\n");
+    code = setMeasures(accepted);
+    if (code != ANTHROADJUST_OK) return code;
+  }
+  return ANTHROADJUST_InitManikin(working_, file_);
+}
+
+long AdjustmentRun::finish(bool measuresFailed, bool notConverged, bool notReached) {
   const TrackerInfo* right = findTrackerByBodyPart(AABP_RIGHT_HAND);
   const TrackerInfo* left = findTrackerByBodyPart(AABP_LEFT_HAND);
   if (!right || !left) return ANTHROADJUST_NO_SUCH_TRACKER;
@@ -663,7 +819,8 @@ long AdjustmentRun::finish(bool measuresFailed, bool notConverged) {
   if (code != ANTHROADJUST_OK) return code;
   if (KVS_DeleteManikin(working_) == KVSERR_OK) working_ = 0;
   if (measuresFailed) return ANTHROADJUST_MEASURES_NOT_SET;
-  return notConverged ? ANTHROADJUST_NOT_CONVERGED : ANTHROADJUST_OK;
+  if (notConverged) return ANTHROADJUST_NOT_CONVERGED;
+  return notReached ? ANTHROADJUST_DISTANCE_NOT_REACHED : ANTHROADJUST_OK;
 }
 
 }  // namespace

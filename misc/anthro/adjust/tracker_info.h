@@ -39,7 +39,12 @@ enum {
   ANTHROADJUST_ASSIGNMENT_INCOMPLETE = 19,
   ANTHROADJUST_STATISTICS_REJECTED = 20,
   ANTHROADJUST_MEASURES_NOT_SET = 21,
-  ANTHROADJUST_NOT_CONVERGED = 22
+  ANTHROADJUST_NOT_CONVERGED = 22,
+  /* A distance of the trackers lies out of reach of its body measures
+     (the person held another posture than the zero posture, or the
+     statistics bound the measures): those measures keep the values of
+     the statistics for the body height; the others are adjusted. */
+  ANTHROADJUST_DISTANCE_NOT_REACHED = 23
 };
 
 /* The body parts a tracker can belong to: a 32-bit enumeration, so that
