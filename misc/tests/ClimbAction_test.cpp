@@ -223,9 +223,11 @@ class Climbing : public autonom_action_fixture::OnMan {
   }
   // Down stairs of n steps from the landing, the manikin on the top step:
   // at the end of every step (on the update that ends it) each foot's ball
-  // and heel lie at the level of the tread under its heel (the ground, a
-  // step or the landing) within the leg solution's 0.2 mm, and he stands
-  // on the ground at the end.
+  // and heel lie on one tread (the ground, a step or the landing), each at
+  // the level of the tread under that point itself within the leg
+  // solution's 0.2 mm, and he stands on the ground at the end.  A tread
+  // reaches `going` / 2 either side of its step's centre: a ball beyond
+  // the nosing stands in the air above the tread below.
   void DescendStairs(double rise, double going, int n) {
     const double spacing = std::hypot(rise, going), top = level_ + n * rise;
     CVector3D c = Heading() * going + CVector3D(0, 0, rise);
@@ -243,14 +245,17 @@ class Climbing : public autonom_action_fixture::OnMan {
     EXPECT_TRUE(bm_.getActionQueue().empty());
     // A start step, n - 1 middle steps and the end step.
     EXPECT_EQ(feet_.size(), static_cast<size_t>(n + 1));
-    // Each foot's tread by its heel's place along the stairs; its ball
-    // and its heel at that tread's level.
+    // The tread under a point by its place along the stairs.
+    const auto tread = [&](const CVector3D& p) {
+      const double along = (p - q) * h / going;
+      return std::max(0, std::min(n, static_cast<int>(std::floor(along + 0.5))));
+    };
     for (size_t k = 0; k < feet_.size(); ++k)
       for (size_t heel : {1, 3}) {
-        const double along = (feet_[k][heel] - q) * h / going;
-        const int tread = std::max(0, std::min(n, static_cast<int>(std::floor(along + 0.5))));
+        EXPECT_EQ(tread(feet_[k][heel - 1]), tread(feet_[k][heel])) << "step " << k;
         for (size_t p : {heel - 1, heel})
-          EXPECT_NEAR(feet_[k][p].z, level_ + tread * rise, 0.2) << "step " << k << " point " << p;
+          EXPECT_NEAR(feet_[k][p].z, level_ + tread(feet_[k][p]) * rise, 0.2)
+              << "step " << k << " point " << p;
       }
     CVector3D left, right;
     ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", left), ED_OK);
