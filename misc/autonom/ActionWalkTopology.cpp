@@ -535,11 +535,18 @@ ErrorData CActionWalkTopology::act(const CVHTime& now) {
     }
   }
   // Either flag: the step activities report a failed limb solution in the
-  // action's flag, others in the animation manager's; both are cleared.
+  // action's flag, others in the animation manager's.  The manikin goes
+  // back to its last defined posture where it stands, and the climb ends
+  // as failed: aborted, its own flag kept, the decision failing.  (Placing
+  // it at the climb's far end would report a climb never made as done.)
+  // The animation manager's flag is cleared, or every action after would
+  // take the failure for its own.
   if (ani_->getInverseKinematicsFailed() || ik_failed_) {
     ani_->setActionState(AA_WAITING);  // 2: finished
     ani_->setLastDefinedPosture(getLastPosture());
     ani_->setCurrentPosture(ani_->getLastDefinedPosture());
+    ik_failed_ = true;
+    ani_->setInverseKinematicsFailed(false);
     if (!return_started_) {
       auto* back = new CAcvReturnToLastDefinedPosture(this);
       back->setSpeed(speed_);
@@ -548,11 +555,8 @@ ErrorData CActionWalkTopology::act(const CVHTime& now) {
       return_started_ = true;
       return ED_TRUE;
     }
-    placeAt(getEndPosition(), false);
-    state_ = AA_TERMINATED;
-    ani_->setInverseKinematicsFailed(false);
-    ik_failed_ = false;
-    return ED_TRUE;
+    state_ = AA_ABORTED;
+    return ED_FALSE;
   }
   if (!checkPosture()) return ED_FALSE;
   if (!path_valid_ && updatePath() != ED_TRUE) return ED_FALSE;

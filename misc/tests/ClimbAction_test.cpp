@@ -265,6 +265,44 @@ class Climbing : public autonom_action_fixture::OnMan {
     EXPECT_EQ(ani_->getFloorLevel(), level_);
     EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
   }
+  // Down stairs of six steps with the rise and a 279.4 mm going, driven
+  // one decision at a time whenever the climb waits for nothing (the
+  // clock running its subordinate actions and activities in between); the
+  // climb is expected to fail at its first step.
+  void FailStairDescent(double rise) {
+    const int n = 6;
+    const double going = 279.4, spacing = std::hypot(rise, going), top = level_ + n * rise;
+    CVector3D c = Heading() * going + CVector3D(0, 0, rise);
+    c.normalize();
+    Floor("Landing", top);
+    Stairs("Stairs", n, c, "Landing", spacing, going);
+    ani_->setKorvelPosition(ani_->getKorvelPosition() + c * (n * spacing));
+    ani_->resetFloorLevelUpToDate();
+    ASSERT_NEAR(ani_->getFloorLevel(), top, 1e-6);
+    Open<CActionStairCaseDown> climb(&bm_);
+    climb.setTargetName("Stairs");
+    climb.setStepsToGo(-1);
+    climb.init(Ms(0), &time_, nullptr);
+    ErrorData last = ED_TRUE;
+    bool failed = false;
+    for (int t = 1; t <= 30000; t += 50) {
+      time_.update(Ms(t));
+      if (climb.getState() == AA_TERMINATED || climb.getState() == AA_ABORTED) break;
+      if (climb.checkDependency()) continue;
+      last = climb.act(Ms(t));
+      failed = failed || climb.getInverseKinematicsFailed();
+    }
+    Animate(30001, 40000);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(climb.getState(), AA_ABORTED);
+    EXPECT_EQ(last, ED_FALSE);
+    EXPECT_TRUE(climb.getInverseKinematicsFailed());
+    EXPECT_FALSE(ani_->getInverseKinematicsFailed());
+    EXPECT_TRUE(ani_->getActivityVec().empty());
+    ani_->resetFloorLevelUpToDate();
+    ExpectBallsOnTheFloor(top, 0.2);
+    EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
+  }
   double level_ = 0;
   int steps_ = 0;
   double off_level_ = 0, tilt_ = 0;
@@ -389,6 +427,15 @@ TEST_F(Climbing, AWholeStairCaseDownOfTheSteepestCommercialStair) {
 }
 TEST_F(Climbing, AWholeStairCaseDownOfALowRiser) { DescendStairs(150.0, 300.0, 6); }
 
+// Down stairs whose risers no step down reaches (400 and 600 mm): the first
+// step's leg solution fails.  The climb ends as failed, its flag set and
+// its last decision failing, and the manikin stays where he stood, on the
+// landing 2,400 or 3,600 mm above the ground, standing, his floor the
+// landing's; the animation manager's flag is cleared for the actions that
+// follow.
+TEST_F(Climbing, AFailedStairDescentStaysOnTheLanding) { FailStairDescent(400.0); }
+TEST_F(Climbing, AFailedDescentOfHigherRisersStaysOnTheLanding) { FailStairDescent(600.0); }
+
 // Ends at once: within 100 of the end (a ladder of one short rung); no
 // plan from a prototype (steps to go 0): an anchor and a closing step, no
 // step activity, TERMINATED on the next call.
@@ -417,8 +464,9 @@ TEST_F(Climbing, EndsAtOnce) {
   EXPECT_TRUE(bm_.getActionQueue().empty());
 }
 
-// The fall-back: the return to the last defined posture, then a placing
-// at the end and TERMINATED with the flag cleared.
+// The fall-back: the return to the last defined posture, then the climb
+// ends as failed where the manikin stands (ABORTED, its own flag kept, the
+// decision failing, no placing); the animation manager's flag is cleared.
 TEST_F(Climbing, FallBackInTwoCalls) {
   Ladder("Ladder", 10, 300);
   ani_->setLastDefinedPosture(ASV_STANDING);
@@ -433,11 +481,11 @@ TEST_F(Climbing, FallBackInTwoCalls) {
   ASSERT_EQ(ani_->getActivityVec().size(), 1u);
   EXPECT_EQ(ani_->getActivityVec()[0]->getAniType().getValue(), ASE_RETURN_TO_LAST_DEFINED_POSTURE);
   EXPECT_NE(climb.getState(), AA_TERMINATED);
-  EXPECT_EQ(climb.act(Ms(20003)), ED_TRUE);
-  EXPECT_EQ(climb.getState(), AA_TERMINATED);
-  EXPECT_FALSE(climb.getInverseKinematicsFailed());
+  EXPECT_EQ(climb.act(Ms(20003)), ED_FALSE);
+  EXPECT_EQ(climb.getState(), AA_ABORTED);
+  EXPECT_TRUE(climb.getInverseKinematicsFailed());
   EXPECT_FALSE(ani_->getInverseKinematicsFailed());
-  EXPECT_EQ(ani_->getActivityVec().size(), 2u);
+  EXPECT_EQ(ani_->getActivityVec().size(), 1u);
 }
 
 // A manikin that is not standing stands up before the climb's first step.
