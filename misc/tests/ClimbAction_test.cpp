@@ -118,8 +118,13 @@ class Climbing : public autonom_action_fixture::OnMan {
                              static_cast<CActivityKeyFrame*>(a)->getAnchorLink() == "GFBR");
         if (t == ACTIVITY_WALK_STAIRS) stairs_.insert(a->getID());
         if (const auto* ladder = dynamic_cast<const CAcvWalkLadder*>(a))
-          grips_.emplace(a->getID(), std::make_pair(ladder->getAnchorHandPoint(),
-                                                    ladder->getTargetHandPoint()));
+          if (grips_
+                  .emplace(a->getID(), std::make_pair(ladder->getAnchorHandPoint(),
+                                                      ladder->getTargetHandPoint()))
+                  .second)
+            for (const CHandPoint* g :
+                 {&ladder->getAnchorHandPoint(), &ladder->getTargetHandPoint()})
+              grip_points_.push_back(CVector3D(g->position));
       }
       for (const auto& s : stepping) {
         if (std::find(still.begin(), still.end(), s) != still.end()) continue;
@@ -198,10 +203,22 @@ class Climbing : public autonom_action_fixture::OnMan {
   // Down a ladder of n rungs 300 apart leaning by `lean`, from its top
   // rank: every ball on its rung, both hands on their grips at the end of
   // every ladder step (the start step included), and the climber stands on
-  // the ground at the end.
+  // the ground at the end.  Every grip lies at a rung's end in the plane of
+  // the balls (the rung points moved ahead by the hip-to-ball distance),
+  // from the lowest rung up; those above the top rung, on the rails a
+  // ladder to a landing extends at least 3 ft (914.4 mm) above it (29 CFR
+  // 1926.1053(b)(1)), no higher than that.
   void Descend(double lean, int n) {
     CVector3D c = Heading() * lean + CVector3D(0, 0, 1);
     c.normalize();
+    const CVector3D h = Heading(), q(ani_->getPosition().x, ani_->getPosition().y, level_);
+    CVector3D across = CVector3D(0, 0, 1) | h;
+    across.normalize();
+    CVector3D hip, ball;
+    ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HIP_JOINT", hip), ED_OK);
+    ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", ball), ED_OK);
+    ball.z = hip.z;
+    const CVector3D plane = q + h * (hip - ball).length();
     Floor("Top", level_ + n * 300 * c.z);
     Ladder("Ladder", n, 300, "Top", lean);
     // On the top rank, facing the ladder.
@@ -216,6 +233,16 @@ class Climbing : public autonom_action_fixture::OnMan {
     Climb(climb, rungs);
     EXPECT_TRUE(bm_.getActionQueue().empty());
     ExpectHandsOnTheirGrips(n);
+    ASSERT_FALSE(grip_points_.empty());
+    for (const CVector3D& g : grip_points_) {
+      const CVector3D r = g - plane;
+      const double k = r * c / 300, side = r * across;
+      EXPECT_NEAR(k, std::round(k), 1e-6);
+      EXPECT_NEAR(std::fabs(side), 200.0, 1e-6);  // half the rung's 400
+      EXPECT_LT((r - c * (r * c) - across * side).length(), 1e-6);
+      EXPECT_GE(std::round(k), 1.0);
+      EXPECT_LE((std::round(k) - n) * 300 * c.z, 914.4);
+    }
     EXPECT_EQ(steps_, n + 1);
     EXPECT_LT(off_level_, 0.2);
     ExpectBallsOnTheFloor(level_, 0.2);
@@ -311,6 +338,7 @@ class Climbing : public autonom_action_fixture::OnMan {
   std::set<int> stairs_;                       // the running stair steps
   std::vector<std::vector<double>> hand_off_;  // per ladder step: holding, moved hand
   std::map<int, std::pair<CHandPoint, CHandPoint>> grips_;  // a running ladder step's
+  std::vector<CVector3D> grip_points_;                      // of every ladder step
   static Climbing* watched_;                                // the climb AtUpdate measures
 };
 
