@@ -228,8 +228,8 @@ ErrorData CObjectAnimationManager::calcReachForJointData(const std::string& star
     // shoulder's first and third angles both turn the arm about its own
     // length, and the straight elbow bends neither way, so the drag finds
     // no direction to move.  Once more from a start off both, as the leg
-    // solution bends the leg first: the shoulder raised 15 degrees forward
-    // and out of the hanging, the elbow bent as the arm solution starts it.
+    // solution bends the leg first: the shoulder raised 15 degrees out to
+    // the side and 15 forward, the elbow bent as the arm solution starts it.
     bool bent = false;
     const bool restarted = restorePosture() == ED_OK && storePosture() == ED_OK;
     for (const Joint& j : chain) {
