@@ -177,12 +177,6 @@ class Climbing : public autonom_action_fixture::OnMan {
       g = watched_->grips_.erase(g);
     }
   }
-  // At the end of each of the n ladder steps with grips (the start step
-  // included) both hands are on their grips.  The holding hand is solved
-  // onto its grip on every tick, the moving hand's end posture once, when
-  // the step begins, from the pelvis that keeps the standing ball in place,
-  // which the step's end takes: each within the arm solution's 0.1 mm.  A
-  // grip the arm cannot reach misses by 45 mm and more.
   // Both balls on the floor at z (within tol), and that floor the manikin's.
   void ExpectBallsOnTheFloor(double z, double tol) {
     CVector3D left, right;
@@ -192,6 +186,12 @@ class Climbing : public autonom_action_fixture::OnMan {
     EXPECT_NEAR(right.z, z, tol);
     EXPECT_EQ(ani_->getFloorLevel(), z);
   }
+  // At the end of each of the n ladder steps with grips (the start step
+  // included) both hands are on their grips.  The holding hand is solved
+  // onto its grip on every tick, the moving hand's end posture once, when
+  // the step begins, from the pelvis that keeps the standing ball in place,
+  // which the step's end takes: each within the arm solution's tolerance
+  // (a grip the arm cannot reach fails the step).
   void ExpectHandsOnTheirGrips(size_t n) {
     ASSERT_EQ(hand_off_.size(), n);
     for (size_t i = 0; i < n; ++i) {
