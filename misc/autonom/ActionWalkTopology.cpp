@@ -22,6 +22,9 @@
 namespace {
 const char kUndefinedName[] = "UNDEFINED_NAME";
 constexpr int kWalkLadderUpLeft = 26;
+// How far from the climb's start the manikin may stand and start climbing
+// without being placed.
+constexpr double kStartTolerance = 50.0;
 
 // Every coordinate strictly within d.
 bool Within(const CVector3D& a, const CVector3D& b, double d) {
@@ -137,7 +140,23 @@ ErrorData CActionWalkTopology::updatePath(bool) {
     const int from = r == 0 ? n : r;
     if (from - k > 0) path_end_ = path_end_ + rank_step * (from - k);
     path_start_ = path_start_ + rank_step * n;
-    if (stairs) facing_ = facing_ * -1.0;
+    if (stairs) {
+      facing_ = facing_ * -1.0;
+      // On the top step, facing down the stairs, the standing feet's balls
+      // lie ahead of the manikin's position by the ball distance: the start
+      // lies back from the top step's centre so far that they stay on its
+      // tread, however far within the start tolerance he stands.  (The
+      // foot's overhang that moves the start of an ascent back from the
+      // first riser would move it towards the nosing here.)
+      CVector3D hip, ball;
+      if (ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HIP_JOINT", hip) != ED_OK ||
+          ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", ball) != ED_OK)
+        return ED_FALSE;
+      ball.z = hip.z;
+      const CVector3D top = CVector3D(lowest_rank_->getTranslation()) + rank_step * (n - 1);
+      const double back = (hip - ball).length() + kStartTolerance - step_depth_ * 0.5;
+      path_start_ = top - facing_ * std::max(0.0, back);
+    }
     course_ = course_ * -1.0;
   }
   const CBaseFloor* start = step_object_->getStartBaseFloor();
@@ -245,9 +264,22 @@ ErrorData CActionWalkTopology::updateFootSteps() {
     foot_steps_.push_back(std::move(step));
     return foot_steps_.back().get();
   };
+  // Down a staircase each foot set down stands on the tread of its step,
+  // heel and ball each on it: the foot centred along the facing on the
+  // step's centre, one going from the last (the points planned from the
+  // manikin's position carry his offset from the path, and a foot set
+  // ahead of the hip by its ball distance from such a point put the ball
+  // beyond the nosing, in the air above the tread below).  The floor below
+  // counts as a tread one going beyond the lowest step.
+  const bool stairs_down = type_.getValue() == ACTION_STAIR_CASE_DOWN && lowest_rank_ != nullptr;
+  const auto on_tread = [&](const CVector3D& at, int from_top) {
+    const CVector3D centre = CVector3D(lowest_rank_->getTranslation()) -
+                             course_ * (rank_spacing_ * (total_ranks_ - 1 - from_top));
+    return at + facing_ * ((centre - at) * facing_ + 0.5 * (d_heel - d_ball));
+  };
   for (int i = 0; i <= ranks_count_; ++i) {
     if (i + current_rank_ == total_ranks_) p = path_end_;
-    CFootStep* step = make(p);
+    CFootStep* step = make(stairs_down && i > 0 ? on_tread(p, current_rank_ + i) : p);
     if (i == 0)
       anchor_steps_.insert(anchor_steps_.begin(), step);
     else
@@ -255,7 +287,9 @@ ErrorData CActionWalkTopology::updateFootSteps() {
     current_step_left_ = !current_step_left_;
     p = p + course_ * rank_spacing_;
   }
-  target_steps_.push_back(make(path_end_));
+  // The closing step beside the last.
+  target_steps_.push_back(
+      make(stairs_down ? on_tread(path_end_, current_rank_ + ranks_count_) : path_end_));
   foot_steps_valid_ = true;
   return ED_TRUE;
 }
@@ -473,7 +507,7 @@ ErrorData CActionWalkTopology::act(const CVHTime& now) {
     }
     path_start_.z = p.z;
     const double d = (path_start_ - p).length();
-    if (d > 50.0) {
+    if (d > kStartTolerance) {
       if (!checkPostureS()) {
         path_valid_ = false;
         return ED_TRUE;
@@ -501,11 +535,18 @@ ErrorData CActionWalkTopology::act(const CVHTime& now) {
     }
   }
   // Either flag: the step activities report a failed limb solution in the
-  // action's flag, others in the animation manager's; both are cleared.
+  // action's flag, others in the animation manager's.  The manikin goes
+  // back to its last defined posture where it stands, and the climb ends
+  // as failed: aborted, its own flag kept, the decision failing.  (Placing
+  // it at the climb's far end would report a climb never made as done.)
+  // The animation manager's flag is cleared, or every action after would
+  // take the failure for its own.
   if (ani_->getInverseKinematicsFailed() || ik_failed_) {
     ani_->setActionState(AA_WAITING);  // 2: finished
     ani_->setLastDefinedPosture(getLastPosture());
     ani_->setCurrentPosture(ani_->getLastDefinedPosture());
+    ik_failed_ = true;
+    ani_->setInverseKinematicsFailed(false);
     if (!return_started_) {
       auto* back = new CAcvReturnToLastDefinedPosture(this);
       back->setSpeed(speed_);
@@ -514,11 +555,8 @@ ErrorData CActionWalkTopology::act(const CVHTime& now) {
       return_started_ = true;
       return ED_TRUE;
     }
-    placeAt(getEndPosition(), false);
-    state_ = AA_TERMINATED;
-    ani_->setInverseKinematicsFailed(false);
-    ik_failed_ = false;
-    return ED_TRUE;
+    state_ = AA_ABORTED;
+    return ED_FALSE;
   }
   if (!checkPosture()) return ED_FALSE;
   if (!path_valid_ && updatePath() != ED_TRUE) return ED_FALSE;

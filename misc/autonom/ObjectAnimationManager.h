@@ -210,12 +210,16 @@ class CObjectAnimationManager {
                                 bool absolute, bool use_hpoint, double* ball_miss = nullptr,
                                 bool* flat = nullptr);
   // The chain runs from the shoulder joint, so that the shoulder, elbow and
-  // wrist angles handed back carry the whole solution.
+  // wrist angles handed back carry the whole solution.  ED_OK with the
+  // metacarpal point on the hand target; a target out of reach gives
+  // ED_FALSE, the angles then those of the arm stretched towards it.
+  // `hand_miss`, when given, receives the metacarpal point's distance from
+  // the target (0 when nothing was solved).
   ErrorData calcKorvelArmValues(bool left, const CVector3D& hand, const CVector3D& unused,
                                 const CVector3D& hand_direction, const CAngle3D& pelvis_rotation,
                                 const CVector3D& pelvis_offset,
                                 const std::vector<CKeyFrameJointData*>& posture, CAngle3D& shoulder,
-                                CAngle3D& elbow, CAngle3D& wrist);
+                                CAngle3D& elbow, CAngle3D& wrist, double* hand_miss = nullptr);
   bool getKorvelAnchorInfos(const std::string& from_joint, const std::string& to_point,
                             const std::vector<CKeyFrameJointData*>& target, CMatrix4D& now_matrix,
                             CVector3D& now_position, CMatrix4D& target_matrix,

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "misc/autonom/ObjectAnimationManager.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -177,56 +178,85 @@ ErrorData CObjectAnimationManager::calcReachForJointData(const std::string& star
   const long start = jointId(start_joint);
   const long end = pointId(end_point);
   if (joints == nullptr || start < 0 || end < 0 || storePosture() != ED_OK) return ED_FALSE;
-  const tDragLinkChainElement element = Element(end, 0);
-  if (KVS_DragLinkChainInit(manikin_, start, &element, 1, 0, 0) != KVSERR_OK) {
-    restorePosture();
-    return ED_FALSE;
-  }
-  const tDragLinkChainTarget t = Target(target);
-  if (!RunChain(manikin_, &t, 1)) {
-    restorePosture();
-    return ED_FALSE;
-  }
-  // Success is the end point on its target within the element's tolerance;
-  // a target out of reach leaves the arm stretched towards it.
-  t3DPoint reached{};
-  if (KVS_GetBodyPointCoords(manikin_, end, &reached) != KVSERR_OK ||
-      !(Distance(CVector3D(reached.x, reached.y, reached.z), target) <=
-        element.positionTolerance + 1e-9)) {
-    restorePosture();
-    return ED_FALSE;
-  }
   // The joints of the elements from the start joint's element to the end
   // point's, in the kernel's order.
-  char* first = nullptr;
-  char* last = nullptr;
-  long type = 0;
-  tListObject names{};
-  if (KVS_MapElement2Type(manikin_, start_joint.c_str(), &first, &type) == KVSERR_OK &&
-      KVS_MapElement2Type(manikin_, end_point.c_str(), &last, &type) == KVSERR_OK &&
-      KVS_CalcChainElements(manikin_, ECT_2_ELEM_CHAIN, first, last, &names.names) == KVSERR_OK) {
-    for (int i = 0; i < names.names.count; ++i) {
-      long joint = -1;
-      t3DAngle a = {0, 0, 0};
-      char* name = nullptr;
-      if (KVS_GetStartJoint(manikin_, names.names.names[i], &joint) != KVSERR_OK ||
-          KVS_GetJointAngles(manikin_, joint, &a) != KVSERR_OK ||
-          KVS_MapId2Name(manikin_, MPM_JOINT, joint, OF_GENERIC, &name) != KVSERR_OK ||
-          name == nullptr) {
+  struct Joint {
+    long id;
+    std::string name;
+  };
+  std::vector<Joint> chain;
+  {
+    char* first = nullptr;
+    char* last = nullptr;
+    long type = 0;
+    tListObject names{};
+    if (KVS_MapElement2Type(manikin_, start_joint.c_str(), &first, &type) == KVSERR_OK &&
+        KVS_MapElement2Type(manikin_, end_point.c_str(), &last, &type) == KVSERR_OK &&
+        KVS_CalcChainElements(manikin_, ECT_2_ELEM_CHAIN, first, last, &names.names) == KVSERR_OK) {
+      for (int i = 0; i < names.names.count; ++i) {
+        long joint = -1;
+        char* name = nullptr;
+        if (KVS_GetStartJoint(manikin_, names.names.names[i], &joint) == KVSERR_OK &&
+            KVS_MapId2Name(manikin_, MPM_JOINT, joint, OF_GENERIC, &name) == KVSERR_OK &&
+            name != nullptr)
+          chain.push_back({joint, name});
         kvsFreeString(&name);
-        continue;
       }
-      auto* record = new CKeyFrameJointData;
-      record->name = name;
-      record->angles.setG(a[0], a[1], a[2]);
-      record->priority = PY_HIGH;
-      joints->push_back(record);
-      kvsFreeString(&name);
     }
+    DestroyListObjectCont(&names, LT_NAMES);
+    kvsFreeString(&first);
+    kvsFreeString(&last);
   }
-  DestroyListObjectCont(&names, LT_NAMES);
-  kvsFreeString(&first);
-  kvsFreeString(&last);
+  const tDragLinkChainElement element = Element(end, 0);
+  const tDragLinkChainTarget t = Target(target);
+  // The end point's distance from the target after a drag from the
+  // current posture; HUGE_VAL when the chain could not run.
+  const auto drag = [&]() {
+    if (KVS_DragLinkChainInit(manikin_, start, &element, 1, 0, 0) != KVSERR_OK ||
+        !RunChain(manikin_, &t, 1))
+      return HUGE_VAL;
+    t3DPoint reached{};
+    if (KVS_GetBodyPointCoords(manikin_, end, &reached) != KVSERR_OK) return HUGE_VAL;
+    const double d = Distance(CVector3D(reached.x, reached.y, reached.z), target);
+    return std::isfinite(d) ? d : HUGE_VAL;
+  };
+  // Success is the end point on its target within the element's tolerance;
+  // a target out of reach leaves the arm stretched towards it.
+  bool reached = drag() <= element.positionTolerance + 1e-9;
+  if (!reached) {
+    // A chain that starts from the hanging arm cannot leave it: there the
+    // shoulder's first and third angles both turn the arm about its own
+    // length, and the straight elbow bends neither way, so the drag finds
+    // no direction to move.  Once more from a start off both, as the leg
+    // solution bends the leg first: the shoulder raised 15 degrees out to
+    // the side and 15 forward, the elbow bent as the arm solution starts it.
+    bool bent = false;
+    const bool restarted = restorePosture() == ED_OK && storePosture() == ED_OK;
+    for (const Joint& j : chain) {
+      if (!restarted) break;
+      if (j.name == "GSR" || j.name == "GSL") {
+        setKorvelJointAngles(j.name, CAngle3D(0, j.name == "GSR" ? 75 : -75, 15));
+        bent = true;
+      } else if (j.name == "GELR" || j.name == "GELL") {
+        setKorvelJointAngles(j.name, CAngle3D(0, -70, 0));
+        bent = true;
+      }
+    }
+    if (bent) reached = drag() <= element.positionTolerance + 1e-9;
+  }
+  if (!reached) {
+    restorePosture();
+    return ED_FALSE;
+  }
+  for (const Joint& j : chain) {
+    t3DAngle a = {0, 0, 0};
+    if (KVS_GetJointAngles(manikin_, j.id, &a) != KVSERR_OK) continue;
+    auto* record = new CKeyFrameJointData;
+    record->name = j.name;
+    record->angles.setG(a[0], a[1], a[2]);
+    record->priority = PY_HIGH;
+    joints->push_back(record);
+  }
   return restoreWith(ED_TRUE, ED_FALSE);
 }
 
@@ -358,7 +388,8 @@ ErrorData CObjectAnimationManager::calcKorvelArmValues(
     bool left, const CVector3D& hand, const CVector3D&, const CVector3D& hand_direction,
     const CAngle3D& pelvis_rotation, const CVector3D& pelvis_offset,
     const std::vector<CKeyFrameJointData*>& posture, CAngle3D& shoulder, CAngle3D& elbow,
-    CAngle3D& wrist) {
+    CAngle3D& wrist, double* hand_miss) {
+  if (hand_miss != nullptr) *hand_miss = 0.0;
   const long girdle = jointId(left ? "GSBL" : "GSBR");
   const long shoulder_joint = jointId(left ? "GSL" : "GSR");
   const long hand_joint = jointId(left ? "GM1L" : "GM1R");
@@ -390,7 +421,15 @@ ErrorData CObjectAnimationManager::calcKorvelArmValues(
     restorePosture();
     return ED_FALSE;
   }
-  return restoreWith(ED_OK, ED_FALSE);
+  // As for the foot: the point about within its tolerance (the chain stops
+  // as it reaches it, a little beyond).  A target out of reach leaves the
+  // arm stretched towards it.
+  t3DPoint at{};
+  const double miss = KVS_GetBodyPointCoords(manikin_, hand_joint, &at) == KVSERR_OK
+                          ? Distance(CVector3D(at.x, at.y, at.z), hand)
+                          : HUGE_VAL;
+  if (hand_miss != nullptr) *hand_miss = miss;
+  return restoreWith(miss <= 2.0 * element.positionTolerance ? ED_OK : ED_FALSE, ED_FALSE);
 }
 
 bool CObjectAnimationManager::getKorvelAnchorInfos(const std::string& from_joint,

@@ -118,8 +118,13 @@ class Climbing : public autonom_action_fixture::OnMan {
                              static_cast<CActivityKeyFrame*>(a)->getAnchorLink() == "GFBR");
         if (t == ACTIVITY_WALK_STAIRS) stairs_.insert(a->getID());
         if (const auto* ladder = dynamic_cast<const CAcvWalkLadder*>(a))
-          grips_.emplace(a->getID(), std::make_pair(ladder->getAnchorHandPoint(),
-                                                    ladder->getTargetHandPoint()));
+          if (grips_
+                  .emplace(a->getID(), std::make_pair(ladder->getAnchorHandPoint(),
+                                                      ladder->getTargetHandPoint()))
+                  .second)
+            for (const CHandPoint* g :
+                 {&ladder->getAnchorHandPoint(), &ladder->getTargetHandPoint()})
+              grip_points_.push_back(CVector3D(g->position));
       }
       for (const auto& s : stepping) {
         if (std::find(still.begin(), still.end(), s) != still.end()) continue;
@@ -172,12 +177,6 @@ class Climbing : public autonom_action_fixture::OnMan {
       g = watched_->grips_.erase(g);
     }
   }
-  // At the end of each of the n ladder steps with grips (the start step
-  // included) both hands are on their grips.  The holding hand is solved
-  // onto its grip on every tick, the moving hand's end posture once, when
-  // the step begins, from the pelvis that keeps the standing ball in place,
-  // which the step's end takes: each within the arm solution's 0.1 mm.  A
-  // grip the arm cannot reach misses by 45 mm and more.
   // Both balls on the floor at z (within tol), and that floor the manikin's.
   void ExpectBallsOnTheFloor(double z, double tol) {
     CVector3D left, right;
@@ -187,6 +186,12 @@ class Climbing : public autonom_action_fixture::OnMan {
     EXPECT_NEAR(right.z, z, tol);
     EXPECT_EQ(ani_->getFloorLevel(), z);
   }
+  // At the end of each of the n ladder steps with grips (the start step
+  // included) both hands are on their grips.  The holding hand is solved
+  // onto its grip on every tick, the moving hand's end posture once, when
+  // the step begins, from the pelvis that keeps the standing ball in place,
+  // which the step's end takes: each within the arm solution's tolerance
+  // (a grip the arm cannot reach fails the step).
   void ExpectHandsOnTheirGrips(size_t n) {
     ASSERT_EQ(hand_off_.size(), n);
     for (size_t i = 0; i < n; ++i) {
@@ -198,10 +203,22 @@ class Climbing : public autonom_action_fixture::OnMan {
   // Down a ladder of n rungs 300 apart leaning by `lean`, from its top
   // rank: every ball on its rung, both hands on their grips at the end of
   // every ladder step (the start step included), and the climber stands on
-  // the ground at the end.
+  // the ground at the end.  Every grip lies at a rung's end in the plane of
+  // the balls (the rung points moved ahead by the hip-to-ball distance),
+  // from the lowest rung up; those above the top rung, on the rails a
+  // ladder to a landing extends at least 3 ft (914.4 mm) above it (29 CFR
+  // 1926.1053(b)(1)), no higher than that.
   void Descend(double lean, int n) {
     CVector3D c = Heading() * lean + CVector3D(0, 0, 1);
     c.normalize();
+    const CVector3D h = Heading(), q(ani_->getPosition().x, ani_->getPosition().y, level_);
+    CVector3D across = CVector3D(0, 0, 1) | h;
+    across.normalize();
+    CVector3D hip, ball;
+    ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HIP_JOINT", hip), ED_OK);
+    ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", ball), ED_OK);
+    ball.z = hip.z;
+    const CVector3D plane = q + h * (hip - ball).length();
     Floor("Top", level_ + n * 300 * c.z);
     Ladder("Ladder", n, 300, "Top", lean);
     // On the top rank, facing the ladder.
@@ -216,6 +233,16 @@ class Climbing : public autonom_action_fixture::OnMan {
     Climb(climb, rungs);
     EXPECT_TRUE(bm_.getActionQueue().empty());
     ExpectHandsOnTheirGrips(n);
+    ASSERT_FALSE(grip_points_.empty());
+    for (const CVector3D& g : grip_points_) {
+      const CVector3D r = g - plane;
+      const double k = r * c / 300, side = r * across;
+      EXPECT_NEAR(k, std::round(k), 1e-6);
+      EXPECT_NEAR(std::fabs(side), 200.0, 1e-6);  // half the rung's 400
+      EXPECT_LT((r - c * (r * c) - across * side).length(), 1e-6);
+      EXPECT_GE(std::round(k), 1.0);
+      EXPECT_LE((std::round(k) - n) * 300 * c.z, 914.4);
+    }
     EXPECT_EQ(steps_, n + 1);
     EXPECT_LT(off_level_, 0.2);
     ExpectBallsOnTheFloor(level_, 0.2);
@@ -223,9 +250,11 @@ class Climbing : public autonom_action_fixture::OnMan {
   }
   // Down stairs of n steps from the landing, the manikin on the top step:
   // at the end of every step (on the update that ends it) each foot's ball
-  // and heel lie at the level of the tread under its heel (the ground, a
-  // step or the landing) within the leg solution's 0.2 mm, and he stands
-  // on the ground at the end.
+  // and heel lie on one tread (the ground, a step or the landing), each at
+  // the level of the tread under that point itself within the leg
+  // solution's 0.2 mm, and he stands on the ground at the end.  A tread
+  // reaches `going` / 2 either side of its step's centre: a ball beyond
+  // the nosing stands in the air above the tread below.
   void DescendStairs(double rise, double going, int n) {
     const double spacing = std::hypot(rise, going), top = level_ + n * rise;
     CVector3D c = Heading() * going + CVector3D(0, 0, rise);
@@ -243,14 +272,17 @@ class Climbing : public autonom_action_fixture::OnMan {
     EXPECT_TRUE(bm_.getActionQueue().empty());
     // A start step, n - 1 middle steps and the end step.
     EXPECT_EQ(feet_.size(), static_cast<size_t>(n + 1));
-    // Each foot's tread by its heel's place along the stairs; its ball
-    // and its heel at that tread's level.
+    // The tread under a point by its place along the stairs.
+    const auto tread = [&](const CVector3D& p) {
+      const double along = (p - q) * h / going;
+      return std::max(0, std::min(n, static_cast<int>(std::floor(along + 0.5))));
+    };
     for (size_t k = 0; k < feet_.size(); ++k)
       for (size_t heel : {1, 3}) {
-        const double along = (feet_[k][heel] - q) * h / going;
-        const int tread = std::max(0, std::min(n, static_cast<int>(std::floor(along + 0.5))));
+        EXPECT_EQ(tread(feet_[k][heel - 1]), tread(feet_[k][heel])) << "step " << k;
         for (size_t p : {heel - 1, heel})
-          EXPECT_NEAR(feet_[k][p].z, level_ + tread * rise, 0.2) << "step " << k << " point " << p;
+          EXPECT_NEAR(feet_[k][p].z, level_ + tread(feet_[k][p]) * rise, 0.2)
+              << "step " << k << " point " << p;
       }
     CVector3D left, right;
     ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", left), ED_OK);
@@ -258,6 +290,44 @@ class Climbing : public autonom_action_fixture::OnMan {
     EXPECT_NEAR(left.z, level_, 0.2);
     EXPECT_NEAR(right.z, level_, 0.2);
     EXPECT_EQ(ani_->getFloorLevel(), level_);
+    EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
+  }
+  // Down stairs of six steps with the rise and a 279.4 mm going, driven
+  // one decision at a time whenever the climb waits for nothing (the
+  // clock running its subordinate actions and activities in between); the
+  // climb is expected to fail at its first step.
+  void FailStairDescent(double rise) {
+    const int n = 6;
+    const double going = 279.4, spacing = std::hypot(rise, going), top = level_ + n * rise;
+    CVector3D c = Heading() * going + CVector3D(0, 0, rise);
+    c.normalize();
+    Floor("Landing", top);
+    Stairs("Stairs", n, c, "Landing", spacing, going);
+    ani_->setKorvelPosition(ani_->getKorvelPosition() + c * (n * spacing));
+    ani_->resetFloorLevelUpToDate();
+    ASSERT_NEAR(ani_->getFloorLevel(), top, 1e-6);
+    Open<CActionStairCaseDown> climb(&bm_);
+    climb.setTargetName("Stairs");
+    climb.setStepsToGo(-1);
+    climb.init(Ms(0), &time_, nullptr);
+    ErrorData last = ED_TRUE;
+    bool failed = false;
+    for (int t = 1; t <= 30000; t += 50) {
+      time_.update(Ms(t));
+      if (climb.getState() == AA_TERMINATED || climb.getState() == AA_ABORTED) break;
+      if (climb.checkDependency()) continue;
+      last = climb.act(Ms(t));
+      failed = failed || climb.getInverseKinematicsFailed();
+    }
+    Animate(30001, 40000);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(climb.getState(), AA_ABORTED);
+    EXPECT_EQ(last, ED_FALSE);
+    EXPECT_TRUE(climb.getInverseKinematicsFailed());
+    EXPECT_FALSE(ani_->getInverseKinematicsFailed());
+    EXPECT_TRUE(ani_->getActivityVec().empty());
+    ani_->resetFloorLevelUpToDate();
+    ExpectBallsOnTheFloor(top, 0.2);
     EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
   }
   double level_ = 0;
@@ -268,6 +338,7 @@ class Climbing : public autonom_action_fixture::OnMan {
   std::set<int> stairs_;                       // the running stair steps
   std::vector<std::vector<double>> hand_off_;  // per ladder step: holding, moved hand
   std::map<int, std::pair<CHandPoint, CHandPoint>> grips_;  // a running ladder step's
+  std::vector<CVector3D> grip_points_;                      // of every ladder step
   static Climbing* watched_;                                // the climb AtUpdate measures
 };
 
@@ -384,6 +455,15 @@ TEST_F(Climbing, AWholeStairCaseDownOfTheSteepestCommercialStair) {
 }
 TEST_F(Climbing, AWholeStairCaseDownOfALowRiser) { DescendStairs(150.0, 300.0, 6); }
 
+// Down stairs whose risers no step down reaches (400 and 600 mm): the first
+// step's leg solution fails.  The climb ends as failed, its flag set and
+// its last decision failing, and the manikin stays where he stood, on the
+// landing 2,400 or 3,600 mm above the ground, standing, his floor the
+// landing's; the animation manager's flag is cleared for the actions that
+// follow.
+TEST_F(Climbing, AFailedStairDescentStaysOnTheLanding) { FailStairDescent(400.0); }
+TEST_F(Climbing, AFailedDescentOfHigherRisersStaysOnTheLanding) { FailStairDescent(600.0); }
+
 // Ends at once: within 100 of the end (a ladder of one short rung); no
 // plan from a prototype (steps to go 0): an anchor and a closing step, no
 // step activity, TERMINATED on the next call.
@@ -412,8 +492,9 @@ TEST_F(Climbing, EndsAtOnce) {
   EXPECT_TRUE(bm_.getActionQueue().empty());
 }
 
-// The fall-back: the return to the last defined posture, then a placing
-// at the end and TERMINATED with the flag cleared.
+// The fall-back: the return to the last defined posture, then the climb
+// ends as failed where the manikin stands (ABORTED, its own flag kept, the
+// decision failing, no placing); the animation manager's flag is cleared.
 TEST_F(Climbing, FallBackInTwoCalls) {
   Ladder("Ladder", 10, 300);
   ani_->setLastDefinedPosture(ASV_STANDING);
@@ -428,11 +509,11 @@ TEST_F(Climbing, FallBackInTwoCalls) {
   ASSERT_EQ(ani_->getActivityVec().size(), 1u);
   EXPECT_EQ(ani_->getActivityVec()[0]->getAniType().getValue(), ASE_RETURN_TO_LAST_DEFINED_POSTURE);
   EXPECT_NE(climb.getState(), AA_TERMINATED);
-  EXPECT_EQ(climb.act(Ms(20003)), ED_TRUE);
-  EXPECT_EQ(climb.getState(), AA_TERMINATED);
-  EXPECT_FALSE(climb.getInverseKinematicsFailed());
+  EXPECT_EQ(climb.act(Ms(20003)), ED_FALSE);
+  EXPECT_EQ(climb.getState(), AA_ABORTED);
+  EXPECT_TRUE(climb.getInverseKinematicsFailed());
   EXPECT_FALSE(ani_->getInverseKinematicsFailed());
-  EXPECT_EQ(ani_->getActivityVec().size(), 2u);
+  EXPECT_EQ(ani_->getActivityVec().size(), 1u);
 }
 
 // A manikin that is not standing stands up before the climb's first step.

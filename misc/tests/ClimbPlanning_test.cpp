@@ -188,7 +188,11 @@ TEST_F(ClimbPlan, TwoRungsOfALadderFromTheFloor) {
 }
 
 // Stairs: the start moved back by the foot's overhang; downwards facing
-// and course reversed; the end of a descent of k steps.
+// and course reversed, the start on the top step moved back onto the
+// landing so far that the balls (ahead of the hips by their distance at
+// hip height) stay 50 inside its nosing, however far within the 50 of
+// the start tolerance the manikin stands; the end of a descent of k
+// steps.
 TEST_F(ClimbPlan, StairsUpAndDown) {
   const CVector3D c = Course(0.6, 0.8);
   double foot = 0;
@@ -212,7 +216,13 @@ TEST_F(ClimbPlan, StairsUpAndDown) {
   ASSERT_EQ(down.updatePath(), ED_TRUE);
   Near(down.getFacingDirection(), f_ * -1.0, "facing down");
   Near(down.getCourseVector(), c * -1.0, "course down");
-  Near(down.getPathStart(), start + c * 2000, "start down");
+  CVector3D hip, ball;
+  ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HIP_JOINT", hip), ED_OK);
+  ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", ball), ED_OK);
+  ball.z = hip.z;
+  const double back = (hip - ball).length() + 50 - depth / 2;
+  ASSERT_GT(back, 0.0);
+  Near(down.getPathStart(), low_ + c * (7 * 250) + f_ * back, "start down");
   Near(down.getPathEnd(), start + c * 1250, "end down");  // 8 - 3 steps up
 }
 

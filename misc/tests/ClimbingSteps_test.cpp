@@ -544,8 +544,8 @@ TEST_F(Climb, AFailedArmSolutionFailsTheTick) {
   Probe step(&owner);
   step.setTargetFootStep(foot(false, 150, 250, 0, 250));
   step.setAnchorFootStep(foot(true, 0, 0, 0, 250));
-  step.setAnchorHandPoint(grip(false, 150, 350));
-  step.setTargetHandPoint(grip(true, 150, 350));
+  step.setAnchorHandPoint(grip(false, 600, 350));
+  step.setTargetHandPoint(grip(true, 600, 350));
   ASSERT_TRUE(prepare(&step));
   std::vector<CMovement*> ok, failed;
   EXPECT_EQ(step.tick(Ms(250), ok), ED_TRUE);

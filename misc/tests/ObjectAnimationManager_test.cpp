@@ -588,37 +588,98 @@ TEST_F(AnimationManager, PlacementReachesReachableTargets) {
       ED_FALSE);
 }
 
+// The arm solution toward hand targets straight ahead of the shoulder,
+// 0, 400 and 1000 mm beyond the shoulder-to-hand length: the first is
+// reached, the others fail and say by how much the hand misses, which is
+// where the angles handed back put it, and no less than the target's
+// distance from the shoulder beyond the sum of the arm's segments (upper
+// arm, forearm, hand up to the metacarpal point), which no bend exceeds.
+TEST_F(AnimationManager, AnArmTargetOutOfReachFailsWithItsMiss) {
+  double arm = 0;
+  ASSERT_EQ(ani_->getKorvelRightArmLength(arm), ED_OK);
+  const CVector3D s = ani_->getKorvelAbsJointPosition("GSR");
+  const CVector3D e = ani_->getKorvelAbsJointPosition("GELR");
+  const CVector3D w = ani_->getKorvelAbsJointPosition("GHAR");
+  const CVector3D m = ani_->getKorvelAbsJointPosition("GM1R");
+  const double segments = (e - s).length() + (w - e).length() + (m - w).length();
+  CVector3D forward = ani_->getHeading(false);
+  forward.z = 0;
+  forward.normalize();
+  const CVector3D across = CVector3D(0, 0, 1) | forward;
+  for (double beyond : {0.0, 400.0, 1000.0}) {
+    SCOPED_TRACE(beyond);
+    const std::vector<double> before = StateOf(man_);
+    const CVector3D target = s + forward * (arm + beyond);
+    CAngle3D shoulder, elbow, wrist;
+    double miss = -1;
+    const ErrorData result =
+        ani_->calcKorvelArmValues(false, target, CVector3D(), across, ani_->getKorvelRotation(),
+                                  CVector3D(), {}, shoulder, elbow, wrist, &miss);
+    EXPECT_TRUE(SameBits(StateOf(man_), before));
+    ASSERT_EQ(ani_->storePosture(), ED_OK);
+    ani_->setKorvelJointAngles("GSR", shoulder);
+    ani_->setKorvelJointAngles("GELR", elbow);
+    ani_->setKorvelJointAngles("GHAR", wrist);
+    const double off = (ani_->getKorvelAbsJointPosition("GM1R") - target).length();
+    ASSERT_EQ(ani_->restorePosture(), ED_OK);
+    EXPECT_NEAR(miss, off, 1e-6);
+    if (beyond == 0.0) {
+      EXPECT_EQ(result, ED_OK);
+      EXPECT_LT(off, 0.2);
+    } else {
+      EXPECT_EQ(result, ED_FALSE);
+      EXPECT_GE(off, (target - s).length() - segments - 1e-6);
+    }
+  }
+}
+
 // A reach from the shoulder joint: the shoulder takes part, and success
 // means the records bring the hand joint onto its target; a target out of
-// the arm's reach fails.
+// the arm's reach fails.  Both arms hang straight as the Man stands: a
+// target 141 mm from the hand, 100 ahead and 100 up, is well within reach
+// (the drag cannot start from that singular arm); one 3 m from the
+// shoulder, or 50 mm beyond the straight arm's shoulder-to-hand distance,
+// is not.
 TEST_F(AnimationManager, AReachFromTheShoulderReachesItsTarget) {
-  const char* hand = "AUTONOM_RP_RIGHT_HAND_JOINT";
-  const CVector3D start = Point(man_, hand);
-  const CVector3D shoulder = Point(man_, "AUTONOM_RP_RIGHT_SHOULDER_JOINT");
-  struct Case {
-    CVector3D target;
-    ErrorData result;
-  } cases[] = {{start + CVector3D(100, 0, 100), ED_TRUE},
-               {shoulder + CVector3D(3000, 0, 0), ED_FALSE}};
-  for (const Case& c : cases) {
-    const std::vector<double> now = StateOf(man_);
-    std::vector<CKeyFrameJointData*> joints;
-    const ErrorData result = ani_->calcReachForJointData("GSR", hand, c.target, &joints);
-    EXPECT_TRUE(SameBits(StateOf(man_), now));
-    ASSERT_EQ(ani_->storePosture(), ED_OK);
-    for (CKeyFrameJointData* j : joints) {
-      ani_->setKorvelJointAngles(j->name, j->angles);
-      delete j;
+  CVector3D forward = ani_->getHeading(false);
+  forward.z = 0;
+  forward.normalize();
+  for (bool left : {false, true}) {
+    SCOPED_TRACE(left);
+    const std::string side = left ? "LEFT" : "RIGHT";
+    const std::string hand = "AUTONOM_RP_" + side + "_HAND_JOINT";
+    const CVector3D start = Point(man_, hand.c_str());
+    const CVector3D shoulder = Point(man_, ("AUTONOM_RP_" + side + "_SHOULDER_JOINT").c_str());
+    double arm = 0;
+    ASSERT_EQ(left ? ani_->getKorvelLeftArmLength(arm) : ani_->getKorvelRightArmLength(arm), ED_OK);
+    struct Case {
+      CVector3D target;
+      ErrorData result;
+    } cases[] = {{start + CVector3D(100, 0, 100), ED_TRUE},
+                 {start + forward * 100 + CVector3D(0, 0, 100), ED_TRUE},
+                 {shoulder + CVector3D(3000, 0, 0), ED_FALSE},
+                 {shoulder + forward * (arm + 50), ED_FALSE}};
+    for (const Case& c : cases) {
+      const std::vector<double> now = StateOf(man_);
+      std::vector<CKeyFrameJointData*> joints;
+      const ErrorData result =
+          ani_->calcReachForJointData(left ? "GSL" : "GSR", hand, c.target, &joints);
+      EXPECT_TRUE(SameBits(StateOf(man_), now));
+      ASSERT_EQ(ani_->storePosture(), ED_OK);
+      for (CKeyFrameJointData* j : joints) {
+        ani_->setKorvelJointAngles(j->name, j->angles);
+        delete j;
+      }
+      const double off = (Point(man_, hand.c_str()) - c.target).length();
+      EXPECT_EQ(result, c.result);
+      if (c.result == ED_TRUE) {
+        EXPECT_LT(off, 0.1 + 1e-9);
+        EXPECT_FALSE(joints.empty());
+      } else {
+        EXPECT_TRUE(joints.empty());
+      }
+      ASSERT_EQ(ani_->restorePosture(), ED_OK);
     }
-    const double off = (Point(man_, hand) - c.target).length();
-    EXPECT_EQ(result, c.result);
-    if (c.result == ED_TRUE) {
-      EXPECT_LT(off, 0.1 + 1e-9);
-      EXPECT_FALSE(joints.empty());
-    } else {
-      EXPECT_TRUE(joints.empty());
-    }
-    ASSERT_EQ(ani_->restorePosture(), ED_OK);
   }
 }
 
