@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -466,21 +467,26 @@ osg::ref_ptr<osg::Node> ReadOwnFormat(const std::string& file, Confined* confine
   };
   confined->reading().push_back(Confined::RealPath(file));
   const Leave leave{confined};
+  // The plug-in's reader throws on some malformed files (a standard
+  // exception out of its image reader, for one): the file is refused.
   osgDB::ReaderWriter::ReadResult result;
-  if (IsSceneText(data)) {
-    EndedText text(data);
-    data.clear();
-    std::istream in(&text);
-    in.exceptions(std::ios::badbit);
-    try {
+  try {
+    if (IsSceneText(data)) {
+      EndedText text(data);
+      data.clear();
+      std::istream in(&text);
+      in.exceptions(std::ios::badbit);
       result = rw->readNode(in, options.get());
-    } catch (const TextEnded&) {
-      OSG_WARN << "Error reading file " << path << ": the file ends early" << std::endl;
-      return nullptr;
+    } else {
+      std::istringstream in(data);
+      result = rw->readNode(in, options.get());
     }
-  } else {
-    std::istringstream in(data);
-    result = rw->readNode(in, options.get());
+  } catch (const TextEnded&) {
+    OSG_WARN << "Error reading file " << path << ": the file ends early" << std::endl;
+    return nullptr;
+  } catch (const std::exception& e) {
+    OSG_WARN << "Error reading file " << path << ": " << e.what() << std::endl;
+    return nullptr;
   }
   if (!result.success()) {
     if (!result.message().empty())
@@ -505,9 +511,11 @@ osgDB::ReaderWriter::ReadResult Confined::readNode(const std::string& name,
     return osgDB::ReaderWriter::ReadResult(node.get());
   }
   reading_.push_back(RealPath(file));
-  osgDB::ReaderWriter::ReadResult result = osgDB::ReadFileCallback::readNode(file, options);
-  reading_.pop_back();
-  return result;
+  struct Leave {
+    std::vector<std::string>& reading;
+    ~Leave() { reading.pop_back(); }
+  } leave{reading_};
+  return osgDB::ReadFileCallback::readNode(file, options);
 }
 
 // The scene at `path`: OpenSceneGraph's own formats through our reader,
@@ -520,7 +528,12 @@ osg::ref_ptr<osg::Node> ReadNode(const char* path) {
       defaults != nullptr ? osg::clone(defaults, osg::CopyOp::SHALLOW_COPY) : new osgDB::Options;
   options->setReadFileCallback(confined.get());
   options->setFindFileCallback(confined.get());
-  return osgDB::readRefNodeFile(path, options.get());
+  try {
+    return osgDB::readRefNodeFile(path, options.get());
+  } catch (const std::exception& e) {
+    OSG_WARN << "Error reading file " << path << ": " << e.what() << std::endl;
+    return nullptr;
+  }
 }
 
 }  // namespace

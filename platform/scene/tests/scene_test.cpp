@@ -141,11 +141,23 @@ TEST(SceneFile, WhatTheCallerHoldsIsKeptWhole) {
   }
 }
 
+// An image whose data the file gives inline with no level at all: the
+// plug-in's reader throws (std::out_of_range) on it.
+const char* const kImageWithoutLevels =
+    "osg::Geode {\n UniqueID 1\n StateSet TRUE {\n  osg::StateSet {\n   UniqueID 2\n"
+    "   TextureAttributeList 1 {\n    Data 1 {\n     osg::Texture2D {\n      UniqueID 3\n"
+    "      Image TRUE {\n       ClassName osg::Image\n       UniqueID 4\n"
+    "       FileName \"a.png\"\n       WriteHint 0 0\n       Origin 0\n       Size 1 1 1\n"
+    "       InternalTextureFormat 0\n       PixelFormat 0\n       DataType 0\n"
+    "       Packing 0\n       AllocationMode 0\n       Data 0 {\n       }\n      }\n"
+    "     }\n     Value OFF\n    }\n   }\n  }\n }\n}\n";
+
 // Each format is taken by its content where OpenSceneGraph takes it by the
 // file's name: a text file named binary is read, a binary file named text
 // is not; XML only from .osgx.  Files that are no scene are refused, among
 // them a text ending within a quoted name and an XML document type
-// declaration never closed; a text ending without a line end is read.
+// declaration never closed; a text ending without a line end is read.  A
+// file on which the plug-in's reader throws is refused as well.
 TEST(SceneFile, FormatsAsByName) {
   TempDir dir;
   osg::ref_ptr<osg::Group> g = new osg::Group;
@@ -177,6 +189,7 @@ TEST(SceneFile, FormatsAsByName) {
       {"l.osgt", content[0].substr(0, content[0].find("top")) + "to\\", false},
       {"m.osgx", content[2] + "<!DOCTYPE x [ ]", false},
       {"n.osgx", content[2] + "<!DOCTYPE x [ ]>", true},
+      {"o.osgt", std::string(kHead) + kImageWithoutLevels, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
