@@ -123,8 +123,16 @@ struct Scanner {
   }
 };
 
+// The absolute name a description's name stands for.  An absolute name (a
+// leading "/" or "\\") is rebuilt from the root as a relative one is from
+// the file's folder (separators "/", no "." or ".." levels, no empty ones),
+// so that what the writer makes of it reads back the same.
 std::string Absolute(const std::string& base, const std::string& name) {
-  char* abs = getAbsoluteFilename(base.c_str(), name.c_str());
+  const bool rooted = !name.empty() && (name[0] == '/' || name[0] == '\\');
+  const std::size_t from = rooted ? name.find_first_not_of("/\\") : 0;
+  if (from == std::string::npos) return "/";
+  char* abs = rooted ? getAbsoluteFilename("/", name.c_str() + from)
+                     : getAbsoluteFilename(base.c_str(), name.c_str());
   std::string out = abs ? abs : name;
   StrFreeF2(&abs, __FILE__, __LINE__);
   return out;

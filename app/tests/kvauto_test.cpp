@@ -545,6 +545,29 @@ TEST(AutoAnalysisDescription, WrittenAndReadBack) {
   EXPECT_EQ(KV_AutoDescriptionText(d, path, &text), 24);
 }
 
+// Names from the root, also with "\\" separators or empty, "." and ".."
+// levels, are read as the absolute names the writer makes of them, so that
+// a description written from them reads back the same.
+TEST(AutoAnalysisDescription, RootedNamesReadAsTheyAreWritten) {
+  korvel_test::TempDir temp;
+  const std::string path =
+      temp.write("rooted.aad",
+                 "AUTOMATICANALYSISDESCRIPTION_MSW32_V2\nVERSION= \"3\"\nREVISION= \"9\"\n"
+                 "MANIKINDATASET= \"\\data\\a.bdm\"\nMANIKINDATASET= \"//data/./x/../b.bdm\"\n"
+                 "TESTSAMPLEDATASET= \"/\"\n");
+  AutoAnaDescription d;
+  ASSERT_EQ(KV_AutoDescriptionRead(path.c_str(), &d), 0);
+  const std::vector<std::pair<bool, std::string>> want = {
+      {false, "/data/a.bdm"}, {false, "/data/b.bdm"}, {true, "/"}};
+  EXPECT_EQ(d.order, want);
+  std::string text;
+  ASSERT_EQ(KV_AutoDescriptionText(d, path, &text), 0);
+  temp.write("rooted.aad", text);
+  AutoAnaDescription back;
+  ASSERT_EQ(KV_AutoDescriptionRead(path.c_str(), &back), 0);
+  EXPECT_EQ(back.order, want) << text;
+}
+
 TEST(AutoAnalysisDescription, CodesAndTheShortTaskForm) {
   korvel_test::TempDir temp;
   const std::string head =
