@@ -73,6 +73,78 @@ struct CollectRead : osgDB::FinishedObjectReadCallback {
   }
 };
 
+// OpenSceneGraph's stream takes the image an identifier names with a
+// static cast: an image naming the identifier of another kind of object
+// (a state set, say) had that object called as an image.  The wrappers'
+// image properties are read through this guard, which hands on only an
+// image the stream holds as an image and refuses the file otherwise.
+class GuardedImage : public osgDB::BaseSerializer {
+ public:
+  explicit GuardedImage(osgDB::BaseSerializer* original)
+      : osgDB::BaseSerializer(original->getUsage()), original_(original) {
+    _firstVersion = original->*(&GuardedImage::_firstVersion);
+    _lastVersion = original->*(&GuardedImage::_lastVersion);
+  }
+  bool set(osg::Object& object, void* value) override { return original_->set(object, value); }
+  bool get(const osg::Object& object, void* value) override {
+    return original_->get(object, value);
+  }
+  bool write(osgDB::OutputStream& os, const osg::Object& object) override {
+    return original_->write(os, object);
+  }
+  const std::string& getName() const override { return original_->getName(); }
+  // As the wrappers' image serializer reads, the image checked first.
+  bool read(osgDB::InputStream& is, osg::Object& object) override {
+    bool hasObject = false;
+    if (is.isBinary()) {
+      is >> hasObject;
+      return !hasObject || Take(is, object);
+    }
+    if (!is.matchString(getName())) return true;
+    is >> hasObject;
+    if (!hasObject) return true;
+    is >> is.BEGIN_BRACKET;
+    if (!Take(is, object)) return false;
+    is >> is.END_BRACKET;
+    return true;
+  }
+
+ private:
+  struct Ids : osgDB::InputStream {
+    static IdentifierMap osgDB::InputStream::*Map() { return &Ids::_identifierMap; }
+  };
+  bool Take(osgDB::InputStream& is, osg::Object& object) {
+    osg::ref_ptr<osg::Image> image = is.readImage();
+    osg::Image* raw = image.get();
+    if (raw != nullptr) {
+      // Compared by address only: a wrong one is never used.
+      bool held = false;
+      for (const auto& entry : is.*Ids::Map())
+        held = held || dynamic_cast<osg::Image*>(entry.second.get()) == raw;
+      if (!held) {
+        is.throwException("InputStream: an image names an object that is no image");
+        return false;
+      }
+    }
+    return original_->set(object, &raw);
+  }
+  osg::ref_ptr<osgDB::BaseSerializer> original_;
+};
+
+// Every image property of the wrappers known so far goes through the guard.
+void GuardImages() {
+  for (auto& named : osgDB::Registry::instance()->getObjectWrapperManager()->getWrapperMap()) {
+    osgDB::ObjectWrapper* wrapper = named.second.get();
+    if (wrapper == nullptr) continue;
+    osgDB::ObjectWrapper::SerializerList& serializers = wrapper->getSerializerList();
+    const osgDB::ObjectWrapper::TypeList& types = wrapper->getTypeList();
+    for (std::size_t i = 0; i < serializers.size() && i < types.size(); ++i)
+      if (types[i] == osgDB::BaseSerializer::RW_IMAGE && serializers[i].valid() &&
+          dynamic_cast<GuardedImage*>(serializers[i].get()) == nullptr)
+        serializers[i] = new GuardedImage(serializers[i].get());
+  }
+}
+
 void WatchReads() {
   static const bool watched = [] {
     osgDB::ObjectWrapper* w =
@@ -82,6 +154,8 @@ void WatchReads() {
     return true;
   }();
   (void)watched;
+  // Wrappers of a library whose classes a file named come with that file.
+  GuardImages();
 }
 
 // Calls f with every object o holds a counted reference on, of the kinds a

@@ -152,12 +152,20 @@ const char* const kImageWithoutLevels =
     "       Packing 0\n       AllocationMode 0\n       Data 0 {\n       }\n      }\n"
     "     }\n     Value OFF\n    }\n   }\n  }\n }\n}\n";
 
+// A texture's image naming the identifier of the state set that holds it.
+const char* const kImageNamingAStateSet =
+    "osg::Geode {\n UniqueID 1\n StateSet TRUE {\n  osg::StateSet {\n   UniqueID 2\n"
+    "   TextureAttributeList 1 {\n    Data 1 {\n     osg::Texture2D {\n      UniqueID 3\n"
+    "      Image TRUE {\n       ClassName osg::Image\n       UniqueID 2\n      }\n"
+    "     }\n     Value OFF\n    }\n   }\n  }\n }\n}\n";
+
 // Each format is taken by its content where OpenSceneGraph takes it by the
 // file's name: a text file named binary is read, a binary file named text
 // is not; XML only from .osgx.  Files that are no scene are refused, among
 // them a text ending within a quoted name and an XML document type
 // declaration never closed; a text ending without a line end is read.  A
-// file on which the plug-in's reader throws is refused as well.
+// file on which the plug-in's reader throws is refused as well, and so is
+// an image naming an object that is no image.
 TEST(SceneFile, FormatsAsByName) {
   TempDir dir;
   osg::ref_ptr<osg::Group> g = new osg::Group;
@@ -190,6 +198,7 @@ TEST(SceneFile, FormatsAsByName) {
       {"m.osgx", content[2] + "<!DOCTYPE x [ ]", false},
       {"n.osgx", content[2] + "<!DOCTYPE x [ ]>", true},
       {"o.osgt", std::string(kHead) + kImageWithoutLevels, false},
+      {"p.osgt", std::string(kHead) + kImageNamingAStateSet, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
