@@ -1,12 +1,14 @@
 // Arbitrary bytes as a seat and pedal data file through the window's load
 // step and as a displacement/force table through the curve import, on the
 // program's dialog.  Each gives 0 or 10120 and nothing crashes; a file that
-// loads exports again, and what it exports loads.  Nobody answers the
+// loads exports again (or, for a mesh name with a comma, is refused without
+// a file written), and what it exports loads.  Nobody answers the
 // message boxes (they take their default button).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include "korvel_source_dir.h"
 
@@ -26,6 +28,19 @@ bool SetUp() {
   return ready;
 }
 
+bool MeshHoldsComma() {
+  for (const char* entry : {"GB_Pedal.GB_InitialPedalPosition.ET_Filename",
+                            "GB_Pedal.GB_FinalPedalPosition.ET_Filename"}) {
+    const DM_ID id = DM_PathToID(0, (std::string("W_KV_ExportSeatAndPedalData.") + entry).c_str());
+    DM_Value v{};
+    v.type = DT_string;
+    if (id && DM_GetValue(id, DMA_content, 0, &v, 0) && v.value.string &&
+        std::strchr(v.value.string, ',') != nullptr)
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -41,8 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (rc == 0) {
     fuzz_floor::Reached();
     std::remove(out.c_str());
-    if (KV_ESPDExportStep(out.c_str()) != 0) std::abort();
-    if (KV_ESPDLoadStep(out.c_str()) != 0) std::abort();
+    // A mesh name read from a line separated by ";" may hold a comma, which
+    // the export refuses (10122) without writing anything.
+    const int exported = KV_ESPDExportStep(out.c_str());
+    if (exported == 10122) {
+      if (!MeshHoldsComma() || std::fopen(out.c_str(), "rb") != nullptr) std::abort();
+    } else if (exported != 0 || KV_ESPDLoadStep(out.c_str()) != 0) {
+      std::abort();
+    }
   }
   const int imported = KV_ESPDImportStep(in.c_str());
   if (imported != 0 && imported != 10120) std::abort();

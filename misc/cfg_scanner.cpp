@@ -53,6 +53,10 @@ class Scanner {
     failed_ = false;
     no_line_feed_left_ = false;
     no_quote_left_ = false;
+    line_ = 1;
+    counted_ = 0;
+    token_line_ = 0;
+    token_length_ = 0;
     if (!stream_) return 0;
     int result = std::fclose(stream_);
     stream_ = nullptr;
@@ -63,6 +67,8 @@ class Scanner {
   bool failed() const { return failed_; }
   const std::string& raw() const { return raw_; }
   const char* value() const { return value_; }
+  int tokenLine() const { return static_cast<int>(token_line_); }
+  std::size_t tokenLength() const { return token_length_; }
 
   int next();
 
@@ -75,12 +81,22 @@ class Scanner {
   }
   // Reads more input; false at the end (or after a failed read).
   bool fill();
-  // Takes n characters as the current token's raw text.
+  // Counts the line feeds of the buffer up to `pos`.
+  void countTo(std::size_t pos) {
+    for (; counted_ < pos && counted_ < buffer_.size(); ++counted_)
+      if (buffer_[counted_] == '\n') ++line_;
+  }
+  // Takes n characters as the current token's raw text; the token begins on
+  // the line counted so far.
   void take(std::size_t n) {
+    countTo(pos_);
+    token_line_ = line_;
+    token_length_ = 0;
     raw_.assign(buffer_, pos_, n);
     pos_ += n;
   }
   void setText(const char* text, std::size_t n) {
+    token_length_ = n;
     if (n > CFG_TOKEN_BUFFER_SIZE - 1) n = CFG_TOKEN_BUFFER_SIZE - 1;
     std::memcpy(value_, text, n);
     value_[n] = '\0';
@@ -113,13 +129,19 @@ class Scanner {
   std::size_t pos_ = 0;
   std::string raw_;
   char value_[CFG_TOKEN_BUFFER_SIZE] = {};
+  std::size_t line_ = 1;        // the line of buffer_[counted_]
+  std::size_t counted_ = 0;     // the line feeds before it are counted
+  std::size_t token_line_ = 0;  // the line the last token began on
+  std::size_t token_length_ = 0;
 };
 
 bool Scanner::fill() {
   if (!stream_ || at_eof_) return false;
   // Drop what was consumed once it is the larger part of the buffer.
   if (pos_ > 65536 && pos_ * 2 > buffer_.size()) {
+    countTo(pos_);
     buffer_.erase(0, pos_);
+    counted_ -= pos_;
     pos_ = 0;
   }
   char chunk[65536];
@@ -161,6 +183,9 @@ int Scanner::next() {
   for (;;) {
     int c = peek(0);
     if (c < 0) {
+      countTo(pos_);
+      token_line_ = line_;
+      token_length_ = 0;
       raw_.clear();
       return CFG_TOKEN_EOF;
     }
@@ -269,6 +294,10 @@ int CFG_GetToken(void* buffer) {
 }
 
 int CFG_ScanFailed() { return scanner().failed() ? 1 : 0; }
+
+int CFG_TokenLine() { return scanner().tokenLine(); }
+
+std::size_t CFG_TokenLength() { return scanner().tokenLength(); }
 
 int CFG_ScanUntil(int kind, const void* value, char* text, int size) {
   std::string collected;

@@ -10,8 +10,8 @@
 // Matching is longest-match.
 //
 // The token value buffer (1024 bytes) holds a word's or string's text (cut
-// to 1023 characters) or a number's value as a double in its first 8 bytes;
-// the other tokens leave it as it was.
+// to 1023 characters; CFG_TokenLength tells a cut one) or a number's value
+// as a double in its first 8 bytes; the other tokens leave it as it was.
 //
 // A failed read prints a message on standard error, ends the input (the
 // scanner answers end of file) and sets the flag of CFG_ScanFailed; the
@@ -58,6 +58,12 @@ int CFG_ScanUntil(int kind, const void* value, char* text, int size);
 // 1 when reading the current input failed (the scanner then answered end
 // of file), else 0.
 int CFG_ScanFailed();
+// The line (from 1) on which the last token began; 0 before the first.
+int CFG_TokenLine();
+// The length of the last token's whole text when it was a word or a string
+// (the value buffer keeps at most CFG_TOKEN_BUFFER_SIZE - 1 characters of
+// it), else 0.
+std::size_t CFG_TokenLength();
 
 }  // extern "C"
 

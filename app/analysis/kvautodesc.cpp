@@ -71,17 +71,26 @@ long Active() {
   return KVS_GetActiveManikin(&id) == KVSERR_OK && id > 0 ? id : 0;
 }
 
-// The tokens of a description, one token of look-ahead.
+// The tokens of a description, one token of look-ahead.  A word or string
+// longer than the scanner keeps ends the input: its line is kept, and the
+// description is refused.
 struct Scanner {
   char value[CFG_TOKEN_BUFFER_SIZE] = "";
   int kind = 0;
   bool pending = false;
+  int longLine = 0;
   int Next() {
     if (pending) {
       pending = false;
       return kind;
     }
+    if (longLine) return kind = CFG_TOKEN_EOF;
     kind = CFG_GetToken(value);
+    if ((kind == CFG_TOKEN_WORD || kind == CFG_TOKEN_STRING) &&
+        CFG_TokenLength() >= CFG_TOKEN_BUFFER_SIZE) {
+      longLine = CFG_TokenLine();
+      kind = CFG_TOKEN_EOF;
+    }
     return kind;
   }
   // The next keyword: the word itself, "DUMMY_EOF" or "DUMMY_INVALID"; all
@@ -114,8 +123,16 @@ struct Scanner {
   }
 };
 
+// The absolute name a description's name stands for.  An absolute name (a
+// leading "/" or "\\") is rebuilt from the root as a relative one is from
+// the file's folder (separators "/", no "." or ".." levels, no empty ones),
+// so that what the writer makes of it reads back the same.
 std::string Absolute(const std::string& base, const std::string& name) {
-  char* abs = getAbsoluteFilename(base.c_str(), name.c_str());
+  const bool rooted = !name.empty() && (name[0] == '/' || name[0] == '\\');
+  const std::size_t from = rooted ? name.find_first_not_of("/\\") : 0;
+  if (from == std::string::npos) return "/";
+  char* abs = rooted ? getAbsoluteFilename("/", name.c_str() + from)
+                     : getAbsoluteFilename(base.c_str(), name.c_str());
   std::string out = abs ? abs : name;
   StrFreeF2(&abs, __FILE__, __LINE__);
   return out;
@@ -311,8 +328,9 @@ int SampleRow(const char* path, bool ask) {
 
 }  // namespace
 
-int KV_AutoDescriptionRead(const char* path, AutoAnaDescription* out) {
+int KV_AutoDescriptionRead(const char* path, AutoAnaDescription* out, int* longLine) {
   *out = AutoAnaDescription{};
+  if (longLine) *longLine = 0;
   if (!path || CFG_OpenFile(path) != 0) return 13;
   Scanner s;
   int rc = 0;
@@ -331,6 +349,10 @@ int KV_AutoDescriptionRead(const char* path, AutoAnaDescription* out) {
   else
     rc = ReadBody(s, path, out);
   if (rc == 0 && CFG_ScanFailed()) rc = 83;
+  if (s.longLine) {
+    rc = 83;
+    if (longLine) *longLine = s.longLine;
+  }
   CFG_CloseFile();
   if (rc) *out = AutoAnaDescription{};
   return rc;
@@ -505,9 +527,15 @@ int KV_AutoAnalysisReadDescription(const char* path) {
     return 13;
   }
   Context& c = Ctx();
-  if ((rc = KV_AutoDescriptionRead(path, &d)) != 0) {
+  int longLine = 0;
+  if ((rc = KV_AutoDescriptionRead(path, &d, &longLine)) != 0) {
     c.valid = false;
     EmptyTables();
+    if (longLine) {
+      KV_MessageModule(kWindow, "AUTODESC", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_STRING,
+                       path, MSG_PAR_INT, longLine, MSG_PAR_END);
+      return rc;
+    }
     return Msg(KV_SEV_ERROR, rc, path);
   }
   c.valid = true;

@@ -23,9 +23,12 @@ struct AutoAnaDescription {
 };
 
 // Reads a description; on failure `out` is emptied.  0; 13 the file cannot
-// be opened; 83 empty or a syntax error; 580 another first keyword; 581 no
-// version; 582 no revision; 602 the older "AUTOMATICANALYSISDESCRIPTION".
-int KV_AutoDescriptionRead(const char* path, AutoAnaDescription* out);
+// be opened; 83 empty or a syntax error, also a value (a name or a word)
+// longer than the reader keeps (CFG_TOKEN_BUFFER_SIZE - 1 characters; the
+// writer refuses those too), whose line goes to `longLine` (0 otherwise);
+// 580 another first keyword; 581 no version; 582 no revision; 602 the older
+// "AUTOMATICANALYSISDESCRIPTION".
+int KV_AutoDescriptionRead(const char* path, AutoAnaDescription* out, int* longLine = nullptr);
 // The file's text for `path` (names relative to it).  0; 24 when a name
 // holds a double quote (it would not read back).
 int KV_AutoDescriptionText(const AutoAnaDescription& description, const std::string& path,

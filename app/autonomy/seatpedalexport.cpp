@@ -104,36 +104,56 @@ bool PointFields(const char* entry, std::string* fields) {
   return true;
 }
 
-// The whole file's text, or false when an entry is not a number.
-bool FileText(std::string* text) {
+// The texts written as they stand (the lever arm, the mesh names, the curve
+// cells) must read back whole, and the format has no quoting: a separator
+// ("," or ";"), a line end, or for a name a blank or tab at either end (the
+// reader trims cells) would change them.
+bool ReadsBackWhole(const std::string& text, bool name) {
+  if (text.find_first_of(",;\r\n") != std::string::npos) return false;
+  if (!name || text.empty()) return true;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  return !blank(text.front()) && !blank(text.back());
+}
+
+// The whole file's text: 0; 10121 when an entry is not a number; 10122 when
+// a text would not read back whole (it goes to `cell`).
+int FileText(std::string* text, std::string* cell) {
   std::string fields;
   text->clear();
+  auto whole = [cell](const std::string& t, bool name) {
+    if (ReadsBackWhole(t, name)) return true;
+    *cell = t;
+    return false;
+  };
   for (const PointLine& p : kSeatPoints) {
-    if (!PointFields(p.entry, &fields)) return false;
+    if (!PointFields(p.entry, &fields)) return 10121;
     *text += fields + "# " + p.comment + "\n";
   }
   const std::string lever = Content(KV_FindObject(kLeverArm));
-  if (!IsNumber(lever)) return false;
+  if (!IsNumber(lever)) return 10121;
+  if (!whole(lever, false)) return 10122;
   *text +=
       lever + ",,,# Pedal lever arm corresponding to the pedal displacement/force curve [mm]\n";
   for (const PointLine& p : kAxisPoints) {
-    if (!PointFields(p.entry, &fields)) return false;
+    if (!PointFields(p.entry, &fields)) return 10121;
     *text += fields + "# " + p.comment + "\n";
   }
-  *text += Content(KV_FindObject(kInitialMesh)) +
-           ",,,# Full pathname of the mesh of the pedal in initial position\n";
-  *text += Content(KV_FindObject(kFinalMesh)) +
-           ",,,# Full pathname of the mesh of the pedal in final position\n";
+  const std::string initialMesh = Content(KV_FindObject(kInitialMesh));
+  const std::string finalMesh = Content(KV_FindObject(kFinalMesh));
+  if (!whole(initialMesh, true) || !whole(finalMesh, true)) return 10122;
+  *text += initialMesh + ",,,# Full pathname of the mesh of the pedal in initial position\n";
+  *text += finalMesh + ",,,# Full pathname of the mesh of the pedal in final position\n";
   const DM_ID table = KV_FindObject(kCurve);
   const int rows = table ? BdmGetInteger(table, DMA_rowcount, 0) : 1;
   *text += std::to_string(rows > 0 ? rows - 1 : 0) +
            ",,,# Number of points of the displacement/force curve\n";
   for (int r = 2; r <= rows; ++r) {
     const std::string d = Cell(table, r, 1), f = Cell(table, r, 2);
-    if (!IsNumber(d) || !IsNumber(f)) return false;
+    if (!IsNumber(d) || !IsNumber(f)) return 10121;
+    if (!whole(d, false) || !whole(f, false)) return 10122;
     *text += d + "," + f + ",,# X = displacement [mm] Y = force [kN]\n";
   }
-  return true;
+  return 0;
 }
 
 bool WriteBeside(const std::string& path, const std::string& text) {
@@ -233,10 +253,16 @@ int KV_ESPDExportStep(const char* chosen) {
   }
   // Every entry is checked before anything is written, so that invalid
   // input leaves the previous file whole.
-  std::string text;
-  if (!FileText(&text)) {
-    Error(kSelectBox, 10121);
-    return 10121;
+  std::string text, cell;
+  const int rc = FileText(&text, &cell);
+  if (rc == 10122) {
+    KV_Message(kSelectBox, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_STRING, cell.c_str(),
+               MSG_PAR_END);
+    return rc;
+  }
+  if (rc != 0) {
+    Error(kSelectBox, rc);
+    return rc;
   }
   return WriteBeside(path, text) ? 0 : 1;
 }

@@ -29,7 +29,11 @@ int KV_ESPDTableFieldModified(DM_ID table, int row, int column);
 // name ends in it; every entry is checked before the file is touched, so
 // invalid input (10121) leaves an existing file as it was; the file is
 // written beside and renamed into place.  0 written or declined at the
-// overwrite question, 1 the file cannot be written, 10121 invalid input.
+// overwrite question, 1 the file cannot be written, 10121 invalid input,
+// 10122 a text written as it stands that would not read back whole (the
+// format has no quoting: a comma, a semicolon or a line end in the lever
+// arm, a curve cell or a mesh file name, a blank or tab at either end of a
+// name; the message names the text).
 // Load and import: 0, or 10120 when a cell that must be a number is none
 // (the entries filled before it keep their new content).
 int KV_ESPDExportStep(const char* path);

@@ -316,7 +316,12 @@ int KV_H30EntryCfgRead(int) {
 }
 
 int KV_H30EntryCfgWrite(std::FILE* file) {
-  if (file) std::fprintf(file, "ACTIVE = %d\n", g_active + 1);
+  // A number beyond the list (kept from a refused section, or chosen
+  // beyond it) would make the file refused again: the entry the options
+  // window shows for it, the last, is written instead.
+  const int count = static_cast<int>(g_entries.size());
+  const int number = count > 0 && g_active >= count ? count : g_active + 1;
+  if (file) std::fprintf(file, "ACTIVE = %d\n", number);
   return 0;
 }
 

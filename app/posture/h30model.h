@@ -33,6 +33,9 @@ int KV_H30PostureModelApply();
 int KV_H30PostureModelModifyCheck();
 
 // The section handlers (readers: 0, 2 syntax, 3 no memory; writers 0).
+// "H30ENTRY" is written as the active index + 1, or, for an index beyond a
+// list that holds entries, as the last entry's number (the one the options
+// window shows), so that the file written reads back.
 int KV_H30ModelCfgRead(int early);
 int KV_H30ModelCfgWrite(std::FILE* file);
 int KV_H30EntryCfgRead(int early);

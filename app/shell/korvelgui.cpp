@@ -90,7 +90,8 @@ void BindShortcuts() {
 }
 
 // What the X server tests ask of the running program through Tk's send (the
-// view's interpreter answers only clients of its own X server): which
+// view keeps send only when they set KORVEL_TEST_TK_SEND=1, and then
+// answers only clients of its own X server): which
 // dialog object a widget shows, and whether the dialog has events queued.
 //   ::korvel::describe ID  (the number in a widget's path, ".w12.o34")
 // gives the object's path of names from its window, its class, whether the
@@ -198,7 +199,9 @@ int main(int argc, char** argv) {
     }
     KV_ComfortSetFontMeasure(TkFontMeasure);
     BindShortcuts();
-    if (Tcl_Interp* interp = DMTk_Interp()) {
+    // Only for the tests that ask the view through send (DMTk_SendAllowed).
+    Tcl_Interp* interp = DMTk_SendAllowed() ? DMTk_Interp() : nullptr;
+    if (interp != nullptr) {
       Tcl_EvalEx(interp, "namespace eval ::korvel {}", -1, TCL_EVAL_GLOBAL);
       Tcl_CreateObjCommand(interp, "::korvel::describe", DescribeCmd, nullptr, nullptr);
       Tcl_CreateObjCommand(interp, "::korvel::pending", PendingCmd, nullptr, nullptr);

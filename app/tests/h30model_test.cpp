@@ -248,6 +248,32 @@ TEST_F(H30ModelTest, SectionsChooseTheActiveEntryAndRoundTrip) {
   EXPECT_NE(Slurp(saved).find("ACTIVE = 0"), std::string::npos);
 }
 
+// A number beyond the list, kept from a refused section or chosen beyond
+// it, is saved as the entry the options window shows for it (the last), so
+// that the file written reads back, with that entry active.
+TEST_F(H30ModelTest, ANumberBeyondTheListIsSavedAsTheEntryShown) {
+  const std::string saved = dir_.path() + "/beyond.korvelrc";
+  for (const bool chosen : {false, true}) {
+    SCOPED_TRACE(chosen ? "chosen beyond the list" : "read beyond the list");
+    if (chosen) {
+      ASSERT_EQ(Load(Sections(kThree, "1")), 0);
+      EXPECT_EQ(KV_H30PostureModelSetActEntry(7), 23);
+    } else {
+      EXPECT_EQ(Load(Sections(kThree, "5")), 2);
+    }
+    ASSERT_GE(KV_H30PostureModelActiveIndex(), 3);
+    EXPECT_EQ(Entries().active, 3);
+    ASSERT_EQ(CFG_SaveConfiguration(saved.c_str(), 1), 0);
+    EXPECT_NE(Slurp(saved).find("ACTIVE = 3\n"), std::string::npos) << Slurp(saved);
+    ASSERT_EQ(CFG_SaveConfiguration(saved.c_str(), 0), 0);
+    EXPECT_NE(Slurp(saved).find("ACTIVE = 3\n"), std::string::npos) << Slurp(saved);
+    KV_H30PostureModelClear();
+    ASSERT_EQ(CFG_LoadConfiguration(saved.c_str(), 0), 0);
+    EXPECT_EQ(KV_H30PostureModelActiveIndex(), 2);
+    EXPECT_STREQ(KV_GetCurrentH30ModelNameStr(), "Truck");
+  }
+}
+
 // The shipped system file's entries are the installed model's supporting
 // values, the first one active.
 TEST_F(H30ModelTest, TheSystemFileShipsTheSupportingValues) {

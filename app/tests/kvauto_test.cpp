@@ -545,6 +545,29 @@ TEST(AutoAnalysisDescription, WrittenAndReadBack) {
   EXPECT_EQ(KV_AutoDescriptionText(d, path, &text), 24);
 }
 
+// Names from the root, also with "\\" separators or empty, "." and ".."
+// levels, are read as the absolute names the writer makes of them, so that
+// a description written from them reads back the same.
+TEST(AutoAnalysisDescription, RootedNamesReadAsTheyAreWritten) {
+  korvel_test::TempDir temp;
+  const std::string path =
+      temp.write("rooted.aad",
+                 "AUTOMATICANALYSISDESCRIPTION_MSW32_V2\nVERSION= \"3\"\nREVISION= \"9\"\n"
+                 "MANIKINDATASET= \"\\data\\a.bdm\"\nMANIKINDATASET= \"//data/./x/../b.bdm\"\n"
+                 "TESTSAMPLEDATASET= \"/\"\n");
+  AutoAnaDescription d;
+  ASSERT_EQ(KV_AutoDescriptionRead(path.c_str(), &d), 0);
+  const std::vector<std::pair<bool, std::string>> want = {
+      {false, "/data/a.bdm"}, {false, "/data/b.bdm"}, {true, "/"}};
+  EXPECT_EQ(d.order, want);
+  std::string text;
+  ASSERT_EQ(KV_AutoDescriptionText(d, path, &text), 0);
+  temp.write("rooted.aad", text);
+  AutoAnaDescription back;
+  ASSERT_EQ(KV_AutoDescriptionRead(path.c_str(), &back), 0);
+  EXPECT_EQ(back.order, want) << text;
+}
+
 TEST(AutoAnalysisDescription, CodesAndTheShortTaskForm) {
   korvel_test::TempDir temp;
   const std::string head =
@@ -580,6 +603,56 @@ TEST(AutoAnalysisDescription, CodesAndTheShortTaskForm) {
   }
   AutoAnaDescription d;
   EXPECT_EQ(KV_AutoDescriptionRead(temp.file("none.aad").c_str(), &d), 13);
+}
+
+// A value longer than the reader keeps (1,023 characters) is refused with
+// the syntax code and its line, never read cut short; the longest kept
+// reads back whole.  The window's message names the line.
+TEST_F(AutoAnalysisStartTest, AnOverLongValueIsRefusedWithItsLine) {
+  const std::string head =
+      "AUTOMATICANALYSISDESCRIPTION_MSW32_V2\nVERSION= \"3\"\nREVISION= \"9\"\n"
+      "SEXMODEL= MALE\n";
+  const struct {
+    std::string text;
+    int code;
+    int line;
+  } cases[] = {
+      {head + "TASKDATASET= \"" + std::string(1504, 't') + "\", \"1\"\n", 83, 5},
+      {head + "MANIKINDATASET= \"m.bdm\"\n\nSHOEMODEL= \"" + std::string(1024, 's') + "\"\n", 83,
+       7},
+      {head + "SEXMODEL= " + std::string(2000, 'M') + "\n", 83, 5},
+      {std::string(1100, 'A') + "\n", 83, 1},
+      {head + "TASKDATASET= \"" + std::string(1023, 't') + "\", \"1\"\n", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 120));
+    const std::string path = temp_.write("long.aad", c.text);
+    AutoAnaDescription d;
+    int line = -1;
+    EXPECT_EQ(KV_AutoDescriptionRead(path.c_str(), &d, &line), c.code);
+    EXPECT_EQ(line, c.line);
+    if (c.code == 0) {
+      ASSERT_EQ(d.tasks.size(), 1u);
+      EXPECT_EQ(d.tasks[0].file, temp_.file(std::string(1023, 't')));
+    } else {
+      EXPECT_TRUE(d.tasks.empty() && d.order.empty() && d.shoeModel.empty());
+    }
+  }
+  const std::string path = temp_.write("long.aad", cases[0].text);
+  std::vector<std::string> texts;
+  answer_ = [&texts](DM_ID box) {
+    std::string text;
+    const int count = BdmGetInteger(box, DMA_childcount, 0);
+    for (int k = 1; k <= count; ++k) {
+      DM_ID c = BdmGetObject(box, DMA_child, static_cast<DM_UInt>(k));
+      if (BdmGetClass(c) == DMC_statictext) text += BdmGetStringEx(c, DMA_text, 0, 0);
+    }
+    texts.push_back(text);
+  };
+  EXPECT_EQ(KV_AutoAnalysisReadDescription(path.c_str()), 83);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("Line 5 "), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("long.aad"), std::string::npos) << texts[0];
 }
 
 // The window's description of the active manikin's rows: written, then read

@@ -203,6 +203,42 @@ TEST_F(SeatPedalExportTest, InvalidInputLeavesTheEarlierFileWhole) {
   }
 }
 
+// The format has no quoting: a text written as it stands that the reader
+// would split or trim is refused with 10122 and a message naming it, and
+// the earlier file stays whole; a name with blanks inside is written and
+// loads back (the export-then-load test).
+TEST_F(SeatPedalExportTest, TextsTheReaderWouldNotTakeBackWholeAreRefused) {
+  const struct {
+    const char* entry;  // below the window; empty for the curve's force cell
+    std::string text;
+  } cases[] = {
+      {"GB_Pedal.GB_InitialPedalPosition.ET_Filename", "/data/pedal,up.obj"},
+      {"GB_Pedal.GB_FinalPedalPosition.ET_Filename", "/data/pedal;down.obj"},
+      {"GB_Pedal.GB_FinalPedalPosition.ET_Filename", "/data/pedal\ndown.obj"},
+      {"GB_Pedal.GB_InitialPedalPosition.ET_Filename", "/data/pedal.obj "},
+      {"GB_Pedal.GB_InitialPedalPosition.ET_Filename", "\t/data/pedal.obj"},
+      {"GB_Pedal.ET_PedalLeverArmLength", "180,5"},
+      {"", "0,0825"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    FillWindow();
+    if (*c.entry)
+      Set(W(c.entry), c.text);
+    else
+      Curve({{"1.0", "0.5"}, {"2.0", c.text}});
+    dir_.write("data.csv", "previous data\n");
+    messages_.clear();
+    press_ = "Yes";
+    EXPECT_EQ(KV_ESPDExportStep((dir_.path() + "/data.csv").c_str()), 10122);
+    EXPECT_EQ(Slurp(dir_.path() + "/data.csv"), "previous data\n");
+    ASSERT_EQ(messages_.size(), 2u);  // the overwrite question, then 10122
+    // A box shows a text's lines apart.
+    EXPECT_NE(messages_[1].find(c.text.substr(0, c.text.find('\n'))), std::string::npos)
+        << messages_[1];
+  }
+}
+
 TEST_F(SeatPedalExportTest, LoadAndImportFailuresAndCellFormats) {
   // A lever arm that is no number: the points before it are filled, 10120.
   FillWindow();

@@ -8,6 +8,7 @@
 #include <osg/MatrixTransform>
 #include <osg/NodeVisitor>
 #include <osg/PositionAttitudeTransform>
+#include <osg/ProxyNode>
 #include <osgDB/ReadFile>
 #include <osgDB/WriteFile>
 
@@ -603,6 +604,44 @@ TEST_F(SceneImport, ObjFilesBringGeodes) {
   ScopedEnv on("KORVEL_IMPORT_CSB_CONVERT_GEODE", "1");
   ASSERT_EQ(ImportFile(obj), 0);
   EXPECT_EQ(static_cast<unsigned>(geo.count), count.vertices);
+}
+
+// A ProxyNode brings the geometry of a scene file beside the imported one;
+// a file named by an absolute path or by a name leading out of the scene's
+// folder is not read, and the rest of the scene is imported all the same.
+TEST_F(SceneImport, ProxiedFilesOnlyFromTheScenesFolder) {
+  osg::ref_ptr<osg::Group> lines = new osg::Group;
+  lines->addChild(Line({0, 0, 0}, {1, 0, 0}));
+  lines->addChild(Line({0, 1, 0}, {1, 1, 0}));
+  TempDir elsewhere;
+  ASSERT_TRUE(osgDB::writeNodeFile(*lines, elsewhere.file("other.osgt")));
+  ASSERT_TRUE(osgDB::writeNodeFile(*lines, dir.file("other.osgt")));
+  auto scene = [](const std::string& proxied) {
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    root->addChild(Line({0, 0, 5}, {1, 0, 5}));
+    if (!proxied.empty()) {
+      osg::ref_ptr<osg::ProxyNode> proxy = new osg::ProxyNode;
+      proxy->setFileName(0, proxied);
+      root->addChild(proxy);
+    }
+    return root;
+  };
+  ASSERT_EQ(Import(scene("").get()), 0);
+  const long own = geo.count;
+  ASSERT_GT(own, 0);
+  const std::string up =
+      "../" + elsewhere.path().substr(elsewhere.path().rfind('/') + 1) + "/other.osgt";
+  const struct {
+    std::string name;
+    bool brought;
+  } cases[] = {{"other.osgt", true}, {elsewhere.file("other.osgt"), false}, {up, false}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(Import(scene(c.name).get()), 0) << c.name;
+    if (c.brought)
+      EXPECT_EQ(geo.count, 3 * own) << c.name;
+    else
+      EXPECT_EQ(geo.count, own) << c.name;
+  }
 }
 
 }  // namespace KORVEL_UNITY_ID

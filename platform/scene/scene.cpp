@@ -10,6 +10,7 @@
 #include <osg/Texture>
 #include <osg/Uniform>
 #include <osg/UserDataContainer>
+#include <osgDB/Callbacks>
 #include <osgDB/FileNameUtils>
 #include <osgDB/InputStream>
 #include <osgDB/ObjectWrapper>
@@ -18,14 +19,20 @@
 #include <osgDB/Registry>
 #include <osgDB/Serializer>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 int pfInit() { return osgDB::Registry::instance() != nullptr ? 1 : 0; }
 int pfIsInited() { return osgDB::Registry::instance() != nullptr ? 1 : 0; }
@@ -66,6 +73,78 @@ struct CollectRead : osgDB::FinishedObjectReadCallback {
   }
 };
 
+// OpenSceneGraph's stream takes the image an identifier names with a
+// static cast: an image naming the identifier of another kind of object
+// (a state set, say) had that object called as an image.  The wrappers'
+// image properties are read through this guard, which hands on only an
+// image the stream holds as an image and refuses the file otherwise.
+class GuardedImage : public osgDB::BaseSerializer {
+ public:
+  explicit GuardedImage(osgDB::BaseSerializer* original)
+      : osgDB::BaseSerializer(original->getUsage()), original_(original) {
+    _firstVersion = original->*(&GuardedImage::_firstVersion);
+    _lastVersion = original->*(&GuardedImage::_lastVersion);
+  }
+  bool set(osg::Object& object, void* value) override { return original_->set(object, value); }
+  bool get(const osg::Object& object, void* value) override {
+    return original_->get(object, value);
+  }
+  bool write(osgDB::OutputStream& os, const osg::Object& object) override {
+    return original_->write(os, object);
+  }
+  const std::string& getName() const override { return original_->getName(); }
+  // As the wrappers' image serializer reads, the image checked first.
+  bool read(osgDB::InputStream& is, osg::Object& object) override {
+    bool hasObject = false;
+    if (is.isBinary()) {
+      is >> hasObject;
+      return !hasObject || Take(is, object);
+    }
+    if (!is.matchString(getName())) return true;
+    is >> hasObject;
+    if (!hasObject) return true;
+    is >> is.BEGIN_BRACKET;
+    if (!Take(is, object)) return false;
+    is >> is.END_BRACKET;
+    return true;
+  }
+
+ private:
+  struct Ids : osgDB::InputStream {
+    static IdentifierMap osgDB::InputStream::*Map() { return &Ids::_identifierMap; }
+  };
+  bool Take(osgDB::InputStream& is, osg::Object& object) {
+    osg::ref_ptr<osg::Image> image = is.readImage();
+    osg::Image* raw = image.get();
+    if (raw != nullptr) {
+      // Compared by address only: a wrong one is never used.
+      bool held = false;
+      for (const auto& entry : is.*Ids::Map())
+        held = held || dynamic_cast<osg::Image*>(entry.second.get()) == raw;
+      if (!held) {
+        is.throwException("InputStream: an image names an object that is no image");
+        return false;
+      }
+    }
+    return original_->set(object, &raw);
+  }
+  osg::ref_ptr<osgDB::BaseSerializer> original_;
+};
+
+// Every image property of the wrappers known so far goes through the guard.
+void GuardImages() {
+  for (auto& named : osgDB::Registry::instance()->getObjectWrapperManager()->getWrapperMap()) {
+    osgDB::ObjectWrapper* wrapper = named.second.get();
+    if (wrapper == nullptr) continue;
+    osgDB::ObjectWrapper::SerializerList& serializers = wrapper->getSerializerList();
+    const osgDB::ObjectWrapper::TypeList& types = wrapper->getTypeList();
+    for (std::size_t i = 0; i < serializers.size() && i < types.size(); ++i)
+      if (types[i] == osgDB::BaseSerializer::RW_IMAGE && serializers[i].valid() &&
+          dynamic_cast<GuardedImage*>(serializers[i].get()) == nullptr)
+        serializers[i] = new GuardedImage(serializers[i].get());
+  }
+}
+
 void WatchReads() {
   static const bool watched = [] {
     osgDB::ObjectWrapper* w =
@@ -75,6 +154,8 @@ void WatchReads() {
     return true;
   }();
   (void)watched;
+  // Wrappers of a library whose classes a file named come with that file.
+  GuardImages();
 }
 
 // Calls f with every object o holds a counted reference on, of the kinds a
@@ -258,14 +339,177 @@ bool HasUnclosedDocType(const std::string& data) {
   return last != std::string::npos && data.find('>', last) == std::string::npos;
 }
 
+// A scene file is outside input, and the files it names (a ProxyNode's
+// files, a texture's image, a plug-in's material library ...) are read only
+// from the scene's own folder or below it: a name is relative, without a
+// ".." part, and stands for a regular file whose real path (symbolic links
+// followed) lies in that folder.  Every other name is refused with a
+// message that names it, and the rest of the scene is read.  The plug-ins
+// reach files through the read options' read-file and find-file
+// callbacks, both of which are this object.  A file that is being read
+// already (a scene naming itself, or two naming each other) is not read
+// again.
+class Confined : public osgDB::ReadFileCallback, public osgDB::FindFileCallback {
+ public:
+  explicit Confined(const std::string& scene) : scene_(scene) {
+    const std::string folder = osgDB::getFilePath(scene);
+    folder_ = RealPath(folder.empty() ? std::string(".") : folder);
+  }
+
+  osgDB::ReaderWriter::ReadResult readNode(const std::string& name,
+                                           const osgDB::Options* options) override;
+  osgDB::ReaderWriter::ReadResult readObject(const std::string& name,
+                                             const osgDB::Options* options) override {
+    const std::string file = Resolve(name, options);
+    if (file.empty()) return osgDB::ReaderWriter::ReadResult::FILE_NOT_FOUND;
+    return osgDB::ReadFileCallback::readObject(file, options);
+  }
+  osgDB::ReaderWriter::ReadResult readImage(const std::string& name,
+                                            const osgDB::Options* options) override {
+    const std::string file = Resolve(name, options);
+    if (file.empty()) return osgDB::ReaderWriter::ReadResult::FILE_NOT_FOUND;
+    return osgDB::ReadFileCallback::readImage(file, options);
+  }
+  osgDB::ReaderWriter::ReadResult readHeightField(const std::string& name,
+                                                  const osgDB::Options* options) override {
+    const std::string file = Resolve(name, options);
+    if (file.empty()) return osgDB::ReaderWriter::ReadResult::FILE_NOT_FOUND;
+    return osgDB::ReadFileCallback::readHeightField(file, options);
+  }
+  osgDB::ReaderWriter::ReadResult readShader(const std::string& name,
+                                             const osgDB::Options* options) override {
+    const std::string file = Resolve(name, options);
+    if (file.empty()) return osgDB::ReaderWriter::ReadResult::FILE_NOT_FOUND;
+    return osgDB::ReadFileCallback::readShader(file, options);
+  }
+  osgDB::ReaderWriter::ReadResult readScript(const std::string& name,
+                                             const osgDB::Options* options) override {
+    const std::string file = Resolve(name, options);
+    if (file.empty()) return osgDB::ReaderWriter::ReadResult::FILE_NOT_FOUND;
+    return osgDB::ReadFileCallback::readScript(file, options);
+  }
+  osgDB::ReaderWriter::ReadResult openArchive(const std::string& name,
+                                              osgDB::ReaderWriter::ArchiveStatus status,
+                                              unsigned int blockSize,
+                                              const osgDB::Options* options) override {
+    const std::string file = Resolve(name, options);
+    if (file.empty() || status != osgDB::ReaderWriter::READ)
+      return osgDB::ReaderWriter::ReadResult::FILE_NOT_FOUND;
+    return osgDB::ReadFileCallback::openArchive(file, status, blockSize, options);
+  }
+  // A plug-in looking for a file it opens itself.
+  std::string findDataFile(const std::string& name, const osgDB::Options* options,
+                           osgDB::CaseSensitivity) override {
+    return Resolve(name, options);
+  }
+  std::string findLibraryFile(const std::string& name, const osgDB::Options* options,
+                              osgDB::CaseSensitivity sensitivity) override {
+    return osgDB::FindFileCallback::findLibraryFile(name, options, sensitivity);
+  }
+
+  // The scene itself, or a file this object found: read as named.
+  bool Known(const std::string& file) const {
+    return file == scene_ || std::find(found_.begin(), found_.end(), file) != found_.end();
+  }
+  // Whether the file (by its real path) is being read.
+  bool Reading(const std::string& file) const {
+    const std::string real = RealPath(file);
+    return std::find(reading_.begin(), reading_.end(), real) != reading_.end();
+  }
+  // The files being read, by their real paths, outermost first.
+  std::vector<std::string>& reading() { return reading_; }
+
+  static std::string RealPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return std::string();
+    std::string out(real);
+    std::free(real);
+    return out;
+  }
+
+ private:
+  ~Confined() override = default;
+  bool Inside(const std::string& real) const {
+    return !folder_.empty() && !real.empty() &&
+           (real == folder_ || (real.compare(0, folder_.size(), folder_) == 0 &&
+                                (folder_ == "/" || real[folder_.size()] == '/')));
+  }
+  void Refuse(const std::string& name, const char* why) const {
+    OSG_WARN << "Error reading file " << scene_ << ": the file it names, \"" << name << "\", "
+             << why << std::endl;
+  }
+
+  // The file `name` stands for: the scene itself, a file found before, or
+  // the first regular file of that relative name in the folders of the
+  // options' data path that lie in the scene's folder, then in the scene's
+  // folder.  Empty, with a message, when there is none.
+  std::string Resolve(const std::string& name, const osgDB::Options* options) {
+    if (Known(name)) return name;
+    std::string relative = name;
+    for (char& c : relative)
+      if (c == '\\') c = '/';
+    if (relative.empty()) return std::string();
+    if (relative[0] == '/') {
+      Refuse(name, "is an absolute path: it is not read");
+      return std::string();
+    }
+    for (std::size_t b = 0; b <= relative.size();) {
+      std::size_t e = relative.find('/', b);
+      if (e == std::string::npos) e = relative.size();
+      if (relative.compare(b, e - b, "..") == 0 && e - b == 2) {
+        Refuse(name, "leads out of the scene's folder: it is not read");
+        return std::string();
+      }
+      b = e + 1;
+    }
+    std::vector<std::string> folders;
+    if (options != nullptr)
+      for (const std::string& f : options->getDatabasePathList()) {
+        const std::string real = RealPath(f.empty() ? std::string(".") : f);
+        if (Inside(real)) folders.push_back(real);
+      }
+    folders.push_back(folder_);
+    bool outside = false;
+    for (const std::string& folder : folders) {
+      const std::string real = RealPath(folder + "/" + relative);
+      if (real.empty()) continue;
+      struct stat st {};
+      if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (!Inside(real)) {
+        outside = true;
+        continue;
+      }
+      try {
+        if (!Known(real)) found_.push_back(real);
+      } catch (...) {
+        return std::string();
+      }
+      return real;
+    }
+    Refuse(name, outside ? "leads out of the scene's folder: it is not read"
+                         : "is not in the scene's folder: it is not read");
+    return std::string();
+  }
+
+  std::string scene_;               // as given to the read
+  std::string folder_;              // its folder's real path
+  std::vector<std::string> found_;  // files found for the scene's names
+  std::vector<std::string> reading_;
+};
+
+bool IsOwnFormat(const std::string& path) {
+  const std::string ext = osgDB::getLowerCaseFileExtension(path);
+  return ext == "osgt" || ext == "osgb" || ext == "osgx" || ext == "osg2";
+}
+
 // OpenSceneGraph's own formats are read from a stream we make, with
 // options we own: reading them by name, the plug-in loses the options it
 // makes for the file when the file lacks the format's header.  The file's
-// folder is where it finds the files the scene names, as by name.
-osg::ref_ptr<osg::Node> ReadNode(const char* path) {
+// folder is where it finds the files the scene names, as by name; they are
+// read through `confined`.
+osg::ref_ptr<osg::Node> ReadOwnFormat(const std::string& file, Confined* confined) {
+  const char* path = file.c_str();
   const std::string ext = osgDB::getLowerCaseFileExtension(path);
-  if (ext != "osgt" && ext != "osgb" && ext != "osgx" && ext != "osg2")
-    return osgDB::readRefNodeFile(path);
   osgDB::ReaderWriter* rw = osgDB::Registry::instance()->getReaderWriterForExtension(ext);
   if (rw == nullptr) return nullptr;
   std::string data;
@@ -286,24 +530,37 @@ osg::ref_ptr<osg::Node> ReadNode(const char* path) {
   osg::ref_ptr<osgDB::Options> options =
       defaults != nullptr ? osg::clone(defaults, osg::CopyOp::SHALLOW_COPY) : new osgDB::Options;
   options->getDatabasePathList().push_front(osgDB::getFilePath(path));
+  options->setReadFileCallback(confined);
+  options->setFindFileCallback(confined);
   // The text formats are not taken for binary, as by name.
   if (ext == "osgt") options->setPluginStringData("fileType", "Ascii");
   if (ext == "osgx") options->setPluginStringData("fileType", "XML");
+  struct Leave {
+    Confined* c;
+    ~Leave() { c->reading().pop_back(); }
+  };
+  confined->reading().push_back(Confined::RealPath(file));
+  const Leave leave{confined};
+  // The plug-in's reader throws on some malformed files (a standard
+  // exception out of its image reader, for one): the file is refused.
   osgDB::ReaderWriter::ReadResult result;
-  if (IsSceneText(data)) {
-    EndedText text(data);
-    data.clear();
-    std::istream in(&text);
-    in.exceptions(std::ios::badbit);
-    try {
+  try {
+    if (IsSceneText(data)) {
+      EndedText text(data);
+      data.clear();
+      std::istream in(&text);
+      in.exceptions(std::ios::badbit);
       result = rw->readNode(in, options.get());
-    } catch (const TextEnded&) {
-      OSG_WARN << "Error reading file " << path << ": the file ends early" << std::endl;
-      return nullptr;
+    } else {
+      std::istringstream in(data);
+      result = rw->readNode(in, options.get());
     }
-  } else {
-    std::istringstream in(data);
-    result = rw->readNode(in, options.get());
+  } catch (const TextEnded&) {
+    OSG_WARN << "Error reading file " << path << ": the file ends early" << std::endl;
+    return nullptr;
+  } catch (const std::exception& e) {
+    OSG_WARN << "Error reading file " << path << ": " << e.what() << std::endl;
+    return nullptr;
   }
   if (!result.success()) {
     if (!result.message().empty())
@@ -311,6 +568,46 @@ osg::ref_ptr<osg::Node> ReadNode(const char* path) {
     return nullptr;
   }
   return result.getNode();
+}
+
+osgDB::ReaderWriter::ReadResult Confined::readNode(const std::string& name,
+                                                   const osgDB::Options* options) {
+  const std::string file = Resolve(name, options);
+  if (file.empty()) return osgDB::ReaderWriter::ReadResult::FILE_NOT_FOUND;
+  constexpr std::size_t kMaxNesting = 32;
+  if (Reading(file) || reading_.size() >= kMaxNesting) {
+    Refuse(name, "is being read already: it is not read again");
+    return osgDB::ReaderWriter::ReadResult::FILE_NOT_FOUND;
+  }
+  if (IsOwnFormat(file)) {
+    osg::ref_ptr<osg::Node> node = ReadOwnFormat(file, this);
+    if (!node) return osgDB::ReaderWriter::ReadResult::FILE_NOT_HANDLED;
+    return osgDB::ReaderWriter::ReadResult(node.get());
+  }
+  reading_.push_back(RealPath(file));
+  struct Leave {
+    std::vector<std::string>& reading;
+    ~Leave() { reading.pop_back(); }
+  } leave{reading_};
+  return osgDB::ReadFileCallback::readNode(file, options);
+}
+
+// The scene at `path`: OpenSceneGraph's own formats through our reader,
+// the others through their plug-in; either way confined to its folder.
+osg::ref_ptr<osg::Node> ReadNode(const char* path) {
+  osg::ref_ptr<Confined> confined = new Confined(path);
+  if (IsOwnFormat(path)) return ReadOwnFormat(path, confined.get());
+  const osgDB::Options* defaults = osgDB::Registry::instance()->getOptions();
+  osg::ref_ptr<osgDB::Options> options =
+      defaults != nullptr ? osg::clone(defaults, osg::CopyOp::SHALLOW_COPY) : new osgDB::Options;
+  options->setReadFileCallback(confined.get());
+  options->setFindFileCallback(confined.get());
+  try {
+    return osgDB::readRefNodeFile(path, options.get());
+  } catch (const std::exception& e) {
+    OSG_WARN << "Error reading file " << path << ": " << e.what() << std::endl;
+    return nullptr;
+  }
 }
 
 }  // namespace

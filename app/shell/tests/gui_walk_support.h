@@ -136,15 +136,20 @@ class Program {
   int status_ = 0;
 };
 
+// The setting that keeps Tk's send in the program's view, which the tests
+// here talk through (a user's program has none).
+constexpr const char* kSendSetting = "KORVEL_TEST_TK_SEND=1";
+
 // The program's argument vector on `display` with nothing of this process's
-// environment but the installation's; `startup` (when not empty) is the
-// user's start-up macro.
+// environment but the installation's and the send setting; `startup` (when
+// not empty) is the user's start-up macro.
 inline std::vector<std::string> ProgramWords(const std::string& display,
                                              korvel_test::Installation& inst,
                                              const std::string& startup) {
   if (!startup.empty()) inst.dir().write("home/.korvel.tcl", startup);
   std::vector<std::string> words = {"/usr/bin/env", "-i"};
-  for (const std::string& e : inst.Environment({"DISPLAY=" + display})) words.push_back(e);
+  for (const std::string& e : inst.Environment({"DISPLAY=" + display, kSendSetting}))
+    words.push_back(e);
   words.push_back(KORVEL_GUI_PROGRAM);
   return words;
 }

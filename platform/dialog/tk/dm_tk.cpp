@@ -1903,6 +1903,11 @@ int CmdResize(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
 
 }  // namespace
 
+int DMTk_SendAllowed() {
+  const char* on = std::getenv("KORVEL_TEST_TK_SEND");
+  return on != nullptr && std::strcmp(on, "1") == 0 ? 1 : 0;
+}
+
 int DMTk_Start(const char* display, char* error, std::size_t size) {
   auto fail = [&](const std::string& why) {
     if (error && size) std::snprintf(error, size, "%s", why.c_str());
@@ -1920,6 +1925,12 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
     std::string why = Tcl_GetStringResult(in);
     Tcl_DeleteInterp(in);
     return fail("Tk does not start: " + why);
+  }
+  // Without send the interpreter answers no other client of the display.
+  if (!DMTk_SendAllowed() && Tcl_EvalEx(in, "rename send {}", -1, TCL_EVAL_GLOBAL) != TCL_OK) {
+    std::string why = Tcl_GetStringResult(in);
+    Tcl_DeleteInterp(in);
+    return fail("Tk's send cannot be switched off: " + why);
   }
   Tcl_EvalEx(in, "wm withdraw .; namespace eval ::dmtk {variable v; variable s}", -1,
              TCL_EVAL_GLOBAL);

@@ -37,7 +37,15 @@ struct Tcl_Interp;
 // it into the dialog manager (DM_SetView).  0 on success; 1 when Tk cannot
 // start (no display), with the reason in `error` (may be null).  Starting
 // again while the view runs answers 0.
+//
+// Tk's send would let any client of the X display run Tcl in the view's
+// interpreter: the view removes it (and with it the interpreter's name in
+// the display's registry) unless DMTk_SendAllowed().
 int DMTk_Start(const char* display, char* error, std::size_t size);
+// 1 when the environment variable KORVEL_TEST_TK_SEND is set to 1: the
+// program's tests under an X server of their own ask the view through
+// send.  A user never needs it.
+int DMTk_SendAllowed();
 // Removes the view: every widget goes, the dialog manager is headless again.
 void DMTk_Stop();
 // 1 while the view runs.

@@ -5,8 +5,14 @@
 // kept.  Every object a read makes is watched through the osg::Object
 // wrapper's read-finished callback.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <osg/Geode>
 #include <osg/Group>
+#include <osg/Image>
+#include <osg/Notify>
 #include <osg/ProxyNode>
+#include <osg/Texture2D>
 #include <osg/UserDataContainer>
 #include <osg/observer_ptr>
 #include <osgDB/InputStream>
@@ -135,11 +141,31 @@ TEST(SceneFile, WhatTheCallerHoldsIsKeptWhole) {
   }
 }
 
+// An image whose data the file gives inline with no level at all: the
+// plug-in's reader throws (std::out_of_range) on it.
+const char* const kImageWithoutLevels =
+    "osg::Geode {\n UniqueID 1\n StateSet TRUE {\n  osg::StateSet {\n   UniqueID 2\n"
+    "   TextureAttributeList 1 {\n    Data 1 {\n     osg::Texture2D {\n      UniqueID 3\n"
+    "      Image TRUE {\n       ClassName osg::Image\n       UniqueID 4\n"
+    "       FileName \"a.png\"\n       WriteHint 0 0\n       Origin 0\n       Size 1 1 1\n"
+    "       InternalTextureFormat 0\n       PixelFormat 0\n       DataType 0\n"
+    "       Packing 0\n       AllocationMode 0\n       Data 0 {\n       }\n      }\n"
+    "     }\n     Value OFF\n    }\n   }\n  }\n }\n}\n";
+
+// A texture's image naming the identifier of the state set that holds it.
+const char* const kImageNamingAStateSet =
+    "osg::Geode {\n UniqueID 1\n StateSet TRUE {\n  osg::StateSet {\n   UniqueID 2\n"
+    "   TextureAttributeList 1 {\n    Data 1 {\n     osg::Texture2D {\n      UniqueID 3\n"
+    "      Image TRUE {\n       ClassName osg::Image\n       UniqueID 2\n      }\n"
+    "     }\n     Value OFF\n    }\n   }\n  }\n }\n}\n";
+
 // Each format is taken by its content where OpenSceneGraph takes it by the
 // file's name: a text file named binary is read, a binary file named text
 // is not; XML only from .osgx.  Files that are no scene are refused, among
 // them a text ending within a quoted name and an XML document type
-// declaration never closed; a text ending without a line end is read.
+// declaration never closed; a text ending without a line end is read.  A
+// file on which the plug-in's reader throws is refused as well, and so is
+// an image naming an object that is no image.
 TEST(SceneFile, FormatsAsByName) {
   TempDir dir;
   osg::ref_ptr<osg::Group> g = new osg::Group;
@@ -171,6 +197,8 @@ TEST(SceneFile, FormatsAsByName) {
       {"l.osgt", content[0].substr(0, content[0].find("top")) + "to\\", false},
       {"m.osgx", content[2] + "<!DOCTYPE x [ ]", false},
       {"n.osgx", content[2] + "<!DOCTYPE x [ ]>", true},
+      {"o.osgt", std::string(kHead) + kImageWithoutLevels, false},
+      {"p.osgt", std::string(kHead) + kImageNamingAStateSet, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,6 +227,142 @@ TEST(SceneFile, NamedFilesBesideTheScene) {
   ASSERT_TRUE(scene);
   ASSERT_EQ(scene.get()->asGroup()->getNumChildren(), 1u);
   EXPECT_EQ(scene.get()->asGroup()->getChild(0)->getName(), "child");
+}
+
+// The file names of a scene reach only its own folder and below: a
+// ProxyNode's files and a texture's image beside the scene or in a folder
+// below it are read; an absolute name, one with "..", one whose real path
+// (a symbolic link) lies elsewhere and one that is missing are refused with
+// a warning that names them, and the rest of the scene is read.
+struct Warnings : osg::NotifyHandler {
+  std::string text;
+  void notify(osg::NotifySeverity, const char* message) override { text += message; }
+};
+
+class CatchWarnings {
+ public:
+  CatchWarnings() : old_(osg::getNotifyHandler()), caught_(new Warnings) {
+    osg::setNotifyHandler(caught_.get());
+  }
+  ~CatchWarnings() { osg::setNotifyHandler(old_.get()); }
+  CatchWarnings(const CatchWarnings&) = delete;
+  CatchWarnings& operator=(const CatchWarnings&) = delete;
+  const std::string& text() const { return caught_->text; }
+
+ private:
+  osg::ref_ptr<osg::NotifyHandler> old_;
+  osg::ref_ptr<Warnings> caught_;
+};
+
+std::string Proxy(const std::string& name) {
+  return std::string(kHead) + "osg::Group {\n UniqueID 1\n Name \"top\"\n Children 1 {\n" +
+         "  osg::ProxyNode {\n   UniqueID 2\n   FileNames 1 {\n    \"" + name +
+         "\"\n   }\n  }\n }\n}\n";
+}
+
+// The name of the child the scene's ProxyNode brought, empty for none.
+std::string ProxiedName(const pfScene& scene) {
+  osg::Group* top = scene ? scene.get()->asGroup() : nullptr;
+  if (top == nullptr || top->getNumChildren() != 1) return "?";
+  osg::Group* proxy = top->getChild(0)->asGroup();
+  if (proxy == nullptr) return "?";
+  return proxy->getNumChildren() == 1 ? proxy->getChild(0)->getName() : "";
+}
+
+void WriteNamed(const std::string& path, const std::string& name) {
+  osg::ref_ptr<osg::Group> g = new osg::Group;
+  g->setName(name);
+  ASSERT_TRUE(osgDB::writeNodeFile(*g, path));
+}
+
+TEST(SceneFile, NamesReachOnlyTheScenesFolder) {
+  TempDir dir;
+  const std::string in = dir.file("in"), out = dir.file("out");
+  ASSERT_EQ(::mkdir(in.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((in + "/sub").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+  WriteNamed(in + "/child.osgt", "beside");
+  WriteNamed(in + "/sub/deep.osgt", "below");
+  WriteNamed(out + "/other.osgt", "outside");
+  ASSERT_EQ(::symlink((out + "/other.osgt").c_str(), (in + "/link.osgt").c_str()), 0);
+  const struct {
+    std::string name;
+    const char* child;  // the child's name, empty when refused
+  } proxies[] = {
+      {"child.osgt", "beside"},  {"sub/deep.osgt", "below"}, {out + "/other.osgt", ""},
+      {"../out/other.osgt", ""}, {"sub/../child.osgt", ""},  {"link.osgt", ""},
+      {"missing.osgt", ""},
+  };
+  for (const auto& c : proxies) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.write("in/parent.osgt", Proxy(c.name));
+    CatchWarnings warnings;
+    pfScene scene = pfdLoadFile(path.c_str());
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene.get()->getName(), "top");
+    EXPECT_EQ(ProxiedName(scene), c.child);
+    const bool named = warnings.text().find("\"" + c.name + "\"") != std::string::npos;
+    EXPECT_EQ(named, *c.child == '\0') << warnings.text();
+  }
+
+  // A texture's image, by the name the scene gives it.
+  osg::ref_ptr<osg::Image> picture = new osg::Image;
+  picture->allocateImage(2, 2, 1, GL_RGB, GL_UNSIGNED_BYTE);
+  ASSERT_TRUE(osgDB::writeImageFile(*picture, in + "/tex.png"));
+  ASSERT_TRUE(osgDB::writeImageFile(*picture, out + "/secret.png"));
+  osg::ref_ptr<osg::Image> named = new osg::Image;
+  named->setFileName("NAME.png");
+  osg::ref_ptr<osg::Texture2D> texture = new osg::Texture2D(named.get());
+  osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+  geode->getOrCreateStateSet()->setTextureAttribute(0, texture.get());
+  osg::ref_ptr<osgDB::Options> external = new osgDB::Options("WriteImageHint=UseExternal");
+  ASSERT_TRUE(osgDB::writeNodeFile(*geode, dir.file("textured.osgt"), external.get()));
+  const std::string textured = TempDir::read(dir.file("textured.osgt"));
+  const std::size_t at = textured.find("NAME.png");
+  ASSERT_NE(at, std::string::npos) << textured;
+  const struct {
+    std::string name;
+    bool read;
+  } images[] = {{"tex.png", true}, {"../out/secret.png", false}, {out + "/secret.png", false}};
+  for (const auto& c : images) {
+    SCOPED_TRACE(c.name);
+    std::string text = textured;
+    text.replace(at, 8, c.name);
+    const std::string path = dir.write("in/textured.osgt", text);
+    CatchWarnings warnings;
+    pfScene scene = pfdLoadFile(path.c_str());
+    ASSERT_TRUE(scene);
+    const osg::StateSet* state = scene.get()->getStateSet();
+    ASSERT_NE(state, nullptr);
+    const auto* t = dynamic_cast<const osg::Texture2D*>(
+        state->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
+    ASSERT_NE(t, nullptr);
+    const osg::Image* image = t->getImage();
+    EXPECT_EQ(image != nullptr && image->s() == 2, c.read);
+    const bool warned = warnings.text().find("\"" + c.name + "\"") != std::string::npos;
+    EXPECT_EQ(warned, !c.read) << warnings.text();
+  }
+}
+
+// A scene that names itself, or two that name each other, are read once
+// each: the repeated name is refused.
+TEST(SceneFile, AFileBeingReadIsNotReadAgain) {
+  TempDir dir;
+  const std::string self = dir.write("self.osgt", Proxy("self.osgt"));
+  {
+    CatchWarnings warnings;
+    pfScene scene = pfdLoadFile(self.c_str());
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(ProxiedName(scene), "");
+    EXPECT_NE(warnings.text().find("\"self.osgt\""), std::string::npos) << warnings.text();
+  }
+  dir.write("a.osgt", Proxy("b.osgt"));
+  dir.write("b.osgt", Proxy("a.osgt"));
+  CatchWarnings warnings;
+  pfScene scene = pfdLoadFile(dir.file("a.osgt").c_str());
+  ASSERT_TRUE(scene);
+  EXPECT_EQ(ProxiedName(scene), "top");
+  EXPECT_NE(warnings.text().find("\"a.osgt\""), std::string::npos) << warnings.text();
 }
 
 }  // namespace KORVEL_UNITY_ID
