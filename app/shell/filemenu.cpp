@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "app/core/dumpws.h"
@@ -102,17 +103,26 @@ int Chosen(const char* path) {
   return 0;
 }
 
-// Where the file selection of a kind starts: its private data-set
-// directory, else the home directory; the folder of the last choice
-// afterwards.
+// Where the file selection of a kind of file starts: the folder of that
+// kind's last choice; at first its private data-set folder (a manikin file
+// that of body dimensions; a picture the home folder), else the home folder.
+// Each kind keeps its own, so opening a posture does not move where body
+// dimensions are saved.
+constexpr long kPictureKind = -1;
+std::map<long, std::string> g_folders;
+long g_kind = 0;
 char g_folder[1024] = "";
 void StartIn(long dataSet) {
-  if (g_folder[0]) return;
+  g_kind = dataSet;
+  const auto known = g_folders.find(dataSet);
+  if (known != g_folders.end()) {
+    std::snprintf(g_folder, sizeof g_folder, "%s", known->second.c_str());
+    return;
+  }
   char dir[1024] = "";
-  if (dataSet && KV_DataSetDirectory(dataSet, DT_PRIVATE, dir, sizeof dir) == 0 && dir[0]) {
-    std::snprintf(g_folder, sizeof g_folder, "%s/", dir);
-  } else if (!dataSet && KV_DataSetDirectory(DST_BODYMEAS, DT_PRIVATE, dir, sizeof dir) == 0 &&
-             dir[0]) {
+  const long own = dataSet == 0 ? DST_BODYMEAS : dataSet;
+  if (dataSet != kPictureKind && KV_DataSetDirectory(own, DT_PRIVATE, dir, sizeof dir) == 0 &&
+      dir[0]) {
     std::snprintf(g_folder, sizeof g_folder, "%s/", dir);
   } else {
     KV_UserProfileDir(g_folder, sizeof g_folder);
@@ -120,12 +130,14 @@ void StartIn(long dataSet) {
 }
 
 // The file selection with the button's text and the title; true with the
-// chosen path in g_chosen.
+// chosen path in g_chosen (its folder is where the kind starts next time).
 bool Select(const std::string& button, const std::string& title, const char* filter) {
   g_chosen.clear();
-  return KV_FileSelect(button.c_str(), title.c_str(), 0, 0, Chosen, g_folder, sizeof g_folder,
-                       filter) == 0 &&
-         !g_chosen.empty();
+  const bool chosen = KV_FileSelect(button.c_str(), title.c_str(), 0, 0, Chosen, g_folder,
+                                    sizeof g_folder, filter) == 0 &&
+                      !g_chosen.empty();
+  if (chosen) g_folders[g_kind] = g_folder;
+  return chosen;
 }
 
 int Show(int code, const std::string& what) {
@@ -283,7 +295,7 @@ int KV_FileMenuExport(int format) {
 }
 
 int KV_FileMenuExportPicture() {
-  StartIn(0);
+  StartIn(kPictureKind);
   if (!Select(Text("TX_KV_Save", "Save"), "Export picture", "*.png;*.jpg;*.tif;*.tiff;*.gif"))
     return kCancelled;
   const std::string path = WithExtension(g_chosen, ".png");

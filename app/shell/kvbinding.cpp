@@ -551,6 +551,7 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_ZoomUpFix),
     KV_ROW(KV_ZoomDownFix),
     KV_ROW(KV_ZoomFillWsp),
+    KV_ROW(KV_ZoomFitAll),
     KV_ROW(KV_InitSightAnalysis),
     KV_ROW(KV_SightAnaResetZoom),
     // The common data-set file selection.
@@ -1247,6 +1248,7 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MakeSymmetricalCancel),
     // Manikin creation and the clipping slider.
     KV_ROW(KV_CreateManikinOk),
+    KV_ROW(KV_CreateManikinShowHeights),
     KV_ROW(KV_ClippingPlaneModified),
     KV_ROW(KV_ClippingSwitched),
     // The automatic analysis.
