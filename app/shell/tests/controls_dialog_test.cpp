@@ -192,9 +192,14 @@ TEST_F(ControlsTest, TheWorkspaceToolBarSwitchesActOnTheDrawing) {
     return DM_DialogPathToID(korvel_, window, (std::string("GB_Tools.") + name).c_str());
   };
   auto shown = [&](const char* name) { return BdmGetBoolean(tool(name), DMA_visible, 0) != 0; };
+  auto sensitive = [&](const char* name) {
+    return BdmGetBoolean(tool(name), DMA_sensitive, 0) != 0;
+  };
+  KV_WspUpdateVisibilityMode(0);  // the other switch of the pair insensitive
   ASSERT_TRUE(shown("I_ManikinInvisible"));
   Select(tool("I_ManikinInvisible"));
   EXPECT_TRUE(shown("I_ManikinVisible"));
+  EXPECT_TRUE(sensitive("I_ManikinVisible")) << "Show manikin is there but grey";
   EXPECT_FALSE(shown("I_ManikinInvisible"));
   KV_WspUpdateVisibilityMode(0);  // from the display: the manikin is hidden
   EXPECT_TRUE(shown("I_ManikinVisible")) << "the display still shows the manikin";

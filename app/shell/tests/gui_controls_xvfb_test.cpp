@@ -226,8 +226,9 @@ TEST_F(GuiControls, APostureIsUndoneAndRedoneWithTheKeysTheButtonsAndTheMenu) {
   ASSERT_TRUE(MenuClick("Edit", "Undo"));
   EXPECT_EQ(Angles(), bent) << "Edit > Undo did not restore the angles";
   tk_->Send(
-      "foreach m [::walk::allMenus .] { catch { set i [$m index Undo]; "
-      "if {$i ne {none}} { return [$m entrycget $i -accelerator] } } }",
+      "set r {}; foreach m [::walk::allMenus .] { if {![catch {$m index Undo} i] && "
+      "$i ne {none} && [$m type $i] eq {command}} { set r [$m entrycget $i -accelerator]; "
+      "break } }; set r",
       &accelerator);
   EXPECT_EQ(accelerator, "Ctrl+Z");
 }

@@ -1003,6 +1003,10 @@ void Build(DM_ID id, const std::string& parentPath) {
              Num(DM_EV_select) + "}");
       Script("bind " + path + " <Double-Button-1> {::dmtk::listselect " + sid + " %y " +
              Num(DM_EV_dbselect) + "}");
+      // The release that ends a double click selects nothing: the double
+      // click may have refilled the list (a folder entered), and the entry
+      // under the pointer then is another one.
+      Script("bind " + path + " <Double-ButtonRelease-1> {break}");
       break;
     case DMC_optionmenu:
       Eval({"ttk::combobox", path, "-state", "readonly"}, &ok);
