@@ -562,6 +562,9 @@ void ConfigureActive(DM_ID id, const Widget& w) {
                 TCL_GLOBAL_ONLY);
   } else if (w.cls == DMC_listbox || w.cls == DMC_optionmenu) {
     ConfigureContent(id, w);
+  } else if (w.cls == DMC_image && w.button) {
+    // A tool-bar switch that is on (its `active`) stays pressed in.
+    Eval({w.path, "configure", "-relief", Flag(id, DMA_active) ? "sunken" : "raised"});
   }
 }
 
