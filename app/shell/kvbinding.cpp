@@ -88,6 +88,7 @@
 #include "app/autonomy/pammotionvis.h"
 #include "app/core/appcntxt.h"
 #include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvutil.h"
 #include "app/core/kvworkspace.h"
@@ -390,6 +391,7 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_AllowUndoRedo),
     KV_ROW(KV_UpdateAcisMemStat),
     KV_ROW(KV_SelectETFilename),
+    KV_ROW(KV_FileSelectFollowPath),
     KV_ROW(KV_OptionsTreeOpen),
     KV_ROW(KV_OptionsEdit),
     KV_ROW(KV_OptionsTreeInit),

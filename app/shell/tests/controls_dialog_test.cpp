@@ -219,6 +219,31 @@ TEST_F(ControlsTest, TheWorkspaceToolBarSwitchesActOnTheDrawing) {
   KV_WspUpdateShadeMode(0);
   EXPECT_TRUE(shown("I_WireframeGeometry")) << "the geometry is not drawn as a wireframe";
 
+  // Clip: the sliders show; the fine one moves the plane by up to 100 mm
+  // about the coarse position, and switching off puts it back.
+  const DM_ID coarse = DM_DialogPathToID(korvel_, window, "SB_ClipCoarse");
+  const DM_ID fine = DM_DialogPathToID(korvel_, window, "SB_ClipFine");
+  const DM_Attribute value = KV_GetUserAttribute(".curvalue");
+  auto plane = [&]() {
+    float planes[3] = {0, 0, 0};
+    EXPECT_EQ(KDS_View_InqPlanes(w->view, planes), 0);
+    return planes[2];
+  };
+  const float unclipped = plane();
+  ASSERT_FALSE(BdmGetBoolean(coarse, DMA_visible, 0));
+  ASSERT_TRUE(DM_QueueEvent(tool("CB_Clipping"), DM_EV_activate, 0));
+  Pump();
+  EXPECT_TRUE(BdmGetBoolean(coarse, DMA_visible, 0));
+  EXPECT_TRUE(BdmGetBoolean(fine, DMA_visible, 0));
+  KV_SetIntegerNoRule(fine, value, 0, 0);
+  ASSERT_TRUE(DM_QueueEvent(fine, DM_EV_changed, 0));
+  Pump();
+  EXPECT_GT(plane(), unclipped + 50) << "the fine slider left the plane";
+  ASSERT_TRUE(DM_QueueEvent(tool("CB_Clipping"), DM_EV_deactivate, 0));
+  Pump();
+  EXPECT_FALSE(BdmGetBoolean(coarse, DMA_visible, 0));
+  EXPECT_NEAR(plane(), unclipped, 1.0) << "switched off, the plane stays moved";
+
   // Fit all: a view zoomed far in comes back to one that holds the scene.
   float before[4] = {}, zoomed[4] = {}, fitted[4] = {};
   ASSERT_EQ(KDS_View_InqZoom(w->view, before), 0);
