@@ -120,7 +120,7 @@ void StartIn(long dataSet) {
     return;
   }
   char dir[1024] = "";
-  const long own = dataSet == 0 ? DST_BODYMEAS : dataSet;
+  const long own = dataSet == 0 ? static_cast<long>(DST_BODYMEAS) : dataSet;
   if (dataSet != kPictureKind && KV_DataSetDirectory(own, DT_PRIVATE, dir, sizeof dir) == 0 &&
       dir[0]) {
     std::snprintf(g_folder, sizeof g_folder, "%s/", dir);
@@ -153,17 +153,18 @@ int ShowManikin(tWspContext* workspace, void*) {
 }
 
 // The menu item under `menu` (depth first) whose accelerator is `key`; 0
-// when none.  Hidden or insensitive menus and items do not count.
-DM_ID ItemWithKey(DM_ID menu, DM_Attribute accelerator, int key) {
+// when none.  Hidden menus and items do not count, nor insensitive ones
+// unless `anyState`.
+DM_ID ItemWithKey(DM_ID menu, DM_Attribute accelerator, int key, bool anyState = false) {
   const int count = static_cast<int>(BdmGetInteger(menu, DMA_childcount, 0));
   for (int k = 1; k <= count; ++k) {
     const DM_ID c = BdmGetObject(menu, DMA_child, static_cast<DM_UInt>(k));
     const DM_Class cls = BdmGetClass(c);
     if ((cls != DMC_menu && cls != DMC_menuitem) || !BdmGetBoolean(c, DMA_visible, 0) ||
-        !BdmGetBoolean(c, DMA_sensitive, 0))
+        (!anyState && !BdmGetBoolean(c, DMA_sensitive, 0)))
       continue;
     if (cls == DMC_menu) {
-      if (const DM_ID found = ItemWithKey(c, accelerator, key)) return found;
+      if (const DM_ID found = ItemWithKey(c, accelerator, key, anyState)) return found;
       continue;
     }
     const char* text = BdmGetStringEx(c, accelerator, 0, 0);
@@ -177,11 +178,19 @@ DM_ID ItemWithKey(DM_ID menu, DM_Attribute accelerator, int key) {
 
 extern "C" {
 
-int KV_MenuShortcut(int key) {
+int KV_MenuShortcut(int key) { return KV_MenuShortcutIn(0, key); }
+
+int KV_MenuShortcutIn(DM_ID window, int key) {
   const DM_ID main = KV_FindObject("W_KV_Main");
   const DM_Attribute accelerator = KV_GetUserAttribute(".accelerator");
   if (!main || !accelerator || key <= 0 || key > 255) return 1;
-  const DM_ID item = ItemWithKey(main, accelerator, std::tolower(key));
+  DM_ID item = 0;
+  if (window && window != main && BdmGetClass(window) == DMC_window) {
+    // A window whose own menus have the key keeps it, switched off or not.
+    if ((item = ItemWithKey(window, accelerator, std::tolower(key), true)) != 0)
+      return BdmGetBoolean(item, DMA_sensitive, 0) && DM_QueueEvent(item, DM_EV_select, 0) ? 0 : 1;
+  }
+  item = ItemWithKey(main, accelerator, std::tolower(key));
   return item && DM_QueueEvent(item, DM_EV_select, 0) ? 0 : 1;
 }
 

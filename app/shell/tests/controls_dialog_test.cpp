@@ -322,6 +322,15 @@ TEST_F(ControlsTest, ShortcutsOptionsAndTheHeightsOfTheManikinChoices) {
   ASSERT_EQ(KV_MenuShortcut('y'), 0);
   Pump();
   EXPECT_FALSE(Same(Posture(), bent)) << "Ctrl+Y";
+  // Typed in the macro editor, Ctrl+Z is its own Undo (of the text; none
+  // to undo here): the study's step stays.
+  const std::vector<double> redone = Posture();
+  EXPECT_EQ(KV_MenuShortcutIn(Id("W_KV_Macro"), 'z'), 1);
+  Pump();
+  EXPECT_TRUE(Same(Posture(), redone)) << "Ctrl+Z in the macro editor undid the study";
+  EXPECT_EQ(KV_MenuShortcutIn(Id("W_KV_CreateManikin"), 'z'), 0) << "a window without Undo";
+  Pump();
+  EXPECT_TRUE(Same(Posture(), bent));
 
   Select("W_KV_Main.ME_Toolkit.MI_Options");
   EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Options"), DMA_visible, 0));
