@@ -63,9 +63,77 @@ std::vector<std::string> Entries(const std::string& dir, int kind, const char* f
   return dirs;
 }
 
+// A path with "." and ".." taken out lexically (a ".." above the root stays
+// at the root); a folder keeps its closing "/".
+std::string Normalized(const std::string& path) {
+  if (path.empty()) return path;
+  const bool absolute = path[0] == '/';
+  std::vector<std::string> parts;
+  std::size_t pos = 0;
+  while (pos <= path.size()) {
+    std::size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(pos, end - pos);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..")
+        parts.pop_back();
+      else if (!absolute)
+        parts.push_back(part);
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    pos = end + 1;
+  }
+  std::string out = absolute ? "/" : "";
+  for (std::size_t k = 0; k < parts.size(); ++k) out += (k ? "/" : "") + parts[k];
+  if (!parts.empty() && path.back() == '/') out += '/';
+  return out;
+}
+
+// The selection that runs (KV_FileSelect): what it lists, for the rules'
+// KV_FileSelectFollowPath.
+struct Running {
+  bool active = false;
+  int kind = 0;
+  std::string filter;
+};
+Running g_running;
+
+// The entries of `folder` in the list (the folder in its `.userdata`, for
+// the list's rules; ".." first below the root), its path in the path field.
+void Show(const std::string& folder) {
+  const DM_ID window = KV_FindObject("W_KV_FileSelect");
+  if (!window) return;
+  const DM_ID entry = DM_PathToID(window, "ET_Path");
+  const DM_ID list = DM_PathToID(window, "LB_Entries");
+  if (list) {
+    DM_CallMethod(list, ":clear", 0, nullptr, nullptr);
+    if (!folder.empty() && folder != "/") BdmAppLBEntry(list, "../");
+    const char* filter = g_running.filter.empty() ? nullptr : g_running.filter.c_str();
+    for (const std::string& e : Entries(folder, g_running.kind, filter))
+      BdmAppLBEntry(list, e.c_str());
+    BdmSetString(list, DMA_userdata, 0, folder.c_str());
+  }
+  if (entry) BdmSetString(entry, DMA_content, 0, folder.c_str());
+}
+
+DM_Boolean FollowPathFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval);
+
 }  // namespace
 
 extern "C" {
+
+int KV_FileSelectFollowPath(int fromOk) {
+  if (!g_running.active) return 1;
+  const DM_ID entry = KV_FindObject("W_KV_FileSelect.ET_Path");
+  const char* text = entry ? BdmGetStringEx(entry, DMA_content, 0, 0) : nullptr;
+  std::string path = Normalized(text ? text : "");
+  // OK in a folder selection takes the folder.
+  if (!IsDirectory(path) || (fromOk && g_running.kind == 1)) return 1;
+  if (path.back() != '/') path += '/';
+  Show(path);
+  return 0;
+}
 
 void KV_UserProfileDir(char* buffer, int size) {
   if (!buffer || size < 1) return;
@@ -83,24 +151,24 @@ int KV_FileSelect(const char* button, const char* title, int kind, int multiple,
   const DM_ID window = KV_FindObject("W_KV_FileSelect");
   if (!window) return 1;
   const DM_ID entry = DM_PathToID(window, "ET_Path");
-  const DM_ID list = DM_PathToID(window, "LB_Entries");
   const DM_ID ok = DM_PathToID(window, "PB_Ok");
   BdmSetString(window, DMA_title, 0, title);
   if (ok) BdmSetString(ok, DMA_text, 0, button);
-  // The entries of a folder in the list (the folder in its `.userdata`, for
-  // the list's rules), its path in the path field.
-  auto show = [&](const std::string& folder) {
-    if (list) {
-      DM_CallMethod(list, ":clear", 0, nullptr, nullptr);
-      for (const std::string& e : Entries(folder, kind, filter)) BdmAppLBEntry(list, e.c_str());
-      BdmSetString(list, DMA_userdata, 0, folder.c_str());
-    }
-    BdmSetString(entry, DMA_content, 0, folder.c_str());
-  };
-  show(std::string(path, strnlen(path, static_cast<std::size_t>(size))));
+  // The window's rules enter folders through this function: the selection
+  // binds it itself, so every program that opens the window has it.
+  static const DM_FuncMap kFollow[] = {{"KV_FileSelectFollowPath", FollowPathFn, nullptr}};
+  DM_BindFunctions(kFollow, 1, 0, 0, 0);
+  g_running.active = true;
+  g_running.kind = kind;
+  g_running.filter = filter ? filter : "";
+  struct EndRun {
+    ~EndRun() { g_running = Running{}; }
+  } endRun;
+  Show(Normalized(std::string(path, strnlen(path, static_cast<std::size_t>(size)))));
   for (;;) {
     // The buttons store 1 (OK) or 0 (cancel) in the window's `.userdata`, a
-    // double click 1 on a file and 2 on a folder.
+    // double click 1 on a file; folders are entered by the rules
+    // (KV_FileSelectFollowPath) while the window stays open.
     BdmSetInteger(window, DMA_userdata, 0, 0);
     if (!DM_RunModal(window)) {
       DM_ErrorCode codes[8];
@@ -109,14 +177,20 @@ int KV_FileSelect(const char* button, const char* title, int kind, int multiple,
     }
     const DM_Int answer = BdmGetInteger(window, DMA_userdata, 0);
     const char* text = BdmGetStringEx(entry, DMA_content, 0, 0);
-    const std::string chosen = text ? text : "";
+    const std::string chosen = Normalized(text ? text : "");
     if (answer == 2) {
-      if (IsDirectory(chosen)) show(chosen.back() == '/' ? chosen : chosen + "/");
+      if (IsDirectory(chosen)) Show(chosen.back() == '/' ? chosen : chosen + "/");
       continue;
     }
     if (answer != 1) return 1;
     const bool dir = IsDirectory(chosen);
-    if (chosen.empty() || (kind == 1) != dir) continue;
+    if (chosen.empty()) continue;
+    if (kind == 0 && dir) {
+      // A folder typed and taken with OK is listed.
+      Show(chosen.back() == '/' ? chosen : chosen + "/");
+      continue;
+    }
+    if (kind == 1 && !dir) continue;
     if (callback(chosen.c_str()) != 0) continue;
     // The next selection starts where this one ended.
     std::string folder = dir ? chosen : chosen.substr(0, chosen.find_last_of('/') + 1);
@@ -128,3 +202,19 @@ int KV_FileSelect(const char* button, const char* title, int kind, int multiple,
 }
 
 }  // extern "C"
+
+namespace {
+
+DM_Boolean FollowPathFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
+  bool fromOk = false;
+  if (argc > 0 && argv[0].type == DT_integer) fromOk = argv[0].value.integer != 0;
+  if (argc > 0 && argv[0].type == DT_boolean) fromOk = argv[0].value.boolean != 0;
+  const int rc = KV_FileSelectFollowPath(fromOk ? 1 : 0);
+  if (retval) {
+    retval->type = DT_integer;
+    retval->value.integer = rc;
+  }
+  return DM_TRUE;
+}
+
+}  // namespace

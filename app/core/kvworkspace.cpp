@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -440,10 +441,9 @@ int KV_WorkspaceCreate(DM_ID parent, int minHeight, int minWidth, tWspContext** 
     if (DM_ID fn = DM_DialogPathToID(dialog, 0, "KV_Workspace"))
       BdmSetFunction(canvas, DMA_canvasfunc, 0, fn);
   }
-  if (g_num3D == 1)
-    SetCloseSensitivity(false);
-  else if (g_num3D == 2)
-    SetCloseSensitivity(true);
+  // The last workspace stays; while there are more, each can be closed (the
+  // new one too).
+  SetCloseSensitivity(g_num3D >= 2);
   w->cursorState = 1;
 
   // The title: the workspace text with the running number.
@@ -503,6 +503,15 @@ DM_Int KV_Workspace(DM_CanvasArgs* args) {
     case DM_CANVAS_MOUSE:
     case DM_CANVAS_KEY: {
       StoreClientSize(w);
+      if (args->message && args->message->message == DM_MSG_MOUSEWHEEL) {
+        // The wheel zooms about the cursor, a step per notch.
+        const auto turn = static_cast<std::int16_t>(args->message->wparam >> 16);
+        const auto at = static_cast<DM_UInt>(args->message->lparam);
+        const int steps = turn / 120 != 0 ? turn / 120 : (turn > 0 ? 1 : -1);
+        if (turn != 0)
+          KV_ZoomAtPointWsp(w, static_cast<int>(at & 0xFFFFu), static_cast<int>(at >> 16), steps);
+        break;
+      }
       KDS_InputEvent ev{};
       if (args->message && MessageToEvent(args->canvas, args->message->message,
                                           args->message->wparam, args->message->lparam, &ev)) {

@@ -534,6 +534,24 @@ int KV_ZoomInit(DM_ID area) {
 
 int KV_ZoomUpFixWsp(tWspContext* w) { return ScaleWindow(w, 1 / kZoomStep); }
 
+int KV_ZoomAtPointWsp(tWspContext* w, int x, int y, int steps) {
+  if (!w) return 3;
+  if (steps == 0 || !Usable(w)) return 0;
+  const float factor = std::pow(kZoomStep, static_cast<float>(-steps));
+  float window[4], centre[3], at[3] = {};
+  if (KDS_View_InqZoom(w->view, window) != 0 || KDS_View_InqCenter(w->view, centre) != 0 ||
+      KV_CallHook(KV_ServiceHooks().worldCoordinatesOnViewPlane, w, x, y, at) != 0)
+    return 0;
+  // The window shrinks or grows about the point under the cursor: the centre
+  // moves towards it (or away) by the same factor.
+  float part[7];
+  for (int k = 0; k < 4; ++k) part[k] = window[k] * factor;
+  for (int k = 0; k < 3; ++k) part[4 + k] = at[k] + (centre[k] - at[k]) * factor;
+  KDS_View_DisplayPart(w->view, part);
+  UpdateWorkspace(w, KV_UPD_VIEW);
+  return 0;
+}
+
 int KV_ZoomDownFixWsp(tWspContext* w) {
   if (!w) return 3;
   if (KV_ZStackEmpty(&w->zoomStack)) return ScaleWindow(w, kZoomStep);
@@ -688,6 +706,19 @@ void KV_FitWorkspacesToContents() {
     }
     w = w->next == first ? nullptr : w->next;
   }
+}
+
+int KV_ZoomFitAll() {
+  int result = 0;
+  tWspContext* first = KV_GetAllExistingWspCntxts();
+  for (tWspContext* w = first; w;) {
+    if (w->input.type == KV_WSP_3D) {
+      const int rc = KV_ZoomFillWspContext(w, 3, 1, 1);
+      if (rc != 0 && result == 0) result = rc;
+    }
+    w = w->next == first ? nullptr : w->next;
+  }
+  return result;
 }
 
 int KV_ZoomFillWsp(DM_ID area, int contents, int resetRule, int adjustPlanes) {

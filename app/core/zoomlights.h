@@ -117,6 +117,9 @@ int KV_ZoomDownFix(DM_ID drawingArea);
 // contents' depth fits and tells the user (messages 250 to 253).  The zoom
 // stack is emptied.  A scene without extent in one axis changes nothing.
 int KV_ZoomFillWsp(DM_ID drawingArea, int contents, int resetRule, int adjustPlanes);
+// Fits every 3D workspace to all it shows (as the key "W" does): the menu's
+// and tool bar's Fit all.  The first non-zero result, else 0.
+int KV_ZoomFitAll();
 // Remembers the workspace's view as the program set it
 // (tWspContext::programView).
 void KV_ZoomNoteProgramView(tWspContext* workspace);
@@ -132,6 +135,9 @@ int KV_ZoomModeActive(const tWspContext* workspace);
 // The same on a workspace context (the workspace keys).
 int KV_ZoomUpFixWsp(tWspContext* workspace);
 int KV_ZoomDownFixWsp(tWspContext* workspace);
+// Zooms in by `steps` fixed steps (out when negative) about the pixel (x, y)
+// of the drawing area: what lies under it stays there (the wheel).
+int KV_ZoomAtPointWsp(tWspContext* workspace, int x, int y, int steps);
 int KV_ZoomFillWspContext(tWspContext* workspace, int contents, int resetRule, int adjustPlanes);
 // Installs the workspace keys "+" (and up), "-" (and down), "M" and "W"
 // (fill with the contents 1 and 3) and F3 (the new view centre).

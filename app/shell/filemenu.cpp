@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "app/core/dumpws.h"
@@ -102,17 +103,26 @@ int Chosen(const char* path) {
   return 0;
 }
 
-// Where the file selection of a kind starts: its private data-set
-// directory, else the home directory; the folder of the last choice
-// afterwards.
+// Where the file selection of a kind of file starts: the folder of that
+// kind's last choice; at first its private data-set folder (a manikin file
+// that of body dimensions; a picture the home folder), else the home folder.
+// Each kind keeps its own, so opening a posture does not move where body
+// dimensions are saved.
+constexpr long kPictureKind = -1;
+std::map<long, std::string> g_folders;
+long g_kind = 0;
 char g_folder[1024] = "";
 void StartIn(long dataSet) {
-  if (g_folder[0]) return;
+  g_kind = dataSet;
+  const auto known = g_folders.find(dataSet);
+  if (known != g_folders.end()) {
+    std::snprintf(g_folder, sizeof g_folder, "%s", known->second.c_str());
+    return;
+  }
   char dir[1024] = "";
-  if (dataSet && KV_DataSetDirectory(dataSet, DT_PRIVATE, dir, sizeof dir) == 0 && dir[0]) {
-    std::snprintf(g_folder, sizeof g_folder, "%s/", dir);
-  } else if (!dataSet && KV_DataSetDirectory(DST_BODYMEAS, DT_PRIVATE, dir, sizeof dir) == 0 &&
-             dir[0]) {
+  const long own = dataSet == 0 ? static_cast<long>(DST_BODYMEAS) : dataSet;
+  if (dataSet != kPictureKind && KV_DataSetDirectory(own, DT_PRIVATE, dir, sizeof dir) == 0 &&
+      dir[0]) {
     std::snprintf(g_folder, sizeof g_folder, "%s/", dir);
   } else {
     KV_UserProfileDir(g_folder, sizeof g_folder);
@@ -120,12 +130,14 @@ void StartIn(long dataSet) {
 }
 
 // The file selection with the button's text and the title; true with the
-// chosen path in g_chosen.
+// chosen path in g_chosen (its folder is where the kind starts next time).
 bool Select(const std::string& button, const std::string& title, const char* filter) {
   g_chosen.clear();
-  return KV_FileSelect(button.c_str(), title.c_str(), 0, 0, Chosen, g_folder, sizeof g_folder,
-                       filter) == 0 &&
-         !g_chosen.empty();
+  const bool chosen = KV_FileSelect(button.c_str(), title.c_str(), 0, 0, Chosen, g_folder,
+                                    sizeof g_folder, filter) == 0 &&
+                      !g_chosen.empty();
+  if (chosen) g_folders[g_kind] = g_folder;
+  return chosen;
 }
 
 int Show(int code, const std::string& what) {
@@ -141,17 +153,18 @@ int ShowManikin(tWspContext* workspace, void*) {
 }
 
 // The menu item under `menu` (depth first) whose accelerator is `key`; 0
-// when none.  Hidden or insensitive menus and items do not count.
-DM_ID ItemWithKey(DM_ID menu, DM_Attribute accelerator, int key) {
+// when none.  Hidden menus and items do not count, nor insensitive ones
+// unless `anyState`.
+DM_ID ItemWithKey(DM_ID menu, DM_Attribute accelerator, int key, bool anyState = false) {
   const int count = static_cast<int>(BdmGetInteger(menu, DMA_childcount, 0));
   for (int k = 1; k <= count; ++k) {
     const DM_ID c = BdmGetObject(menu, DMA_child, static_cast<DM_UInt>(k));
     const DM_Class cls = BdmGetClass(c);
     if ((cls != DMC_menu && cls != DMC_menuitem) || !BdmGetBoolean(c, DMA_visible, 0) ||
-        !BdmGetBoolean(c, DMA_sensitive, 0))
+        (!anyState && !BdmGetBoolean(c, DMA_sensitive, 0)))
       continue;
     if (cls == DMC_menu) {
-      if (const DM_ID found = ItemWithKey(c, accelerator, key)) return found;
+      if (const DM_ID found = ItemWithKey(c, accelerator, key, anyState)) return found;
       continue;
     }
     const char* text = BdmGetStringEx(c, accelerator, 0, 0);
@@ -165,11 +178,19 @@ DM_ID ItemWithKey(DM_ID menu, DM_Attribute accelerator, int key) {
 
 extern "C" {
 
-int KV_MenuShortcut(int key) {
+int KV_MenuShortcut(int key) { return KV_MenuShortcutIn(0, key); }
+
+int KV_MenuShortcutIn(DM_ID window, int key) {
   const DM_ID main = KV_FindObject("W_KV_Main");
   const DM_Attribute accelerator = KV_GetUserAttribute(".accelerator");
   if (!main || !accelerator || key <= 0 || key > 255) return 1;
-  const DM_ID item = ItemWithKey(main, accelerator, std::tolower(key));
+  DM_ID item = 0;
+  if (window && window != main && BdmGetClass(window) == DMC_window) {
+    // A window whose own menus have the key keeps it, switched off or not.
+    if ((item = ItemWithKey(window, accelerator, std::tolower(key), true)) != 0)
+      return BdmGetBoolean(item, DMA_sensitive, 0) && DM_QueueEvent(item, DM_EV_select, 0) ? 0 : 1;
+  }
+  item = ItemWithKey(main, accelerator, std::tolower(key));
   return item && DM_QueueEvent(item, DM_EV_select, 0) ? 0 : 1;
 }
 
@@ -283,7 +304,7 @@ int KV_FileMenuExport(int format) {
 }
 
 int KV_FileMenuExportPicture() {
-  StartIn(0);
+  StartIn(kPictureKind);
   if (!Select(Text("TX_KV_Save", "Save"), "Export picture", "*.png;*.jpg;*.tif;*.tiff;*.gif"))
     return kCancelled;
   const std::string path = WithExtension(g_chosen, ".png");

@@ -20,6 +20,8 @@
 #ifndef KORVEL_APP_SHELL_FILEMENU_H
 #define KORVEL_APP_SHELL_FILEMENU_H
 
+#include "platform/dialog/dm.h"
+
 extern "C" {
 
 enum {
@@ -43,6 +45,10 @@ int KV_FileMenuExportPicture();
 // window's visible and sensitive menu item whose "accelerator" is the key
 // (in either case).  0 when one was queued, 1 when none has the key.
 int KV_MenuShortcut(int key);
+// The same typed in `window` (0: none known): an item of that window's own
+// menus with the key comes first (the macro editor's Undo undoes its text),
+// then the main window's.
+int KV_MenuShortcutIn(DM_ID window, int key);
 
 // The whole active manikin written to the manikin file `path` (the name as
 // given): 0, 10 no active manikin, 24 the file cannot be written.

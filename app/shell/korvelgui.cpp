@@ -64,13 +64,25 @@ int TkFontMeasure(const char* window, const char* sample, int* height, int* exte
   return rc;
 }
 
-// ::korvel::shortcut key: Control with a letter in any of the program's
-// windows selects the menu item whose shortcut it is.
+// ::korvel::shortcut key ?widget?: Control with a letter in any of the
+// program's windows selects the menu item whose shortcut it is, of the
+// widget's own window first (the view names a window's toplevel ".wID").
 int CmdShortcut(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
-  if (objc != 2) return TCL_ERROR;
+  if (objc != 2 && objc != 3) return TCL_ERROR;
   int length = 0;
   const char* key = Tcl_GetStringFromObj(objv[1], &length);
-  if (length == 1) KV_MenuShortcut(static_cast<unsigned char>(key[0]));
+  DM_ID window = 0;
+  if (objc == 3) {
+    const std::string widget = Tcl_GetString(objv[2]);
+    if (widget.rfind(".w", 0) == 0) {
+      const std::size_t end = widget.find('.', 2);
+      const std::string digits = widget.substr(2, end == std::string::npos ? end : end - 2);
+      if (!digits.empty() && digits.size() < 10 &&
+          digits.find_first_not_of("0123456789") == std::string::npos)
+        window = static_cast<DM_ID>(std::stoul(digits));
+    }
+  }
+  if (length == 1) KV_MenuShortcutIn(window, static_cast<unsigned char>(key[0]));
   return TCL_OK;
 }
 
@@ -83,7 +95,7 @@ void BindShortcuts() {
   Tcl_CreateObjCommand(interp, "::korvel::shortcut", CmdShortcut, nullptr, nullptr);
   for (char key = 'a'; key <= 'z'; ++key) {
     const std::string k(1, key);
-    const std::string script = "bind all <Control-Key-" + k + "> {::korvel::shortcut " + k + "}";
+    const std::string script = "bind all <Control-Key-" + k + "> {::korvel::shortcut " + k + " %W}";
     Tcl_Eval(interp, script.c_str());
   }
   Tcl_ResetResult(interp);

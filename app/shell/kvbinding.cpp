@@ -88,6 +88,7 @@
 #include "app/autonomy/pammotionvis.h"
 #include "app/core/appcntxt.h"
 #include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvutil.h"
 #include "app/core/kvworkspace.h"
@@ -390,6 +391,7 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_AllowUndoRedo),
     KV_ROW(KV_UpdateAcisMemStat),
     KV_ROW(KV_SelectETFilename),
+    KV_ROW(KV_FileSelectFollowPath),
     KV_ROW(KV_OptionsTreeOpen),
     KV_ROW(KV_OptionsEdit),
     KV_ROW(KV_OptionsTreeInit),
@@ -551,6 +553,7 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_ZoomUpFix),
     KV_ROW(KV_ZoomDownFix),
     KV_ROW(KV_ZoomFillWsp),
+    KV_ROW(KV_ZoomFitAll),
     KV_ROW(KV_InitSightAnalysis),
     KV_ROW(KV_SightAnaResetZoom),
     // The common data-set file selection.
@@ -1247,6 +1250,7 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_MakeSymmetricalCancel),
     // Manikin creation and the clipping slider.
     KV_ROW(KV_CreateManikinOk),
+    KV_ROW(KV_CreateManikinShowHeights),
     KV_ROW(KV_ClippingPlaneModified),
     KV_ROW(KV_ClippingSwitched),
     // The automatic analysis.

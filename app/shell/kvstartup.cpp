@@ -223,15 +223,6 @@ void SetEditionTexts() {
     if (DM_ID image = Object(picture)) BdmSetObject(background, DMA_picture, 0, image);
 }
 
-void UndoSensitive(int flag) {
-  if (DM_ID a = Object("W_KV_Main.M_Edit.MI_Undo")) BdmSetBoolean(a, DMA_sensitive, 0, flag);
-  if (DM_ID b = Object("W_KV_Main.GB_Tools.I_Undo")) BdmSetBoolean(b, DMA_sensitive, 0, flag);
-}
-void RedoSensitive(int flag) {
-  if (DM_ID a = Object("W_KV_Main.M_Edit.MI_Redo")) BdmSetBoolean(a, DMA_sensitive, 0, flag);
-  if (DM_ID b = Object("W_KV_Main.GB_Tools.I_Redo")) BdmSetBoolean(b, DMA_sensitive, 0, flag);
-}
-
 int UpdateWindowList(tWspContext* w, void*) {
   DM_Value arg{};
   arg.type = DT_object;
@@ -316,6 +307,17 @@ void SetCustomColorOfSlot(int slot, const ColorMaterial* colour) {
 }
 
 }  // namespace
+
+void KV_UndoSensitive(int flag) {
+  if (DM_ID a = KV_FindObject("W_KV_Main.M_Edit.MI_Undo")) BdmSetBoolean(a, DMA_sensitive, 0, flag);
+  if (DM_ID b = KV_FindObject("W_KV_Main.GB_Tools.I_Undo"))
+    BdmSetBoolean(b, DMA_sensitive, 0, flag);
+}
+void KV_RedoSensitive(int flag) {
+  if (DM_ID a = KV_FindObject("W_KV_Main.M_Edit.MI_Redo")) BdmSetBoolean(a, DMA_sensitive, 0, flag);
+  if (DM_ID b = KV_FindObject("W_KV_Main.GB_Tools.I_Redo"))
+    BdmSetBoolean(b, DMA_sensitive, 0, flag);
+}
 
 extern "C" {
 
@@ -448,7 +450,7 @@ int KV_InitKorvel() {
       KV_GraphAdminInsertEnvironment(&e);
     }
   }
-  if (int rc = KV_InitUndoRedo(20, UndoSensitive, RedoSensitive)) {
+  if (int rc = KV_InitUndoRedo(20, KV_UndoSensitive, KV_RedoSensitive)) {
     Error(74, rc);
     return 74;
   }

@@ -49,6 +49,11 @@ void KV_SetVersionInfo(const char* textName, const char* target, DM_Attribute at
 
 // Start-up state.
 int KV_StartupIsBatch();
+
+// The sensitivity functions of the undo service (KV_InitUndoRedo): Edit's
+// Undo (Redo) and the main window's Undo (Redo) button follow their stack.
+void KV_UndoSensitive(int flag);
+void KV_RedoSensitive(int flag);
 int KV_StartupVersionFlag();
 DM_ID KV_StartupDialog();
 

@@ -552,7 +552,11 @@ int KV_MacroUpdateTitleBar(void) {
   title = title.substr(0, 699);
   char file[KV_MACRO_FILENAME_SIZE] = "";
   KV_MacroGetFileName(file);
-  if (const std::size_t at = title.find("%s"); at != std::string::npos) title.replace(at, 2, file);
+  // Without a file the title says so rather than ending in a dash.
+  std::string shown = file;
+  if (shown.empty())
+    if (DM_ID u = Obj("TX_KV_MacroUntitled")) shown = BdmGetStringEx(u, DMA_text, 0, 0);
+  if (const std::size_t at = title.find("%s"); at != std::string::npos) title.replace(at, 2, shown);
   const char* suffix = nullptr;
   switch (KV_MacroGetState()) {
     case 1:

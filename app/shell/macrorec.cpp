@@ -278,8 +278,13 @@ int KV_MacroControlRecording(int action) {
       KV_MacroSetState(MACRO_STATE_IDLE);
       break;
     default:
-      break;
+      return 0;
   }
+  // The editor's title, menus and control bar show the new state (Stop
+  // becomes available while recording).
+  KV_MacroUpdateControlBar();
+  KV_MacroUpdateMenu(0);
+  KV_MacroUpdateTitleBar();
   return 0;
 }
 

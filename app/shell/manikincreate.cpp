@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,8 +16,8 @@
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/options.h"
-#include "app/core/typology.h"
 #include "app/core/prefman.h"
+#include "app/core/typology.h"
 #include "app/core/undoredo.h"
 #include "app/core/zoomlights.h"
 #include "app/geometry/niceskin.h"
@@ -157,11 +158,10 @@ int KV_CreateManikin(const char* name, const tManDefinition* state,
   return 0;
 }
 
-int KV_CreateManikinOk() {
-  long base = 0;
-  KV_GetModelBase(&base);
-  const long sex = GroupData("GB_Sex", GENDER_MAN);
-  tManDefinition state{sex, base};
+namespace {
+
+// The typology chosen in the creation window.
+tManCreationParams ChosenTypology(long sex) {
   tManCreationParams typology{};
   typology.mode = MDT_TYPOLOGY;
   typology.height.typologyHeight = GroupData("GB_Height", TH_MEDIUM_BODY_HEIGHT);
@@ -176,6 +176,76 @@ int KV_CreateManikinOk() {
   }
   typology.accelerationYear = ItemData("GB_Year.MT_Year", 2012);
   typology.nation = ItemData("GB_Nation.MT_Nation", NATION_USA);
+  return typology;
+}
+
+// The body height ("KPH", millimetres) of a manikin of the typology, made
+// in the kernel for the question and deleted again; negative when the kernel
+// cannot make one.
+double TypologyBodyHeight(const tManDefinition& state, const tManCreationParams& typology) {
+  long active = 0;
+  const bool hadActive = KVS_GetActiveManikin(&active) == KVSERR_OK && active > 0;
+  long id = -1;
+  double height = -1;
+  if (KVS_CreateManikin("KV_HeightProbe", &state, &typology, &id) == KVSERR_OK && id > 0) {
+    tManState made{};
+    if (KVS_GetManState(id, &made) == KVSERR_OK) {
+      height = made.leadMeasures[0];
+      if (made.shoeModel) kvsFreeString(&made.shoeModel);
+    }
+    KVS_DeleteManikin(id);
+  }
+  if (hadActive) KVS_SetActiveManikin(active);
+  return height;
+}
+
+}  // namespace
+
+int KV_CreateManikinShowHeights() {
+  struct Choice {
+    const char* button;
+    long height;
+  };
+  static const Choice kChoices[] = {{"RB_VeryShort", TH_VERY_SHORT_BODY_HEIGHT},
+                                    {"RB_Short", TH_SHORT_BODY_HEIGHT},
+                                    {"RB_Medium", TH_MEDIUM_BODY_HEIGHT},
+                                    {"RB_Tall", TH_TALL_BODY_HEIGHT},
+                                    {"RB_VeryTall", TH_VERY_TALL_BODY_HEIGHT}};
+  long base = 0;
+  KV_GetModelBase(&base);
+  const long sex = GroupData("GB_Sex", GENDER_MAN);
+  const tManDefinition state{sex, base};
+  tManCreationParams typology = ChosenTypology(sex);
+  int shown = 0;
+  for (const Choice& c : kChoices) {
+    const DM_ID button =
+        KV_FindObject((std::string("W_KV_CreateManikin.GB_Height.") + c.button).c_str());
+    if (!button) continue;
+    const char* now = BdmGetStringEx(button, DMA_text, 0, 0);
+    std::string text = now ? now : "";
+    text = text.substr(0, text.find(" ("));
+    // A child's typology has no height classes: the label stays bare.
+    if (sex != GENDER_CHILD) {
+      typology.height.typologyHeight = c.height;
+      const double height = TypologyBodyHeight(state, typology);
+      if (height > 0) {
+        char mm[40];
+        std::snprintf(mm, sizeof mm, " (%.0f mm)", height);
+        text += mm;
+        ++shown;
+      }
+    }
+    BdmSetString(button, DMA_text, 0, text.c_str());
+  }
+  return shown == 5 ? 0 : 1;
+}
+
+int KV_CreateManikinOk() {
+  long base = 0;
+  KV_GetModelBase(&base);
+  const long sex = GroupData("GB_Sex", GENDER_MAN);
+  tManDefinition state{sex, base};
+  tManCreationParams typology = ChosenTypology(sex);
   const std::string shoes = ItemText("GB_ShoeModel.MT_ShoeModel");
   if (KV_MacroRecordMode())
     KV_MacroRecordCommand(61, "Manni", 20582L, shoes.c_str(), sex, "DEFAULT",

@@ -33,6 +33,12 @@ long KV_CreateTemporaryManikin(const char* name);
 // recorded, the line that repeats it.  The window closes on success.  The
 // result of KV_CreateManikin.
 int KV_CreateManikinOk();
+// The body height that each height choice of "W_KV_CreateManikin" gives
+// for the sex, age group, nation and year chosen there, shown beside its
+// text ("Medium (1756 mm)"), as the typology data make the manikin; a child
+// has no height classes and its choices show their bare texts.  0 when all
+// five heights are shown, else 1.
+int KV_CreateManikinShowHeights();
 
 // The clipping slider of a 3D workspace window (its "SB_ClipCoarse",
 // "SB_ClipFine" and "I_ClipFine"): the view's clip position (the third plane

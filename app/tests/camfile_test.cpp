@@ -311,7 +311,7 @@ TEST_F(CamerasFileTest, EntriesOpenTheFileSelectionInTheSharedDirectory) {
   };
   KV_CamerasFileList().addCamera(MakeCamera("front"), nullptr);
   ASSERT_EQ(KV_CamerasSave(), 0);
-  EXPECT_TRUE(listed.empty()) << "only cameras files are listed";
+  EXPECT_EQ(listed, std::vector<std::string>{"../"}) << "only cameras files are listed";
   EXPECT_EQ(Slurp(dir_ + "/set.cdf").empty(), false);
 
   Clear();
@@ -320,7 +320,7 @@ TEST_F(CamerasFileTest, EntriesOpenTheFileSelectionInTheSharedDirectory) {
   EXPECT_EQ(titles, (std::vector<std::string>{"Save the cameras", "Load cameras"}));
   ASSERT_EQ(started.size(), 2u);
   EXPECT_EQ(started[1], started[0]) << "one start directory for save and load";
-  EXPECT_EQ(listed, std::vector<std::string>{"set.cdf"});
+  EXPECT_EQ(listed, (std::vector<std::string>{"../", "set.cdf"}));
   EXPECT_EQ(Names(KV_CamerasFileList()), std::vector<std::string>{"front"});
 }
 

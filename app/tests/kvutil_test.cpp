@@ -153,7 +153,7 @@ TEST_F(FileSelectTest, OptionBitsOfTheEditText) {
   Choose({dir_ + "/b.tcl"});
   ASSERT_EQ(KV_SelectETFilename(group_), 0);
   EXPECT_EQ(started_.back(), dir_ + "/");
-  EXPECT_EQ(listed_, (std::vector<std::string>{"sub/", "a.tcl", "b.tcl"}));
+  EXPECT_EQ(listed_, (std::vector<std::string>{"../", "sub/", "a.tcl", "b.tcl"}));
   EXPECT_STREQ(BdmGetStringEx(edit_, DMA_content, 0, 0), (dir_ + "/b.tcl").c_str());
   EXPECT_EQ(g_chosen, std::vector<std::string>{dir_ + "/b.tcl"});
   // Bit 2: only name and extension.
@@ -172,7 +172,7 @@ TEST_F(FileSelectTest, OptionBitsOfTheEditText) {
   ASSERT_EQ(KV_SelectETFilename(group_), 0);
   EXPECT_EQ(started_.size(), 2u);
   EXPECT_EQ(started_[0], dir_ + "/");  // the last selection's directory
-  EXPECT_EQ(listed_, std::vector<std::string>{"sub/"});
+  EXPECT_EQ(listed_, (std::vector<std::string>{"../", "sub/"}));
   EXPECT_STREQ(BdmGetStringEx(edit_, DMA_content, 0, 0), (dir_ + "/sub").c_str());
   // Cancelled: nothing changes.
   turn_ = 0;
@@ -218,15 +218,17 @@ TEST_F(FileSelectTest, ClicksOnTheListFillThePathAndADoubleClickChooses) {
   std::fclose(fp);
   g_received.clear();
   char path[256];
-  // The listing is "sub/", "a.tcl", "b.tcl": a click on the third, then OK.
+  // The listing is "../", "sub/", "a.tcl", "b.tcl": a click on the fourth,
+  // then OK.
   answer_ = [&](DM_ID) {
-    DM_QueueEvent(list, DM_EV_select, 3);
+    DM_QueueEvent(list, DM_EV_select, 4);
     DM_QueueEvent(Id("W_KV_FileSelect.PB_Ok"), DM_EV_select, 0);
   };
   std::snprintf(path, sizeof path, "%s/", dir_.c_str());
   EXPECT_EQ(KV_FileSelect("OK", "Title", 0, 0, Receive, path, sizeof path, nullptr), 0);
   EXPECT_EQ(g_received, std::vector<std::string>{dir_ + "/b.tcl"});
-  // A double click on "sub/", then on the one file listed there.
+  // A double click on "sub/" lists it in the same window; one on its file
+  // (second after "../") chooses it.
   std::vector<std::vector<std::string>> listings;
   std::vector<std::string> fields;
   answer_ = [&](DM_ID) {
@@ -235,17 +237,18 @@ TEST_F(FileSelectTest, ClicksOnTheListFillThePathAndADoubleClickChooses) {
       items.push_back(BdmGetStringEx(list, DMA_content, static_cast<DM_UInt>(k), 0));
     listings.push_back(items);
     fields.push_back(BdmGetStringEx(Id("W_KV_FileSelect.ET_Path"), DMA_content, 0, 0));
-    DM_QueueEvent(list, DM_EV_select, 1);
-    DM_QueueEvent(list, DM_EV_dbselect, 1);
+    for (int k = 0; k < 2; ++k) {
+      DM_QueueEvent(list, DM_EV_select, 2);
+      DM_QueueEvent(list, DM_EV_dbselect, 2);
+    }
   };
   g_received.clear();
   std::snprintf(path, sizeof path, "%s/", dir_.c_str());
   EXPECT_EQ(KV_FileSelect("OK", "Title", 0, 0, Receive, path, sizeof path, nullptr), 0);
   std::remove(inner.c_str());
   EXPECT_EQ(g_received, std::vector<std::string>{inner});
-  ASSERT_EQ(listings.size(), 2u);
-  EXPECT_EQ(listings[1], std::vector<std::string>{"d.tcl"});
-  EXPECT_EQ(fields, (std::vector<std::string>{dir_ + "/", dir_ + "/sub/"}));
+  ASSERT_EQ(listings.size(), 1u) << "the window stays open while folders are entered";
+  EXPECT_EQ(fields, std::vector<std::string>{dir_ + "/"});
   EXPECT_EQ(std::string(path), dir_ + "/sub/");
 }
 

@@ -249,6 +249,10 @@ enum : DM_UInt {
   DM_MSG_MBUTTONDOWN = 0x0207,
   DM_MSG_MBUTTONUP = 0x0208,
   DM_MSG_MBUTTONDBLCLK = 0x0209,
+  // The wheel turned: the word parameter holds the mouse-key flags in its
+  // low half and the turn in its high half (a signed count of 120 per
+  // notch, positive away from the user), the long parameter the position.
+  DM_MSG_MOUSEWHEEL = 0x020A,
 };
 enum : DM_UInt {
   DM_MK_LBUTTON = 0x1,

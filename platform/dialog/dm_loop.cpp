@@ -16,7 +16,7 @@
 namespace korvel_dm {
 namespace {
 
-bool IsMouse(DM_UInt m) { return m >= DM_MSG_MOUSEMOVE && m <= DM_MSG_MBUTTONDBLCLK; }
+bool IsMouse(DM_UInt m) { return m >= DM_MSG_MOUSEMOVE && m <= DM_MSG_MOUSEWHEEL; }
 
 DM_UInt CanvasReason(DM_UInt m) {
   if (IsMouse(m)) return DM_CANVAS_MOUSE;

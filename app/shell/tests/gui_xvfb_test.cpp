@@ -2022,10 +2022,11 @@ TEST(GuiUnderXvfb, TheManikinMenuOpensTheSemiAutomaticGrasping) {
 }
 
 // The Tools menu opens the macro editor: its menus, the control bar and the
-// multi-line text (a white Tk text widget) under the title with the file.
+// multi-line text (a white Tk text widget) under the title, which says that
+// no file is open yet.
 TEST(GuiUnderXvfb, TheToolsMenuOpensTheMacroEditor) {
   OpenFromTheMenu(
-      "ME_Toolkit", "MI_MacroEditor", "Macro editor - ",
+      "ME_Toolkit", "MI_MacroEditor", "Macro editor - untitled",
       [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
         return s.Count(w, White) > 300 * 150 && s.Count(w, Dark) > 100;
       },

@@ -562,6 +562,9 @@ void ConfigureActive(DM_ID id, const Widget& w) {
                 TCL_GLOBAL_ONLY);
   } else if (w.cls == DMC_listbox || w.cls == DMC_optionmenu) {
     ConfigureContent(id, w);
+  } else if (w.cls == DMC_image && w.button) {
+    // A tool-bar switch that is on (its `active`) stays pressed in.
+    Eval({w.path, "configure", "-relief", Flag(id, DMA_active) ? "sunken" : "raised"});
   }
 }
 
@@ -1003,6 +1006,10 @@ void Build(DM_ID id, const std::string& parentPath) {
              Num(DM_EV_select) + "}");
       Script("bind " + path + " <Double-Button-1> {::dmtk::listselect " + sid + " %y " +
              Num(DM_EV_dbselect) + "}");
+      // The release that ends a double click selects nothing: the double
+      // click may have refilled the list (a folder entered), and the entry
+      // under the pointer then is another one.
+      Script("bind " + path + " <Double-ButtonRelease-1> {break}");
       break;
     case DMC_optionmenu:
       Eval({"ttk::combobox", path, "-state", "readonly"}, &ok);
@@ -1175,8 +1182,18 @@ void AddMenuEntries(DM_ID menu, const std::string& path) {
       Eval({path, "add", "cascade", "-label", label, "-menu", sub, "-state", state});
       any = true;
     } else if (cls == DMC_menuitem) {
-      Eval({path, "add", "command", "-label", label, "-state", state, "-command",
-            "::dmtk::event " + Num(item) + " " + Num(DM_EV_select) + " 0"});
+      // An item's shortcut (the dialog's "accelerator", a letter taken with
+      // Control) stands beside its text.
+      std::string shortcut;
+      if (const DM_Attribute a = UserAttribute(item, ".accelerator")) {
+        const std::string key = Str(item, a);
+        if (key.size() == 1 && std::isalpha(static_cast<unsigned char>(key[0])))
+          shortcut =
+              "Ctrl+" +
+              std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))));
+      }
+      Eval({path, "add", "command", "-label", label, "-state", state, "-accelerator", shortcut,
+            "-command", "::dmtk::event " + Num(item) + " " + Num(DM_EV_select) + " 0"});
       any = true;
     }
   }
@@ -1813,7 +1830,18 @@ int CmdCanvas(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
         {DM_MSG_LBUTTONUP, DM_MSG_MBUTTONUP, DM_MSG_RBUTTONUP},
         {DM_MSG_LBUTTONDBLCLK, DM_MSG_MBUTTONDBLCLK, DM_MSG_RBUTTONDBLCLK}};
     static const DM_UInt masks[3] = {DM_MK_LBUTTON, DM_MK_MBUTTON, DM_MK_RBUTTON};
-    if (button < 1 || button > 3) return TCL_OK;  // wheel buttons
+    if (button == 4 || button == 5) {
+      // X11 reports a wheel notch as a press of button 4 (away from the
+      // user) or 5; it is one wheel message of 120.
+      if (kind != 0) return TCL_OK;
+      const DM_UInt turn = button == 4 ? 120u : static_cast<DM_UInt>(-120) & 0xFFFFu;
+      const DM_Int where = static_cast<DM_Int>((static_cast<DM_UInt>(y & 0xFFFF) << 16) |
+                                               static_cast<DM_UInt>(x & 0xFFFF));
+      if (!DM_QueueCanvasMessage(id, DM_MSG_MOUSEWHEEL, (turn << 16) | (flags & 0xFFFFu), where, 0))
+        DropErrors();
+      return TCL_OK;
+    }
+    if (button < 1 || button > 3) return TCL_OK;
     message = messages[kind][button - 1];
     // The state holds the buttons before the event: a press adds its
     // button, a release takes it away.
