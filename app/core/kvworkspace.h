@@ -11,6 +11,9 @@
 // registered by the modules that own them; a hook that is not registered
 // does nothing.  GUI thread only.
 //
+// Workspace windows open below the main window's menu bar, status line and
+// tools (the model window's `y`).
+//
 // The workspaces: contexts in one list in creation order, the update of a
 // workspace by an update mask (display objects through display hooks, special
 // views through view hooks that their modules register), 3D workspace windows
