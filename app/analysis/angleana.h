@@ -3,6 +3,13 @@
 // vectors, each with an optional companion), their angle kept current by
 // the update registry, arcs in the workspaces and the "AngleAna_V1_0"
 // file.  GUI thread only.
+//
+// The angle analysis "W_KV_AngleAna" (main window: Analysis): data sets of two
+// elements (body points, geometry points, lines, segments, planes, typed
+// vectors "[x; y; z]", each with an optional companion after ";") typed or
+// picked, their status and angle in four display modes, arcs of radius 250 in
+// the workspaces (manikin arcs only where the manikin is shown), the
+// "AngleAna_V1_0" file, the result list of the reports and the batch.
 #ifndef KORVEL_APP_ANALYSIS_ANGLEANA_H
 #define KORVEL_APP_ANALYSIS_ANGLEANA_H
 

@@ -6,6 +6,11 @@
 // message numbers: 10 no active manikin, 31 a field names no point, 64 the
 // kernel cannot route the belt, 54 geometry creation failed, 23 adding to
 // the environment failed.  GUI thread only.
+//
+// The seat belt "W_KV_BeltAnalysis": lock and target point typed or picked,
+// the kernel's route as a polyline with its contact points in a group "BELT" +
+// two digits, the length, macro command "ComputeBelt" (recorded after
+// "GetKorvelID"); a failure undoes what was made.
 #ifndef KORVEL_APP_ANALYSIS_BELTANA_H
 #define KORVEL_APP_ANALYSIS_BELTANA_H
 

@@ -1,6 +1,9 @@
 // The body mass window "W_KV_BodyMassAnalysis": mass and centre of gravity
 // of the active manikin and of each element with mass data.  GUI thread
 // only.
+//
+// The body mass window "W_KV_BodyMassAnalysis" (main window: Analysis): mass
+// and centre of gravity of the manikin and of each element with mass data.
 #ifndef KORVEL_APP_ANALYSIS_BODYMASS_H
 #define KORVEL_APP_ANALYSIS_BODYMASS_H
 

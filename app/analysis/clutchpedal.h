@@ -5,6 +5,11 @@
 // reference point at the end key frame) and combines the four ratings into
 // one weighted index.  The manikin's posture is restored afterwards.  GUI
 // thread only.
+//
+// The clutch pedal discomfort "W_KV_ClutchPedalDiscomfort" (main window:
+// Analysis): the left ankle at two key frames against the comfort curve, the
+// knee's load and the heel's height at the end key frame, and their weighted
+// index; the posture restored afterwards.
 #ifndef KORVEL_APP_ANALYSIS_CLUTCHPEDAL_H
 #define KORVEL_APP_ANALYSIS_CLUTCHPEDAL_H
 

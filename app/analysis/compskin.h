@@ -7,6 +7,12 @@
 // 63 (a surface cannot be computed) or the code of the group step.  A
 // failure keeps the objects made so far in one closed undo step (none
 // made: no step and no group).  GUI thread only.
+//
+// The skin surfaces as geometry (Manikin, "Skin surfaces as geometry", the
+// macro command `ComputeSkin`, and each frame of the motion silhouette with
+// "Skin geometry of every frame"): one B-spline surface per kernel surface in
+// a new group "SKINnn", one undo step; a kernel entry the manikin has no
+// surface for is passed over; a failure closes the step with the objects made.
 #ifndef KORVEL_APP_ANALYSIS_COMPSKIN_H
 #define KORVEL_APP_ANALYSIS_COMPSKIN_H
 

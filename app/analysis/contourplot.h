@@ -5,6 +5,13 @@
 // plane), shows or hides the contour, picks the distance or the plane and
 // turns the contour into polylines and a face.  Callbacks return 0 or the
 // number of the message they showed.  GUI thread only.
+//
+// The contour face builder and the contour plot "W_KV_ManikinContourPlot" of
+// one workspace: axis-parallel or named plane (settings per workspace, names
+// kept to nine characters), show and hide, picking the distance or the plane,
+// planes "CTRPLN<n>" ("CTRPLN**" from the hundredth), polylines
+// "CONTOUR_POLYLINE_…" and the face "CONTOUR_FACE_…" in a group "CONTOUR" +
+// two digits; the named plane followed at the geometry update.
 #ifndef KORVEL_APP_ANALYSIS_CONTOURPLOT_H
 #define KORVEL_APP_ANALYSIS_CONTOURPLOT_H
 

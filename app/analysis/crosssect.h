@@ -5,6 +5,10 @@
 // message number shown in the window (10 no active manikin, 23 a kernel
 // call failed, 35 the shown name is no skin point, 36 already active, 421
 // no point shown); 1 when a display call fails.  GUI thread only.
+//
+// The skin points along a cross section "W_KV_CrossSection": a picked point
+// shown and highlighted, steps round its ring, the shown point activated into
+// the skin points window.
 #ifndef KORVEL_APP_ANALYSIS_CROSSSECT_H
 #define KORVEL_APP_ANALYSIS_CROSSSECT_H
 

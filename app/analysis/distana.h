@@ -2,6 +2,13 @@
 // surfaces and geometry objects with their shortest distance, kept in the
 // table's cells, distance lines in the workspaces and the
 // "DISTANCEANALYSISDESCRIPTION" file.  GUI thread only.
+//
+// The distance analysis "W_KV_Distance" (main window: Analysis): pairs of body
+// points, skin surfaces and geometry kept in the table's cells, typed, picked
+// or added by other modules, shortest distance and components from the
+// temporary geometry archive, distance lines, the
+// "DISTANCEANALYSISDESCRIPTION" file, the values list of the reports and the
+// batch.
 #ifndef KORVEL_APP_ANALYSIS_DISTANA_H
 #define KORVEL_APP_ANALYSIS_DISTANA_H
 

@@ -5,6 +5,12 @@
 // the head joint "GHH") to "PFIX" follows.  The posture before a selection
 // becomes one undo step ("TX_KV_PointOfVision") at OK; Cancel restores it.
 // Results as listed with each function; GUI thread only.
+//
+// The fixation point "W_KV_FixationPoint": "PFIX" on a picked object (planes
+// in normal form), in the screen plane under a click into empty space, or at
+// typed coordinates (changes below 0.1 ignored, texts that are no numbers
+// reset); the chain from the eye or "GHH"; OK one undo step, Cancel the
+// posture before; macro command `SetFixationPoint`.
 #ifndef KORVEL_APP_ANALYSIS_FIXATION_H
 #define KORVEL_APP_ANALYSIS_FIXATION_H
 

@@ -6,6 +6,11 @@
 // module checks and gathers the fields and shows the value in ET_Result.
 // Each callback returns 0 or a message number (a field check: 1 after its
 // message).  GUI thread only.
+//
+// The force analysis "W_KV_ForceAnalysis": worker (age, fitness, active hand,
+// sex from the manikin) and job (static or dynamic) checked and handed to the
+// force model (`misc/tools/force_model.h`), the force in a picked direction or
+// the moment.
 #ifndef KORVEL_APP_ANALYSIS_FORCEANA_H
 #define KORVEL_APP_ANALYSIS_FORCEANA_H
 

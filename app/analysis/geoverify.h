@@ -6,6 +6,13 @@
 // update functions it registers on its first fill.  Results: 0, or the
 // number of the message shown (1 or 10 without an active manikin, 23 a
 // kernel call failed, 51 a detail list failed).  GUI thread only.
+//
+// The geometry verification "W_KV_GeometryVerification" (objects per type less
+// the hidden layer -99, the objects of one type with group, top group and
+// individual name, "----" where missing, the chosen one highlighted), the body
+// points "W_KV_AnalysisBodyPoints" (skeleton, skin and reference points with
+// their world coordinates) and the joints "W_KV_JointAnalysis" (angles,
+// `TX_KV_Blank` for a missing degree of freedom).
 #ifndef KORVEL_APP_ANALYSIS_GEOVERIFY_H
 #define KORVEL_APP_ANALYSIS_GEOVERIFY_H
 

@@ -1,6 +1,11 @@
 // The comfort window "W_KV_Comfort": the kernel's comfort values of the
 // active manikin as eleven bars in three groups, against a reference or as
 // differences from it.  GUI thread only.
+//
+// The comfort window "W_KV_Comfort" (main window: Analysis): the kernel's
+// comfort values as eleven bars in three groups, against the reference or as
+// differences; the layout follows the font the Tk view measures (16 × 6 pixels
+// headless).
 #ifndef KORVEL_APP_ANALYSIS_GUICOMFORT_H
 #define KORVEL_APP_ANALYSIS_GUICOMFORT_H
 

@@ -6,6 +6,10 @@
 // counted from GRIP_FREE).  Results: 0, 10 (no active manikin), 60 (the
 // kernel refused the grip), or the result of saving the state.  GUI
 // thread only.
+//
+// The hand posture "W_KV_HandPosture": a grip on the right or left hand; grips
+// between two openings are one undo step back to the opening posture (each
+// replayed grip one step of its own); macro command `SetHandPosture`.
 #ifndef KORVEL_APP_ANALYSIS_HANDPOSTURE_H
 #define KORVEL_APP_ANALYSIS_HANDPOSTURE_H
 

@@ -4,6 +4,22 @@
 // combination with the built-in macro commands and has the macro player
 // run it.  The per-combination calls the macro makes live in
 // app/shell/autoanalysis.  GUI thread only.
+//
+// The automatic analysis "W_KV_AutoAnalysis" (main window: Analysis):
+// body-dimension data sets, test samples and tasks with their switches, the
+// report switches and formats, and the start, which writes the batch macro
+// into a file made with `mkstemp` (names inside its double quotes with every
+// `\`, `"`, `$`, `[` and `]` escaped, so a name stays a name), plays it and
+// shows the results; `KORVEL_KEEP_AUTOANA_MACRO` keeps the file.
+//
+// The coordinate window of the import, export and anthropometry user interface
+// is not part of this system: its point selection (`KV_CpBodyPointsGetValues`)
+// is built as the least it can be, three empty lists, so the batch and the
+// print report every point; the joint selection likewise reports every joint.
+// The key-frame motion simulation is not part of the program yet: "To the
+// key-frame simulation" of the results stays insensitive and its callback
+// gives message 23 with "KV_KFMSInit".  The movie checks before the first
+// frame (file path, MPEG workspace size) are left to the movie generation.
 #ifndef KORVEL_APP_ANALYSIS_KVAUTO_H
 #define KORVEL_APP_ANALYSIS_KVAUTO_H
 

@@ -4,6 +4,12 @@
 // paths relative to the description file; and the window callbacks that
 // fill the automatic analysis window from the active manikin, test samples
 // and description files.  GUI thread only.
+//
+// The automatic-analysis description files
+// "AUTOMATICANALYSISDESCRIPTION_MSW32_V2" (paths relative to the file; a name
+// holding a double quote is refused with message 24, the file written beside
+// and renamed), the window's data sets from the active manikin and test
+// samples.
 #ifndef KORVEL_APP_ANALYSIS_KVAUTODESC_H
 #define KORVEL_APP_ANALYSIS_KVAUTODESC_H
 

@@ -2,6 +2,15 @@
 // per manikin and task, coloured by success, restoring its posture when
 // selected) and the dynamic analyses that plug-in modules add to the batch.
 // GUI thread only.
+//
+// The results "W_KV_AutoAnalysisResult" (one cell per manikin and task,
+// coloured by outcome; a combination without record, after a body-dimension
+// data set that did not load, shows as not accomplished and the filling goes
+// on) and the dynamic analyses of plug-ins (`KV_AARegisterDA`; the window
+// offers the controls of position 1).
+//
+// Calls upwards: `autonomy/keyframemotionsimulation` (a folder above) calls
+// `KV_AutoResultSetKeyFrameHooks` while the program loads.
 #ifndef KORVEL_APP_ANALYSIS_KVAUTORESULT_H
 #define KORVEL_APP_ANALYSIS_KVAUTORESULT_H
 

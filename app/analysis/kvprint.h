@@ -1,6 +1,11 @@
 // Print helpers of the report printing: the print-to-file path, a report
 // section's file format, and a workspace picture captured for printing.
 // GUI thread only.
+//
+// Printing (main window: Analysis, "Print reports..."; macro commands
+// `PrintDoc`, `SetDocFilename`): the sections of "W_KV_PrintDialog" written
+// one file each or merged, existing files appended, overwritten or skipped
+// after "W_KV_PrintFiles", "Screen" showing the section's window.
 #ifndef KORVEL_APP_ANALYSIS_KVPRINT_H
 #define KORVEL_APP_ANALYSIS_KVPRINT_H
 

@@ -6,6 +6,17 @@
 // trajectory becomes an animation restriction of the matching reference
 // point.  Failures are printed on standard output (the program's log).
 // GUI thread only.
+//
+// The KVR motion import for the animation simulator: the configuration (body
+// dimensions, reference points, "m" a man, else a woman; items of any length,
+// regular files only) makes "Manikin for KVR" in place of the active manikin;
+// the ".ift" marker list is imported and each landmark of the table linked to
+// its reference point as a restriction. The restrictions go to the inserter
+// the animation simulator installs (`KV_KVRSetRestrictionInserter`), until
+// then to the module's own list (`KV_KVRRestrictions`).
+//
+// Calls upwards: `motion/simulator` (a folder above) calls
+// `KV_KVRSetTrajectoryHooks` while the program loads.
 #ifndef KORVEL_APP_ANALYSIS_KVR_H
 #define KORVEL_APP_ANALYSIS_KVR_H
 

@@ -6,6 +6,14 @@
 // by all of them.  GUI thread only.
 //
 // Callbacks return 0 or a message number; the message has been shown.
+//
+// The torso posture (main window: Analysis): the lumbar curvature window
+// "W_KV_SetLumbarCurvature" (curvature and torso angle on sliders of 0 .. 1000
+// over their ranges, one undo entry per opening with changes), the torso angle
+// window "W_KV_SetTorsoAngle" with its arc around "GHZ" in display group 2,
+// the task editor's lumbar curvature modes (off, fixed, fuzzy, variable
+// coupling; rule "TLCSetMode") and torso angle fields, and the lumbar setting
+// of the reports (`KV_GetTLCDataForReport`).
 #ifndef KORVEL_APP_ANALYSIS_LUMBARCUR_H
 #define KORVEL_APP_ANALYSIS_LUMBARCUR_H
 

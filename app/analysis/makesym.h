@@ -5,6 +5,14 @@
 // Results: 0, or the message number shown over "W_KV_Main" (8 no memory,
 // 10 no active manikin, 261 the joint is unknown or mirroring failed); 23
 // without message for a side other than 1 and 2.  GUI thread only.
+//
+// All joints made symmetric from one side (`KV_MakeSymmetricalAllJoints`) and
+// the torso angle and lumbar curvature for the reports and the joint selection
+// (`KV_GetPlainTorsoPostureDataForReport`).
+//
+// The symmetry tool "W_KV_MakeSymmetrical": typed (upper-case retry) or picked
+// joints mirrored, all joints from one side; one undo step per session that
+// changed the posture.
 #ifndef KORVEL_APP_ANALYSIS_MAKESYM_H
 #define KORVEL_APP_ANALYSIS_MAKESYM_H
 

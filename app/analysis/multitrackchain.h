@@ -5,6 +5,15 @@
 // optimisation, the second model, position and orientation targets, its
 // fields the tolerances (ET_EpsPos 1.0 mm, ET_EpsOri 5.0 degrees by
 // default).  Results as the track chain's.  GUI thread only.
+//
+// The track chain "W_KV_TrackChain" and the multi track chain
+// "W_KV_MultiTrackChain": joint and body point picked, the point dragged with
+// the left button in the screen plane at its depth (the mouse clamped to the
+// workspace) while the kernel's drag link chain follows, up to 19 further
+// points held; OK one undo step after drags, Cancel the opening posture; a
+// posture change of another window closes them; macro commands
+// `DefineDragChain` and `DragChain` (a replayed definition ends a chain left
+// open).
 #ifndef KORVEL_APP_ANALYSIS_MULTITRACKCHAIN_H
 #define KORVEL_APP_ANALYSIS_MULTITRACKCHAIN_H
 

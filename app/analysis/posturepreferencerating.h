@@ -9,6 +9,14 @@
 // mode 1 posture model, 2 0g posture, 3 user-defined posture; rating mode
 // 1 absolute, 2 relative; assessment method 0 none, 1 maximum, 2 mean.
 // Ratings are fractions (0 at the preferred angle, 1 at the joint limit).
+//
+// The posture preference rating (main window: Analysis): ratings of 24 joints
+// against the posture model, the 0g posture (`runtime/palomir/0g.pos`, read
+// once through a temporary manikin) or a stored posture, per region and for
+// the body, absolute or against a reference; the windows
+// "W_KV_PosturePreferenceRating" and "W_KV_PPRConfiguration" (table, charts,
+// colour resources "PPR_Color_…", manikin colours) and the CSV export (the
+// German title in Windows-1252, written beside and renamed).
 #ifndef KORVEL_APP_ANALYSIS_POSTUREPREFERENCERATING_H
 #define KORVEL_APP_ANALYSIS_POSTUREPREFERENCERATING_H
 

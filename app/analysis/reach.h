@@ -8,6 +8,12 @@
 // created, stored or added, 66 no surface or chain, 139 joint or body point invalid or not on one
 // chain, 422 and 423 joint or body point name not found.  A failure after the object was created
 // deletes it again and drops the undo step. GUI thread only.
+//
+// Reach surfaces (main window: Analysis): the four standard chains and the
+// free window "W_KV_ReachDefinition" (joint and body point typed or picked),
+// the surface named "<unique>_<joint>_<point>" (cut to 99 characters) with one
+// undo step, macro command "ComputeReach"; a failure after the object was made
+// deletes it again and drops the undo step.
 #ifndef KORVEL_APP_ANALYSIS_REACH_H
 #define KORVEL_APP_ANALYSIS_REACH_H
 

@@ -9,6 +9,11 @@
 // 36 already listed, 38 a name cannot be resolved, 88 activation failed,
 // 89 the lists cannot be read, 90 deactivation failed, 91 deletion failed,
 // 92 naming failed, 93 a name typed into the entry row).  GUI thread only.
+//
+// The skin points "W_KV_SkinPoints": active points and inactive named ones,
+// activated by picking or typing (blanks taken out, upper case, individual
+// names found), deactivated, named and deleted in the kernel; each fill files
+// the skin point state for undo.
 #ifndef KORVEL_APP_ANALYSIS_SKINPTS_H
 #define KORVEL_APP_ANALYSIS_SKINPTS_H
 

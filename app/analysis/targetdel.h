@@ -5,6 +5,10 @@
 // DeleteReferencePoint and DeleteAllReferencePoints.  Results: 0, 3 (no
 // name), 10 (no active manikin), 23 (no name in the row or no display
 // object), 252 (the kernel refused deleting all).  GUI thread only.
+//
+// The reference point window "W_KV_DeleteTarget": listed, highlighted while
+// selected, deleted when selected, by name (macro `DeleteReferencePoint`) or
+// all (`DeleteAllReferencePoints`, asked unless a macro plays).
 #ifndef KORVEL_APP_ANALYSIS_TARGETDEL_H
 #define KORVEL_APP_ANALYSIS_TARGETDEL_H
 

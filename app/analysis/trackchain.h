@@ -11,6 +11,15 @@
 // picked name has no identifier, 69 the chain cannot be defined at Stop,
 // 70 the kernel cannot end the chain, 351 the kernel refuses the chain;
 // 1 a display or mapping failure, 8 no memory).  GUI thread only.
+//
+// The track chain "W_KV_TrackChain" and the multi track chain
+// "W_KV_MultiTrackChain": joint and body point picked, the point dragged with
+// the left button in the screen plane at its depth (the mouse clamped to the
+// workspace) while the kernel's drag link chain follows, up to 19 further
+// points held; OK one undo step after drags, Cancel the opening posture; a
+// posture change of another window closes them; macro commands
+// `DefineDragChain` and `DragChain` (a replayed definition ends a chain left
+// open).
 #ifndef KORVEL_APP_ANALYSIS_TRACKCHAIN_H
 #define KORVEL_APP_ANALYSIS_TRACKCHAIN_H
 

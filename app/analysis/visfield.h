@@ -7,6 +7,13 @@
 // nine angle limits.  Callbacks return 0 or the number of the message they
 // showed (1 for a field that is not set or a computation that failed,
 // without a message).  GUI thread only.
+//
+// The visual field "W_KV_VisualField": nine angle limits, two acuities (flare
+// angle from `calcFlareAngle`), the acute circle or cone, the optimal and
+// maximum outlines and cones (`DOVA_…`; the frame's up vector is the vertical
+// made orthogonal to the neutral line of sight), an optional fixation surface
+// (question 410 beyond 10 mm); the kernel's vision circles as circles (macro
+// command "ComputeSight") or cones; one undo entry per creation.
 #ifndef KORVEL_APP_ANALYSIS_VISFIELD_H
 #define KORVEL_APP_ANALYSIS_VISFIELD_H
 

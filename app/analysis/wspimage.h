@@ -3,6 +3,14 @@
 // images, the capture of every workspace or the active one, images handed
 // to an outside program on its standard input, and one image file per
 // movie frame in the directory of TMP_DIR.  GUI thread only.
+//
+// Workspace images of reports (the formats of "W_KV_PrintSelectWsp", numbered
+// per workspace for all workspaces; an image for a program goes to that
+// program's standard input, the command split at blanks and started without a
+// shell) and movie frames ("<name>_wsp_<frame>.<bmp or ppm>" in `TMP_DIR`).
+//
+// Calls upwards: `motion/genmovie` (a folder above) calls
+// `KV_WspImageSetMovieHooks` while the program loads.
 #ifndef KORVEL_APP_ANALYSIS_WSPIMAGE_H
 #define KORVEL_APP_ANALYSIS_WSPIMAGE_H
 

@@ -5,6 +5,11 @@
 // connected workspace, which Apply sets; W_KV_WspLayerFilter lists the
 // layers that match a pattern on behalf of a table field and selects them
 // there.  Results are 0 or message numbers.  GUI thread only.
+//
+// The layers of one workspace "W_KV_WorkspaceLayer" (visibility per layer,
+// both eyes of the sight analysis, "*" for layers with geometry other than
+// groups) and the layer filter "W_KV_WspLayerFilter" serving a table field
+// (rule "WspLFUpdateInTF" selects the listed layers there).
 #ifndef KORVEL_APP_ANALYSIS_WSPLAYER_H
 #define KORVEL_APP_ANALYSIS_WSPLAYER_H
 

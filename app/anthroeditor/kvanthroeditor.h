@@ -2,6 +2,18 @@
 // body dimensions handed over in exchange files, the editor run while the
 // main window is blocked, and its result built into the manikin.  GUI
 // thread only.
+//
+// `KV_LaunchAnthroEditor` (Posture menu, "Anthropometry editor...") hands the
+// active manikin's body measures to the body-builder program `morphackng` of
+// `%KORVEL_BIN%` through exchange files in a private directory (`mkdtemp`)
+// under `TMP_DIR` (else `TEMP`), blocks the main window while the program runs
+// and builds the returned data set into the active manikin
+// (`misc/anthro/start_bb`).  Its messages are the module variants
+// "TX_KV_ERR_AE_<n>", "TX_KV_INFO_AE_5000" and "TX_KV_QUE_AE_46".
+// `KV_DeleteAllAnthroTmpFiles` removes the files of the last launch; quitting
+// calls it.  The import, export and anthropometry user interface is not part
+// of this system: its file-information refresh `KV_UpdateFileInfo` is built as
+// the least it can be, with nothing to refresh (0).
 #ifndef KORVEL_APP_ANTHROEDITOR_KVANTHROEDITOR_H
 #define KORVEL_APP_ANTHROEDITOR_KVANTHROEDITOR_H
 

@@ -1,6 +1,17 @@
 // What the three modules of the autonomous-manikin controller share: the
 // dialog object indices, the throwing helpers and the messages (all shown on
 // the main window "W_Autonom").  Internal to app/autonomy.
+//
+// The controller `AutonomGui` (declared in `app/toolkit/playclock.h`): its
+// dialog objects, start and end of the autonomous system, the playback clock
+// with its controls, speed factor and timer "T_Autonom", the core's
+// notifications, the windows.
+//
+// The behaviour table, the behaviour edit window with its data groups and
+// start time, the walk path and its point window, behaviour files.
+//
+// The topology table, the topology edit window with its checks and entry
+// checks, topology files (a failed load gives the previous objects back).
 #ifndef KORVEL_APP_AUTONOMY_AUTONOMGUIUTIL_H
 #define KORVEL_APP_AUTONOMY_AUTONOMGUIUTIL_H
 

@@ -3,6 +3,10 @@
 // absolute measure, by maximum corpulence, by body and sitting height, or a
 // child; a shoe model), and the reference files of a control file.  GUI
 // thread only.
+//
+// The window `W_KV_AnthroReference`: a manikin from an anthropometric
+// reference (family, region, year, reference body, shoes) made active and
+// shown; the reference files of a control file.
 #ifndef KORVEL_APP_AUTONOMY_ANTHROREFERENCE_H
 #define KORVEL_APP_AUTONOMY_ANTHROREFERENCE_H
 

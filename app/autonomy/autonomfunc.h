@@ -7,6 +7,9 @@
 // The five topology functions at the end serve the geometry windows'
 // topology object entry (installed as its provider table by
 // KV_AutonomInit).  GUI thread only.
+//
+// The autonomous manikin's dialog callbacks (`KV_Autonom…`), the end call
+// `KV_AutonomDeInit` and the topology provider of the topology object entry.
 #ifndef KORVEL_APP_AUTONOMY_AUTONOMFUNC_H
 #define KORVEL_APP_AUTONOMY_AUTONOMFUNC_H
 

@@ -6,6 +6,10 @@
 // the result has no value.  The result belongs to the motion simulation
 // window (KV_DBBMSGetAssessmentResult); this module shows it and exports it
 // as CSV.  GUI thread only.
+//
+// The window `W_KV_DBBMotionAssessment` (Autonomy menu): the last simulated
+// motion's assessment per joint, degree of freedom and key frame, its
+// preference ratings, and the CSV export.
 #ifndef KORVEL_APP_AUTONOMY_DBBMOTIONASSESSMENT_H
 #define KORVEL_APP_AUTONOMY_DBBMOTIONASSESSMENT_H
 

@@ -9,6 +9,13 @@
 // A degree-of-freedom key is a joint's generic name followed by "-x", "-y"
 // or "-z"; its display name is the joint's individual name with the same
 // ending.  The window's objects hold all state.  GUI thread only.
+//
+// The window `W_KV_DBBMotionAssessConfig` (Autonomy menu): which joint degrees
+// of freedom the database-based motion simulation's assessment considers
+// (`KV_DBBMSAssessGetDofsToConsider`), chosen by hand or by a threshold on the
+// mean ratings of an analysis over pairs of regular and neutral motions listed
+// in two CSV files; definitions and results in ".map" files (each data line
+// read on its own).
 #ifndef KORVEL_APP_AUTONOMY_DBBMOTIONASSESSMENTCONFIG_H
 #define KORVEL_APP_AUTONOMY_DBBMOTIONASSESSMENTCONFIG_H
 

@@ -2,6 +2,10 @@
 // capacity the active manikin's current posture uses (the NASA discomfort
 // calculation, misc/process/NasaDisComfCalc.h), for the body regions the
 // user ticks, as a table coloured by the share.  GUI thread only.
+//
+// The window `W_KV_JointCapacityAssessment`: the share of each joint's
+// capacity the active manikin's posture uses per body region (NASA discomfort
+// calculation), coloured green, yellow, red.
 #ifndef KORVEL_APP_AUTONOMY_JOINTCAPACITYASSESSMENT_H
 #define KORVEL_APP_AUTONOMY_JOINTCAPACITYASSESSMENT_H
 

@@ -10,6 +10,21 @@
 // callbacks return 0 or the number of the message they showed (module
 // "KFMS" of the dialog's texts), 23 without a message where stated.  GUI
 // thread only.
+//
+// The coordinate window of the import, export and anthropometry user interface
+// is not part of this system: its point selection (`KV_CpBodyPointsGetValues`)
+// is built as the least it can be, three empty lists, so the batch and the
+// print report every point; the joint selection likewise reports every joint.
+// The key-frame motion simulation is not part of the program yet: "To the
+// key-frame simulation" of the results stays insensitive and its callback
+// gives message 23 with "KV_KFMSInit".  The movie checks before the first
+// frame (file path, MPEG workspace size) are left to the movie generation.
+//
+// The key-frame motion simulation ("W_KV_KeyFramMotionSim", Autonomy menu):
+// key postures of the active manikin, end-effector trajectories between them,
+// and the motion through them computed segment by segment by the animation
+// simulator; parameters in
+// `runtime/keyframemotionsimulation/KFMSParameter.xml`.
 #ifndef KORVEL_APP_AUTONOMY_KEYFRAMEMOTIONSIMULATION_H
 #define KORVEL_APP_AUTONOMY_KEYFRAMEMOTIONSIMULATION_H
 

@@ -6,6 +6,9 @@
 // template of bracketed placeholders.
 //
 // Callbacks of the dialog; GUI thread only.
+//
+// The motion solver interface window and the solver input written from the
+// templates of `runtime/seatpedalexport/`.
 #ifndef KORVEL_APP_AUTONOMY_MOTSIMINTERFACE_H
 #define KORVEL_APP_AUTONOMY_MOTSIMINTERFACE_H
 

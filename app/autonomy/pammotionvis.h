@@ -16,6 +16,11 @@
 // Every count is checked against the bytes left in the file before
 // anything is allocated, and every vertex index must lie below the vertex
 // count: a file that breaks either is unreadable.
+//
+// The outside motion solver's result: the model `PAMMotion` read from the
+// binary mesh (".msh") and its muscle results (".xml"), the muscle results
+// table, and the window `W_KV_PAMMotionVisualization` (frames as grouped store
+// objects, playback by a dialog timer, the muscle table and its export).
 #ifndef KORVEL_APP_AUTONOMY_PAMMOTIONVIS_H
 #define KORVEL_APP_AUTONOMY_PAMMOTIONVIS_H
 

@@ -5,6 +5,10 @@
 // comment), and the curve imported alone from a separated table.
 //
 // Callbacks of the dialog; GUI thread only.
+//
+// The seat and pedal data window: the seat's H-point and markers and the
+// clutch pedal's axis, meshes and displacement/force curve to and from a seat
+// and pedal data file.
 #ifndef KORVEL_APP_AUTONOMY_SEATPEDALEXPORT_H
 #define KORVEL_APP_AUTONOMY_SEATPEDALEXPORT_H
 

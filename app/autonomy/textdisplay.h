@@ -5,6 +5,13 @@
 // buffer (256 characters, owned by the caller and updated by each save),
 // the button "PB_SaveAs" that saves the text verbatim into a chosen file.
 // Every message is shown on "W_KV_Main".  GUI thread only.
+//
+// Read-only text windows of reports, protocols and logs (`KV_DisplayText`,
+// `KV_DisplayFile`): copies of "M_W_TextDisplay" titled by a dialog text,
+// optionally monospaced, with the save button when the caller gives a save
+// directory; `KV_SaveDisplayText` writes the text verbatim into the chosen
+// file (beside it, then renamed; 322 for a write-protected file, 14 for an
+// empty name).
 #ifndef KORVEL_APP_AUTONOMY_TEXTDISPLAY_H
 #define KORVEL_APP_AUTONOMY_TEXTDISPLAY_H
 

@@ -5,6 +5,11 @@
 //
 // Results: 0 success, 2 null record (AppCntxtClear), 3 null argument,
 // 8 no memory, 26 no application context.  GUI thread only.
+//
+// The application context (the current interaction mode), input dispatch of
+// the workspaces (each input event carried in its own dispatch event, so input
+// queued faster than it is handled keeps its order and places), the program's
+// external events, the dialog's root and main window.
 #ifndef KORVEL_APP_APPCNTXT_H
 #define KORVEL_APP_APPCNTXT_H
 

@@ -18,6 +18,20 @@
 // The workspaces are visited through the walk the workspace module
 // installs (KV_ClipPlaneSetWorkspaceWalk); without one a push visits
 // nothing.  GUI thread only.
+//
+// Front and back clipping distances of the four workspace groups (3D, mirror,
+// internal and camera views), their options page, pushes into the workspaces'
+// views, section `CLIP_PLANE`.
+//
+// The clip-plane module reaches the workspaces through the walk the workspace
+// module installs (`KV_ClipPlaneSetWorkspaceWalk`) and the vision-circle
+// module the sight analysis through `KV_VisCirclesSetReInitHook`, so neither
+// depends on those modules.  Their section readers and writers have the shapes
+// `CFG_RegisterCfgHandler` takes.  The options window "W_KV_Options" is in the
+// shipped dialog; some texts these modules show (TX_KV_FrontClipPlane,
+// TX_KV_FrontClipLimit, TX_KV_BackClipPlane, TX_KV_BackClipLimit, messages
+// 450, 451, 452, 470, 471, 508) are not yet; without them a message names its
+// number.
 #ifndef KORVEL_APP_CLIPPLANE_H
 #define KORVEL_APP_CLIPPLANE_H
 

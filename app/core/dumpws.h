@@ -1,6 +1,13 @@
 // Pictures of the workspaces written to image files: what a macro asks for
 // with DumpWorkspaces.  The file format follows the name's extension (any
 // format ImageMagick writes).  GUI thread only; the display must be started.
+//
+// Pictures of the workspaces written to image files (`DumpWorkspaces`): each
+// printable workspace at its size, or, with none open (batch runs), every
+// manikin and environment drawn once offscreen at 1024 × 768 with the default
+// 3D view and the start scene's lights; the format follows the extension
+// (Magick++); `GetWspWindowImage`, the one capture of a workspace (its window
+// size times a scale, rows turned top first) that previews and pictures share.
 #ifndef KORVEL_APP_DUMPWS_H
 #define KORVEL_APP_DUMPWS_H
 

@@ -2,6 +2,9 @@
 // ends: an end-effector of the motion simulation's parameter file, the frame
 // of the body point it acts on, an entry of the seat stiffness library, and
 // the kind of a stored stiffness choice.
+//
+// The end-effector, body-point frame and seat stiffness records and
+// `KV_SeatStiffnessNameKind`.
 #ifndef KORVEL_APP_CORE_KFMSRECORDS_H
 #define KORVEL_APP_CORE_KFMSRECORDS_H
 

@@ -9,6 +9,10 @@
 //   3 %USERPROFILE%/korvelng.rc                        (not read after "-C")
 //
 // GUI thread only.
+//
+// A configuration file that is refused (no header, a malformed section) is
+// named on standard error with the form it must have, besides message 244
+// or 295.
 #ifndef KORVEL_APP_CORE_KVCONFIG_H
 #define KORVEL_APP_CORE_KVCONFIG_H
 

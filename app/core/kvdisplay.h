@@ -13,6 +13,14 @@
 // Results: 0, 3 for a null out-parameter, 8 before the display started or
 // after it ended, 25 for an identifier without a record, otherwise the
 // display's own code.  GUI thread only.
+//
+// The display's records (manikins, environments, environment objects, target
+// lines, 3D vectors, joint-angle arcs and coordinate systems) behind the graph
+// identifiers of the graphic administration, and the workspaces' display hooks
+// (a workspace update whose mask names manikins has their drawings rebuilt
+// from the kernel), the manikin preferences' record look-up and the options'
+// re-facetting over them (`KV_DisplayInstall` at start-up in both modes, which
+// makes environment 1; `KV_DisplayEnd` before the display ends).
 #ifndef KORVEL_APP_KVDISPLAY_H
 #define KORVEL_APP_KVDISPLAY_H
 

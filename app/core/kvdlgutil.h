@@ -2,6 +2,9 @@
 // setters that trigger no dialog rule, radio-button groups and option menus,
 // dialog texts, the open-window list and the progress gauge.
 // Results: 0 success unless said otherwise.  GUI thread only.
+//
+// Cursors and the busy cursor, table-field helpers, setters without rules,
+// radio groups, dialog texts, the progress gauge.
 #ifndef KORVEL_APP_KVDLGUTIL_H
 #define KORVEL_APP_KVDLGUTIL_H
 

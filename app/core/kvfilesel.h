@@ -1,4 +1,12 @@
 // The file and directory selection window of the dialog.
+//
+// `KV_FileSelect`, the least file and directory selection window: the chosen
+// path reaches the caller's callback, which may refuse it.
+//
+// With no one at the screen (batch runs, tests without an answerer) a message
+// box answers with its default button and its text goes to standard error; a
+// file selection is cancelled; a held macro playback stops, since nothing
+// could release it.
 #ifndef KORVEL_APP_KVFILESEL_H
 #define KORVEL_APP_KVFILESEL_H
 

@@ -13,6 +13,11 @@
 // pointer argument, 8 no memory; environment objects also 47 (type code
 // outside 20301..20316), 48 (graph identifier already present), 23 (copy
 // failure).  The administration never calls the display.  GUI thread only.
+//
+// The graphic administration: which graph identifier of the display shows
+// which manikin, environment (with its geometry objects per type, sorted in
+// blocks of 100), coordinate system, target line, vector, distance line or
+// arc.
 #ifndef KORVEL_APP_KVGRAPHADMIN_H
 #define KORVEL_APP_KVGRAPHADMIN_H
 

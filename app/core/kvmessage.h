@@ -10,6 +10,8 @@
 // With no one at the screen (no answerer installed on the dialog manager)
 // the box answers with its default button and its text goes to standard
 // error.
+//
+// Numbered messages (`KV_Message` …), free-text boxes, the status lines.
 #ifndef KORVEL_APP_KVMESSAGE_H
 #define KORVEL_APP_KVMESSAGE_H
 

@@ -1,6 +1,9 @@
 // The update registry (windows that follow the model register functions
 // under a change mask; KV_UpdateAnalysis calls each matching one once) and
 // the clear-all registry of the "New" command.
+//
+// The update registry (`KV_UpdateAnalysis`) and the clear-all registry
+// (`KV_New`).
 #ifndef KORVEL_APP_KVUPDATE_H
 #define KORVEL_APP_KVUPDATE_H
 

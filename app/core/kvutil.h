@@ -1,6 +1,9 @@
 // Shell utilities: the bounded pointer stack, save containers of table
 // fields, the file-name selection of "ET_Filename" edit texts, the Edit
 // menu's sensitivity and small exports.
+//
+// The pointer stack, table save containers, the file names of "ET_Filename"
+// groups, the Edit menu's sensitivity.
 #ifndef KORVEL_APP_KVUTIL_H
 #define KORVEL_APP_KVUTIL_H
 

@@ -10,6 +10,16 @@
 // hooks, and the views of the special workspaces through view hooks, both
 // registered by the modules that own them; a hook that is not registered
 // does nothing.  GUI thread only.
+//
+// Workspace windows open below the main window's menu bar, status line and
+// tools (the model window's `y`).
+//
+// The workspaces: contexts in one list in creation order, the update of a
+// workspace by an update mask (display objects through display hooks, special
+// views through view hooks that their modules register), 3D workspace windows
+// from the model `M_W_Workspace` and their canvas function, the default 3D
+// view (clip-plane set 1), cursors, the shade, visibility and shadow switches
+// of the tool bars.
 #ifndef KORVEL_APP_KVWORKSPACE_H
 #define KORVEL_APP_KVWORKSPACE_H
 

@@ -3,6 +3,19 @@
 // command strings, commands registered at run time, and the playback state
 // the whole GUI consults.  Every playback and evaluation runs in a fresh
 // interpreter that is deleted afterwards.  GUI thread only.
+//
+// The Tcl 8.6 macro interpreter: playback with start, pause, continue, step
+// and stop; evaluating files and strings; registered commands.
+//
+// With no one at the screen (batch runs, tests without an answerer) a message
+// box answers with its default button and its text goes to standard error; a
+// file selection is cancelled; a held macro playback stops, since nothing
+// could release it.
+//
+// Macro files are evaluated by name as one value: no character of a file name
+// is read as Tcl.  After a stopped playback Tcl is not finalised (8.6 could
+// create no interpreter afterwards); Tk is loaded only when the macro window's
+// "Use Tk" is set.
 #ifndef KORVEL_APP_MACROPLAY_H
 #define KORVEL_APP_MACROPLAY_H
 

@@ -2,6 +2,15 @@
 // saved before it runs and handed to the undo stack afterwards (the undo
 // entry restores them and files the state it replaces for redo), and the
 // choice of the active manikin.  GUI thread only.
+//
+// Saved states of the active manikin (posture with the line of sight,
+// position, body measures, skin points, reference points, restrictions): save,
+// restore, copy and free, the undo entry built on a state (its undo files the
+// replaced state for redo), `UndoHelper` for scoped callers,
+// `KV_SetActiveManikin`, the choice of the active manikin (main window:
+// Posture; one manikin at once with information 101, of several the one picked
+// in a workspace, which empties undo and redo) and showing every manikin in
+// every workspace but the previews.
 #ifndef KORVEL_APP_MANSTATE_H
 #define KORVEL_APP_MANSTATE_H
 

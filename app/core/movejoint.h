@@ -1,5 +1,9 @@
 // Moving one joint of a manikin to three angles: the step the move-joint
 // window and the macro command share.  GUI thread only.
+//
+// Moving one joint within its limits (shared by the move-joint window and the
+// `MoveJoint` command), recorded while recording; the manikin's display
+// follows, and the window's arcs unless a macro plays.
 #ifndef KORVEL_APP_MOVEJOINT_H
 #define KORVEL_APP_MOVEJOINT_H
 

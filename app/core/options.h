@@ -9,6 +9,31 @@
 // The page tree "TV_Options" is a list box of the shown tree rows: each
 // item's `.content` is the row's text, its `.userdata` 2 x level, plus 1 when
 // the row starts open.  GUI thread only.
+//
+// The options window's program side: opening it on its page tree
+// (`KV_OptionsTreeOpen`, `KV_OptionsEdit`, `KV_OptionsTreeInit`,
+// `KV_OptionsTreeSelected`; mode 2 offers the reduced set of pages), pages
+// sensitive by user class, path selection, reset and checks with the model
+// sub-directories of manikin data, the refresh from the active manikin, the
+// options applied to the active manikin, the reference year by nation, entry
+// bookkeeping and the closing notices, display settings and render quality
+// applied, undo, the windows opened from the options, message text names.
+//
+// The general options have no store of their own: they are the objects of
+// "W_KV_Options".  Option lists carry each item's value in the item's
+// `userdata` (an integer or a text); a slider is a static text carrying the
+// user attribute `curvalue`.  Who writes what: the installation user (named in
+// `instuser.log`), expert users (EXPERT_USER, "*" for everyone) and normal
+// users; a normal user's untouched "Default (…)" entries are not written, so
+// later changes of the system and site files reach that user.  The page tree
+// `TV_Options` is a list box of the shown pages (item `userdata` 2 × level, +1
+// when open).  The dialog file cannot give objects a `userdata`, so its rule
+// `OptionsMarkEntries` marks the option boxes and path fields (user classes,
+// notices at closing, file or directory, write access) the first time the
+// window needs them.  The CAD environment's surfaces and faces are re-facetted
+// after a quality change through `KV_OptionsSetEnvObjUpdateHook`, which the
+// GUI's geometry display installs (it maps graph identifiers to the display's
+// environment records).
 #ifndef KORVEL_APP_OPTIONS_H
 #define KORVEL_APP_OPTIONS_H
 

@@ -17,6 +17,12 @@
 //   private             2           8     16
 //
 // GUI thread only.
+//
+// The option sections of the configuration files (start-up paths and options,
+// data directories, defaults for new manikins, autosave, PDF reader, render
+// quality, display modes, expert users, pre-adjustment, wizards, motion
+// database): read into and written from the objects of `W_KV_Options`, by user
+// class and file kind; the getters of the current options.
 #ifndef KORVEL_APP_OPTSECTIONS_H
 #define KORVEL_APP_OPTSECTIONS_H
 

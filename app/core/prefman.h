@@ -15,6 +15,29 @@
 //
 // Results: 0, 10 without an active manikin, 23 after an error message, 8 or
 // 3 when memory runs out, 2 for a syntax error in a section.
+//
+// Manikin display preferences: shown elements and their colours, skin-material
+// colours, the material file; sections `MAN_WIRE_PREFS` and `MAN_SHADE_PREFS`;
+// the preferences applied to a manikin's display record (wireframe once per
+// record, shading at every call).
+//
+// The manikin preferences reach a manikin's display record through a table of
+// display calls keyed by the graph identifier (`KV_PrefmanSetDisplay`); the
+// default table works on the display records that a look-up installed with
+// `KV_PrefmanSetRecordLookup` finds (the program's is `kvdisplay`'s).  A
+// manikin created by `KV_CreateManikin` gets its display record, enters the
+// graphic administration and is shown in every workspace; a record learns its
+// skin materials at its first drawing, so the preferences are applied again
+// once the workspaces (or, in a batch run, the picture of `DumpWorkspaces`)
+// have drawn it.  Geometry archives loaded by the data-set commands are shown
+// in environment 1.  The environment preferences reach the default iso-line
+// numbers through `KV_PrefenvSetIsoLineAccess`; once the display has started,
+// the program points them at the display's own defaults
+// (`KV_PrefenvUseDisplayIsoLines`, `KDS_Environ_DefaultNumOfIsoLines`), which
+// new environment objects take; before that (and in tests that install their
+// own) they keep the defaults themselves (3 and 3).  A colour shown on a
+// button is the button's own `color` child set as its background; a skin
+// button's preview GIF file is named in the user attribute `picturefile`.
 #ifndef KORVEL_APP_PREFMAN_H
 #define KORVEL_APP_PREFMAN_H
 

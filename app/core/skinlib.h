@@ -10,6 +10,12 @@
 // GIF file, that file's path in the user attribute "picturefile" (the
 // `.picture` then empty).  A preview counts as a GIF file when its name ends
 // in ".gif".
+//
+// The presentation skin library window (the standard button, then one preview
+// button per skin of the sex whose geometry exists, laid out in rows), the
+// skin buttons of the options (new men and women) and of the manikin
+// preferences (the active manikin), setting and removing a manikin's
+// presentation skin.
 #ifndef KORVEL_APP_SKINLIB_H
 #define KORVEL_APP_SKINLIB_H
 

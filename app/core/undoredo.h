@@ -4,6 +4,8 @@
 // stack and the other way round.
 // Results: 0, 8 no memory, 23 empty stack or too few entries, or a pointer
 // stack's code.  GUI thread only.
+//
+// Undo and redo stacks with the undo menu.
 #ifndef KORVEL_APP_UNDOREDO_H
 #define KORVEL_APP_UNDOREDO_H
 

@@ -9,6 +9,19 @@
 // The sight analysis is set up again after a change of the optimum angle
 // through the hook it installs (KV_VisCirclesSetReInitHook).  GUI thread
 // only.
+//
+// The three vision-circle angles the kernel keeps, their options page, section
+// `VIS_CIRCLES`.
+//
+// The clip-plane module reaches the workspaces through the walk the workspace
+// module installs (`KV_ClipPlaneSetWorkspaceWalk`) and the vision-circle
+// module the sight analysis through `KV_VisCirclesSetReInitHook`, so neither
+// depends on those modules.  Their section readers and writers have the shapes
+// `CFG_RegisterCfgHandler` takes.  The options window "W_KV_Options" is in the
+// shipped dialog; some texts these modules show (TX_KV_FrontClipPlane,
+// TX_KV_FrontClipLimit, TX_KV_BackClipPlane, TX_KV_BackClipLimit, messages
+// 450, 451, 452, 470, 471, 508) are not yet; without them a message names its
+// number.
 #ifndef KORVEL_APP_VISCIRCLES_H
 #define KORVEL_APP_VISCIRCLES_H
 

@@ -19,6 +19,23 @@
 // created, 29 it cannot be entered in the graphic administration, 75 the
 // display refuses a light definition.  GUI thread only; the display and the
 // graphic administration must be started.
+//
+// The default lights (light model and eight lights) and the start scene (world
+// coordinate system in the graphic administration, the lights), set up once
+// per run with the first workspace's graphics or the batch picture, ended
+// before the display; the rubber band (`KV_DrawFrame`, `KV_DrawLine`): frames
+// and lines inverted in a workspace's front buffer, so drawing them again
+// restores the picture, and shown on the screen through the window layer's
+// swap hook; the zoom of the 3D workspaces: steps in and out by 1.2, a
+// rectangle dragged in the drawing area's proportions (frames below 6 pixels
+// zoom nothing) with one undo record per zoom on the workspace's zoom stack,
+// which the steps out walk back, fill workspace (the shown manikins, animation
+// paths and environment fitted with 5 per cent margin, the 3D clip planes
+// widened to the scene's depth with messages 250 to 253, the zoom stack
+// emptied), the workspace keys "+", "-", "M", "W" and F3; every 3D workspace
+// fitted to all it shows after a manikin is made or loaded, body dimensions
+// are loaded or geometry is imported, unless the user has moved its view since
+// the program last set it (`KV_FitWorkspacesToContents`).
 #ifndef KORVEL_APP_ZOOMLIGHTS_H
 #define KORVEL_APP_ZOOMLIGHTS_H
 

@@ -2,6 +2,8 @@
 // companion module call these functions, which forward each request to the
 // rule of that name that the module's dialog defines.  Without the module
 // its rules do not exist and nothing happens (the result is 0).
+//
+// The companion module's menu requests forwarded to its dialog rules.
 #ifndef KORVEL_APP_CORE_ZOVBRIDGE_H
 #define KORVEL_APP_CORE_ZOVBRIDGE_H
 

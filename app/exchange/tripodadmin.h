@@ -2,6 +2,11 @@
 // trajectory prescribes for a body point.  The program keeps no tripods yet
 // (they come with the imports that define them), so the list is never
 // initialised and every correction is the identity.
+//
+// The least of the tripod list: no import defines tripods yet, so
+// `TripodAdmin_ListIsInit` answers 0 and `TripodAdmin_SearchTripodName` 2 for
+// an empty name and 7 for any other; every tripod correction of a frame is the
+// identity and the orientation check lists every name as one without a tripod.
 #ifndef KORVEL_APP_EXCHANGE_TRIPODADMIN_H
 #define KORVEL_APP_EXCHANGE_TRIPODADMIN_H
 

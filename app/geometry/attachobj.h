@@ -2,6 +2,11 @@
 // to the active manikin, in the form the kernel takes for its kind (a face
 // as its triangulation, a triangle list as a mesh), so that the manikin's
 // display draws it with the manikin.  GUI thread only.
+//
+// The attach window "W_KV_AttachObject" (main window: Manikin): store objects
+// attached to the active manikin in the kernel's form for their kind (faces as
+// their triangulation, triangle lists as meshes), new material slots in the
+// object's colour.
 #ifndef KORVEL_APP_GEOMETRY_ATTACHOBJ_H
 #define KORVEL_APP_GEOMETRY_ATTACHOBJ_H
 

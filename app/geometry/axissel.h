@@ -11,6 +11,11 @@
 // object gives no direction, 55 the picked manikin point is unknown, 56
 // the picked geometry cannot be read, 199 / 200 / 201 the axis vector
 // cannot be deleted / updated / created.  GUI thread only.
+//
+// The axis selection of a group holding "ET_Direction", "ET_StartPoint",
+// "BI_Direction" and "PB_Stop": typed or picked (two points, or an object
+// giving a direction), shown as a vector of length 250 while the selection
+// runs.
 #ifndef KORVEL_APP_GEOMETRY_AXISSEL_H
 #define KORVEL_APP_GEOMETRY_AXISSEL_H
 

@@ -6,6 +6,9 @@
 // collision (frame, individual part name, object, distance, permitted
 // distance, their difference).  The colliding body parts are highlighted.
 // Results are 0 or a message number.  GUI thread only.
+//
+// Calls upwards: `motion/inbetween` (a folder above) calls
+// `KV_ColCheckSetAnimationHooks` while the program loads.
 #ifndef KORVEL_APP_GEOMETRY_COLCHECK_H
 #define KORVEL_APP_GEOMETRY_COLCHECK_H
 

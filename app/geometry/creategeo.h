@@ -15,6 +15,23 @@
 // Callbacks return 0 or a message number; evaluation failures show no
 // message, they keep Create disabled (rule "CreateGeoAllowCreate").
 // GUI thread only.
+//
+// The create-geometry tool "W_KV_CADTools" (main window: Geometry) and its
+// twenty mode windows: inputs typed or picked, previews highlighted at once,
+// Create as one undo step `TX_KV_CreateGeo` (trimming with the source line:
+// `TX_KV_Trim`), Cancel removes every preview.
+//
+// The boxes of a create window are found by the module's table of modes (the
+// dialog manager has no model instances to tell their roles); the result of a
+// box is kept by the module while its mode is active.  Scroll bars are edit
+// texts holding the position (the quality of the surface meshes, the
+// smoothness of the hull surface).  The hull-surface calculator of the small
+// geometry services computes nothing, so Apply ends at warning 34, and the
+// kernel's force and support point functions return 3050, so the force editor
+// ends at message 204; both modules are tested against doubles of their
+// tables. The force editor writes a file through a temporary file beside it
+// renamed into place, so a failing save keeps the previous file; replacing an
+// edited force removes the old force's arrow.
 #ifndef KORVEL_APP_GEOMETRY_CREATEGEO_H
 #define KORVEL_APP_GEOMETRY_CREATEGEO_H
 

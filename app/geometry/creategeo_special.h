@@ -4,6 +4,9 @@
 // meshes as named points, and the triangle mesh of the active manikin's
 // displayed body parts.  Results are message numbers.
 // GUI thread only.
+//
+// Offset surfaces (previewed, confirmed as `TX_KV_CreateOffsetSurface`), the
+// vertex points of meshes, the manikin's mesh in groups "KORVEL_TRM_<n>".
 #ifndef KORVEL_APP_GEOMETRY_CREATEGEO_SPECIAL_H
 #define KORVEL_APP_GEOMETRY_CREATEGEO_SPECIAL_H
 

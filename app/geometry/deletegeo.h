@@ -13,6 +13,22 @@
 // the property manager; skipped unless KV_DeleteSwitchBypassFlag is 1), 53
 // a deletion failed, 132 an unknown or construction object, 135 the
 // trajectories cannot be listed.  GUI thread only.
+//
+// The deletion window "W_KV_DelEnvElement" (main window: Geometry), clearing
+// the environment (`KV_ClearEnvironment`, also for New and the data-set
+// previews), deleting all geometry (`DeleteAllGeometry`), the joint dialogs'
+// angle range test.
+//
+// Modification files are written only where the autosave says
+// (`KV_GeoUndoSetModFileTarget`; names `<directory>/geomod.NNN`,
+// `KV_GeoUndoModFileName`), through a temporary file beside the target that is
+// renamed into place; without a target (autosave not yet there, or switched
+// off) nothing is written.  Trajectories and the mirror windows are not there
+// yet: deleting everything deletes no trajectories, and New closes no mirror
+// windows.
+//
+// Calls upwards: `vehicle/saetempl_templ`, `motion/simulator` (a folder above)
+// calls `KV_DeleteGeoSetHooks` while the program loads.
 #ifndef KORVEL_APP_GEOMETRY_DELETEGEO_H
 #define KORVEL_APP_GEOMETRY_DELETEGEO_H
 

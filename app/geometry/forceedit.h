@@ -5,6 +5,22 @@
 // support points file ("FORCES_AND_SUPPORT_POINTS_V1_0", a count and lines
 // of quoted body point name and vector, a count and quoted names).
 // Callbacks return 0 or a message number.  GUI thread only.
+//
+// The force editor "W_KV_ForceEditor" (main window: Geometry) and the forces
+// and support points file; the kernel's six functions through a table
+// (`KV_ForceEditSetKernel`).
+//
+// The boxes of a create window are found by the module's table of modes (the
+// dialog manager has no model instances to tell their roles); the result of a
+// box is kept by the module while its mode is active.  Scroll bars are edit
+// texts holding the position (the quality of the surface meshes, the
+// smoothness of the hull surface).  The hull-surface calculator of the small
+// geometry services computes nothing, so Apply ends at warning 34, and the
+// kernel's force and support point functions return 3050, so the force editor
+// ends at message 204; both modules are tested against doubles of their
+// tables. The force editor writes a file through a temporary file beside it
+// renamed into place, so a failing save keeps the previous file; replacing an
+// edited force removes the old force's arrow.
 #ifndef KORVEL_APP_GEOMETRY_FORCEEDIT_H
 #define KORVEL_APP_GEOMETRY_FORCEEDIT_H
 

@@ -22,6 +22,38 @@
 // connections of kinds 2 and 3 with their blocks.
 //
 // Results are message numbers (0 success).  GUI thread only.
+//
+// Geometry-manikin connections (main window: Geometry, "Connections..."):
+// fixed (the geometry follows the body element, also named directly; a
+// connection defined before its element could be found captures the element
+// frame when it first resolves active and moves nothing then), translational
+// and rotational with up to three degrees of freedom in blocks shared per
+// geometry object; the states derived from which sides exist and from
+// conflicts through parent groups; the definition windows
+// "W_KV_ConnectMan2Geo", "W_KV_ConnectGeo2Man", "W_KV_DefineTransDOF",
+// "W_KV_DefineRotDOF"; `KV_GeoConnIsConnected`,
+// `KV_GeoConnDeactivateIfConnected`, `KV_GeoConnectUpdateFixedConnections`
+// (update reasons 0x2103).
+//
+// The connection file "CONN_VER_1_1" (1.0 read too, any letter case; macro
+// command `OpenGeoConnDataSet`): blocks written once and shared again after
+// loading; a block index outside the table, a connection naming a block not
+// read or of the other kind gives 83 with the connections read before it kept;
+// written beside the file and renamed, so a failed write keeps the old one.
+//
+// The control window "W_KV_Control": the DOF values clamped into their ranges
+// move the geometry (Σ (v − old) · direction; the composite rotation about the
+// axis lines), fast visualisation drags a chain after a target point, OK
+// defines one target restriction per active connection, computes the posture
+// and groups the three undo steps; a failure while defining the targets
+// deletes those defined and ends the restriction editing; Cancel puts posture,
+// geometry and the DOF values back as they stood at opening.
+//
+// Geometry attached to a manikin by means other than these connections does
+// not exist in this program: `KV_AttGeomIsConnected` always answers 0.
+//
+// Calls upwards: `posture/restriction` (a folder above) calls
+// `KV_GeoConnectCtrlSetTaskEditorHooks` while the program loads.
 #ifndef KORVEL_APP_GEOMETRY_GEOCONN_H
 #define KORVEL_APP_GEOMETRY_GEOCONN_H
 

@@ -3,6 +3,10 @@
 // change is geometry undo and respects the group protections (10 adding
 // to a group, 11 adding an object, 12 removing and dissolving) unless the
 // bypass flag is set.  Results are message numbers.  GUI thread only.
+//
+// The groups window "W_KV_GeometryGroups" (main window: Geometry): create,
+// list (not layer -99), fill by picks (the target or its root refused and
+// counted, 161), remove, ungroup as one undo action; protections 10, 11, 12.
 #ifndef KORVEL_APP_GEOMETRY_GEOGROUPS_H
 #define KORVEL_APP_GEOMETRY_GEOGROUPS_H
 

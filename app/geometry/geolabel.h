@@ -4,6 +4,12 @@
 // point of the active manikin, applied as one geometry undo step.  Objects
 // carrying the label protection keep their labels unless the bypass flag is
 // set.  GUI thread only.
+//
+// The label window "W_KV_GeometryLabel" (main window: Geometry): text, offset
+// from the object's box centre (a picked point object or body point minus the
+// centre), visibility and font size (options 1 to 5 for 12 to 20 points), one
+// undo step `TX_KV_Label`; label protection 7 with `KV_LabelSwitchBypassFlag`;
+// refreshed on masks 2097168 so a deleted object is noticed.
 #ifndef KORVEL_APP_GEOMETRY_GEOLABEL_H
 #define KORVEL_APP_GEOMETRY_GEOLABEL_H
 

@@ -4,6 +4,10 @@
 // rename protection keep their names unless the bypass flag is set.
 // Results are 0 or the window's message numbers (3, 23, 56, 104, 131, 132,
 // 133, 134, 156).  GUI thread only.
+//
+// The names window "W_KV_GeometryNames" (main window: Geometry) and
+// `KV_RenameGeoObject` (trimmed, upper-cased, one undo step `TX_KV_Rename`;
+// rename protection 3).
 #ifndef KORVEL_APP_GEOMETRY_GEONAMES_H
 #define KORVEL_APP_GEOMETRY_GEONAMES_H
 

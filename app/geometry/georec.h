@@ -26,6 +26,10 @@
 // needs more bytes than the stream holds, gives 1 and leaves nothing
 // allocated (the record's own fields untouched, the material output null).
 // GUI thread only.
+//
+// One geometry record or one colour material on a byte stream, little-endian,
+// field by field; the readers refuse a short stream or a count that needs more
+// bytes than follow, leaving nothing allocated.
 #ifndef KORVEL_APP_GEOMETRY_GEOREC_H
 #define KORVEL_APP_GEOMETRY_GEOREC_H
 

@@ -31,6 +31,19 @@
 // into the environment; 56 an object could not be resolved, read or given
 // its layer while being added; 170 an object a curve on surface or face
 // refers to has no name.  GUI thread only.
+//
+// The geometry undo records (created, modified, deleted objects), their
+// application building the opposite step for redo, references of curves on
+// surfaces and faces kept by name; the modification files that replay a step
+// (`KV_AutosaveRestoreMod`).
+//
+// Modification files are written only where the autosave says
+// (`KV_GeoUndoSetModFileTarget`; names `<directory>/geomod.NNN`,
+// `KV_GeoUndoModFileName`), through a temporary file beside the target that is
+// renamed into place; without a target (autosave not yet there, or switched
+// off) nothing is written.  Trajectories and the mirror windows are not there
+// yet: deleting everything deletes no trajectories, and New closes no mirror
+// windows.
 #ifndef KORVEL_APP_GEOMETRY_GEOUNDO_H
 #define KORVEL_APP_GEOMETRY_GEOUNDO_H
 

@@ -3,6 +3,11 @@
 // the distance between two objects and a plane read from four edit texts.  Nothing here
 // shows a message.
 // GUI thread only.
+//
+// Copies of objects, faces (with their surface and curves on -99) and groups
+// (`KV_CopyGeometry`), faces from a surface and boundary curves,
+// `KV_CalcDistance` through the store's temporary archive,
+// `KV_GetPlaneFromETs`.
 #ifndef KORVEL_APP_GEOMETRY_GEOUTIL2_H
 #define KORVEL_APP_GEOMETRY_GEOUTIL2_H
 

@@ -5,6 +5,22 @@
 // geometry, each change one undo step.  The calculator is reached through
 // a table (the small geometry services' one by default, which computes
 // nothing).  Results are message numbers.  GUI thread only.
+//
+// The hull-surface window "W_KV_HullSurface" (main window: Geometry), the used
+// elements highlighted on the manikin; the calculator through a table
+// (`KV_HullSurfaceSetCalculator`).
+//
+// The boxes of a create window are found by the module's table of modes (the
+// dialog manager has no model instances to tell their roles); the result of a
+// box is kept by the module while its mode is active.  Scroll bars are edit
+// texts holding the position (the quality of the surface meshes, the
+// smoothness of the hull surface).  The hull-surface calculator of the small
+// geometry services computes nothing, so Apply ends at warning 34, and the
+// kernel's force and support point functions return 3050, so the force editor
+// ends at message 204; both modules are tested against doubles of their
+// tables. The force editor writes a file through a temporary file beside it
+// renamed into place, so a failing save keeps the previous file; replacing an
+// edited force removes the old force's arrow.
 #ifndef KORVEL_APP_GEOMETRY_HULLSURF_H
 #define KORVEL_APP_GEOMETRY_HULLSURF_H
 

@@ -13,6 +13,16 @@
 // Results: 0; 1 the file failed its check or could not be read (nothing
 // imported); 2 a format without a reader; 3 a missing name.  GUI thread
 // only.
+//
+// `KV_ImportFile` is the least form of the import subsystem, which has no
+// description of its own: format 6 reads an OBJ file with the curve library's
+// reader (one triangle mesh per group, named after it, in millimetres as the
+// file gives them); formats 0 (IGES) and 1 (VDA-FS) check the file and read it
+// through the check and reader that the geometry library plugs in with
+// `KV_ImportFileSetReader` (until then they answer 2).  The readers' log and
+// report go to `%TEMP%/korvel_iges_%KORVEL_PID%.log` and
+// `%TEMP%/korvel_vdafs_%KORVEL_PID%.rep`.  Export (`KV_ExportFile`) is not
+// there yet.
 #ifndef KORVEL_APP_GEOMETRY_IMPORTFILE_H
 #define KORVEL_APP_GEOMETRY_IMPORTFILE_H
 

@@ -20,6 +20,21 @@
 // modified (KV_SetGeoStat, app/toolkit/geostat.h).  Nothing here shows a
 // message.
 // GUI thread only.
+//
+// Geometry objects created in and deleted from the environment with their
+// display objects (`KV_UtilCreateGeoObject…`: a taken name gives 1102 and the
+// store's variant, the replace flag updates in place;
+// `KV_UtilDeleteGeoObject`: a group with everything in it), groups
+// (`KV_CreateGeoGroup` with its two-digit counter, `KV_AddElementToGeoGroup`),
+// colour and layer of an object or group (`KV_SetColorLayer`), selection lists
+// of group members and supporting surfaces (`KV_HandleGroupList`,
+// `KV_GetDirectChildrenOfGroup`, `KV_HandleSpecialGeoTypes`,
+// `KV_EnterKDSObjectData`).
+//
+// Creating, deleting (with undo: `KV_UtilDeleteGeoObjectWithUndo`), grouping,
+// colouring and layering environment objects with store, display object and
+// graphic administration in step; the selection lists of groups, faces and
+// curves on surfaces.
 #ifndef KORVEL_APP_GEOMETRY_KVGEOOBJ_H
 #define KORVEL_APP_GEOMETRY_KVGEOOBJ_H
 

@@ -17,6 +17,18 @@
 //
 // Results: 0; 2 invalid argument; 3 missing name or object; 8 no memory.
 // Nothing here shows a message.  GUI thread only.
+//
+// The number of layers the display knows (`KV_GetNumOfLayers`) and the default
+// layers by kind (`KV_GetDefaultLayer`: environment and analysis layer 0 at
+// start, construction -99, hidden -97).
+//
+// Layer numbers and names (the store's), the default environment and analysis
+// layers, the displayed layer, the layer choosers (number, name, work
+// function) and the layer tables, the filter by wildcards or regular
+// expressions.
+//
+// Calls upwards: `analysis/wsplayer` (a folder above) calls
+// `KV_LayerSetGeometryInfoChanged` while the program loads.
 #ifndef KORVEL_APP_GEOMETRY_KVLAYER_H
 #define KORVEL_APP_GEOMETRY_KVLAYER_H
 

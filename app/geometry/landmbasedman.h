@@ -1,5 +1,9 @@
 // A manikin from a subject's measured landmarks, created by macro
 // ("CreateLandmarksBasedManikin") and put on display.  GUI thread only.
+//
+// The macro command `CreateLandmarksBasedManikin`
+// (`KV_StartLandmBasedManCreationMacro`: the measurement and protocol files
+// and six of the nine integers; the three display flags are not used).
 #ifndef KORVEL_APP_GEOMETRY_LANDMBASEDMAN_H
 #define KORVEL_APP_GEOMETRY_LANDMBASEDMAN_H
 

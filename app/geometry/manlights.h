@@ -2,6 +2,12 @@
 // green one at the right eye, and the two shadow lights there along the
 // line of vision) and the highlight of the link chain that hangs at one of
 // a manikin's joints.  GUI thread only.
+//
+// The eye lights of the active manikin (lights 8 and 16 at "GAUL" and "GAUR",
+// the shadow lights along the line of vision; `KV_UpdateManikinLights`,
+// registered by the default lights with mask 305) and the highlight of the
+// link chain below a joint (`KV_HighLightManikinChain`,
+// `KV_DeleteLastHighLightedManikinChain`).
 #ifndef KORVEL_APP_GEOMETRY_MANLIGHTS_H
 #define KORVEL_APP_GEOMETRY_MANLIGHTS_H
 

@@ -8,6 +8,10 @@
 // Kind bits of the mask: joint 1, body point 2, skeleton 4, element normal
 // 8, skin point 16, surface 32, active skin point 64, element 4096; inner
 // model 15, outer model 240, skin surface 2304, complete model 11775.
+//
+// The name entry of one manikin element ("ET_Name", "PB_Select", "PB_Stop"):
+// typed names checked against a mask of kinds and shown in their preferred
+// form, picked ones highlighted.
 #ifndef KORVEL_APP_GEOMETRY_MANNAMESEL_H
 #define KORVEL_APP_GEOMETRY_MANNAMESEL_H
 

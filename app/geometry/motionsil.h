@@ -6,6 +6,9 @@
 // with every posture change.  A computation always leaves the manikin in
 // the posture it had before, also when it is aborted.  Results 0 or a
 // message number.  GUI thread only.
+//
+// Calls upwards: `analysis/contourplot` (a folder above) calls
+// `KV_MotionSilhouetteSetAnalysisHooks` while the program loads.
 #ifndef KORVEL_APP_GEOMETRY_MOTIONSIL_H
 #define KORVEL_APP_GEOMETRY_MOTIONSIL_H
 

@@ -5,6 +5,13 @@
 // distances shown.  A movement from start to finish is one undo step
 // "TX_KV_StandardChain"; cancelling returns the joints to their angles at
 // the start.  GUI thread only.
+//
+// The standard chain window "W_KV_MoveStd" (main window: Manikin): joint, body
+// point and target typed or picked (a click into empty space makes a temporary
+// target point), the target line and distances, start, continue, step back,
+// finish and cancel (the joints return to their angles at the start) as one
+// undo step, the macro commands `DefineChain`, `MoveChain…` and
+// `DlgMoveChain`.
 #ifndef KORVEL_APP_GEOMETRY_MOVESTD_H
 #define KORVEL_APP_GEOMETRY_MOVESTD_H
 

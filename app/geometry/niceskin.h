@@ -3,6 +3,10 @@
 // its standard skin (renderables bit 2) or its presentation skin (bit 4);
 // the presentation-skin level remembered for one manikin is handed to its
 // display record.  GUI thread only.
+//
+// The presentation skin of the active manikin ("W_KV_Main.M_Manikin.MI_Nice":
+// renderables bit 4 or 2, the level remembered per manikin;
+// `KV_SetPresModeFromManikin` after a manikin is made active or created).
 #ifndef KORVEL_APP_GEOMETRY_NICESKIN_H
 #define KORVEL_APP_GEOMETRY_NICESKIN_H
 

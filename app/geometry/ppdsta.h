@@ -5,6 +5,10 @@
 // The package values come from the package adjustment window through a
 // provider table; until that window installs its table every value is
 // unavailable and no line is made.
+//
+// The package reference line "PPDSTA" (`KV_PackageAdjCreateLinePPDSTA`) with
+// the package protections; the package values through `KV_PackageSetProvider`,
+// until then no line (1).
 #ifndef KORVEL_APP_GEOMETRY_PPDSTA_H
 #define KORVEL_APP_GEOMETRY_PPDSTA_H
 

@@ -7,6 +7,12 @@
 // and the macro commands, and marks the geometry modified.  Calls by
 // function record neither undo nor macro lines.  The window refuses to
 // pick geometry connected to a manikin (168).  GUI thread only.
+//
+// `KV_RotateObject`, `KV_RotateAxisObject` and the centre variants, the window
+// "W_KV_RotateGeometry" (Geometry, "Rotate geometry..."; macro command
+// `RotateGeometry`) with its preview box; the first change on another axis
+// shows in the preview at once, and a value entered there survives the apply
+// of the pending rotation.
 #ifndef KORVEL_APP_GEOMETRY_ROTATEGEO_H
 #define KORVEL_APP_GEOMETRY_ROTATEGEO_H
 

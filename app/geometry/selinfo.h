@@ -3,6 +3,12 @@
 // row) and the geometry information window "W_KV_SelectGeomInfo" (points of
 // the environment with their coordinates, handed to the reports).  Both
 // keep their rows up to date while the model changes.  GUI thread only.
+//
+// The selection information "W_KV_SelectInfo" (ten columns per environment
+// object or manikin element or point, names typed into rows, protection 9,
+// `KORVEL_GEOM_CHECK_LEVEL` for the store's check) and the geometry
+// information "W_KV_SelectGeomInfo" (points handed out by `KV_GetSelGeomInfo`,
+// sent to the reports with `KV_SendGeomInfo`) (main window: Geometry).
 #ifndef KORVEL_APP_GEOMETRY_SELINFO_H
 #define KORVEL_APP_GEOMETRY_SELINFO_H
 

@@ -4,6 +4,13 @@
 // question what becomes of old environment geometry before a load, and
 // the removal of the active manikin before a manikin data file is read.
 // GUI thread only.
+//
+// The skin triangle list of a manikin as triangle meshes by body part and
+// material; the invalid skin points window, the manikin data file flag, the
+// question before a load into a non-empty environment.
+//
+// Calls upwards: `posture/kvdelman` (a folder above) calls
+// `KV_SkinTriListSetDeleteActiveManikin` while the program loads.
 #ifndef KORVEL_APP_GEOMETRY_SKINTRILIST_H
 #define KORVEL_APP_GEOMETRY_SKINTRILIST_H
 

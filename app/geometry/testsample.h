@@ -2,6 +2,10 @@
 // the common step that puts a newly created kernel manikin on display
 // (display object, graphic administration, active manikin, options,
 // presentation and workspaces).  GUI thread only.
+//
+// Test-sample description files (`KV_LoadTestSample`: 13, 83 also for another
+// kind of file and for entries beyond the counts that sized the lists) and the
+// registration of a new kernel manikin (`KV_CreateManikinInKDSAndGraphAdmin`).
 #ifndef KORVEL_APP_GEOMETRY_TESTSAMPLE_H
 #define KORVEL_APP_GEOMETRY_TESTSAMPLE_H
 

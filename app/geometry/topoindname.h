@@ -13,6 +13,12 @@
 //
 // Results: 0, 1 no entry record or nothing picked, 3 a name missing, 8 no
 // memory, 23, 41, 56, 132, 133, 616, 617, 628, 8001.  GUI thread only.
+//
+// The topology object entry (typed, listed, picked; the topology
+// administration through `KV_TopologySetProvider`, until then every name
+// unknown 617 and no kind with objects 628) and the individual names window
+// "W_KV_IndividualGeometryName" (main window: Geometry), set and removed with
+// undo, both guarded by the rename protection 3.
 #ifndef KORVEL_APP_GEOMETRY_TOPOINDNAME_H
 #define KORVEL_APP_GEOMETRY_TOPOINDNAME_H
 

@@ -10,6 +10,13 @@
 //
 // The helpers for a selection of display objects (bounding box, rubber box
 // segments) serve the rotate window as well.  GUI thread only.
+//
+// `KV_TranslateObject` and the window "W_KV_TranslateGeoObject" (Geometry,
+// "Translate geometry..."; macro command `TranslateGeometry`): a selection
+// holding connected geometry refused whole (168), objects protected against
+// translation skipped with one warning, one undo step per move; the bounding
+// box and the rubber box (12 edges and 4 space diagonals, the projected
+// outline when looking along an axis).
 #ifndef KORVEL_APP_GEOMETRY_TRANSLATEGEO_H
 #define KORVEL_APP_GEOMETRY_TRANSLATEGEO_H
 

@@ -5,6 +5,10 @@
 // end; all moves of a run are one undo step "TX_KV_TranslateManikin", and
 // while recording, the end of a run records the final position of "PHPT".
 // GUI thread only.
+//
+// The translation window "W_KV_TranslateManikin" (main window: Manikin):
+// absolute, relative and by dragging the inner model's lines, one undo step
+// per run, the macro command `TranslateManikin`.
 #ifndef KORVEL_APP_GEOMETRY_TRANSLATEMAN_H
 #define KORVEL_APP_GEOMETRY_TRANSLATEMAN_H
 

@@ -13,6 +13,13 @@
 // VisHaut_Init and VisHaut_IsInit give 1 (VisHaut_Exist 0).  Results: 0
 // success, 1 failure, 8 no memory, or the graphic administration's code
 // where said.  Exported for plug-in modules.  GUI thread only.
+//
+// Skin visualisation objects (`VisHaut_…`): skin surfaces of the active
+// manikin shown in their own environment (2) in the skin colour with 9 × 9
+// iso-lines, one store and display object per surface name shared by the three
+// clients (restriction tables, target definition, distance analysis), each
+// with its own mark; an object goes with its last mark, the environment with
+// the last client.
 #ifndef KORVEL_APP_GEOMETRY_VISHAUT_H
 #define KORVEL_APP_GEOMETRY_VISHAUT_H
 

@@ -7,6 +7,51 @@
 //
 // Callbacks return 0 or the number of the message they showed (module
 // "ANS" of the dialog's texts), except where stated.  GUI thread only.
+//
+// The window "W_KV_AnimationSimulator" (main window: Motion, "Animation
+// simulator..."; macro commands `LoadAnimRestrictions` and `StartAnimSim`) and
+// "W_KV_AnimRestrictionSets".
+//
+// The restriction table: a body point and a trajectory, picked
+// (`KV_AnimSimPickBodyPoint`, `KV_AnimSimPickGeometry`) or typed, in either
+// order fill one row; the default modes of a trajectory; the state check
+// (20443 to 20445) and the toggle; the cell edits (the tolerance a number not
+// below 0, shown with two decimals; a row emptied of name and trajectory
+// removed); the cell menu from "M_MI"; each active row's target line and axis
+// vectors; rows created for trajectories named like the manikin's reference or
+// active body points (message 800); the snapshot
+// (`KV_AnimSimGetRestrictions`); the update and clear-all functions.
+//
+// The restriction sets, sorted by time, each the manikin's kernel restrictions
+// (identifiers from 1, restarted when cleared; they are kept beside the
+// records, which have no field for them); the start and end postures (joint
+// angles and the hip point) with their questions and resets.
+//
+// `KV_ComputeAnimation` and `KV_ComputeAnimationForKFMS`: the table checks
+// (551, 554, 555, 70), the options, the frame loop with the progress window
+// (its abort ends the run with 118), the dynamic posture optimisation (spinal
+// column between two posture models, the boundary-posture blend
+// `AnimSim_BlendAngle`), the multiple drag-link chain with its epsilons, the
+// protocol, message 52 (`AnimSim_WarningList`) and macro command 85.
+//
+// ".sim" files through `AnimSim_WriteFile` and `AnimSim_ReadFile` (".sim"
+// appended unless the name ends in it, the question before overwriting,
+// Replace, Merge or Cancel when the table or sets are filled, an old file's
+// rows taking their trajectories' default modes), macro command 84, and the
+// animation protocol: every frame row writes its own deviations and empty
+// fields where a later frame has fewer than the first.
+//
+// Picking ("Pick restrictions") selects the active manikin's points and the
+// environment's objects in the workspaces until it is ended.  The key-frame
+// computation's hand timing (`AnimSim_HandAngle`) moves the joints of the
+// hands "HAL" and "HAR" between the start posture, the neutral hand angles
+// (both hands in the long mitten grasp, read once per manikin) and the end
+// posture.  Not built yet: `KV_KFMSGetBoundaryPosturesMys`, which comes with
+// the key-frame motion simulation; until then the boundary shares 0.2 and 0.2
+// stand.
+//
+// Calls upwards: `autonomy/keyframemotionsimulation` (a folder above) calls
+// `KV_AnimSimSetBoundaryShares` while the program loads.
 #ifndef KORVEL_APP_MOTION_ANIMSIM_H
 #define KORVEL_APP_MOTION_ANIMSIM_H
 

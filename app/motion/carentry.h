@@ -3,6 +3,9 @@
 // start and end postures, turned into trajectories and animation
 // restrictions, and pushed clear of the door elements the user picks; and
 // the background image of a 3D workspace's view.  GUI thread only.
+//
+// The car entry analysis's end of a pick (`KV_CarEntryStopAdding`), shared as
+// the cancel function of the choice of the active manikin.
 #ifndef KORVEL_APP_MOTION_CARENTRY_H
 #define KORVEL_APP_MOTION_CARENTRY_H
 

@@ -19,6 +19,24 @@
 // name; 1500 a row without geometry; 1530 to 1533 a loaded task that the
 // database does not offer; 1534, 1535 no valid simulation; 1538 nothing to
 // store; 1540 to 1542 the neutral-motion file.  GUI thread only.
+//
+// The database-based motion simulation "W_KV_DBBMotionSimulation" (main
+// window: Motion): the options' motion database (the installation's or the
+// user-defined file; a database that does not parse shows its protocol in a
+// text window), action and strategy menus, one row per sub-strategy type,
+// environment role and restriction rule of the chosen model (fixation rows
+// read-only, the geometry picks chained from row to row), the task checked and
+// handed to the engine on the active manikin, the key frames shown in the
+// in-between animation, the report (invalid again after geometry or manikin
+// changes), ".mtd" task files written and read back (refused in part with the
+// missing names), the neutral motion from a key-frame file (the manikin's own
+// key frames kept), the manual stores for the assessment; `KV_DBBMSInit`,
+// `KV_DBBMSStart` (quiet mode for batch callers),
+// `KV_DBBMSGetAssessmentResult`, `KV_DBBMSSimulationValid`,
+// `KV_DBBMSGetProjectPath` for the other front ends.
+//
+// Calls upwards: `autonomy/dbbmotionassessment` (a folder above) calls
+// `KV_DBBMSSetAssessmentHooks` while the program loads.
 #ifndef KORVEL_APP_MOTION_DBBMOTIONSIMULATION_H
 #define KORVEL_APP_MOTION_DBBMOTIONSIMULATION_H
 

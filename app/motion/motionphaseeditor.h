@@ -5,6 +5,18 @@
 // and the description that the key-frame table shows; and the geometry of
 // the diagram that draws a curve (its view window and the frame a pointer
 // position picks).  GUI thread only.
+//
+// The motion phase editor "W_KV_MotionPhaseEditor": a manikin parameter's
+// curve (value, velocity, acceleration) over the key frames of the in-between
+// motion on the diagram canvas, with a marker per computed key frame and the
+// red cursor at the current frame; key frames defined as a fraction between
+// two others or as the first minimum or maximum of their parameter, kept
+// sorted and recomputed; the key-frame table (name, factor and parameter
+// typed, formula, start and end from the column's menu made from
+// "M_MI_MotPhaseEdit"), taking the selected parameter or the current frame's
+// factor into selected rows, removing after a question, ".mpd" files through
+// the file selection (messages of the module "MPE"); the window follows the
+// in-between motion (update bit 27) and the active manikin (32).
 #ifndef KORVEL_APP_MOTION_MOTIONPHASEEDITOR_H
 #define KORVEL_APP_MOTION_MOTIONPHASEEDITOR_H
 

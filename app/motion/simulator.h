@@ -16,6 +16,23 @@
 // (base/memory.h, base/str.h); KV_TrajAdminFreeTrajectory releases them.
 // The store only references records: inserting does not transfer them and
 // removing does not release them.
+//
+// The trajectory store of the program run (`simulator.h`, C linkage): records
+// of trajectories and support points (positions in point objects of the
+// geometry store, named by the support point), the ordered store with its
+// identifier and layer counters, filters and searches, the display curve (a
+// cubic Hermite curve over time, a polyline above 3,300 positions), the
+// position at a time and the direction frame at a time.  Files and imports:
+// trajectory files (written as "TRAJECTORY_V1.2" beside and renamed, read in
+// every version; names are at most 99 characters and counts are checked
+// against the lines left in the file), the file kind detection, delimited
+// tables with the seven built-in import format descriptions, the table export
+// (kinds 0, 1 and 4), tracking files ("Pos3D", "Ori3D") and marker lists
+// (".ift") with their numbered point files.  Numbers are read and written in
+// the C locale.  Every failed read or import leaves no record and no point
+// object behind.  The trajectory query and the import format windows, and the
+// calibration transform, are not built yet: imports run without dialogs, and
+// asking for the calibration transform gives 253.
 #ifndef KORVEL_APP_MOTION_SIMULATOR_H
 #define KORVEL_APP_MOTION_SIMULATOR_H
 

@@ -8,6 +8,20 @@
 //
 // GUI thread only.  The setup's arrays stay the caller's and must live until
 // KV_EndAnimSim.
+//
+// One animation run between `KV_InitAnimSim` and `KV_EndAnimSim`: frame times
+// from the earliest to the latest time of the active trajectories and the
+// restriction sets (no time span, as when every time coincides, is refused
+// with 1 and nothing initialised), the in-between window's time settings,
+// `KV_ComputeFrame` (the task saved; the set of the frame's time loaded;
+// fixed-point or target restrictions at the trajectories' positions with the
+// entry's tolerance or a tenth of the smallest one; orientation restrictions
+// of the direction frame, each axis only when longer than 0.01; the posture
+// computation with one retry without pre-positioning; the target lines'
+// deviations with maximum, mean and sample standard deviation; the frame's
+// point objects deleted and the task restored, also after a failure), the
+// multiple drag-link-chain frame (zero vectors where a trajectory has no
+// position or frame).
 #ifndef KORVEL_APP_MOTION_SIMULATOR_FRAME_H
 #define KORVEL_APP_MOTION_SIMULATOR_FRAME_H
 

@@ -4,6 +4,13 @@
 // in-between motion through geometry points named "<point>_<c>_NODE<frame>".
 // The posture is restored afterwards; one geometry undo step takes back
 // every point made.  GUI thread only.
+//
+// Trajectories from a motion "W_KV_TrajectsFromMotion": manikin points picked
+// or typed (upper-case retry) into the table, then one 3D position trajectory
+// per point with a geometry point "<point>_<c>_NODE<frame>" at every frame of
+// the in-between motion, timed by its clock; the posture restored, one undo
+// step for all points, the progress window's Abort undoes them; a frame that
+// gave no point adds no support point (messages of the module "TFM").
 #ifndef KORVEL_APP_MOTION_TRAJECTSFROMMOTION_H
 #define KORVEL_APP_MOTION_TRAJECTSFROMMOTION_H
 

@@ -2,6 +2,11 @@
 // body measures, one per row of "TF_BodyMeasuresList" (row 1 the titles),
 // by their individual names, the values in millimetres with one decimal.
 // GUI thread only.
+//
+// The body-measure lists "W_KV_BodyMeasuresAnalysis" and
+// "W_KV_UserBodyMeasuresAnalysis" (main window: Posture): the active manikin's
+// system, user-defined or all measures by their individual names, values with
+// one decimal in six characters ("******" beyond).
 #ifndef KORVEL_APP_POSTURE_BODYMEAS_H
 #define KORVEL_APP_POSTURE_BODYMEAS_H
 

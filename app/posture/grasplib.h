@@ -5,6 +5,11 @@
 //
 // Results: 0; 2 no grasp library identifier; 3 a missing output; 23 a
 // dialog rule that did not answer 0.  GUI thread only.
+//
+// The one grasp-library connection (`KV_ConnectToGraspLib` …) and the grip and
+// hand settings through the dialog rules, shared by the task editor's grasps,
+// the semi-automatic grasp and the hand posture (`motion/vis_moments.h`
+// includes it).
 #ifndef KORVEL_APP_POSTURE_GRASPLIB_H
 #define KORVEL_APP_POSTURE_GRASPLIB_H
 

@@ -3,6 +3,12 @@
 // window, the configuration sections "H30MODEL" (the entries, public files)
 // and "H30ENTRY" (the active entry, public and personal files), and the
 // editing window "W_KV_H30Model" of the active entry.  GUI thread only.
+//
+// The H30 entries (named H30 values, one active and handed to the kernel) with
+// the sections `H30MODEL` and `H30ENTRY`, the list the options window shows
+// and chooses from, and the window "W_KV_H30Model" (main window: Posture) that
+// edits the active entry within the kernel's limits (slider on whole
+// millimetres) and asks about edits not applied.
 #ifndef KORVEL_APP_POSTURE_H30MODEL_H
 #define KORVEL_APP_POSTURE_H30MODEL_H
 

@@ -4,6 +4,13 @@
 // restrictions of a manikin, and the manikins' share of clearing
 // everything.  A deleted manikin cannot be restored: the undo and redo
 // stacks are emptied.  GUI thread only.
+//
+// Deleting manikins: one by identifier with its display record,
+// graphic-administration entry and picked elements (the last one resets every
+// workspace's visibility mode), the active one and all of them after a
+// question (main window: Posture; macro commands `DeleteManikin`,
+// `DeleteAllManikins`, which ask nothing while a macro plays), all
+// restrictions of a manikin, the manikins' share of "New".
 #ifndef KORVEL_APP_POSTURE_KVDELMAN_H
 #define KORVEL_APP_POSTURE_KVDELMAN_H
 

@@ -14,6 +14,15 @@
 // rest of the file can hold, is abandoned with its lines and nothing of it
 // reaches the kernel; after a damaged record the reading goes on at the next
 // "+++++" word.  An unknown type code ends the reading.
+//
+// The target geometry exchange file "KorvelTargetGeometry.dat" read back for a
+// row naming "KVIMPORTGEOM" (`KV_ExImReadTargetGeometry`, with
+// `IMPORT_KV_TARGET_GEOM` set and `EXPORT_KV_TARGET_GEOM` not): each record
+// handed to the kernel as a target object under its upper-case name, faces
+// rebuilt from the surface and curves before them on store copies removed
+// again; every read and count checked, a broken or damaged record refused with
+// its "#KVExIm# -> " lines and nothing of it handed over, the reading going on
+// at the next separator.
 #ifndef KORVEL_APP_POSTURE_KVEXIM_H
 #define KORVEL_APP_POSTURE_KVEXIM_H
 

@@ -14,6 +14,13 @@
 // An absent X or Y is ", , ", an absent Z ",".  Version 1.0 files (and
 // configuration files older than 3.9) hold the Z limits of "GSPL" and "GSPR"
 // 90 degrees higher; they are lowered on reading.
+//
+// Ranges of motion: the user's list of joint ranges, the range-of-motion file
+// (versions 1.0 and 1.1, CR LF, written beside and renamed; a refused file
+// leaves the list), the section "USER_RANGE_OF_MOTION" (written for expert
+// users only), limit edits of the move-joint window (348, 349, information 36,
+// the mirrored joint when keep-symmetrical is on), the reset to a flexibility
+// and the widening to a posture data set.
 #ifndef KORVEL_APP_POSTURE_MOTIONRANGES_H
 #define KORVEL_APP_POSTURE_MOTIONRANGES_H
 

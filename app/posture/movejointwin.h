@@ -9,6 +9,23 @@
 // outside the range), 1 for a refused argument or a kernel failure, 3 for
 // a missing selection, 54 when the temporary geometry of an arc pick cannot
 // be made.  GUI thread only.
+//
+// The move-joint window "W_KV_MoveJoint" (main window: Posture): a joint of
+// the active manikin typed (lower case taken in upper case) or picked, its
+// degrees of freedom with scroll bars over 0 … 1000 of the range (the ends
+// give the limits exactly), angle entries tested against the range with the
+// 0.001° tolerance (43, 371 restore the angle), the model start refused (261);
+// the six animated arcs of the kernel shown by the arc mode (bits X, Y, Z),
+// picked to move the joint to the arc point nearest the cursor's ray (through
+// the store's distance computation); one undo entry per joint moved; the limit
+// entries handed to the range-of-motion editing.
+//
+// The move-joint window's range mode (main window: Posture, "Ranges of
+// motion...", and the options' flexibility "Edit..."): the limit entries, copy
+// buttons, keep-symmetrical, flexibility reset, open, save and close of the
+// window go to `motionranges`, whose record follows the joint shown;
+// `motionranges` sets the joint again, redraws its arcs and ends the mode
+// through the window.
 #ifndef KORVEL_APP_POSTURE_MOVEJOINTWIN_H
 #define KORVEL_APP_POSTURE_MOVEJOINTWIN_H
 

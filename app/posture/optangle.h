@@ -13,6 +13,12 @@
 // every read.  Files of version 3 below revision 9 hold the third angle of
 // "GSPL" and "GSPR" 90 degrees higher; it is lowered on reading.
 // GUI thread only.
+//
+// The optimal joint angles window "W_KV_OptimalAngles" (main window: Posture):
+// the kernel's optimal angles per joint, the current angles as optimal angles
+// (one undo step), optimal-angle files, a row's joint opening the rotation
+// (model start) or the move-joint window; the user-defined angles with their
+// base posture model in the section "OPTIMAL_ANGLES" and for a new manikin.
 #ifndef KORVEL_APP_POSTURE_OPTANGLE_H
 #define KORVEL_APP_POSTURE_OPTANGLE_H
 

@@ -14,6 +14,17 @@
 //
 // Dialog callbacks return 0 or the number of the message shown.  GUI thread
 // only.
+//
+// The parametrical posture "W_KV_ParametricalPosture" (main window: Posture):
+// point coordinates relative to a reference origin, element axis directions as
+// azimuth and elevation, torso angle and symmetry become temporary target
+// planes and restrictions around one prediction, after which the manikin's
+// task is given back (a task that cannot be kept ends the computation with 23
+// before anything changes); the tables, their symmetry rules, the green/red
+// comparison and the drawn reference planes, lines, vectors and torso arc.
+//
+// Calls upwards: `analysis/makesym` (a folder above) calls
+// `KV_ParamPostureSetMakeSymmetrical` while the program loads.
 #ifndef KORVEL_APP_POSTURE_PARAMETRICALPOSTURE_H
 #define KORVEL_APP_POSTURE_PARAMETRICALPOSTURE_H
 

@@ -3,6 +3,16 @@
 // entry of key i, indented by its level), stored from and applied to the
 // active manikin, loaded from and saved to ".plb" files.  All callbacks
 // are bound by name in the dialog; GUI thread only.
+//
+// The posture library window "W_KV_PostureLibrary" (main window: Posture, last
+// item) with its rename window "W_KV_Rename": named postures in a tree (the
+// list "TV_PostureIdentifier", item 1 the root, each entry indented by its
+// level, which the item's userdata keeps), the default library loaded on the
+// first opening, entries inserted, removed and renamed after their questions
+// (question 404 with its box ticked keeps the answer given then), the active
+// manikin's posture stored in edit mode and applied on selection otherwise (a
+// kernel refusal: message 23 with the call's name), ".plb" files loaded and
+// saved through `misc/tools/posture_library`.
 #ifndef KORVEL_APP_POSTURE_POSTLIB_H
 #define KORVEL_APP_POSTURE_POSTLIB_H
 

@@ -5,6 +5,11 @@
 // handling passes it to the kernel.  The current point is also the tool tip
 // of both pre-position check boxes.  Results: 0 or the message number
 // shown.  GUI thread only.
+//
+// The pre-adjustment point window "W_KV_PreadjustementPoint" (main window:
+// Posture): the point picked on the active manikin and applied to the options'
+// field, "-----------" and 410 for a manikin without point, the point as tool
+// tip of the pre-position check boxes.
 #ifndef KORVEL_APP_POSTURE_PREADJPOINT_H
 #define KORVEL_APP_POSTURE_PREADJPOINT_H
 

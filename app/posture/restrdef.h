@@ -13,6 +13,15 @@
 // unknown; 440 invalid target object; 442 target object healed by the
 // kernel.  Messages are shown over "W_KV_Restriction" with an OK button.
 // GUI thread only.
+//
+// The restriction tables' kernel side: each table kind defines and deletes its
+// row's restriction (`ResUtil_Define…`, `ResUtil_DeleteSingleRestrict`), the
+// additional target constraint, a row's target geometry handed to the kernel
+// as target object and withdrawn when no row or default extended grip uses it,
+// the surface normal a limit surface takes from its geometry.
+//
+// Calls upwards: `analysis/guicomfort` (a folder above) calls
+// `KV_RestrDefSetComfortRefresh` while the program loads.
 #ifndef KORVEL_APP_POSTURE_RESTRDEF_H
 #define KORVEL_APP_POSTURE_RESTRDEF_H
 

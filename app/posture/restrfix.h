@@ -10,6 +10,13 @@
 // could not be deleted; 46 a restriction could not be defined or written;
 // 219 the kernel's maximum of fixed points; 261 an unknown joint name.
 // GUI thread only.
+//
+// Fixed points and joint fixations of the task editor: a row per pick of a
+// body point or joint (the picking goes on until stopped; the macro lines of
+// `FixManPoint` while recording; a joint already fixed adds no row), rows made
+// or renamed by typing a name (an unknown joint: message 261), all or the
+// selected restrictions moved to the current posture (with "selected only" and
+// no selected row nothing moves), macro command `FixationOnCurrentManikin`.
 #ifndef KORVEL_APP_POSTURE_RESTRFIX_H
 #define KORVEL_APP_POSTURE_RESTRFIX_H
 

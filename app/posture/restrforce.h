@@ -17,6 +17,14 @@
 // be defined or written; 440 the geometry does not exist (message 441).  An
 // unreadable direction cell shows message 1600 and uses (-1, 0, 0), an
 // unreadable value cell message 1601 and 10.  GUI thread only.
+//
+// Force couplings of the task editor: a body point picked alone completes a
+// constant coupling ((-1, 0, 0), 10, no geometry "-"), a geometry picked first
+// waits for the element, an ambiguous skin surface is entered as "[INVALID]";
+// the name, geometry, tangent condition, coupling kind and inversion (menu
+// `ME_Target`), direction ("-" none for a variable coupling, else message 1600
+// and (-1, 0, 0)) and value (message 1601 and "10.0") cells; the rows loaded
+// from the kernel with their missing geometry reported.
 #ifndef KORVEL_APP_POSTURE_RESTRFORCE_H
 #define KORVEL_APP_POSTURE_RESTRFORCE_H
 

@@ -17,6 +17,17 @@
 // loading; 46 a grasp could not be defined or its state set (message 46);
 // geometry insertion results other than 0 and 442 with their own numbers.
 // Messages are shown over "W_KV_Restriction".  GUI thread only.
+//
+// The task editor's grasps, one group per hand: a manual grasp (the grip mode
+// carried by "BI_Grip"; its picture and text come with the grasp library) or
+// an automatic grasp of a control part from "MT_ControlPart", whose parameter
+// panel holds one object per parameter ("M_GB_NumberInput",
+// "M_GB_SelectGeoObject" with picking in the workspace, "M_GB_ExtGripDirSel"
+// with the direction selection) and is rebuilt only when the control part
+// changes; every change deletes the hand's old grasp and defines the new one
+// (an empty number is 30, letters show message 43 and give 30, an empty
+// direction is (-1, 0, 0)); a direction change redefines the left and then the
+// right grasp; a task with both kinds of grasp on one hand does not load.
 #ifndef KORVEL_APP_POSTURE_RESTRGRASP_H
 #define KORVEL_APP_POSTURE_RESTRGRASP_H
 

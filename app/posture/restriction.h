@@ -12,6 +12,20 @@
 // Results: 0 success; 1 failure (after message 23 where said); 10 no active
 // manikin (message 10); others as stated.  Messages are shown over
 // "W_KV_Restriction".  GUI thread only.
+//
+// The task editor "W_KV_Restriction" (main window: Posture; macro command
+// `OpenTaskEditor`): the active manikin's targets, fixed points, limit
+// surfaces and joint fixations loaded into their tables with one empty input
+// row each (pelvis, grasps, element orientations, balance and force couplings
+// through their modules; the torso group stays empty until its fill exists),
+// the target geometry the store lacks reported once per loading (one name, or
+// a sorted list of at most ten), emptying, closing (kept while the
+// automatic-movement window is shown), deleting the whole task as one undo
+// step, the rows' displays redrawn and coloured by a computed posture, the
+// direction cells of a limit surface.
+//
+// Calls upwards: `analysis/lumbarcur` (a folder above) calls
+// `KV_RestrictSetTorsoAngleHooks` while the program loads.
 #ifndef KORVEL_APP_POSTURE_RESTRICTION_H
 #define KORVEL_APP_POSTURE_RESTRICTION_H
 

@@ -20,6 +20,17 @@
 // name; 690 the input row edited outside the name columns.  An unreadable
 // vector or angle cell shows message 58 and uses the default direction.
 // GUI thread only.
+//
+// Element orientations of the task editor: a row defined by picking the
+// element (its axis cross shown, labelled T, N, B and attached to the
+// manikin), one of its axes (nothing picked keeps the axis), then the
+// direction (two points, a line-like or planar geometry, another element's
+// axis, or nothing picked for the current one); cancelling keeps a named row
+// with the default axis and direction; the element, axis (menu `ME_Axis`),
+// vector and angle cells (an unreadable one: message 58 and (-1, 0, 0); an
+// emptied one deletes the row); the direction set to a coordinate axis or
+// inverted (`KV_SetDirectionVector`, `KV_InvertDirectionVector`, menu
+// `ME_OrientationVector`); the rows loaded from the kernel.
 #ifndef KORVEL_APP_POSTURE_RESTRORIENT_H
 #define KORVEL_APP_POSTURE_RESTRORIENT_H
 

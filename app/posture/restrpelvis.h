@@ -12,6 +12,14 @@
 // or a foot target could not be made (message 46, or 219 when the kernel's
 // maximum of targets is reached).  Messages are shown over
 // "W_KV_Restriction".  GUI thread only.
+//
+// The task editor's pelvis and balance groups: the ticked degrees of freedom
+// fixed at the current posture of "GHZ" (two decimals, rotations in degrees),
+// the two pelvis switches, the balance restriction over the feet the switches
+// name, the balance button only for standing posture models, and the floor
+// plane at the mean height of the feet's balance fixation points with one
+// target per point of the chosen feet (a manikin without fixation points:
+// message 46 and nothing made).
 #ifndef KORVEL_APP_POSTURE_RESTRPELVIS_H
 #define KORVEL_APP_POSTURE_RESTRPELVIS_H
 

@@ -14,6 +14,15 @@
 //
 // Results: 0 success; 1 refused or failed (after its message); 10 no active
 // manikin; others as the kind's routines give.  GUI thread only.
+//
+// The tables' row operations: starting and stopping a definition by picking
+// (select state, cursor, mask state of the dialog rule
+// "RestrictChangeMaskState", the kind's pick state back at its start; the work
+// function, clean-up, cell routine and start of each kind installed by its
+// module with `KV_RestrSetKindHandlers`), deleting the selected rows with
+// their kernel restrictions, geometry and displays (one `KV_UpdateAnalysis`),
+// toggling a row's activity, applying an edited cell (fixed columns get their
+// text back); any other table kind refused with message 30.
 #ifndef KORVEL_APP_POSTURE_RESTRROWS_H
 #define KORVEL_APP_POSTURE_RESTRROWS_H
 

@@ -11,6 +11,16 @@
 // defined or shown (message 46); 440 the geometry does not exist (message
 // 441); 58 no valid non-zero direction vector (the restriction is defined
 // with (1, 1, 1) normalised).  GUI thread only.
+//
+// Targets and limit surfaces of the task editor: a row defined by picking the
+// manikin element and the geometry in either order (an incomplete restriction
+// after the first pick, redefined after the second; an ambiguous skin point
+// continues through the skin-surface choice), cancelling keeps a partly picked
+// row as an incomplete row (so does a new start after a definition whose end
+// was missed), a limit surface picked while active takes the side its element
+// lies on, and edited name, geometry, tangent, minimum-distance, direction and
+// orientation-type cells (a zero direction: message 58 and (1, 1, 1)
+// normalised; a geometry name over 256 characters changes nothing).
 #ifndef KORVEL_APP_POSTURE_RESTRTARGET_H
 #define KORVEL_APP_POSTURE_RESTRTARGET_H
 

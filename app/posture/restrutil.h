@@ -13,6 +13,16 @@
 // Results: 0 success; 3 missing argument; 10 no active manikin; 23 wrong
 // table kind, unreadable cell or internal failure; others as stated.
 // Messages are shown over "W_KV_Restriction".  GUI thread only.
+//
+// The six restriction tables of "W_KV_Restriction" (kinds 0, 1, 2, 3, 9, 10):
+// their column layout, cell formats (two decimals through the fixed-format
+// step, vectors, angle pairs in degrees, force-coupling records) with the
+// fall-backs of unreadable cells, row identity and state in the cells' user
+// data, editable columns, incomplete rows, generic and individual names of the
+// manikin element, skin-surface displays kept while any row names the surface,
+// and the pick filters of the selection kinds; the selection framework and the
+// skin-surface displays and choice are reached through the operations the
+// program installs (`ResUtil_SetSelectOps`, `ResUtil_SetSkinOps`).
 #ifndef KORVEL_APP_POSTURE_RESTRUTIL_H
 #define KORVEL_APP_POSTURE_RESTRUTIL_H
 

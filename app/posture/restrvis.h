@@ -15,6 +15,15 @@
 // object could not be removed; 117 a kernel computation or display update
 // failed; 119 a display object could not be created or registered; 169
 // highlighting failed.  GUI thread only.
+//
+// The restriction rows shown in the workspaces (part of the table utilities,
+// declared through `restrutil.h`): target lines, limit-surface normals and
+// orientation target directions with the element's labelled axis and the angle
+// arc, made once and moved on the next show, registered in the graphic
+// administration and removed on hiding; the distance and angle cells that
+// follow them; highlighting of the element a fixed joint moves
+// (`ResUtil_UpdateTargetVisRepr`, `ResUtil_UpdateJointHighLight`,
+// `ResUtil_SetJointHighLight`, `ResUtil_HighLightPostElement`).
 #ifndef KORVEL_APP_POSTURE_RESTRVIS_H
 #define KORVEL_APP_POSTURE_RESTRVIS_H
 

@@ -6,6 +6,18 @@
 // undo step of a rotation run; the start element placed directly
 // (KV_RotateSetOrientation, also the macro command RotateManikin).
 // GUI thread only.
+//
+// Turning the active manikin (main window: Posture; "W_KV_RotateManikin"):
+// about the body frame's three axes or the world's (the world boxes only where
+// the window has them), a second axis turning about the axes as the first
+// turned them, or to typed start-element angles (the kernel's own: its frame
+// is the start frame turned by alpha, -beta, -gamma in turn), with the inner
+// model's lines inverted in every 3D workspace as the preview; confirming
+// places the start element, cancelling returns to the state of the opening as
+// often as pressed and the run goes on, closing makes the run one undo step
+// when the manikin stands changed; `KV_RotateSetOrientation` and its macro
+// command `RotateManikin` (recorded while recording, an undo step while a
+// macro plays).
 #ifndef KORVEL_APP_POSTURE_ROTMAN_H
 #define KORVEL_APP_POSTURE_ROTMAN_H
 

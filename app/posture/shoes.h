@@ -2,6 +2,12 @@
 // models of the manikin's sex ("MT_ShoeModel": item 1 is the window's own
 // "no shoes" entry, the models follow, each with its name as text and user
 // data) and puts the chosen shoes on or takes them off.  GUI thread only.
+//
+// The shoes window "W_KV_Shoes" (main window: Posture): the shoe models of the
+// active manikin's sex (item 1 barefoot), the worn ones selected, following
+// every manikin change; putting shoes on and off (the worn ones again change
+// nothing; a refused model: message 418 with the kernel's code, the manikin
+// left barefoot).
 #ifndef KORVEL_APP_POSTURE_SHOES_H
 #define KORVEL_APP_POSTURE_SHOES_H
 

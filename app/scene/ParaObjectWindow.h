@@ -10,6 +10,15 @@
 // number is thrown as the KV_Errorcode 10074.
 //
 // Callbacks return 0 or a message number.  GUI thread only.
+//
+// The object window "W_KV_ParametricalObject" (the scene window's "Edit..."):
+// one object edited as the scene's temporary object (a clone, or a new object
+// after a change of kind), its name (a taken one refused), kind, scale and
+// relation parameter groups, geometry name, layer and colour; for a copy of
+// existing geometry its source (picked by name; the same source keeps its
+// copy) and the coordinate system picked in a workspace; OK commits, Close
+// discards. The seven template library windows "W_KV_TL_<kind>" edit the
+// kind's own values (a fixed direction is normalised).
 #ifndef KORVEL_APP_SCENE_PARAOBJECTWINDOW_H
 #define KORVEL_APP_SCENE_PARAOBJECTWINDOW_H
 

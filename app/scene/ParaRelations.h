@@ -3,6 +3,9 @@
 // "Rel-Angle-x/-y/-z") and from the placed systems of the objects those
 // parameters name as their reference.  References that name no object of
 // the scene resolve to the global system.
+//
+// The placed coordinate system from the six relation parameters and the
+// referenced objects.
 #ifndef KORVEL_APP_SCENE_PARARELATIONS_H
 #define KORVEL_APP_SCENE_PARARELATIONS_H
 

@@ -9,6 +9,13 @@
 // whole document was read, and a failed opening removes the copies it
 // loaded, so the previous scene, measures and store stay as they were.
 // GUI thread only.
+//
+// The scene file ".psd": an archive "Korvel Parametric Scene Definition
+// Archive V1.0" of the XML scene document and a SAT file of the user-defined
+// objects' copies (written in a private temporary directory); a plain document
+// under a ".psd" name opens too; opening reads the document into a fresh scene
+// and measures and replaces the program's only when it was read whole (a
+// failed opening removes the copies it loaded).
 #ifndef KORVEL_APP_SCENE_PARAMSCENEFILE_H
 #define KORVEL_APP_SCENE_PARAMSCENEFILE_H
 

@@ -8,6 +8,15 @@
 // A text that a scene operation throws beneath a callback (an unknown
 // measure during a refresh, a relation failure) is shown as error 23 with
 // the text, and the callback returns 23.  GUI thread only.
+//
+// The scene window "W_KV_ParametricalScene" (main window: Tools, "Parametric
+// scene..."): the objects table (default names "ParaObject_NN", a taken name
+// skipped), the measure definitions (their checks: duplicate names, limits
+// that are numbers and in order, a current value moved by a changed limit; a
+// definition still in use is kept), the current values of the measures the
+// objects follow (within their limits; they move the placed systems at once,
+// the geometry at the next apply), apply with the progress window, open and
+// save.
 #ifndef KORVEL_APP_SCENE_PARAMSCENEWINDOW_H
 #define KORVEL_APP_SCENE_PARAMSCENEWINDOW_H
 

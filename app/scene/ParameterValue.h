@@ -6,6 +6,9 @@
 // Failures are thrown as texts: the unknown-measure and missing-parameter
 // texts as std::string, the unknown-type text of ParameterValue::eval as a
 // plain character string.  GUI thread only.
+//
+// Parameters (fixed, or following a measure), measure definitions with their
+// units and formats, the current measures.
 #ifndef KORVEL_APP_SCENE_PARAMETERVALUE_H
 #define KORVEL_APP_SCENE_PARAMETERVALUE_H
 

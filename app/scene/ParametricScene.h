@@ -6,6 +6,12 @@
 //
 // The operations throw the texts named below; they are not caught here.
 // GUI thread only.
+//
+// The program's scene: objects in list order, the object under edit, ten
+// relation passes, and `apply`, which builds every active object into the
+// group "PARAMETRICAL_SCENE" as one undo step (one undo also brings back the
+// scene it replaced; an apply left by an exception closes its undo record with
+// what it built).
 #ifndef KORVEL_APP_SCENE_PARAMETRICSCENE_H
 #define KORVEL_APP_SCENE_PARAMETRICSCENE_H
 

@@ -10,6 +10,11 @@
 // string and build nothing; a missing parameter throws evalParameter's
 // text.  A failed creation gives identifier 0 without an exception.
 // GUI thread only.
+//
+// The nine kinds (point, line, line segment, circle, plane, parallelogram,
+// sphere, cylinder, a copy of existing geometry) built at the origin and
+// placed: scaled about the origin, turned into the placed axes, moved to the
+// placed origin.
 #ifndef KORVEL_APP_SCENE_TEMPLATEGEOMETRY_H
 #define KORVEL_APP_SCENE_TEMPLATEGEOMETRY_H
 

@@ -17,6 +17,18 @@
 // the messages only.
 //
 // GUI thread only; a run blocks until the program ends.
+//
+// External programs "W_KV_SoftwareModuleCall" (main window: Tools, "External
+// programs..."): the action file
+// (`runtime/softwaremodulecall/DefaultConfig.xml` at the first opening,
+// another one chosen by the user), one parameter row per argument and
+// environment variable, the command line shown, and the run: in the chosen
+// working directory, started with an argument vector (the executable, the
+// general options split at blanks with double-quoted groups as one word, every
+// non-empty value as one word as typed; no shell), its standard output in the
+// protocol file, the action's variables and `PATH` set for the run only; exit
+// code 127 when the program could not be started. `tools/smc_probe` is the
+// program the tests and the shipped action start.
 #ifndef KORVEL_APP_SCENE_SOFTWAREMODULECALL_H
 #define KORVEL_APP_SCENE_SOFTWAREMODULECALL_H
 

@@ -4,6 +4,12 @@
 // manikin's posture and position after the posture calculation and its
 // task state).
 // GUI thread only.
+//
+// The automatic analysis as its batch macro drives it: the `KV_AutoAnalysis…`
+// entries over the report-collecting analysis of `misc/report`, with one
+// record per combination (the manikin's posture and position after the
+// calculation and its task state: not all restrictions fulfilled is reported
+// as such).
 #ifndef KORVEL_APP_AUTOANALYSIS_H
 #define KORVEL_APP_AUTOANALYSIS_H
 

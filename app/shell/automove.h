@@ -2,6 +2,17 @@
 // over the kernel, its abort function that keeps the dialog live, the
 // running flag, the diagnostic's status and result, the neutral posture, and
 // the automatic-movement window's callbacks over them.  GUI thread only.
+//
+// The posture computation (`KV_AutoMove`): the driver over the kernel's
+// computation, its abort function that keeps the dialog live, the running
+// flag, the diagnostic's status and result, the undo entry (a saved posture
+// and position of `manstate`), the neutral posture; the automatic-movement
+// window (main window: Posture): start with the window locked and the stop
+// button live for the 20 passes before and the kernel's iterations, the
+// pre-positioning question and one restart without it, stop, the default
+// posture as an undo step, the windows enlarged for the force-based posture
+// model; the task editor's loading and emptying reached through the operations
+// it installs (`KV_AutoMoveSetTaskEditorOps`).
 #ifndef KORVEL_APP_AUTOMOVE_H
 #define KORVEL_APP_AUTOMOVE_H
 

@@ -16,6 +16,21 @@
 //
 // The directory is made with mode 0700; an existing one is used only when it
 // is a directory of the user and no symbolic link.  GUI thread only.
+//
+// The timer "T_Autosave" (both modes) saving the active manikin into
+// "manikin.ras" of the private directory "ras-<login name>" under the options'
+// autosave directory (`%TEMP%` when none is set; made with mode 0700, an
+// existing one used only when it is a directory of the user and no link, else
+// warning 8 and autosave off); copies of loaded geometry files ("geofile.NNN")
+// and the geometry modules' modification files ("geomod.NNN") in one sequence;
+// at start-up after a crash query 33: Yes restores the manikin as an
+// additional one and replays the geometry files in their order, No deletes the
+// directory; a normal end removes it;
+// `KV_AutosaveDeactivate`/`KV_AutosaveActivate` pause and resume it.
+// "manikin.ras": a header int 0, then per array of the kernel's memory record
+// (ints, floats, doubles, words) its capacity and count as 32-bit ints and the
+// elements, and the tail bytes; a file whose counts are negative, exceed their
+// capacities or the file is refused whole (warning 10).
 #ifndef KORVEL_APP_SHELL_AUTOSAVE_H
 #define KORVEL_APP_SHELL_AUTOSAVE_H
 

@@ -5,6 +5,10 @@
 // user's default set "%USERPROFILE%/korvel_custfunc_nt" is loaded at
 // start-up.  A library used by several rows is loaded once.  Messages are
 // shown in W_KV_CustomerFunctions.  GUI thread only.
+//
+// Customer functions (main window: Tools, "Customer functions..."; their
+// entries in Tools, "Programming"): the table, libraries loaded once per path,
+// the function-set files and the default set at start-up.
 #ifndef KORVEL_APP_SHELL_CUSTFUNC_H
 #define KORVEL_APP_SHELL_CUSTFUNC_H
 

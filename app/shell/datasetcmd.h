@@ -22,6 +22,34 @@
 // directory variable, 402 an unknown kind, 403 an unknown directory type,
 // otherwise the code of the kernel or the geometry store.  Failures are
 // shown as messages.  GUI thread only.
+//
+// Data sets of the active manikin saved to and loaded from the options'
+// data-set directories (`KV_NGSaveDataSet`, `KV_NGLoadDataSet`,
+// `KV_FileSelFileOpen`), deleting a file (`KV_DeleteDataSet`), the model-data
+// export of the active manikin with every section
+// (`KV_ExportActiveManikinParameter`), the belt regression test a plug-in
+// registers (`KV_EBTD_RegressionTest`, 0 while none is), and their macro
+// commands.
+//
+// Data sets live in the directories the options keep in the environment: body
+// measures, postures and skin points in `MSSPDATP` (private) and `MSSPDAT`
+// (public), tasks in `RESTRIP`/`RESTRI`, reference points in
+// `RFDATENP`/`RFDATEN`, geometry archives in `ARCHIVP`/`ARCHIV`.  A name
+// without a directory part is a file of the kind's directory, with the kind's
+// extension added when the name has none (".bodydims", ".pos", ".tsk",
+// ".skinpts", ".SAT", ".refpts"); a name with a directory part is taken as the
+// path.  `Save…SetNew` writes into the private directory (10 without an active
+// manikin, 10501 in the demonstrator edition, 3002 when the directory is not
+// set); `Open…SetNew` reads from the private directory, or from the public one
+// when only that holds the file; `Open…Set` takes a short name (its first
+// eight characters, upper-cased, a valid data-set name) from the private
+// directory (DirType 0) or the public one (any other value;
+// `OpenBodyDimensionsSet` with 2 takes the name as a path).  `ExportExp`
+// writes the model-data export (".exp" added unless given; a bare name goes to
+// the current directory).  Failures are shown as messages and give their code.
+// A number that does not convert is a malformed argument: 46 for the
+// restriction commands, 1 for the others.  Commands that take a `Korvel`
+// argument act on the active manikin.
 #ifndef KORVEL_APP_DATASETCMD_H
 #define KORVEL_APP_DATASETCMD_H
 

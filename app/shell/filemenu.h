@@ -17,6 +17,17 @@
 //
 // Results: 0 done, 1 cancelled, 2 an unknown kind or format, otherwise the
 // code of the function that failed (shown as its message).  GUI thread only.
+//
+// The main window's File menu, first in the menu bar: New, the whole manikin
+// opened and saved as one manikin file (the autosave's format; Control+O,
+// Control+S), body dimensions, task, posture and reference points opened and
+// saved through the file selection (the kind's extension added; opening body
+// dimensions with no manikin makes one of the file's gender), CAD import
+// (IGES, VDA-FS, OBJ, SAT) and export (IGES, VDA-FS, OBJ, SAT, Open Inventor)
+// through the existing readers and writers, the workspace picture
+// (`DumpWorkspaces`), the automatic analysis window, Quit; menu items carry
+// their Control shortcut in the user attribute `accelerator`, which the
+// program binds in every window (`KV_MenuShortcut`).
 #ifndef KORVEL_APP_SHELL_FILEMENU_H
 #define KORVEL_APP_SHELL_FILEMENU_H
 

@@ -6,6 +6,12 @@
 // dialog's typed arguments into the function's own and its result into the
 // dialog's.  The tables hold the functions that exist; later steps add
 // their rows.
+//
+// Not bound and never built (those user interfaces are not part of this
+// system): the 187 callback names of the import, export and anthropometry user
+// interface and of the sight and mirror analysis user interface, the chain row
+// `KV_MirrorInit` and the end function `KV_MirrorEnd`.  Workspace type 3
+// (mirror views) never occurs.
 #ifndef KORVEL_APP_SHELL_KVBINDING_H
 #define KORVEL_APP_SHELL_KVBINDING_H
 

@@ -11,6 +11,43 @@
 // error (whose error information goes to standard error) give 1.
 //
 // Process-wide state; GUI thread only.
+//
+// `main` (`shell/korvelgui.cpp`) → the start-up wrapper `KV_StartupWrapper` →
+// `AppMain` (`shell/kvstartup`): the four logs in `%TEMP%` named with
+// `KORVEL_PID`, the edition (`KORVEL_BRANCH_SOLUTION`), the command line (only
+// the first argument counts: a macro file, `-V`, `-C`), the configuration
+// files (`core/kvconfig`: `%KORVEL_RT_PROFILE%/runtime/system_nt.korvelrc`,
+// `site_nt.korvelrc`, `%USERPROFILE%/korvelng.rc`; the sections WORKSPACES and
+// COLOR_DEFINITIONS), the dialog file, the bindings (`shell/kvbinding`), then
+// GUI mode (the Tk view of `platform/dialog/tk`, the dialog started; its start
+// rule calls `KV_InitKorvel`) or batch mode (`korvelgui job.tcl`: no window,
+// no Tk view; `KV_InitKorvel` runs the job), the main loop and the shutdown.
+// The modules of `shell/` are a static library (`korvelguiprogram`) that the
+// program and its tests link.
+//
+// Batch exit codes: 0 after a job that ran; 1 when the dialog is not found or
+// does not load, when the start-up did not complete (for example without the
+// system configuration file), when the job file does not exist, and when the
+// job ends with a Tcl error, whose error information (message, commands and
+// line) goes to standard error first.  Standard output and error go to the
+// logs `korvel_stdout_<pid>.log` and `korvel_stderr_<pid>.log` in `%TEMP%`;
+// the logs are opened only as the user's regular files, never through a
+// symbolic link. GUI mode needs an X display; without one the program says so
+// on standard error and ends with 1.  `KORVEL_TRACE_LEVELS=3` writes the
+// start-up trace (the time of each step) into the stderr log.
+//
+// The tables of the start-up are ordered lists that the modules owning their
+// rows fill: the initialisation chain has rows 1 (`KV_InitWinCfg`, GUI mode
+// only), 2 (`KV_OptionsInit`), 3 (`KV_OldColorsInit`), 4 (`KV_PrefmanInit`), 5
+// (`KV_PrefenvInit`) and 6 (`KV_BackgroundColorInit`); the end functions are
+// `KV_PrefenvEnd`, `KV_PrefmanEnd` and `KV_WspBackgndColorEnd`, after which
+// the shutdown clears the automatic analysis (a job may leave it set up) and
+// `KV_EndKorvel` ends the start scene before the display; the callback table
+// binds the shell's functions that exist and `GetKorvelBranchSolution`; the
+// model and rule tables the functions that exist. The dialog calls the
+// callback rows by name from its rules, so they are bound as dialog functions,
+// each through an adapter that hands the rule's words over as the function's
+// arguments.
 #ifndef KORVEL_APP_SHELL_KVSTARTUP_H
 #define KORVEL_APP_SHELL_KVSTARTUP_H
 

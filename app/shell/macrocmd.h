@@ -5,6 +5,57 @@
 // script; only a stop by the user does.  Only the rows whose action exists
 // are installed in an interpreter; Tcl does not know the others.
 // GUI thread only.
+//
+// The built-in macro commands: the table of 134 commands, the dispatcher
+// (count check, stop flag, result code as text), the selection filter maps,
+// and the commands whose actions exist.
+//
+// Every interpreter the macro module creates holds the built-in commands whose
+// actions exist; the other rows of the table keep their numbers and counts and
+// are unknown to Tcl until their windows' functions come.  A command's result
+// is its code as text ("0" success, "1006" a wrong argument count); a failing
+// command does not end the script, a stop by the user does (except
+// `AutoAnalysisClear` and `WizStart`, which clear it).
+// `KORVEL_MACROPLAY_DEBUG` (any value) writes the count check's line to
+// standard output.
+//
+// Available: `NotImplemented`, `DlgAbout`, the retired `Save…Set` and
+// `Delete…Set` (information messages 1004, 1005), `New`, `Quit`, `MoveJoint`,
+// `GetKorvelID`, `GetJointID`, `GetBodyPointID`, `GetGeoObjectID`,
+// `GetJointAngles`, `GetGeomOverview` ("?" for a count that could not be
+// read), `CreateManikinFromTypology`, `CreateManikinFromFile`,
+// `RotateGeometryAroundAxis` and `SetHPoint` (accepted, nothing to do),
+// `FixHPoint`, `UnfixHPoint`, `FixManPoint`, `UnfixManPoint` (exact body-point
+// names), `DefineTargetRestriction`, `DefineLimitSurfaceRestriction`,
+// `DefineFixationRestriction`, `DefineOrientationRestriction`,
+// `DefinePelvisRestriction`, `DefineGripRestriction` (10 without a manikin, 46
+// for a malformed argument), `DumpWorkspaces` (a picture of every workspace,
+// `<stem>_<n>.<ext>` when there are several; without a workspace the scene
+// drawn offscreen at 1024 × 768 in the default 3D view's direction, its window
+// fitted to the box of everything drawn (manikins, and environments and
+// manikins the display's hooks show, through their optional box hooks) with 5
+// % to spare; 2 for a name without an image extension ImageMagick writes, 196
+// for a file that cannot be written, the display's code when drawing fails),
+// `CalculatePosture` (the active manikin's posture from its task, loaded into
+// the task editor's tables first, the rows' distances redrawn after; undoable
+// and recorded; 408 when pre-positioning is impossible; a non-zero sixth
+// argument, seat interaction, gives 1 for now), the `AutoAnalysis…` commands
+// and `SetTLCDataForReport`, the six `Save…SetNew`, the six `Open…SetNew`, the
+// six `Open…Set`, `DeleteFile` (always 0), `ExportExp`, `BeltRegressionTest`,
+// `CreatePoint`, `CreateTempPoint` and `SelectObject` (1 for a filter that
+// selects nothing; 23 until the workspaces' selection registers its pick),
+// `UpdateProgress` (118 once the user aborted, until `UpdateProgressInit`).
+// Modules outside the shell install their commands' actions as command hooks
+// (`KV_MacroAddCommandHook`), which the table consults after its own.
+//
+// Result variables (`Korvel`, `AngleX`, `AngleY`, `AngleZ`, `Name`,
+// `GlobalIndex`, `LocalIndex` and the two variables `SelectObject` is given)
+// are set as values, never through evaluated text, and also when the command
+// fails.  Recording writes every text and file name as one Tcl word, so that
+// names holding blanks, quotes, `$`, `[`, braces or backslashes replay as
+// recorded; recorded integers keep the kernel's full identifiers.  The macro
+// editor's selection is not kept by the dialog, so recorded blocks are
+// appended to its text.
 #ifndef KORVEL_APP_MACROCMD_H
 #define KORVEL_APP_MACROCMD_H
 

@@ -9,6 +9,12 @@
 // characters); a selection is the edit text's `.startsel` and `.endsel`, in
 // either order.  Files are read and written as bytes: the text is exactly
 // the bytes read.  GUI thread only.
+//
+// The macro editor "W_KV_Macro" (main window: Tools, "Macro editor..."): the
+// file menu (files read and written as bytes, written beside and renamed), the
+// internal clipboard with undo and redo of cut, clear and paste, going to a
+// line ("W_KV_GoTo"), the start-up macro, the title, edit and macro menus and
+// control bar by macro state; recorded blocks replace the selection.
 #ifndef KORVEL_APP_SHELL_MACROEDIT_H
 #define KORVEL_APP_SHELL_MACROEDIT_H
 

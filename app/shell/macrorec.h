@@ -5,6 +5,18 @@
 // Every recorded text and file name is written as one Tcl word (list
 // quoting), so that it replays as exactly the value recorded whatever
 // characters it holds.  GUI thread only.
+//
+// Macro recording: the recorded forms of the commands, the pending buffer and
+// its insertion into the macro editor at the external event 6666.
+//
+// Result variables (`Korvel`, `AngleX`, `AngleY`, `AngleZ`, `Name`,
+// `GlobalIndex`, `LocalIndex` and the two variables `SelectObject` is given)
+// are set as values, never through evaluated text, and also when the command
+// fails.  Recording writes every text and file name as one Tcl word, so that
+// names holding blanks, quotes, `$`, `[`, braces or backslashes replay as
+// recorded; recorded integers keep the kernel's full identifiers.  The macro
+// editor's selection is not kept by the dialog, so recorded blocks are
+// appended to its text.
 #ifndef KORVEL_APP_MACROREC_H
 #define KORVEL_APP_MACROREC_H
 

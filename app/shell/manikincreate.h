@@ -1,6 +1,9 @@
 // Creating a manikin from typology values or a body-dimension file: the
 // step the manikin creation window, the automatic analysis and the macro
 // commands share.  GUI thread only.
+//
+// Creating a manikin from typology values or a body-dimension file
+// (`KV_CreateManikin`) and the model base (`KV_GetModelBase`).
 #ifndef KORVEL_APP_MANIKINCREATE_H
 #define KORVEL_APP_MANIKINCREATE_H
 

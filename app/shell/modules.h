@@ -8,6 +8,11 @@
 // `int MOD_Init(int versionFlag)` (0 stay loaded, 363 do not load, anything
 // else a failure) and `void MOD_GetVersion(long*, long*, long*)`.  A module
 // name that is not a plain file-name word is refused.  GUI thread only.
+//
+// Plug-in modules "mod_<name>.so" of the module list "KorvelModules"
+// (`%LOCAL_DIR%` before `%KORVEL_RT%`; the library in `%LOCAL_DIR%/modules`
+// before `%KORVEL_BIN%/modules`), their dialogs, the menus they add after
+// given entries; without a list SYSTEM need not be set.
 #ifndef KORVEL_APP_SHELL_MODULES_H
 #define KORVEL_APP_SHELL_MODULES_H
 

@@ -14,6 +14,39 @@
 // has started).  Without it the module keeps the defaults itself (3 and 3 for
 // polynomial and B-spline surfaces and faces, the geometry store's own
 // default).
+//
+// Environment display preferences: the default colour of each kind of geometry
+// and the default iso-lines of surfaces and faces (sections `GEO_COLORS`,
+// `GEO_ISOLINES`); the default backgrounds of 3D and 2D workspaces
+// (`BACKGROUND_COLOR_DEFINITIONS`), a new 3D background given to every
+// workspace but the diagram views.
+//
+// The manikin preferences reach a manikin's display record through a table of
+// display calls keyed by the graph identifier (`KV_PrefmanSetDisplay`); the
+// default table works on the display records that a look-up installed with
+// `KV_PrefmanSetRecordLookup` finds (the program's is `kvdisplay`'s).  A
+// manikin created by `KV_CreateManikin` gets its display record, enters the
+// graphic administration and is shown in every workspace; a record learns its
+// skin materials at its first drawing, so the preferences are applied again
+// once the workspaces (or, in a batch run, the picture of `DumpWorkspaces`)
+// have drawn it.  Geometry archives loaded by the data-set commands are shown
+// in environment 1.  The environment preferences reach the default iso-line
+// numbers through `KV_PrefenvSetIsoLineAccess`; once the display has started,
+// the program points them at the display's own defaults
+// (`KV_PrefenvUseDisplayIsoLines`, `KDS_Environ_DefaultNumOfIsoLines`), which
+// new environment objects take; before that (and in tests that install their
+// own) they keep the defaults themselves (3 and 3).  A colour shown on a
+// button is the button's own `color` child set as its background; a skin
+// button's preview GIF file is named in the user attribute `picturefile`.
+//
+// The environment preferences' "Pick objects to colour" and "Pick surfaces and
+// faces" start the selection of environment objects for the individual colour
+// or iso-lines (`KV_SetIndColorInit`, `KV_SetIndIsolinesInit`): one picked
+// object asks for its group level first (a group gives the setting to every
+// member), several take it at once; the colour goes into the store and the
+// display.  The selection reaches the display's records through the look-up
+// the display side installs (`KV_SelectSetGraphLookup`); environment 2 is not
+// offered yet (no look-up of its records).
 #ifndef KORVEL_APP_PREFENV_H
 #define KORVEL_APP_PREFENV_H
 

@@ -1,6 +1,16 @@
 // How many restrictions of the active manikin's task the current posture
 // fulfils: counted after every posture computation, read by the automatic
 // analysis.  GUI thread only.
+//
+// The task state: how many restrictions of the active manikin's task the
+// current posture fulfils (target lines, lumbar and torso restrictions,
+// balance feet, object orientations), recounted after every posture
+// computation; the automatic-movement window's table (active, fulfilled and
+// not fulfilled per kind, the force-coupling and balance rows), the
+// unfulfilled rows of the task editor's tables marked, the equilibrium field,
+// and the four result files named by environment variables (equilibration,
+// discomfort, body points, joint angles; a header only for a new file, each
+// line appended to a copy beside the file that then replaces it).
 #ifndef KORVEL_APP_RESTRSTATE_H
 #define KORVEL_APP_RESTRSTATE_H
 

@@ -3,6 +3,12 @@
 // DeletePoint).  Their result
 // variables are set as values in the interpreter's current scope, never
 // through evaluated text.  GUI thread only.
+//
+// Picking an object from a macro (`SelectObject`, over the pick the
+// workspaces' selection registers with `KV_CmdSelectObjectSetStarter`) and
+// point objects made and deleted by macros with their display objects in
+// environment 1 (`CreatePoint`, `CreateTempPoint` on the temporary layer -2,
+// `DeletePoint`).
 #ifndef KORVEL_APP_SELECTCMD_H
 #define KORVEL_APP_SELECTCMD_H
 

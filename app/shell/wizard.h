@@ -12,6 +12,13 @@
 // and the user's own "*.wiz" files with a title in the interface language.
 // A wizard file and the wizard library are evaluated by name, each as one
 // Tcl word, so no character of a path is read as Tcl.  GUI thread only.
+//
+// Wizards: the menu "Wizards" of the Tools menu from
+// `runtime/wizards/SystemWizards` (zlib's crc32 checksums,
+// `scripts/wizard_checksums` writes them) and the user's titled "*.wiz" files;
+// the page window "W_KV_Wizard" and the `Wiz` commands with the manikin's
+// state saved page by page; the wizard file and the library are evaluated each
+// as one Tcl word.
 #ifndef KORVEL_APP_SHELL_WIZARD_H
 #define KORVEL_APP_SHELL_WIZARD_H
 

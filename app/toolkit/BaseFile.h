@@ -10,6 +10,12 @@
 //        overwritten: Yes accepts, any other answer refuses
 // A file to be written anew needs a writable directory to go into; a
 // directory is never accepted as a file.  GUI thread only.
+//
+// The checks of a chosen file or data-set name before it is read or written
+// (`BaseFile::checkFileName`, `KV_FileIsNotReadable` …): empty, missing,
+// inaccessible names and folders are refused with their message, an existing
+// file is overwritten only after the question; a new file needs a folder it
+// can be made in.
 #ifndef KORVEL_APP_TOOLKIT_BASEFILE_H
 #define KORVEL_APP_TOOLKIT_BASEFILE_H
 

@@ -25,6 +25,20 @@
 // A dialog callback written over these classes catches them at its boundary
 // (KV_RunGuiCallback below): a GuiKorvelError gives its number, anything
 // else 1, so no exception leaves a callback.  GUI thread only.
+//
+// The dialog wrapper of the object-oriented controllers and plug-in modules
+// (typed access to one attribute of one object by identifier or path; failures
+// thrown as `GuiError` 1–5, with the table cell where one is concerned), the
+// error classes `GuiError` and `GuiKorvelError`, and `KV_RunGuiCallback`, the
+// callback boundary (0, the `GuiKorvelError` number, else 1).
+//
+// `BaseGui` keeps sliders' ranges and values in the user attributes
+// `.minvalue`, `.maxvalue` (declared in `toolkit.dlg`) and `.curvalue`; the
+// visibility "together with every parent" is computed from `.visible` up to
+// the dialog, and a row line width is kept only where the dialog declares a
+// user attribute `.rowlinewidth` (the headless dialog draws no row lines).
+// Its number readers refuse a text with a NUL inside and anything that is not
+// a finite number, so nothing NaN or infinite reaches a stored value.
 #ifndef KORVEL_APP_TOOLKIT_BASEGUI_H
 #define KORVEL_APP_TOOLKIT_BASEGUI_H
 

@@ -19,6 +19,21 @@
 // with messages 43 and 371 and change nothing.
 //
 // GUI thread only.
+//
+// The colour and material window's controller: the edited colour as red, green
+// and blue or as hue, lightness and saturation (both models kept in step),
+// transparency and the diffuse, specular and ambient factors, the texture
+// file, the sample and the twenty custom colours (picked or overwritten).
+//
+// The colour window's components are the material's base colour and its
+// factors; the diffuse, specular and ambient colours are the base colour times
+// their factor, so opening a material and applying it leaves it unchanged. Its
+// sliders are static texts with `.curvalue` between `.minvalue` and
+// `.maxvalue` (0 to 100); a slider whose two ends coincide leaves its value
+// alone, and a position beyond an end counts as that end.  The window opens
+// from the colour buttons of the preferences and from the main window's
+// "Colours" menu (the 3D workspace background); while the preferences are a
+// child of the options the window becomes their child, closed with them.
 #ifndef KORVEL_APP_TOOLKIT_COLORMATERIALGUI_H
 #define KORVEL_APP_TOOLKIT_COLORMATERIALGUI_H
 

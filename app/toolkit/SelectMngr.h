@@ -11,6 +11,12 @@
 // new dialog object with the same identifier reuses its wrapper.  The
 // topology selections come with the topology object names.  GUI thread
 // only.
+//
+// The selection manager of the object-oriented controllers: one wrapper per
+// dialog object and kind (`PointSelect`, `GeometryNameSelect`, `DirSelect`)
+// over the selection models, made on first request and kept to the end of the
+// program; the models' results thrown as `GuiKorvelError`, unknown children as
+// `GuiError` 1.
 #ifndef KORVEL_APP_TOOLKIT_SELECTMNGR_H
 #define KORVEL_APP_TOOLKIT_SELECTMNGR_H
 

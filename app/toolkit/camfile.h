@@ -5,6 +5,16 @@
 // The overview window owns the list, its table and the cameras' bodies; it
 // hands them over with KV_CamerasFileSetHooks.  Until it does, this module
 // keeps a list of its own and has no table or bodies to update.
+//
+// The cameras file (".cdf") of the camera overview: `KV_CamerasSave` and
+// `KV_CamerasLoad` open the file selection; the save callback
+// `KV_CamerasSaveFile` appends the extension (case counted), asks before
+// overwriting (query 2) and gives 24 when the file cannot be written; the load
+// callback `KV_CamerasLoadFile` asks Replace, Append or Cancel (query 501)
+// when cameras exist, reads into a list of its own and changes nothing for a
+// file it cannot read (13); the overview lends its list, Clear all, New
+// record, the cameras' bodies and the table refill through
+// `KV_CamerasFileSetHooks`.
 #ifndef KORVEL_APP_TOOLKIT_CAMFILE_H
 #define KORVEL_APP_TOOLKIT_CAMFILE_H
 

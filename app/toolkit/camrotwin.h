@@ -4,6 +4,14 @@
 // its .userdata the units per degree, 10 unless set), the entry "ET_InputValue" and the
 // limit texts "ST_Min" and "ST_Max".  Results are message numbers (0
 // success).  GUI thread only.
+//
+// The rotation window of a camera (model "M_W_KV_CameraRotation", one per
+// camera, opened by the overview's Rotate button): a spin group per rotation
+// U, V, W as a scroll value (.curvalue, .minvalue, .maxvalue; .userdata the
+// units per degree, 10 unless set) and an entry; ranges scale × limit rounded
+// halves away from zero, typed angles checked (43 no number, 367 outside: the
+// limit taken), the camera turned and its body rebuilt, reset to the angles
+// kept at opening; OK writes the angles into the overview row.
 #ifndef KORVEL_APP_TOOLKIT_CAMROTWIN_H
 #define KORVEL_APP_TOOLKIT_CAMROTWIN_H
 

@@ -6,6 +6,12 @@
 // A point group holds "ET_x", "ET_y", "ET_z"; a line group the point groups
 // "GB_Point" and "GB_Direction"; a plane group "ET_a", "ET_b", "ET_c",
 // "ET_d".  Numbers are written with "." as decimal point.  GUI thread only.
+//
+// Coordinate entry fields: points, lines and planes written into and read from
+// groups of edit texts (tolerant reading: "1,2,3" in "ET_x", empty fields 0,
+// nothing but finite numbers stored), and the world point on the view plane
+// under a workspace position (`KV_GetWorldCoordinatesOnViewPlane`, parallel
+// and central views).
 #ifndef KORVEL_APP_TOOLKIT_COORDENTRY_H
 #define KORVEL_APP_TOOLKIT_COORDENTRY_H
 

@@ -1,4 +1,7 @@
 // Directions and point pairs that geometry objects specify.
+//
+// The direction or the two points an object specifies (lines, segments,
+// two-point polylines, planes, straight curves).
 #ifndef KORVEL_APP_TOOLKIT_GEODIR_H
 #define KORVEL_APP_TOOLKIT_GEODIR_H
 

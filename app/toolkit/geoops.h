@@ -4,6 +4,14 @@
 // kvlayer, geoundo, deletegeo), which install them here while the program
 // loads; the layer kinds and undo kinds are shared by both.  GUI thread
 // only.
+//
+// The geometry operations the toolkit's windows use (`KV_GetGeoOps`: creating,
+// grouping and deleting geometry objects, layers, geometry undo, clearing an
+// environment), installed by `geometry/kvgeoobj`; the layer and undo kinds
+// both share.
+//
+// Calls upwards: `geometry/kvgeoobj` (a folder above) calls `KV_SetGeoOps`
+// while the program loads.
 #ifndef KORVEL_APP_TOOLKIT_GEOOPS_H
 #define KORVEL_APP_TOOLKIT_GEOOPS_H
 

@@ -5,6 +5,10 @@
 // modified since, 20463 empty (at start).  Highlight modes are the
 // display's: 0 highlighted, 1 normal.  The parent choice is the window
 // "W_KV_GeoParentSel" with its list "LB_Parents".  GUI thread only.
+//
+// The geometry status (saved with its data set, modified, empty), highlighting
+// of objects and whole groups through their display objects, and the choice of
+// the group level of a picked object ("W_KV_GeoParentSel").
 #ifndef KORVEL_APP_TOOLKIT_GEOSTAT_H
 #define KORVEL_APP_TOOLKIT_GEOSTAT_H
 

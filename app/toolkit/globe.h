@@ -22,6 +22,15 @@
 // a view value, 39 name taken, 397 reserved key, 398 key not printable);
 // 507 (no workspace) and 1 (nothing connected, unknown type) come without
 // a message.  GUI thread only.
+//
+// The globe window "W_KV_Globe" (main window: Tools): the connected
+// workspace's view turned in steps (roll, tilt, turn by the sensitivity range)
+// or set to seven fixed directions, and the user-defined views: captured as
+// "View_<n>", renamed, bound to a key that applies the view in any 3D
+// workspace (the workspace key action of the globe), applied with the
+// workspace's own proportions or by direction only, kept in section
+// `WORKSPACE3D_VIEW_DEFS` (its reader refuses non-finite numbers; the dialog
+// holds views by a creation number, never an address).
 #ifndef KORVEL_APP_TOOLKIT_GLOBE_H
 #define KORVEL_APP_TOOLKIT_GLOBE_H
 

@@ -7,6 +7,12 @@
 // one number; the grid keywords one number (ignored); POINT any seven tokens
 // (ignored).  Version 1.0 gives CAMERA_POS (target (0, 0, 1000 z), distance
 // -1000 x) before CAMERA_DIR (position = target + distance * direction).
+//
+// The camera calibration file of a photograph (`ImageCalibration`, versions
+// 1.0 and 2.0 of the keyword file) read with the configuration token reader:
+// 13 unreadable, 83 a broken statement, a non-finite number, a width or height
+// outside 0 … 65,535, a version-1.0 direction before the position; the check
+// that a calibration defines a view.
 #ifndef KORVEL_APP_TOOLKIT_IMGCALIB_H
 #define KORVEL_APP_TOOLKIT_IMGCALIB_H
 

@@ -1,6 +1,18 @@
 // Image workspaces: the drawing-area size and the 3D view of a workspace
 // that shows a calibrated photograph, so that the scene is seen as the real
 // camera saw it.
+//
+// The image import windows "W_KV_ImportImage" (main window: Tools),
+// "W_KV_ImportImageAdd" and the image windows of model "M_W_ImportImageWsp":
+// each photograph (GIF) the background of a workspace of kind 6 whose drawing
+// area and central view come from its own calibration (eye at the camera, the
+// opening angles framing the picture); names Photo1, Photo2 … never reused;
+// one image workspace synchronised; separate postures swapped in and out
+// around drawing through the shell's kind-6 hook.
+//
+// Calls upwards: `vehicle/camviews`, `analysis/wsplayer` (a folder above)
+// calls `KV_ImportImgSetHooks` and `KV_ImportImgSetReleaseCanvas` while the
+// program loads.
 #ifndef KORVEL_APP_TOOLKIT_IMGIMPORT_H
 #define KORVEL_APP_TOOLKIT_IMGIMPORT_H
 

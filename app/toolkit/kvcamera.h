@@ -9,6 +9,15 @@
 // outside 10 .. 100000; 904 a depth that is no number; 1801 .. 1809 an
 // unreadable definition entry (see KV_CameraCheckDefinition).
 // GUI thread only.
+//
+// The GUI's cameras: the one camera list with a record per camera (public
+// accessors for the cameras file: list, new record, build, clear all), the
+// camera body of fourteen points and lines named from the upper-case name, its
+// two coordinate systems, the view pyramid shown or created as geometry
+// ("<UPPER>_n"), the pyramid depth (10 .. 100000), the definition checks in
+// order with the angles moved into new limits, the rotation spin ranges, and
+// the camera view of workspace kind 4 (view hook) with its translucent mask
+// and the view settings restored after the vision is shown again.
 #ifndef KORVEL_APP_TOOLKIT_KVCAMERA_H
 #define KORVEL_APP_TOOLKIT_KVCAMERA_H
 

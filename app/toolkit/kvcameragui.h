@@ -3,6 +3,15 @@
 // "W_KV_CameraDefinition": the dialog callbacks over the GUI's camera list
 // (app/toolkit/kvcamera.h).  Results are message numbers (0 success); an
 // error is shown in the window named.  GUI thread only.
+//
+// The camera overview "W_KV_CameraOverview" (main window: Tools, Cameras) and
+// the definition window "W_KV_CameraDefinition": rows of name, angles and
+// window state, add, delete after query 500, edit, apply with its errors,
+// rename (38, 1800), highlight; the camera window from its model
+// "M_W_KV_CameraAnalysis" (one per camera): pyramid shown, depth typed (904,
+// 306), pyramid created as geometry, shown reduced or with the camera's
+// vision; at its start the overview lends its list, records, bodies and table
+// to the cameras file; its buttons Rotate, Show, Save and Load.
 #ifndef KORVEL_APP_TOOLKIT_KVCAMERAGUI_H
 #define KORVEL_APP_TOOLKIT_KVCAMERAGUI_H
 

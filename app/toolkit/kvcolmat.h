@@ -14,6 +14,11 @@
 // material or a failed step) or 1.  No message is shown for them.
 //
 // GUI thread only.
+//
+// The window's entry points (`KV_ColMat_Init` …
+// `KV_ColMat_SetCustomColorMaterial`): an opening with its caller, callback
+// and result slot, applying, the custom colours as the first twenty colour
+// slots of `COLOR_DEFINITIONS`.
 #ifndef KORVEL_APP_TOOLKIT_KVCOLMAT_H
 #define KORVEL_APP_TOOLKIT_KVCOLMAT_H
 

@@ -9,6 +9,17 @@
 // Types offered: postures (DST_POSTURE, ".pos") and geometry archives
 // (DST_GEOMETRY, ".SAT"); files are listed by their extension in any case,
 // sorted by name.  GUI thread only.
+//
+// The common data-set file selection "W_KV_NGCommonFSB" (main window: Tools,
+// "Data sets..."; `KV_NGCommonFileSelect`): the postures or geometry archives
+// of a directory by name, the type menu, the chosen data set's preview picture
+// (choosing an entry is `KV_Preview` of `toolkit/kvpreview`: the GIF beside it
+// named by `KV_PreviewName` and accepted by `KV_CheckGIF`, else
+// "TI_KV_NoPreview") while "Show preview" is on, "Write previews"
+// (`KV_GeneratePreview` over the selected entries, written beside them);
+// `KV_GetCurrentSelectedPath` gives the chosen data set's full path; from the
+// menu it opens over the options' private directory of the type and loads the
+// chosen data set.
 #ifndef KORVEL_APP_KVCOMMONFSB_H
 #define KORVEL_APP_KVCOMMONFSB_H
 

@@ -13,6 +13,12 @@
 // 8 no memory, or a message number (43 unreadable, 47 unsuitable object, 55
 // body point, 56 geometry data, 199/200/201 the arrow not removed, updated,
 // created).  GUI thread only.
+//
+// The direction entry (`KV_DirSelect…`): typed directions, or picked from two
+// points, a segment or a direction-giving object, shown as an arrow from its
+// start point while the entry's window is shown (removed at a length of 0.001
+// or less); entries are registered with their windows, and freeing a record
+// removes its arrow and registration.
 #ifndef KORVEL_APP_TOOLKIT_KVDIRSELECT_H
 #define KORVEL_APP_TOOLKIT_KVDIRSELECT_H
 

@@ -8,6 +8,10 @@
 // Results: 0, 1 no record or nothing picked, 3 missing argument, 8 no
 // memory, or a message number (23 lookup, 47 type not in the mask, 132 no
 // such object).  GUI thread only.
+//
+// The geometry-name entry (`KV_GeometryNameSelect…`): typed names upper-cased
+// and looked up by the type mask, picked names highlighted, the parent group
+// offered with bit 0x400000.
 #ifndef KORVEL_APP_TOOLKIT_KVGEONAMESELECT_H
 #define KORVEL_APP_TOOLKIT_KVGEONAMESELECT_H
 

@@ -4,6 +4,11 @@
 //
 // Results are message numbers: 0 success, 3 a missing list, 23 no
 // environment graph.  GUI thread only.
+//
+// Geometry of the store put into the environment
+// (`KV_AddObjectsToEnvironment`): a display object per listed object,
+// registered in environment 1 and shown; an object shown already keeps its one
+// display object.
 #ifndef KORVEL_APP_TOOLKIT_KVGEOUTIL_H
 #define KORVEL_APP_TOOLKIT_KVGEOUTIL_H
 

@@ -20,6 +20,18 @@
 // Results are 0 for success unless said otherwise; message numbers are
 // shown in "W_KV_Grid" (questions and deletes in "W_KV_Options").  GUI
 // thread only.
+//
+// Grids (main window: Tools; the options' grid page): line patterns with a
+// translucent rectangle in a coordinate plane or a plane of the user's choice,
+// turned about its normal, coarse lines on every n-th fine line; each grid's
+// lines and rectangle in two display environments of their own (the rectangle
+// only where the geometry is shaded), at most 100,000 lines (more: message 8,
+// none); the grid window "W_KV_Grid" with its rounded and range-checked fields
+// (508), names unique (520), picking the plane's place, the colour buttons;
+// deleting after the question with the lists renumbered; the visibility window
+// "W_KV_GridVisibility" of one workspace (`kvgridcfg.cpp`) and the section
+// `GRID`, whose reader replaces all grids and keeps the defaults for values
+// outside the window's ranges.
 #ifndef KORVEL_APP_TOOLKIT_KVGRID_H
 #define KORVEL_APP_TOOLKIT_KVGRID_H
 

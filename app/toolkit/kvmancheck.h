@@ -7,6 +7,12 @@
 //
 // Results: 0 success, else the message shown or the code each function
 // names.  GUI thread only.
+//
+// Checks before acting on the active manikin (`KV_CheckActiveManikin`, adults
+// only with 908), the unsaved data sets of the active manikin in one message
+// box (`KV_CheckForUnsavedDatasets`, also the quit request's first step), the
+// acceleration years and age groups of a nation, picked manikin parts as
+// selection data (type and display name).
 #ifndef KORVEL_APP_TOOLKIT_KVMANCHECK_H
 #define KORVEL_APP_TOOLKIT_KVMANCHECK_H
 

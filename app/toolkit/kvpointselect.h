@@ -13,6 +13,9 @@
 //
 // Results: 0, 1 no record or refused, 3 missing argument, 8 no memory, or a
 // message number.  GUI thread only.
+//
+// The point entry (`KV_PointSelect…`): typed or picked points, flags for
+// environment, manikin, cursor and closest points on geometry.
 #ifndef KORVEL_APP_TOOLKIT_KVPOINTSELECT_H
 #define KORVEL_APP_TOOLKIT_KVPOINTSELECT_H
 

@@ -2,6 +2,22 @@
 // data set file, drawn in an off-screen workspace of the data-set file
 // selection), and the PDF manuals opened in the configured reader.
 // GUI thread only.
+//
+// Data-set previews: the picture "<name>.GIF" beside a posture or geometry
+// data set, drawn in an off-screen workspace (kind 7 or 8) on the file
+// selection's drawing area and written as GIF87a of at most 256 colours
+// (encoded in memory, written beside and renamed; a failed capture or write
+// gives 1), shown when a file is chosen (`KV_CheckGIF`: a readable picture,
+// also for the skin library's buttons), deleted, and written for a batch of
+// selected data sets (message 13 for one that does not load, 277 for one whose
+// picture fails); the PDF manuals
+// `%KORVEL_RT%/manual/pdf/<name>-<language>.pdf` opened in the options' reader
+// started with the argument vector {reader, document} (the command line only
+// logged), a missing one reported (425) and replaced by "MissingDocument"
+// once.
+//
+// Calls upwards: `posture/kvdelman` (a folder above) calls
+// `KV_PreviewSetClearManikins` while the program loads.
 #ifndef KORVEL_APP_TOOLKIT_KVPREVIEW_H
 #define KORVEL_APP_TOOLKIT_KVPREVIEW_H
 

@@ -6,6 +6,10 @@
 //
 // A typical use: reset, set a title, show, report while checking the
 // aborted flag, hide.  Results 0 unless said otherwise.  GUI thread only.
+//
+// The progress window "W_KV_UpdateProgress" (gauge, percentage, abort button;
+// each report runs up to ten passes of the event loop, none once aborted) and
+// the macro commands `UpdateProgress`, `UpdateProgressInit`.
 #ifndef KORVEL_APP_TOOLKIT_KVPROGRESS_H
 #define KORVEL_APP_TOOLKIT_KVPROGRESS_H
 

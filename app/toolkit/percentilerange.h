@@ -12,6 +12,13 @@
 // range could not be read, no range calculated yet), 10 no active manikin,
 // 55 H-point or eye point missing, 54 the range geometry was not created.
 // GUI thread only.
+//
+// The percentile range window "W_KV_PercentileRange" (main window: Tools): the
+// active manikin's H-point x and eye point x and z, their ranges at the
+// percentile entered (0 and 100 excluded) from the kernel's range data, and
+// the ranges drawn as fifteen two-point polylines in a group "PERCENTILE"
+// (each range a line with 20 mm crosses at its ends); it follows the manikin
+// through its update function.
 #ifndef KORVEL_APP_TOOLKIT_PERCENTILERANGE_H
 #define KORVEL_APP_TOOLKIT_PERCENTILERANGE_H
 

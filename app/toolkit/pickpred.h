@@ -2,6 +2,11 @@
 // workspace picking is, the manikin part of a selection filter mask from a
 // manikin's point sets, a direction as azimuth and elevation and back, and
 // two clean-up calls for the active manikin.  No state.  GUI thread only.
+//
+// Predicates on one hit of the workspace picking (`KV_Pick_Is…`), the manikin
+// part of a pick mask from a manikin's point sets, azimuth/elevation and
+// direction vectors (`AnglesToVector`, `VectorToAngles`), the active manikin's
+// target objects and skin surfaces cleared.
 #ifndef KORVEL_APP_TOOLKIT_PICKPRED_H
 #define KORVEL_APP_TOOLKIT_PICKPRED_H
 

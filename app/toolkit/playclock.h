@@ -1,6 +1,11 @@
 // The playback clock of the autonomous-manikin dialogs: real milliseconds
 // scaled by an integer factor and a speed, started, paused, resumed and set
 // to a time; and the dialogs' controller that holds it.
+//
+// The playback clock `PlaybackClock` of the autonomous-manikin dialogs (start,
+// pause, resume, set time and speed; real milliseconds of `MilliSecTime` or a
+// time source handed in, scaled by a factor and a speed) and their controller
+// `AutonomGui` holding it.
 #ifndef KORVEL_APP_TOOLKIT_PLAYCLOCK_H
 #define KORVEL_APP_TOOLKIT_PLAYCLOCK_H
 

@@ -1,5 +1,9 @@
 // Points from a selection or the cursor, and the point of a geometry object
 // closest to the line of sight through a point.  GUI thread only.
+//
+// The point a selection gives (a geometry point, a body point, or the cursor
+// on the view plane) and the point of an object closest to the line of sight
+// through the cursor.
 #ifndef KORVEL_APP_TOOLKIT_POINTPICK_H
 #define KORVEL_APP_TOOLKIT_POINTPICK_H
 

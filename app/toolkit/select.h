@@ -22,6 +22,14 @@
 // selection state, 8 out of memory; KV_InitSelection also 10 (no active
 // manikin), 23 (a manikin without display), 104 (no or an empty geometry
 // environment) and 535 (neither).  GUI thread only.
+//
+// The selection framework, the workspaces' default mouse mode: clicks pick
+// what the filter admits (Shift or Control toggle, a plain click replaces),
+// rubber bands from empty space pick what lies inside (bands up to 5 × 5
+// pixels at their centre), press and hold hands the selection to a move
+// function after 200 ms (timer "TI_KV_SelectPoll", external event 7001);
+// `KV_InitSelection` installs it from a selection kind over the display's
+// records; the start of the macros' `SelectObject`.
 #ifndef KORVEL_APP_TOOLKIT_SELECT_H
 #define KORVEL_APP_TOOLKIT_SELECT_H
 

@@ -14,6 +14,13 @@
 // mass (80 when it is no number).
 //
 // Results: 0, or the number of the message shown.  GUI thread only.
+//
+// The joint selection "W_KV_SelectJoints" (main window: Tools; joints picked
+// or typed, their individual names and angles, "---" for a missing degree of
+// freedom; `KV_SelectJointsGetValues` hands the reports a joint list, 0.0 for
+// a missing angle) and the load distribution "W_KV_LoadDistribution" (six
+// loads from body mass, total lumbar curvature and torso angle;
+// `KORVEL_LOAD_DISTRIBUTION_MASS` replaces the mass).
 #ifndef KORVEL_APP_TOOLKIT_SELECTJOINTS_H
 #define KORVEL_APP_TOOLKIT_SELECTJOINTS_H
 

@@ -3,6 +3,17 @@
 // reading three values in the style's edit texts, children shown and
 // hidden, the geometry type bits of the pick masks, and the status text of
 // a geometry-name pick.  GUI thread only.
+//
+// What the three selection models share: the record in an entry's `.userdata`,
+// its style, three values shown and read, the geometry type bits of the pick
+// masks, the status texts of geometry-name picks.
+//
+// The entries are made from the dialog's models "M_PointSelect",
+// "M_PointSelectCoords", "M_DirSelect", "M_DirSelectCoords" and
+// "M_GeoNameSelect" (toolkit.dlg).  The dialog file cannot give a group a
+// `.userdata`, so an entry whose "GB_Style" carries none takes its style from
+// its fields ("ET_Coords", "ET_Direction": one text).  The direction of a
+// polynomial curve starts at the curve's first breakpoint.
 #ifndef KORVEL_APP_TOOLKIT_SELECTUTIL_H
 #define KORVEL_APP_TOOLKIT_SELECTUTIL_H
 

@@ -8,6 +8,13 @@
 //
 // Messages: 3 no workspace, 10 no active manikin, 40 the eye view cannot
 // be computed (an eye at the fixation point among them).  GUI thread only.
+//
+// The sight analysis window "W_KV_SightAnalysis" (main window: Tools; macro
+// command `DlgSightAnalysis`): the active manikin's left and right eye as two
+// workspaces of kinds 1 and 2 looking at the fixation point and framing the
+// second vision circle, re-aimed at every update while the window is shown
+// with the user's zoom kept, the framing reset and renewed when the vision
+// circles change.
 #ifndef KORVEL_APP_TOOLKIT_SIGHTANA_H
 #define KORVEL_APP_TOOLKIT_SIGHTANA_H
 

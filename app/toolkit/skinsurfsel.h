@@ -3,6 +3,11 @@
 // from the list "LB_SkinSurface"; the chosen surface's generic name reaches
 // the caller's callback.  One choice runs at a time: a new one replaces the
 // manikin and the callback of the last.  GUI thread only.
+//
+// The skin surface choice "W_KV_SkinSurfSel" (main window: Tools): one
+// candidate goes to the caller's callback at once; several are listed by their
+// individual names where they have one, and the chosen entry hands its generic
+// name on; item numbers outside the list are refused.
 #ifndef KORVEL_APP_TOOLKIT_SKINSURFSEL_H
 #define KORVEL_APP_TOOLKIT_SKINSURFSEL_H
 

@@ -2,6 +2,12 @@
 // selection manager wraps it.  The entry itself is built by the geometry
 // windows (topoindname, mannamesel); they install its functions here while
 // the program loads.  GUI thread only.
+//
+// The topology-object entry's functions the selection manager wraps
+// (`KV_SetTopologySelectOps`), installed by `geometry/topoindname`.
+//
+// Calls upwards: `geometry/topoindname` (a folder above) calls
+// `KV_SetTopologySelectOps` while the program loads.
 #ifndef KORVEL_APP_TOOLKIT_TOPOLOGYSELECT_H
 #define KORVEL_APP_TOOLKIT_TOPOLOGYSELECT_H
 

@@ -1,6 +1,10 @@
 // The active manikin's torso posture as the reports and the joint
 // selection read it: the current torso angle and total lumbar curvature.
 // GUI thread only.
+//
+// All joints made symmetric from one side (`KV_MakeSymmetricalAllJoints`) and
+// the torso angle and lumbar curvature for the reports and the joint selection
+// (`KV_GetPlainTorsoPostureDataForReport`).
 #ifndef KORVEL_APP_TOOLKIT_TORSOANGLE_H
 #define KORVEL_APP_TOOLKIT_TORSOANGLE_H
 

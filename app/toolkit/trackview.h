@@ -18,6 +18,13 @@
 // while dragging are not reported; the drag goes on.  A workspace whose
 // drawing area has no extent is not moved.  GUI thread only; one drag at a
 // time.
+//
+// The track view (middle-button drags turn the view with the trackball, zoom
+// by vertical motion or pan, by the mode rule of the preference and the
+// control and shift keys; special views do not move), the new view centre
+// picked on the active manikin or the environment after F3, and the direction
+// trackball that turns another module's coordinate system (`TrackballData`) in
+// the view frame and calls its owner back once at the release.
 #ifndef KORVEL_APP_TOOLKIT_TRACKVIEW_H
 #define KORVEL_APP_TOOLKIT_TRACKVIEW_H
 

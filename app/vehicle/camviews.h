@@ -2,6 +2,11 @@
 // with a check mark that switches the image's window on and off) and the
 // camera calibration window that shows the calibration of the current
 // image.  GUI thread only.
+//
+// The camera views table "W_KV_CameraViews" (one row per imported image, the
+// image window as the row's user data, the first cell's check mark switching
+// the window) and the camera calibration window "W_KV_CameraCalibration" (the
+// fourteen fields of the current image's calibration, emptied without one).
 #ifndef KORVEL_APP_VEHICLE_CAMVIEWS_H
 #define KORVEL_APP_VEHICLE_CAMVIEWS_H
 

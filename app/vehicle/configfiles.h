@@ -2,6 +2,11 @@
 // files (the site file for public sections, the user file for private
 // ones) and a file the user chooses.  Results: 0 or the number of the
 // message shown in "W_KV_Main".  GUI thread only.
+//
+// Saving the default configuration (installation and expert users choose
+// public, the site file, or private, the user file; everyone else saves the
+// user file), saving to a chosen file (confirmed when it exists, 322 when the
+// place cannot be written) and loading one (main window: Tools).
 #ifndef KORVEL_APP_VEHICLE_CONFIGFILES_H
 #define KORVEL_APP_VEHICLE_CONFIGFILES_H
 

@@ -4,6 +4,14 @@
 // the point-pair file and the two point sets drawn as polylines ("legs").
 // Callbacks return 0 or the number of the message shown in
 // "W_KV_EichTransform".  GUI thread only.
+//
+// Calibration transforms "W_KV_EichTransform" and "W_KV_EichTransPointInput":
+// up to ten world and measured point pairs, the similarity transform from
+// `MAT_CalcCalibration` (`KV_EichTransCheck`, `KV_EichTransform` for other
+// modules), the two point sets as polylines in their colours, and the
+// "EICHTRANS_VER_1_2" file (written beside and renamed; read all or nothing,
+// older versions refused with 399, fewer WORLD or MEAS entries than NUMCOORD
+// 83).
 #ifndef KORVEL_APP_VEHICLE_EICHTRANS_H
 #define KORVEL_APP_VEHICLE_EICHTRANS_H
 

@@ -3,6 +3,17 @@
 // points; the window W_KV_HPointSetup, its data text (file
 // "HPOINTDATA_VER_1_0" and configuration section "USER_HPOINT_DATA") and
 // the user-defined seat of the options.
+//
+// The H-point set-up "W_KV_HPointSetup" (main window: Tools, "H-point
+// set-up...", and the options' "Edit..." of the user-defined seat): fixed or
+// depending H-point, the kernel definition both ways, the measure table (lead
+// measures first, at most 40), the data text, the file "HPOINTDATA_VER_1_0"
+// (written beside and renamed) and the configuration section
+// "USER_HPOINT_DATA" (start-up row 7, `KV_HPointInit`), the field checks,
+// `KV_HPointSetUserDefined` of the options; messages "TX_KV_ERR_HP_<n>",
+// status texts "TX_KV_HPointStatus…". Not built yet: the drawn diagram on
+// `GB_Diagram.CA_Diagram` (the range steps are `KV_HPointDiagramRange`; the
+// axis positions are texts, the dialog has no scroll bars).
 #ifndef KORVEL_APP_VEHICLE_HPOINTSET_H
 #define KORVEL_APP_VEHICLE_HPOINTSET_H
 

@@ -4,6 +4,17 @@
 // state and back; the registered update that follows every change of the
 // manikin; the contour's reference points for the seat interaction.
 // Callbacks return 0, 1 after a reported failure, or a code.
+//
+// The contact contour window "W_KV_KorvelSitztMain" (main window: Tools,
+// "Contact contour..."): switching the contour on and off (the manikin to the
+// default state and back, saved and restored with posture, body measures and
+// position), points or surfaces, the update that follows the manikin, the
+// static copy on the defined layer, colour, help topics
+// "W_KV_KorvelSitztHelp", the child switch of the menu items
+// (`KV_KorvelSitztManikinChanged`, start-up row 21), the reference points of
+// the seat interaction and `KV_InqModelStructureStr`; messages
+// "TX_KV_INFO_KS_<n>". Not built yet: the seat interaction's own windows that
+// call it.
 #ifndef KORVEL_APP_VEHICLE_KORVEL_SITZT_H
 #define KORVEL_APP_VEHICLE_KORVEL_SITZT_H
 

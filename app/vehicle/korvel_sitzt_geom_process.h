@@ -4,6 +4,15 @@
 // grids to the current manikin, the stitching of the side grids, the trim
 // curves of the first surface and the contour's display.  Result codes are
 // the contour module's (korvel_sitzt_init_process.h).
+//
+// The contour geometry `KTCONT.SAT` in the store, the point groups in local
+// coordinates with their reference lengths, the grids file (at most 100 grids,
+// 1,000 rows and 1,000 positions per row, else 11), the adjustment to the
+// posture in point or surface mode, the side-grid stitching, the trim curves
+// of the first surface (at most 100 curves of 1,000 parameters, else the
+// surface stays untrimmed; curves of 0, 1 or 3 points are empty records and
+// take no part in the face), the surfaces "CC_SURFACE_n_i" in the groups
+// "CONTACT_CONTOUR_n" and `KV_MoveGeometryGroupToLayer`.
 #ifndef KORVEL_APP_VEHICLE_KORVEL_SITZT_GEOM_PROCESS_H
 #define KORVEL_APP_VEHICLE_KORVEL_SITZT_GEOM_PROCESS_H
 

@@ -5,6 +5,14 @@
 // points.  Every function returns the module's result code (0 success; the
 // table is in the contour window, korvel_sitzt.h) and allocates with the
 // tracked allocators.
+//
+// The contact contour's directories (`KORVEL_SITZT` + "/tambercontour", set by
+// `korvel.ini`) and data files (`runtime/korvel_sitzt/tambercontour/`), the
+// significant-line reader, the posture check (first angles of the joints file
+// within ±2 degrees, second within ±5), the scale-factor records (entries
+// matched on seven characters), the nine coordinate systems (five element
+// frames, four lumbar systems from "KT_S1" to "KT_T12" along the total lumbar
+// curvature) and the reference points in one frame.
 #ifndef KORVEL_APP_VEHICLE_KORVEL_SITZT_INIT_PROCESS_H
 #define KORVEL_APP_VEHICLE_KORVEL_SITZT_INIT_PROCESS_H
 

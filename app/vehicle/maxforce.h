@@ -3,6 +3,13 @@
 // body point up to a chosen joint, each joint's share of its strength, and
 // the force exertion type's percentage.  Callbacks return 0 or the number
 // of the message shown.  GUI thread only.
+//
+// The maximum forces "W_KV_MaxForces" (main window: Manikin):
+// `KVS_GetMaxForce` for a joint, a body point and a direction, scaled by the
+// force exertion type's percentage (the option menu items' user data), the
+// joints' shares as bars (`M_GB_MaxMomentEntry`, clamped to 0 … 100, 0 for
+// joints without strength data), recomputed on posture and body-dimension
+// changes while shown.
 #ifndef KORVEL_APP_VEHICLE_MAXFORCE_H
 #define KORVEL_APP_VEHICLE_MAXFORCE_H
 

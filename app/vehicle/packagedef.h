@@ -4,6 +4,14 @@
 // value files, the distances shown in W_KV_PackageAnalysis, and look-ups by
 // code for the package geometry and other modules.  GUI thread only;
 // messages TX_KV_ERR_PKG_<n>.
+//
+// Vehicle packages (main window: Package): the tables of
+// `runtime/packages/package.def` (counts 0 to 10,000, texts of at most 254
+// characters, else 83 with nothing changed) in "W_KV_PackageDefine", value
+// files (written beside and renamed; a short file restores every value, 417),
+// the distances of "W_KV_PackageAnalysis", look-ups by code (a body point of
+// the active manikin where no package point has the code) and the package
+// line's provider table.
 #ifndef KORVEL_APP_VEHICLE_PACKAGEDEF_H
 #define KORVEL_APP_VEHICLE_PACKAGEDEF_H
 

@@ -4,6 +4,13 @@
 // angles, wheel position, height and plane angle) set in
 // W_KV_PackageGeoAdjust, and the adjustment ranges of seat and wheel
 // (packageadj.cpp).  Everything created is protected.  GUI thread only.
+//
+// The five package parts of `runtime/packages/default/` placed on their
+// package points, the point markers, the seven adjustments of
+// "W_KV_PackageGeoAdjust" (the sliders are the adjustments' records: the
+// dialog's view draws no scroll bars yet), and the ranges "PPDSTA" (the
+// geometry module's package line), "PPDSAR" and "PPDSWAR"; everything
+// protected.
 #ifndef KORVEL_APP_VEHICLE_PACKAGEGEO_H
 #define KORVEL_APP_VEHICLE_PACKAGEGEO_H
 

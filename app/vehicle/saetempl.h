@@ -10,6 +10,18 @@
 // return 0 or the number of the message they showed (window
 // "W_KV_SAETemplate" unless said otherwise; the message texts are
 // TX_KV_ERR_SAE_<n>).  Angles in degrees, lengths in millimetres.
+//
+// The SAE templates (main window: SAE template): the H-point template
+// "W_KV_SAETemplate" (loaded from `runtime/packages/SAETEMPL.SAT`, checked by
+// name, placed by translating it and turning its groups about H-point, knee
+// and ankle; direct or heel input; protected), the design "W_KV_SAEDesign"
+// with its criteria "W_KV_SAEDesignErrors" (J1517 completion, the compliance
+// bits), the display "W_KV_SAEDisplay" (template parts, seven H-point curves,
+// the accommodation-tool curve) and the eye ellipses and headroom contours
+// "W_KV_SAE_J941_J1052", each contour family deleted before it is drawn again;
+// the file "SAE_TEMPL_1_0" (written beside and renamed).  Files:
+// `saetempl_file` (values, file), `_templ` (template), `_contours`, `_design`
+// (design and curves), `_win` (switches, modes, reset).
 #ifndef KORVEL_APP_VEHICLE_SAETEMPL_H
 #define KORVEL_APP_VEHICLE_SAETEMPL_H
 

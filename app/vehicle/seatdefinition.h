@@ -4,6 +4,17 @@
 // stiffness choice and stored adjustments; the text file that stores them;
 // and the kinematics that position the seat.  Lengths in millimetres, angles
 // in degrees; the mechanism lies in a plane parallel to x-z.
+//
+// The seat definition records (mechanism, adjustment ranges, geometry names,
+// travel field, preferences, stiffness choice, current and stored
+// adjustments), the keyed-line reader and the remembered directory, the
+// kinematics (longitudinal displacement, the four-joint, cushion-lift and
+// shock-cushioning height mechanisms, the current height, the seat transform
+// and the point transform, the travel field points), the text file "Korvel
+// V3.9.17 Seat Definition V1.2" (versions 1.0 to 1.2, CRLF; read whole into
+// records, the caller's records change only on success) and the `.ksd` archive
+// (a private `mkdtemp` directory, the definition text and the SAT geometry as
+// members; a plain text file under that name reads as text).
 #ifndef KORVEL_APP_VEHICLE_SEATDEFINITION_H
 #define KORVEL_APP_VEHICLE_SEATDEFINITION_H
 

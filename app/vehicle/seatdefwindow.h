@@ -1,5 +1,17 @@
 // The seat definition window: the mapping of the definition records to the
 // window's objects and the callbacks the dialog binds by name.
+//
+// The window "W_KV_SeatDefinition" (main window: Tools): records to and from
+// the window, the range rules, the point pick chain, loading (also the macro
+// command `LoadSeatDefinition`, recorded while a macro is recorded) and
+// saving, validation in the order of its messages, the mechanism and the
+// travel field in the store (numbered copies one undo step), the cushion and
+// back copies moved by the seat transform, the stiffness choice and the import
+// of back and cushion point tables. Not built yet: picking cushion and back
+// geometry (the geometry-name callbacks, the middle line from a plane section
+// and its trimming), `KV_SeatDefGetDefinition` and the calibration position
+// exchange, the colour buttons, free layers, the clear-all callback, the
+// origin table import and the rest of the stiffness windows.
 #ifndef KORVEL_APP_VEHICLE_SEATDEFWINDOW_H
 #define KORVEL_APP_VEHICLE_SEATDEFWINDOW_H
 

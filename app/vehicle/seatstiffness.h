@@ -2,6 +2,14 @@
 // regression model, the measurement tables they are fitted to, the stiffness
 // blocks of the seat definition file, the stiffness library and the protocol
 // templates.  Functions return 0 or the number of a message.
+//
+// The back and cushion point models and the cushion regression model, the
+// measurement tables (back, cushion, origin) from the CSV reader, the
+// least-squares fits, the stiffness blocks of the seat definition file (grid
+// sizes above 10,000 points or degrees outside 1–10 refused before anything is
+// allocated), the library "configuration.csv", the protocol template copy
+// (".xls" appended once, owner write added) and the calibration parameter
+// file.
 #ifndef KORVEL_APP_VEHICLE_SEATSTIFFNESS_H
 #define KORVEL_APP_VEHICLE_SEATSTIFFNESS_H
 

@@ -1,7 +1,7 @@
 // The dialog manager: a headless, authoritative model of the program's dialog.
 //
 // The dialog is a tree of objects loaded from a dialog file of our own (an XML
-// document, see platform/dialog/README.md).  Every object has a class, a name
+// document, described below).  Every object has a class, a name
 // (its `.label`), a parent and typed attributes, addressed by attribute number
 // and optionally by a one- or two-part index.  Rules of the dialog file are Tcl
 // bodies run in a safe interpreter; program functions are bound by name.
@@ -21,6 +21,171 @@
 // - Option arguments are accepted everywhere; the few bits that mean
 //   something are named below, every other bit is ignored.
 // - Single-threaded: everything runs on the program's one GUI thread.
+//
+// The dialog file:
+//
+// An XML document (UTF-8, no document type declaration).  The program's file
+// is `runtime/dialog/korvel.dlg`, found through `LOCAL_DIR`, else
+// `KORVEL_DIALOG`.
+//
+// A dialog may be kept in several files: `<include file="NAME"/>` among the
+// dialog's own children is replaced, in place, by the children of NAME's root
+// element, `<dialog>` without attributes.  NAME is a plain file name in the
+// including file's folder (no directory part; a text loaded without a path
+// looks in the current directory); included files may include others, but not
+// themselves, and a fault is reported with the included file's name and line.
+// The program's file includes one file per part of the program (`shell.dlg`,
+// `toolkit.dlg`, …).
+//
+//   <dialog name="KORVEL">
+//     <userattr name="DoNotResize" type="boolean" default="false"/>
+//     <setup screen_width="1280" screen_height="1024" xraster="8" yraster="16"/>
+//     <color name="BgcObject" red="217" green="217" blue="217"/>
+//     <cursor name="Hourglass" shape="watch"/>
+//     <function name="KV_Workspace"/>
+//     <text name="TX_KV_Save">Save</text>
+//     <window name="W_KV_Main" title="Main" width="800" height="600" sizeraster="false" callback="KV_MainCb">
+//       <groupbox name="GB_Tools">
+//         <pushbutton name="PB_Ok" text="OK">
+//           <on event="select">dm::call KV_Ok [dm::get $this label]</on>
+//         </pushbutton>
+//       </groupbox>
+//       <listbox name="LB_Grid" multisel="true" DoNotResize="true">
+//         <item>one</item>
+//         <item active="true">two</item>
+//       </listbox>
+//       <tablefield name="TF_Rows" rowcount="2" colcount="2"><cell row="1" col="1">a</cell></tablefield>
+//       <canvas name="C_WorkingArea" canvasfunc="KV_Workspace"/>
+//     </window>
+//     <groupbox name="M_Row" model="true"> ... </groupbox>
+//     <rule name="Update_OpenWindowList" params="window">...</rule>
+//     <start>dm::call KV_InitKorvel</start>
+//   </dialog>
+//
+// - Elements of objects are named after their class: `window`, `groupbox`,
+//   `pushbutton`, `checkbox`, `radiobutton`, `edittext`, `statictext`,
+//   `image`, `listbox`, `optionmenu`, `tablefield`, `canvas`, `menu`,
+//   `menuitem`, `timer`, `color`, `font`, `cursor`, `function`, `text`.
+//   Objects nest as the dialog nests them; `name` is required, contains no
+//   ".", and is unique among siblings.  `model="true"` makes an object a
+//   template for `DM_CreateObject`.
+// - Every other XML attribute is a dialog attribute by its name without the
+//   dot (`width`, `visible`, `bgc`, ...; the table is in `dm_model.cpp`) or a
+//   declared user attribute.  Values: booleans `true`/`false`/`1`/`0`,
+//   integers, texts; colours, cursors, fonts, functions and objects by their
+//   path from the dialog.  `callback` names a callback bound with
+//   `DM_BindCallBacks`; `canvasfunc` and `function` name a `function` object,
+//   whose name is looked up among the functions bound with `DM_BindFunctions`.
+// - `<item>` gives list-box and option-menu items, `<cell row col>` table
+//   cells (both may carry a `userdata`, an integer where the value reads as
+//   one, else the text); a `text` object may give its text as content.
+// - `<userattr name type default>` (type `boolean`, `integer` or `string`)
+//   declares an attribute that objects may carry; the dialog-access layer
+//   finds it by its label (".DoNotResize").
+// - `<setup>` sets attributes of the one "setup" object (screen size, raster).
+// - `<on event="...">` holds an event rule of its object: `select`,
+//   `activate`, `deactivate`, `changed`, `charinput`, `close`, `timer`,
+//   `canvas`, `dbselect`, `modified`, `focus`, and `extevent` with
+//   `number="2001"`.  It runs with the variables `this` (the object's
+//   identifier), `index`, `event` and `argv` (the external event's arguments),
+//   before the object's callback.
+// - `<rule name params>` is a named rule (`DM_CallRule`, `dm::rule`); `params`
+//   names its arguments; its result is converted to the type the caller asks
+//   for.  `<start>` is the start rule (`DM_StartDialog`).
+//
+// Rules are Tcl 8.6 bodies run in a safe slave interpreter per dialog (no
+// `open`, `exec`, `source`, `load`, `file`, `socket`, `exit`).  Their
+// commands:
+//
+// - `dm::get obj attr ?i? ?j?`: reads an attribute (objects by identifier or
+//   path)
+// - `dm::set obj attr value ?i? ?j?`: writes one
+// - `dm::call function ?arg...?`: calls a bound function
+// - `dm::rule name ?arg...?`: runs a named rule
+// - `dm::open win`, `dm::close win`: opens or closes a window
+// - `dm::modal win`: opens a window and runs a nested loop until it closes (1,
+//   or 0 when it ran dry)
+// - `dm::create model parent`, `dm::destroy obj`: copies a model, destroys an
+//   object
+// - `dm::extevent obj number ?arg...?`: queues an external event (at most 8
+//   arguments)
+// - `dm::stop`: ends the dialog
+//
+// A file that does not load is refused whole: the error (`DM_E_LOAD`, text
+// "file:line: reason") names the line of the first fault, and nothing of the
+// file stays loaded.
+//
+// Events and loops:
+//
+// One queue takes selections, activations, changes, typed characters, window
+// closes, canvas messages (`DM_QueueCanvasMessage`: key down, character, move,
+// press, release and double-click per button, with the mouse-key flags in the
+// word parameter and the position in the long parameter) and external events
+// with up to 8 typed arguments.  An event first changes its object (a selected
+// list item becomes active, a typed character is appended to an edit text),
+// then runs the object's event rules, then its bound callback with a
+// `DM_CallBackArgs` record; a close event then hides its window.
+//
+// Cell events of table fields (`DM_QueueCellEvent`: `select`, `dbselect`,
+// `modified`) carry their cell: when one is dispatched the cell becomes the
+// table's `.activeitem`, so events queued one after the other each see their
+// own cell.  A `select` below the header rows makes the cell's row the
+// selection (`.active` of all its cells; with `DM_MK_CONTROL` it adds the row
+// or takes it out); the rules and the callback get the row as `index`, and a
+// `modified` event gives the text the cell held before the edit as `argv` (the
+// callback's `argv[0]`).  An event whose row was deleted before it was
+// dispatched is dropped.
+//
+// `DM_EventLoop(0)` runs until the started dialogs end; headless it also
+// returns as soon as nothing is queued and no timer is due, since nothing else
+// can arrive.  `DM_EventLoop(1)` (and 4) run one pass.  `DM_RunModal` (and
+// `dm::modal`) open a window and call the answerer hook (`DM_SetAnswerer`),
+// through which batch runs and tests press buttons; the nested loop runs until
+// the window closes, and when it finds no event and no due timer it closes the
+// window, queues `DM_E_MODAL` and returns.
+//
+// Timers (`timer` objects with `interval` in milliseconds and `active`) run on
+// the monotonic clock; `DM_SetClock` installs a test clock.
+//
+// `DM_GetToolkitData(obj, DMA_WinHandle)` gives a window's or canvas's screen
+// rectangle and its native window, which comes from the factory the display
+// installs with `DM_SetWindowFactory`.
+//
+// Table-field methods and attributes:
+//
+// Table fields take `:insert` (position, rows), `:delete` (position, rows),
+// `:clear` (without arguments the whole table; with position and rows the
+// cells of those rows) and `:exchange` (two rows); a third argument, the
+// orientation flag the program passes, is accepted.  `rowheader` and
+// `colheader` give the header rows and columns, `direction` the orientation.
+//
+// Each cell keeps its own `.userdata`, `.sensitive` and `.bgc` (read and
+// written with a row and column index); they move with their rows.
+// `.userdata` is untyped: a rule's `dm::set obj userdata value` stores an
+// integer where the value reads as one, else the text.
+//
+// A colour's `.rgb` (attribute 344) is its `.red`, `.green` and `.blue` by the
+// index 1, 2 and 3 (`DM_SetValueIndex`, `DM_GetValueIndex`); another index or
+// no index is refused.
+//
+// Not here yet:
+//
+// Positions of objects inside their windows (`x`, `y` of anything but a
+// window: the view packs, using pixel positions only for the order); pictures
+// other than GIF files (an image object's own picture changing does not redraw
+// the widgets that name it); scrolling table fields beyond their first 200
+// rows and 50 columns; size requests of texts through the toolkit data;
+// methods other than `:insert`, `:delete`, `:clear` and `:exchange`; per-item
+// user data of option menus; tree views, and scroll bars of the dialog's own
+// (windows scroll in the view).
+//
+// Edit texts: selection and focus:
+//
+// Edit texts keep their selection as `.startsel` and `.endsel` (byte offsets
+// into `.content`, in either order; the Tk view converts them to its
+// characters), the keyboard focus as `.hasfocus`, and `multiline` makes one a
+// text widget of several lines in the Tk view.  `DM_PlaceAfter` moves an
+// object among its siblings (new menu entries placed after a given one).
 #ifndef KORVEL_PLATFORM_DIALOG_DM_H
 #define KORVEL_PLATFORM_DIALOG_DM_H
 

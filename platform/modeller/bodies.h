@@ -1,6 +1,13 @@
 // Bodies made from lower topology and geometry: sheet bodies from faces,
 // wire bodies from edges, edges on free curves, and the walks over coedges
 // and wires.
+//
+// The functions (bodies): `api_body_to_2d` (every face two-sided, nothing
+// inside), `api_make_edge_from_curve` (an edge on a copy of a curve over its
+// bounds, else the full turn of an ellipse or the range of a B-spline; an
+// unbounded straight gives `BAD_GEOMETRY`), `api_make_ewire` (a wire body of
+// free edges, one coedge each), `api_mk_by_faces` (free faces appended to the
+// first shell of a body, or a new body), `api_get_coedges`, `api_get_wires`.
 #ifndef KORVEL_PLATFORM_MODELLER_BODIES_H
 #define KORVEL_PLATFORM_MODELLER_BODIES_H
 

@@ -1,5 +1,8 @@
 // Axis-aligned boxes of topology: loops and faces, from the curves of their
 // edges over the edges' ranges.  Boxes need not be tight.
+//
+// The functions (boxes): `SPAbox`; `get_loop_box`, `get_face_box` (from the
+// edges' curves over their ranges, `BndLib_Add3dCurve`; not tight).
 #ifndef KORVEL_PLATFORM_MODELLER_BOXES_H
 #define KORVEL_PLATFORM_MODELLER_BOXES_H
 

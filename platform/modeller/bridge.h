@@ -12,6 +12,25 @@
 // single-sided faces, free shells and faces lumps with double-sided ones,
 // free wires and edges the body's wires).  Degenerate edges (at poles) give
 // edges without a curve.
+//
+// The functions (bridge): `occt_shape_of` (bodies, lumps, shells, faces,
+// loops, coedges, edges, vertices, wires and points to `TopoDS_*`: a lump is a
+// solid when all its faces are single-sided, else a compound of shells;
+// parameter-space curves from the coedges, projected where there are none,
+// seams and poles included), `entity_of_occt` (shapes to new entities: solids
+// become lumps of single-sided faces, free shells and faces lumps of
+// double-sided ones, free wires and edges the body's wires; shared edges
+// become partner coedges; B-spline faces get parameter-space curves;
+// degenerate edges have no curve; periodic B-splines are opened, with the same
+// geometry and parameters; nothing is left behind on failure),
+// `occt_entity_map` (sub-shapes to entities, orientation ignored, bindings in
+// the order made), `occt_surface_of`/`surface_of_occt`, `curve_of_occt`
+// (lines, circles, ellipses, planes, spheres, cylinders and cones (`CONE`),
+// tori (`TORUS`) keep their kind; other geometry becomes B-splines with the
+// same parameters).
+//
+// A body with a transform other than the identity is not carried by the bridge
+// (`BAD_GEOMETRY`); elliptic cones are not carried either.
 #ifndef KORVEL_PLATFORM_MODELLER_BRIDGE_H
 #define KORVEL_PLATFORM_MODELLER_BRIDGE_H
 

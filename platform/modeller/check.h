@@ -1,4 +1,11 @@
 // Entity checks and the modeller's integer options.
+//
+// The functions (checks): `api_set_int_option`/`get_int_option`
+// ("check_level", 10 to 70, default 20); `api_set_str_option`/`get_str_option`
+// ("iges_dbt_file"); `api_check_entity` (links of faces, loops, coedges and
+// edges, closed rings on shared vertices, from level 30 also vertices on their
+// curves and coedge starts on their edges; one line per finding, then "<n>
+// problem(s) found in <kind>").
 #ifndef KORVEL_PLATFORM_MODELLER_CHECK_H
 #define KORVEL_PLATFORM_MODELLER_CHECK_H
 

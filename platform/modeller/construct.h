@@ -1,4 +1,20 @@
 // Construction of B-spline geometry from control points.
+//
+// The functions (construction): `bs3_surface_from_ctrlpts` (open and closed
+// B-spline surfaces from u-major control points, weights and full knot
+// vectors; null for data that make no surface and for periodic forms),
+// `api_mk_ed_int_ctrlpts` (an edge on a B-spline curve from its data),
+// `bs3_curve_to_array`, `bs3_surface_to_array`; straight edges
+// `api_mk_ed_line`, `api_modify_line`; arcs `bounded_arc` and `make_edge`,
+// `api_get_ellipse_parameters`, `api_modify_ellipse` (a new ellipse under an
+// edge, its vertices moved to the new ends); parameter-space curves
+// `bs2_curve_from_ctrlpts`, `bs2_curve_to_array` (also read backwards);
+// `bs3_curve_make_cur` (the spline of an intcurve cut to a range, of a
+// straight or an ellipse over a finite range); `api_check_face_loops`
+// (orientation of a face's loops in parameter space: `FACE_LOOP_CLOCKWISE` 22,
+// `FACE_OUTER_LOOP_CLOCKWISE` 23, `FACE_NO_OUTER_LOOP` 28,
+// `FACE_NO_INNER_LOOP` 29 are mended by reversing the face; `FACE_LOOP_OPEN`
+// 30).
 #ifndef KORVEL_PLATFORM_MODELLER_CONSTRUCT_H
 #define KORVEL_PLATFORM_MODELLER_CONSTRUCT_H
 

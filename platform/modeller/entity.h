@@ -6,6 +6,38 @@
 // Shared geometry (points, curves, surfaces, parameter-space curves) counts
 // its users: `add` and `remove`; `remove` at a count of 0 and `lose` on an
 // entity with at most one user free it.
+//
+// The functions (core): `ENTITY`, `ATTRIB` with type identity by level;
+// attribute chains and owner actions (split, merge, transform, copy); `lose`,
+// `backup`; use counts of shared geometry (`add`, `remove`);
+// `api_copy_entity`, `api_del_entity`, `api_del_entity_list`; `ENTITY_LIST`
+// with `LIST_ENTRY_DELETED`; `outcome` with error numbers, `find_err_ident`,
+// `find_err_mess`, `find_err_module`, `sys_error`, `check_outcome`;
+// `debug_ent`, `debug_entity`; `SPAresabs` 1e-6, `SPAresnor` 1e-10; memory
+// counters (`mmgr_debug_stats`: bytes and calls of entity allocations, bytes
+// and entities alive; the audit, preallocation, global new/delete and range
+// fields stay empty); the start and stop calls.
+//
+// The layer's contract:
+//
+// - Ownership. `lose` frees at once; nothing rolls back (`backup` records
+//   nothing, bulletin boards bracket nothing).  Shared geometry (points,
+//   curves, surfaces, parameter-space curves) counts its users: the topology
+//   that refers to it takes a use and drops it when lost; `lose` on geometry
+//   with more than one user only drops one.  `api_del_entity` deletes an
+//   entity with its lower topology; entities that share lower topology are
+//   deleted together with `api_del_entity_list` (what several roots share goes
+//   once).  Parts owned exclusively (the triangles of a mesh) go with their
+//   owner.
+// - Copies (`api_copy_entity`) take along the lower topology, the geometry
+//   (B-splines copied) and the attributes whose copy action is not "lose";
+//   references to what was not copied (owners, partners) are empty in the
+//   copy.  A copy is independent of its source.
+// - Determinism. Entity lists keep insertion order; look-ups by entity are
+//   hashed, nothing is ordered by address.  Saving the same entities twice
+//   gives the same bytes apart from the date of the header.
+// - Errors. API calls return an `outcome`; inside, errors are raised with
+//   `sys_error` (C++ exception `modeller_error`) and become the outcome.
 #ifndef KORVEL_PLATFORM_MODELLER_ENTITY_H
 #define KORVEL_PLATFORM_MODELLER_ENTITY_H
 

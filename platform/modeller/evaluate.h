@@ -1,5 +1,11 @@
 // Evaluation of B-spline curves and surfaces beyond points: arc-length
 // parameters, surface normals and the parameters of a point near a surface.
+//
+// The functions (evaluation): `bs3_curve_length_param` (the parameter after a
+// signed arc length, `GCPnts_AbscissaPoint`; the whole rest of the curve ends
+// at its end), `bs3_surface_normal` (unit du × dv, `GeomLProp_SLProps`),
+// `bs3_surface_estimate_param` (nearest surface point's parameters,
+// `ShapeAnalysis_Surface::ValueOfUV`); `PCURVE::set_offset`.
 #ifndef KORVEL_PLATFORM_MODELLER_EVALUATE_H
 #define KORVEL_PLATFORM_MODELLER_EVALUATE_H
 

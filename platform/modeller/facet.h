@@ -5,6 +5,29 @@
 // installs as defaults and deletes.  Facets of a face are kept by the
 // installed mesh manager until they are deleted again; nothing is attached
 // to the entity itself, so saving and copying never see them.
+//
+// The functions (facetting): `REFINEMENT` (surface, triangulation, adjust and
+// grid modes, normal deviation, surface tolerance, maximum edge length),
+// `VERTEX_TEMPLATE`, `INDEXED_MESH`, `INDEXED_MESH_MANAGER`;
+// `api_set_default_refinement`, `api_set_default_vertex_template`,
+// `api_set_mesh_manager`; `api_facet_entity` (faces on B-spline surfaces,
+// whole spheres, bodies: each face rebuilt as an Open CASCADE face with its
+// loops, the largest one outer, and meshed by `BRepMesh_IncrementalMesh` with
+// the surface tolerance as linear and the normal deviation as angular
+// deflection; normals from the surface, limits at poles), `GetSequentialMesh`,
+// `api_delete_entity_facets`; `api_facet_curve` (B-spline curves, lines,
+// ellipses on `GCPnts_TangentialDeflection`, chord length and point-count
+// limits); `bs3_surface_make_sur` (a sphere's exact rational B-spline via
+// `GeomConvert`), `bs3_surface_param_line`, `bs3_surface_range_u`/`_v`,
+// `api_make_spline` (a one-face sheet body).
+//
+// The maximum edge length of a refinement is kept but not applied: the mesher
+// has no such bound.  Debian's Open CASCADE 7.6 development files lack
+// `NCollection_AliasedArray.hxx`, which the triangulation headers include;
+// `occt_compat/` holds a declarations-only stand-in placed after the system
+// headers (only `facet.cpp` and the facetting benchmark use it), and the
+// facetter reads triangulations only through the library's exported copies
+// (`MapNodeArray`, `MapUVNodeArray`, `MapTriangleArray`).
 #ifndef KORVEL_PLATFORM_MODELLER_FACET_H
 #define KORVEL_PLATFORM_MODELLER_FACET_H
 

@@ -3,6 +3,23 @@
 // edges and bodies, splitting edges, and the extreme point of an entity in
 // a direction; on Open CASCADE's interpolation, approximation, lofting,
 // projection and distance algorithms.
+//
+// The functions (fitting): `raytest_edge` (hits where the edge passes within
+// the ray's radius), `raytest_body`, with a wanted number of hits;
+// `api_split_curve` (the edge keeps the part up to the point, a new edge on
+// the same curve the rest; each piece its own vertices); `bs3_curve_interp`
+// (`GeomAPI_Interpolate`, end directions; with a fit tolerance
+// `GeomAPI_PointsToBSpline`), `bs3_curve_estimate_param`
+// (`GeomAPI_ProjectPointOnCurve`); `bs3_surface_intp`, `bs3_surface_fit`,
+// `splgrid` with `api_face_spl_apprx` (`GeomAPI_PointsToBSplineSurface`);
+// `api_initialize_skinning`/`api_terminate_skinning` (no state),
+// `api_skin_wires` (`BRepOffsetAPI_ThruSections`, smooth, not ruled),
+// `api_net_wires` (the surface interpolating the crossings of the net,
+// `GeomAPI_ExtremaCurveCurve`; curves that do not cross within twice the
+// tolerance fail); `pcurve` (`GeomProjLib::Curve2d` with the fit tolerance; a
+// surface shrunk to a point gives none); `api_entity_extrema` in one direction
+// (faces by a parameter grid inside the face refined by a pattern search,
+// edges and vertices likewise).
 #ifndef KORVEL_PLATFORM_MODELLER_FITTING_H
 #define KORVEL_PLATFORM_MODELLER_FITTING_H
 

@@ -2,6 +2,24 @@
 // every visible or hidden piece of the bodies' edges and of their outlines
 // (the contour generators of the faces as seen from the eye), each with its
 // 3D geometry, on Open CASCADE's exact hidden-line algorithm.
+//
+// The functions (hidden lines): `api_initialize_hidden_line_removal`,
+// `api_terminate_hidden_line_removal` (no state); `phlv5_options` (resolution:
+// pieces no longer than it are dropped; sag resolution: deflection of
+// tabulated pieces and tolerance of outlines approximated into B-splines;
+// self-calibration, surface self-approximation and smoothing cosine are kept
+// and have no effect on the exact algorithm); `api_phlv5_compute`
+// (`HLRBRep_Algo` with a perspective `HLRAlgo_Projector` from the eye towards
+// the target; the shapes are moved so that the target lies at the origin,
+// because the outliner's perspective contours are right only for a view
+// centred there; faces without loops are bounded by their surface's range
+// first; seams and degenerate edges are not drawn) gives `phlv5_edge`s of
+// `phlv5_segment`s: first class 0 outer for outline pieces
+// (`HLRTopoBRep_OutLiner`'s contour generators, with their own 3D B-spline), 1
+// inner for pieces of the model's edges (the `EDGE` with the piece's 3D
+// parameter interval, or the edge's own curve where the bridge made the edge);
+// second class 0 visible, 1 hidden (`HLRAlgo_EdgeIterator`); pieces whose
+// curve cannot be approximated carry tabulated points; `api_del_phlv5_edges`.
 #ifndef KORVEL_PLATFORM_MODELLER_HIDDEN_LINE_H
 #define KORVEL_PLATFORM_MODELLER_HIDDEN_LINE_H
 

@@ -1,6 +1,20 @@
 // The entity checker's findings as a list: each insanity with its
 // identifier and its kind.  Identifiers are found from the insanity's
 // message number with spaacis_insanity_errmod.message_code.
+//
+// The functions (insanities): `api_check_entity` into an `insanity_list` (kind
+// 4 for every finding; identifiers from
+// `spaacis_insanity_errmod.message_code`): from the layer's own topology and
+// geometry tests, with a tolerance of 1e-4, the loop ring (`BAD_FACE_LOOP` 6,
+// `DUP_VTX` 60, `INCONS_DIR` 90), the free face (`FACE_NO_BACKPTR` 84), edge
+// ends on their curves (`SVTX_NOT_ON_CRV` 160, `EVTX_NOT_ON_CRV` 77), edges of
+// no length (`EDGE_BOX_TOO_SMALL` 61), coedges against their parameter curves
+// and surfaces (`SPAR_ERR` 142, `PCUR_DIFF_LOC` 116, `COED_POS_OFF_FACE` 38,
+// `START_VTX_NOT_ON_SURF` 147); the three form insanities
+// (`BS3C_OPEN_NOT_MRKD_OPEN` 16, `BS3S_U_NOT_OPEN` 19, `BS3S_V_NOT_OPEN` 22)
+// need the curve and surface forms, which the layer does not keep, and are
+// never reported. `BRepCheck_Analyzer` is not used: its tolerance statuses
+// flag every edge interpolated from a trim curve.
 #ifndef KORVEL_PLATFORM_MODELLER_INSANITY_H
 #define KORVEL_PLATFORM_MODELLER_INSANITY_H
 

@@ -12,6 +12,24 @@
 // parameter of the reader, "#" starting a comment, blank lines passed over.
 // The string option "iges_dbt_file" (api_set_str_option) names a file of
 // the same format that is applied before the converter's own options.
+//
+// The functions (translators): `SPAIConverter`, `SPAIDocument`,
+// `SPAIAcisDocument`, `SPAIOptions`, `SPAIFile`, `SPAIResult`,
+// `SPAXProgressReport_fct`: IGES through Open CASCADE's document reader
+// (`IGESCAFControl_Reader`, names, colours and layers on) and the bridge; per
+// translated root and per sub-shape label the IGES name as
+// `ATTRIB_XACIS_NAME`, the level as `ATTRIB_XACIS_LAYER`, the colour as
+// `ATTRIB_RGB`; a free face arrives as a one-face sheet body; progress through
+// a `Message_ProgressIndicator` whose show calls the progress function with
+// the fraction and whose user break is its stop flag; the reader's check
+// messages go to the log (`Message_PrinterOStream`) and not to the console.
+// Option files are our own format: one `name = value` line per
+// `Interface_Static` parameter, `#` comments; complete success means every
+// line parsed and named a known parameter with an acceptable value; the string
+// option "iges_dbt_file" (`api_set_str_option`) names a file of the same
+// format applied first. The other translator attributes (`ATTRIB_XACIS_ID`,
+// `_SHOW`, ...) are not made. CATIA V4 files have no public format: there is
+// no translator for them (`Convert` answers 3).
 #ifndef KORVEL_PLATFORM_MODELLER_INTEROP_H
 #define KORVEL_PLATFORM_MODELLER_INTEROP_H
 

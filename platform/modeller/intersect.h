@@ -1,5 +1,13 @@
 // Offsets and intersections of faces and bodies, and B-spline curve pieces
 // and shape tests, on Open CASCADE's offset and section algorithms.
+//
+// The functions (offsets and sections): `api_offset_face`
+// (`BRepOffsetAPI_MakeOffsetShape::PerformBySimple`, the result on a B-spline
+// surface); `api_planar_slice`, `api_fafa_int` (`BRepAlgoAPI_Section` with
+// approximated curves, as wire bodies; null when nothing meets);
+// `api_initialize_booleans`/`api_terminate_booleans` (no state);
+// `bs3_curve_subset`; `bs3_curve_planar` (-1 straight, 1 planar with its
+// normal, 0 neither, from the poles).
 #ifndef KORVEL_PLATFORM_MODELLER_INTERSECT_H
 #define KORVEL_PLATFORM_MODELLER_INTERSECT_H
 

@@ -4,6 +4,23 @@
 // Every kind lists its data once (`own_fields`), in the order of its SAT
 // record; save, restore, copy, pointer fix-up, the copy and delete scans and
 // the release of shared geometry all walk that list.
+//
+// The functions (kinds): `BODY`, `LUMP`, `SHELL`, `SUBSHELL`, `FACE`, `LOOP`,
+// `COEDGE`, `TCOEDGE`, `EDGE`, `VERTEX`, `WIRE`, `TRANSFORM`; `APOINT`,
+// `STRAIGHT`, `ELLIPSE`, `INTCURVE`, `PCURVE`, `PLANE`, `SPHERE`, `CONE`,
+// `TORUS`, `SPLINE`; `SPAGROUP` (with `set_member_order`),
+// `api_ct_add_to_group`, `api_ct_remove_from_group`;
+// `ATTRIB_GEN_INTEGER/REAL/STRING/POSITION/VECTOR`,
+// `api_add_generic_named_attribute`, `api_find_named_attribute`,
+// `api_remove_generic_named_attribute`, `find_attrib`, `find_leaf_attrib`,
+// `find_next_leaf_attrib`; the older `NAMED_*_ATTRIB` kinds (restored, never
+// made); `ATTRIB_RGB`; `ATTRIB_SPACOLLECTION`; unknown records (`OPAQUE_*`).
+//
+// The functions (setters): `STRAIGHT::set_root_point`/`set_direction`,
+// `PLANE::set_root_point`/`set_normal`, `SPHERE::set_centre`/`set_radius`,
+// `FACE::set_cont`, curve bounds `limit`/`unlimit`; `bs3_curve_delete`,
+// `bs2_curve_delete`, `bs3_surface_delete` (`queries.h`) for definitions no
+// entity took over.
 #ifndef KORVEL_PLATFORM_MODELLER_KINDS_H
 #define KORVEL_PLATFORM_MODELLER_KINDS_H
 

@@ -1,6 +1,14 @@
 // Measuring entities: boxes of entity lists, ray tests, mass properties of
 // bodies and areas of faces, on Open CASCADE's bounding boxes, curve-shape
 // intersector and global properties.
+//
+// The functions (measuring): `api_get_entity_box` of an entity list; `ray`,
+// `raytest`, `raytest_face` (faces and surfaces crossed,
+// `IntCurvesFace_ShapeIntersector`; curves, edges and points passed within the
+// ray's radius, `BRepExtrema_DistShapeShape`; hits nearest first);
+// `api_body_mass_pr` (`BRepGProp`: closed lumps of single-sided faces as
+// solids, double-sided faces as sheets of the given thickness; principal
+// moments and axes about the centroid; selectors 0 to 2); `api_ent_area`.
 #ifndef KORVEL_PLATFORM_MODELLER_MEASURE_H
 #define KORVEL_PLATFORM_MODELLER_MEASURE_H
 

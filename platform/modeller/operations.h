@@ -2,6 +2,23 @@
 // distances of entities, conversion to splines, copies of single entities,
 // edges on B-spline curves, parameter-space curves of coedges, joining,
 // moving and measuring B-spline curves; and small line and plane helpers.
+//
+// The functions (operations): `api_get_entity_box` (not tight; unbounded lines
+// and planes give infinite ranges), `enlarge_box`;
+// `api_entity_entity_distance`, `api_entity_point_distance`
+// (`BRepExtrema_DistShapeShape`; an unbounded line or plane is cut down to
+// what can hold the closest point to the bounded other);
+// `api_convert_to_spline` (`BRepBuilderAPI_NurbsConvert`; the attributes of
+// the topology and of the face surfaces follow); `api_copy_entity_contents`
+// (no chain neighbours), `api_edge`, `api_mk_ed_bs3_curve`,
+// `sg_add_pcurve_to_coedge` (`GeomProjLib`); `bs3_curve_copy`,
+// `bs3_curve_connect` (ends within 1e-4, the second turned as needed),
+// `bs3_curve_modify` (`MovePointAndTangent`, knots added when the curve has
+// too few poles), `bs3_curve_length` (`GCPnts_AbscissaPoint`),
+// `bs3_curve_deriv`, `bs3_surface_planar` (`GeomLib_IsPlanarSurface`);
+// `closest_points`, `is_on_line`, `intersect_line_plane`,
+// `intersect_plane_plane`, `get_plane_from_points`, `same_vector`,
+// `curve_subsetted` (unbounded, below, above, finite).
 #ifndef KORVEL_PLATFORM_MODELLER_OPERATIONS_H
 #define KORVEL_PLATFORM_MODELLER_OPERATIONS_H
 

@@ -1,5 +1,13 @@
 // Simple topology made from positions: a point, a wire body through
 // points, and a rectangular planar face.
+//
+// The functions (primitives): `api_create_point`; `api_make_wire` (a wire body
+// of straight edges through points, closed on the first vertex when the last
+// point returns to it); `api_face_plane` (a free rectangular face on a new
+// plane, its first axis `ortho_of` the normal); `api_mk_fa_spl_ctrlpts` (a
+// free face on a new B-spline surface from control points);
+// `bs3_curve_to_bs2_curve` (a planar curve's x and y as u and v);
+// `bs2_curve_subset` (`Geom2d_BSplineCurve::Segment`).
 #ifndef KORVEL_PLATFORM_MODELLER_PRIMITIVES_H
 #define KORVEL_PLATFORM_MODELLER_PRIMITIVES_H
 

@@ -1,5 +1,14 @@
 // Queries on B-spline geometry: evaluation, parameter ranges, copies,
 // projections, and the 3D curve of a parameter-space curve.
+//
+// The functions (queries): `bs2_curve_copy`, `bs3_surface_copy`,
+// `bs2_curve_range`, `bs3_curve_range`, `param_range` of a parameter-space
+// curve, `bs3_curve_eval`, `bs2_curve_eval`, `bs3_surface_eval`;
+// `PCURVE::offset_u`/`offset_v`; `par_int_interp` (the 3D curve of a
+// parameter-space curve, interpolated with the curve's own parameters: exact
+// at both ends); `closest_point` (`GeomAPI_ProjectPointOnCurve`), `point_perp`
+// (`GeomAPI_ProjectPointOnSurf`, normal from `GeomLProp_SLProps`);
+// `proj_pt_to_plane` (orthogonal projection onto an unbounded plane).
 #ifndef KORVEL_PLATFORM_MODELLER_QUERIES_H
 #define KORVEL_PLATFORM_MODELLER_QUERIES_H
 

@@ -6,6 +6,90 @@
 // the data of each class from the root down, and "#".  The record calls work
 // on the record being written or read; the read calls raise an error
 // (`sys_error`) on text they cannot take, which fails the restore.
+//
+// The functions (SAT text): `api_save_entity_list`, `api_restore_entity_list`
+// (and `_text` forms on strings), `api_save_version`, `api_get_version_tag`,
+// `api_set_file_info`, `api_get_file_info` (`FileInfo`: product, units); the
+// record calls of derived classes: `save_begin`, `save_end`, `write_id_level`,
+// `write_int`, `write_long`, `write_real`, `write_string`, `write_logical`,
+// `write_position`, `write_vector`, `write_interval`, `write_ptr`, their
+// `read_` forms, `check_count`.
+//
+// SAT layout:
+//
+// Versions written: 7.0 (`api_save_version(7, 0)`) and 16.0, the current one
+// (also what `-1, -1` asks for); the header's first number is 700 or 1600.
+// Files from version 7.0 on are read (record numbers "-n" of later versions
+// and "End-of-ASM-data" are accepted).
+//
+// - Header: "version 0 top-level-count 0", then the counted strings product,
+//   modeller version ("ACIS 7.0 NT" / "ACIS 16.0 NT") and date, then "units
+//   9.9999999999999995e-07 1e-10".
+// - Records: the class's identifier chain, the entity part ("$attrib -1"),
+//   each class's data from the root down, "#".  Pointers "$n" (record number,
+//   -1 none), strings "@n text", subtypes "{ ... }" and "ref n" (the n-th
+//   subtype of the file).  The file ends with "End-of-ACIS-data".  The listed
+//   entities are the first records, in list order; the rest follow in the
+//   order they are first referred to.
+// - Reals are written with 17 significant digits, so a restore gives back the
+//   same doubles.
+// - B-spline subtypes: "exactcur full", "exactsur full", "exp_par_cur full",
+//   followed by "nubs"/"nurbs", degree(s), "open"/"periodic", the knots with
+//   their multiplicities as Open CASCADE keeps them (distinct knot, count),
+//   the poles (and weights) and a fit tolerance.  A parameter-space curve
+//   carries its surface as a subtype, written once and referred to with "ref
+//   n" where it is shared.
+//
+// Record names:
+//
+// - `BODY` … `WIRE`: "body", "lump", "shell", "subshell", "face", "loop",
+//   "coedge", "tcoedge-coedge", "edge", "vertex", "wire", "transform"
+// - geometry: "point", "straight-curve", "ellipse-curve", "intcurve-curve",
+//   "pcurve", "plane-surface", "spline-surface", "sphere-surface",
+//   "cone-surface" (base ellipse: centre, normal, major axis, ratio, its
+//   range; sine and cosine of the half angle, the scale along the axis,
+//   "forward"/"reversed", the four bounds), "torus-surface" (centre, normal,
+//   major and minor radius, the parameters' start direction,
+//   "forward_v"/"reverse_v", the four bounds)
+// - generic attributes: "integer_attrib-name_attrib-gen-attrib",
+//   "real_attrib-…", "string_attrib-…", "position_attrib-…",
+//   "vector_attrib-name_attrib-gen-attrib"; owner actions as words ("keep
+//   keep_kept ignore copy") before the name
+// - older named attributes: "named_int-named_attrib-attrib",
+//   "named_logical-…", "named_pos-…", "named_real-…", "named_string-…",
+//   "named_vec-named_attrib-attrib"
+// - colour: "rgb_color-st-attrib"
+// - group: "spagroup": member count, then the members
+// - group membership: "spacollection-attrib": the group
+// - the store's own classes (geom/): "trianglemesh-tm", "triangle-tm",
+//   "korvel_material-tm-attrib", "namedlayers-tm"
+//
+// Records of unknown kinds are restored as opaque entities (an unknown
+// "…-attrib" as an attribute, "…-curve" as a curve, "…-surface" as a surface)
+// so that pointers to them resolve; their own words are kept and written back,
+// their pointers are not kept ("$-1").
+//
+// Restores refuse:
+//
+// Every refusal returns its error number, keeps nothing of the file and leaves
+// the caller's list unchanged:
+//
+// - a successor chain (coedges, loops, faces, wires, lumps, shells, subshells)
+//   that neither ends nor returns to its start; an attribute chain that does
+//   not end: `SAT_OPEN_CHAIN`
+// - a pointer to a record of the wrong kind in a typed slot; an attribute on
+//   another entity's chain: `SAT_WRONG_KIND`
+// - a count that the rest of its record cannot hold (nothing is allocated from
+//   a count alone): `SAT_BAD_COUNT`
+// - a subtype reference to nothing: `SAT_BAD_SUBTYPE`
+// - a pointer past the last record: `SAT_BAD_POINTER`
+// - a part owned by two entities (a triangle in two meshes): `SAT_SHARED_PART`
+// - text that is not a SAT record (also a bare word with a NUL byte); a file
+//   without its end: `SAT_READ_ERROR`, `SAT_NO_END`
+// - versions before 7.0: `BAD_VERSION`
+//
+// Groups and membership attributes that disagree are completed from each
+// other.  Records that the top-level entities do not reach are not kept.
 #ifndef KORVEL_PLATFORM_MODELLER_SAVRES_H
 #define KORVEL_PLATFORM_MODELLER_SAVRES_H
 

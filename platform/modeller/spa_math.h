@@ -4,6 +4,10 @@
 // Transforms act on column vectors: a position p goes to
 // scaling * (affine * p) + translation.  `a * b` is the transform that
 // applies a first and then b.
+//
+// The functions (math): `SPAposition`, `SPAvector`, `SPAunit_vector`,
+// `SPApar_pos`, `SPAinterval`, `SPAmatrix`, `SPAtransf`, `rotate_transf`,
+// `reflect_transf`, `scale_transf`, `translate_transf`, `restore_transf`.
 #ifndef KORVEL_PLATFORM_MODELLER_SPA_MATH_H
 #define KORVEL_PLATFORM_MODELLER_SPA_MATH_H
 

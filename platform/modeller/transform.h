@@ -1,4 +1,17 @@
 // Transforms of entities, and the topology walks of the queries.
+//
+// The functions (transforms): `api_transform_entity` for points, vertices,
+// lines, ellipses, B-spline curves and surfaces, parameter-space curves (their
+// surface), planes, spheres, edges, coedges, loops, wires and faces, each
+// shared part once, attributes told; any affine map: free-form geometry
+// through its control points, an ellipse's image with new axes and ratio
+// (edges on it shift their parameters so they keep their points), plane
+// normals by the inverse transpose; a sphere under a non-uniform scale gives
+// `BAD_GEOMETRY`; `ellipse_image`; `api_get_vertices`, `api_get_edges` (also
+// of bodies, lumps and shells: faces first, then wires), `api_get_faces`
+// (bodies, lumps, shells, subshells, faces); `get_owners` (owners and users of
+// an entity among what a given scope reaches: the layer keeps no back
+// references).
 #ifndef KORVEL_PLATFORM_MODELLER_TRANSFORM_H
 #define KORVEL_PLATFORM_MODELLER_TRANSFORM_H
 
