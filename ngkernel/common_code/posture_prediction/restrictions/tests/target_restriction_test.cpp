@@ -517,27 +517,34 @@ TEST_F(TargetRestrictionTest, GroupFindsTheNearestPointOfARingAndOfATrimmedFace)
   const double cx[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, cy[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
   const double cw[9] = {1, s, 1, s, 1, s, 1, s, 1};
   const std::vector<double> knots{0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
-  // The torus round the z axis through c, major radius 180 and minor 15;
-  // the body point 7 mm off its tube, 10 degrees round the axis from u = 0
-  // and 20 degrees up the tube from the outer equator.
+  // A torus round an axis parallel to z, major radius 180 and minor 15,
+  // placed so that the body point lies 7 mm off its tube, `alpha` degrees
+  // round the axis from u = 0 and `beta` degrees up the tube from the outer
+  // equator; its point nearest the body point.
   const double major = 180.0, minor = 15.0, gap = 7.0;
-  const double alpha = 10.0 * M_PI / 180.0, beta = 20.0 * M_PI / 180.0;
-  auto round = [&](double tube) {
-    const double radius = major + tube * std::cos(beta);
-    return Vector3d(radius * std::cos(alpha), radius * std::sin(alpha), tube * std::sin(beta));
-  };
-  const Point3d c = p - round(minor + gap);
-  const Point3d on_ring = c + round(minor);
-  BSplineSurface::ControlNet net(9, std::vector<Point3d>(9));
-  BSplineSurface::WeightNet weights(9, std::vector<double>(9));
-  for (int i = 0; i < 9; ++i) {
-    for (int j = 0; j < 9; ++j) {
-      const double radius = major + minor * cx[j];
-      net[i][j] = c + Vector3d(radius * cx[i], radius * cy[i], minor * cy[j]);
-      weights[i][j] = cw[i] * cw[j];
+  auto ring = [&](const char* name, double alpha, double beta) {
+    const double a = alpha * M_PI / 180.0, b = beta * M_PI / 180.0;
+    auto round = [&](double tube) {
+      const double radius = major + tube * std::cos(b);
+      return Vector3d(radius * std::cos(a), radius * std::sin(a), tube * std::sin(b));
+    };
+    const Point3d c = p - round(minor + gap);
+    BSplineSurface::ControlNet net(9, std::vector<Point3d>(9));
+    BSplineSurface::WeightNet weights(9, std::vector<double>(9));
+    for (int i = 0; i < 9; ++i) {
+      for (int j = 0; j < 9; ++j) {
+        const double radius = major + minor * cx[j];
+        net[i][j] = c + Vector3d(radius * cx[i], radius * cy[i], minor * cy[j]);
+        weights[i][j] = cw[i] * cw[j];
+      }
     }
-  }
-  archive.addGeometryObject(new BSplineSurface("ring", 3, 3, knots, knots, net, weights));
+    archive.addGeometryObject(new BSplineSurface(name, 3, 3, knots, knots, net, weights));
+    return c + round(minor);
+  };
+  // The nearest point off the parameter grid; and exactly opposite the
+  // middle of the domain, where the distance is stationary.
+  const Point3d on_ring = ring("ring", 10.0, 20.0);
+  const Point3d on_ring_ahead = ring("ring_ahead", 0.0, 0.0);
   // A flat patch 30 mm below the body point, x from p.x to p.x + 400 and y
   // within 200 of p.y, trimmed to its parameter square [0.25, 0.75]^2: the
   // surface is nearest straight below p, the face at (p.x + 100, p.y).
@@ -563,6 +570,7 @@ TEST_F(TargetRestrictionTest, GroupFindsTheNearestPointOfARingAndOfATrimmedFace)
     Point3d nearest;
   } cases[] = {
       {"ring_group", {"ring", "far"}, on_ring},
+      {"ring_ahead_group", {"ring_ahead", "far"}, on_ring_ahead},
       {"face_group", {"patch", "far"}, p + Vector3d(100, 0, -30)},
       {"both", {"patch", "ring", "far"}, on_ring},
   };
