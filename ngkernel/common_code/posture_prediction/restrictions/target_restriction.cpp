@@ -485,6 +485,9 @@ Vector3d TargetRestriction::searchMember(const ParametrizedGeometryObject& membe
       throw PosturePredictionException(kSource, __LINE__, 2, member.getName());
     return p - member.evalAt(x);
   }
+  // No point of the member could be measured (its evaluations gave no
+  // number): the search failed.
+  if (found.x.empty()) throw PosturePredictionException(kSource, __LINE__, 2, member.getName());
   return p - found.point;
 }
 
