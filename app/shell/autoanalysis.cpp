@@ -7,10 +7,11 @@
 #include "app/analysis/distana.h"
 #include "app/analysis/kvautoresult.h"
 #include "app/analysis/lumbarcur.h"
+#include "app/core/dumpws.h"
 #include "app/core/kvdlgutil.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
-#include "app/core/dumpws.h"
+#include "app/shell/automove.h"
 #include "app/shell/restrstate.h"
 #include "app/toolkit/kvprogress.h"
 #include "misc/report/analysis_reports.h"
@@ -133,9 +134,13 @@ int KV_AutoAnalysisRunAll(int i, int j) {
     if (record->errorCode == 0) record->errorCode = 4;
     return rc;
   }
-  // A restriction left out of the computation (inconsistent) is not fulfilled.
-  record->allFulfilled =
-      record->fulfilled == record->restrictions && KV_CountInconsistentRestrictions(active) == 0;
+  // A restriction left out of the computation (inconsistent) is not
+  // fulfilled; a posture whose computation failed, or whose restrictions
+  // could not be counted, accomplishes nothing.
+  const int computation = KV_AutoMoveLastResult(active);
+  record->allFulfilled = computation == 0 && KV_TaskStateCounted() &&
+                         record->fulfilled == record->restrictions &&
+                         KV_CountInconsistentRestrictions(active) == 0;
   // The distances and angles of this posture for the reports.
   if (g_useDistances) {
     tDistanceList* distances = nullptr;
@@ -151,7 +156,11 @@ int KV_AutoAnalysisRunAll(int i, int j) {
     if (angles.count > 0 || angles.entries)
       DestroyListObjectCont(reinterpret_cast<tListObject*>(&angles), LT_ANGLES);
   }
-  const int status = record->errorCode == 6 ? 2 : record->allFulfilled ? 0 : 1;
+  // A combination with a recorded error (a failed computation of the
+  // batch's own macro) is not accomplished either.
+  const int status = record->errorCode == 6 || computation == 408     ? 2
+                     : record->allFulfilled && record->errorCode == 0 ? 0
+                                                                      : 1;
   const int rc = KV_AutoAnaRunAll(i, j, status);
   if (rc != 0 && record->errorCode == 0) record->errorCode = 4;
   KV_AAStepAll(i, j);

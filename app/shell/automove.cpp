@@ -33,6 +33,14 @@ int g_running = 0;
 int g_showIntermediate = 0;
 long g_internalUpdate = 0;
 int g_intermediateNumber = 1;
+// The manikin of the last posture computation and its result (0: computed).
+long g_lastManikin = 0;
+int g_lastResult = 0;
+
+void Record(long manikin, int result) {
+  g_lastManikin = manikin;
+  g_lastResult = result;
+}
 
 // Set with a value of at most 9 characters.
 bool EnvSet(const char* name) {
@@ -213,6 +221,7 @@ int StartOnce(bool* again) {
     long diag = 0;
     if (seat) {
       result = KV_DoAutoMoveWithSeatInteraction(manikin, &options, &diag, 1);
+      Record(manikin, result);
       g_running = 0;
       // It shows its own messages.
       ChangeMaskState(true);
@@ -221,6 +230,7 @@ int StartOnce(bool* again) {
       result = Drive(manikin, &options, &diag, 1, 1);
     }
     computed = true;
+    Record(manikin, result);
     switch (result) {
       case 0:
         break;
@@ -262,9 +272,11 @@ int KV_AutoMove(long manikin, tAnimParam* options, long* diag, int seatInteracti
   if (seatInteraction) {
     const int rc = KV_DoAutoMoveWithSeatInteraction(manikin, options, diag, update);
     g_running = 0;
+    Record(manikin, rc);
     return rc;
   }
   const int result = Drive(manikin, options, diag, update, undo);
+  Record(manikin, result);
   KV_AutoMoveWriteResultFiles(manikin);
   return result;
 }
@@ -287,6 +299,8 @@ int KV_StopAutoMove() {
 }
 
 long KV_AutoMoveGetInternalUpdateFlag() { return g_internalUpdate; }
+
+int KV_AutoMoveLastResult(long manikin) { return manikin == g_lastManikin ? g_lastResult : 0; }
 
 int KV_AutoMoveUpdateManikin(long manikin) {
   if (g_internalUpdate) {

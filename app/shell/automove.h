@@ -28,6 +28,10 @@ extern "C" {
 // nonzero makes the change undoable.  Results: 0, 1, 23, 118, 395, 408, 420.
 int KV_AutoMove(long manikin, tAnimParam* options, long* diag, int seatInteraction, int update,
                 int undo);
+// The result of the manikin's last posture computation (KV_AutoMove or
+// the window's start): 0 when it was computed or none was started for it,
+// else the computation's nonzero result.
+int KV_AutoMoveLastResult(long manikin);
 int KV_GetAutoMoveState();
 int KV_SetAutoMoveState(int state);
 // Status text and follow-up result of a diagnostic (MD_ constant).

@@ -635,13 +635,15 @@ int KV_CmdGetJointAngles(long manikin, long joint, double angles[3]) {
 }
 
 int KV_CmdGetGeomOverview() {
+  // The last line counts groups (20312, GT_GROUP); line segments (20313)
+  // have no line.
   static const struct {
     long type;
     const char* label;
   } kLines[] = {{20301, "Points:    "}, {20302, "Lines:     "}, {20303, "Polylines: "},
                 {20308, "Curves:    "}, {20305, "Circles:   "}, {20306, "Planes:    "},
                 {20309, "Surfaces:  "}, {20310, "ConS:      "}, {20311, "Faces:     "},
-                {20313, "Groups:    "}};
+                {20312, "Groups:    "}};
   bool failed = false;
   for (const auto& line : kLines) {
     bool bad = false;

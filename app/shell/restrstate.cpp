@@ -28,6 +28,8 @@ namespace {
 
 int g_total = 0;
 int g_fulfilled = 0;
+// False after an update that failed: its cleared counts say nothing.
+bool g_counted = true;
 
 constexpr const char* kOwner = "W_KV_AutomaticMovement";
 constexpr const char* kTable = "W_KV_AutomaticMovement.TF_RestrictionType";
@@ -317,6 +319,7 @@ int FixedAxes(const tPelvisDOFRestri& restriction) {
 // The task state counts and their table, without the reset.
 int Fulfilment() {
   g_total = g_fulfilled = 0;
+  g_counted = false;
   long manikin = 0;
   if (KVS_GetActiveManikin(&manikin) != KVSERR_OK || manikin <= 0) {
     KV_Message(kOwner, KV_SEV_ERROR, KV_MB_OK, 10, nullptr, 0);
@@ -339,6 +342,7 @@ int Fulfilment() {
   if (int rc = CountSpine(manikin, &counts)) return rc;
   g_total = counts.total;
   g_fulfilled = counts.fulfilled;
+  g_counted = true;
   return 0;
 }
 
@@ -716,6 +720,8 @@ int KV_GetCurrentTaskStateAutoMove(int* total, int* fulfilled) {
   *fulfilled = g_fulfilled;
   return 0;
 }
+
+int KV_TaskStateCounted() { return g_counted ? 1 : 0; }
 
 int KV_AutoMoveShowEquilibration(long manikin) {
   DM_ID field = KV_FindObject("W_KV_AutomaticMovement.ET_BalanceResult");

@@ -31,6 +31,9 @@ extern "C" {
 int KV_UpdateRestrictionStates();
 // The counts of the last update; 0, or 3 for a null pointer.
 int KV_GetCurrentTaskStateAutoMove(int* total, int* fulfilled);
+// 0 when the last update failed: its counts, both 0, then say nothing
+// about the posture; else 1.
+int KV_TaskStateCounted();
 // The manikin's target, limit-surface and fixation restrictions (on
 // geometry or skin surfaces) that the kernel holds inconsistent with the
 // environment or the manikin: these take no part in a computation.  The

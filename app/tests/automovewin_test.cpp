@@ -32,6 +32,7 @@
 #include "base/baseutils.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
+#include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
@@ -259,6 +260,55 @@ TEST_F(AutMovWindowTest, PrePositioningImpossibleAskedAndAnswered) {
     EXPECT_FALSE(Locked()) << answer;
     EXPECT_EQ(KV_GetAutoMoveState(), 0) << answer;
   }
+}
+
+// The automatic analysis's verdict follows the computation: a posture
+// computed onto its task is accomplished; a stopped computation and one
+// whose pre-positioning failed are not, though the posture they leave (the
+// computed one) fulfils every restriction.  The report header is read as
+// the text it is.
+TEST_F(AutMovWindowTest, OnlyAComputedPostureIsReportedAccomplished) {
+  KV_SetGetStringFunc(KV_GetStringFromISA);
+  korvel_test::TempDir dir;
+  ASSERT_EQ(Eval("AutoAnalysisClear"), "0");
+  ASSERT_EQ(Eval("AutoAnalysisSetTxtOutputFormat Excel"), "0");
+  ASSERT_EQ(Eval("AutoAnalysisSetFilename {" + dir.file("runs") + "} -2"), "0");
+  ASSERT_EQ(Eval("AutoAnalysisSetFilename Man 20002"), "0");
+  ASSERT_EQ(Eval("AutoAnalysisSetFilename Reach 20004"), "0");
+  ASSERT_EQ(Eval("AutoAnalysisUseHeader"), "0");
+  SeatedReach();
+  const t3DPoint goal{400.0, -250.0, 350.0};
+  auto left = [&] {
+    const t3DPoint p = At("RG1R_0_6");
+    return std::sqrt((p.x - goal.x) * (p.x - goal.x) + (p.y - goal.y) * (p.y - goal.y) +
+                     (p.z - goal.z) * (p.z - goal.z));
+  };
+  ASSERT_EQ(KV_StartAutoMove(), 0);
+  ASSERT_LT(left(), 1.0) << "the hand is at its fix point";
+  ASSERT_EQ(Eval("AutoAnalysisRunAll 1 1"), "0");
+  StopAtPass(25);
+  ASSERT_EQ(KV_StartAutoMove(), 118);
+  ASSERT_EQ(Eval("AutoAnalysisRunAll 2 1"), "0");
+  answerText_ = "No";
+  Check("CB_PrePosition", true);
+  const std::vector<double> before = Posture();
+  ASSERT_EQ(KV_StartAutoMove(), 408);
+  ASSERT_TRUE(Bitwise(Posture(), before)) << "nothing was computed";
+  ASSERT_LT(left(), 1.0);
+  ASSERT_EQ(Eval("AutoAnalysisRunAll 3 1"), "0");
+  ASSERT_EQ(Eval("AutoAnalysisGenResults"), "0");
+  std::ifstream in(dir.file("runs_header.csv"));
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string header = text.str();
+  KV_SetGetStringFunc(nullptr);
+  const std::string man = Text("TX_KV_Manikin");
+  EXPECT_NE(header.find(man + "1: " + Text("TX_KV_Accomplished")), std::string::npos) << header;
+  EXPECT_NE(header.find(man + "2: " + Text("TX_KV_NotAccomplished")), std::string::npos) << header;
+  EXPECT_NE(header.find(man + "3: " + Text("TX_KV_PrePositionFailed")), std::string::npos)
+      << header;
+  EXPECT_EQ(header.find(man + "2: " + Text("TX_KV_Accomplished")), std::string::npos) << header;
+  EXPECT_EQ(header.find(man + "3: " + Text("TX_KV_Accomplished")), std::string::npos) << header;
 }
 
 TEST_F(AutMovWindowTest, SeatInteractionAndNoManikinGiveTheirMessages) {

@@ -393,6 +393,33 @@ TEST_F(MacroCmdTest, GeometryOverviewPrintsTenLines) {
             "Planes:    0\nSurfaces:  0\nConS:      0\nFaces:     0\nGroups:    0\n");
 }
 
+// Two groups of a point each and one line segment: the groups' line counts
+// the groups, and the segment, which has no line of its own, is counted
+// nowhere.
+TEST_F(MacroCmdTest, GeometryOverviewCountsGroupsNotSegments) {
+  ASSERT_EQ(KGS_Init(), 0);
+  auto make = [](long type, const char* name, unsigned long group) {
+    unsigned long local = 0, global = 0;
+    long changed = 0;
+    char* unique = nullptr;
+    EXPECT_EQ(KGS_CreateGeoObjectEntry(type, name, 0, group, 1, &changed, &local, &global, &unique),
+              0)
+        << name;
+    StrFreeF2(&unique, __FILE__, __LINE__);
+    return global;
+  };
+  make(GT_LINE_SEGMENT, "S_Overview", 0);
+  make(GT_POINT, "P_Overview1", make(GT_GROUP, "G_Overview1", 0));
+  make(GT_POINT, "P_Overview2", make(GT_GROUP, "G_Overview2", 0));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Eval("GetGeomOverview"), "0");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out,
+            "Points:    2\nLines:     0\nPolylines: 0\nCurves:    0\nCircles:   0\n"
+            "Planes:    0\nSurfaces:  0\nConS:      0\nFaces:     0\nGroups:    2\n");
+  EXPECT_EQ(KGS_End(), 0);
+}
+
 TEST_F(MacroCmdTest, MoveJointMovesTheActiveManikin) {
   long other = 0;
   ASSERT_EQ(korvel_test::CreateTypologyManikin("Other", &other, GENDER_MAN, TH_MEDIUM_BODY_HEIGHT,

@@ -160,7 +160,7 @@ void StateCell(long manikin, long list_type, long id, tReportCell& cell, long* s
   cell.text = text;
 }
 
-// The remaining distance of an active target or limit surface.
+// The remaining distance of an active target, limit surface or fixation.
 void DistanceCell(long manikin, long type, long id, long state, tReportCell& cell) {
   cell.type = RCT_NONE;
   if (state != RESTR_ACTIVE) return;
@@ -222,8 +222,11 @@ bool Fixes(long manikin, tReportTable* table, RList& list) {
     SetNumber(Cell(table, i, 2), r.point.x);
     SetNumber(Cell(table, i, 3), r.point.y);
     SetNumber(Cell(table, i, 4), r.point.z);
-    SetNumber(Cell(table, i, 5), r.dispersion);
-    StateCell(manikin, RT_POINT_FIXATION, r.id, Cell(table, i, 6));
+    // The body point's remaining distance from its fix point, as for
+    // targets: the record's own field is always 0.
+    long state = 0;
+    StateCell(manikin, RT_POINT_FIXATION, r.id, Cell(table, i, 6), &state);
+    DistanceCell(manikin, RT_POINT_FIXATION, r.id, state, Cell(table, i, 5));
   }
   return true;
 }

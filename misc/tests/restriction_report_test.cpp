@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -210,9 +211,21 @@ TEST_F(RestrictionReport, OneRestrictionOfEveryKind) {
   // Point fixation.
   ASSERT_EQ(t[4]->rows, 1);
   EXPECT_EQ(Text(At(*t[4], 0, 0)), "PHPT");
-  // The kernel lists a dispersion as 0.
-  const double fixed[4] = {10, 20, 30, 0};
-  for (int c = 0; c < 4; ++c) EXPECT_DOUBLE_EQ(At(*t[4], 0, 2 + c).value, fixed[c]) << c;
+  // The fix point, then the distance left between it and the body point,
+  // measured here from the body point's coordinates.
+  long hpoint = 0;
+  t3DPoint at{};
+  ASSERT_EQ(KVS_MapName2Id(man_, MPM_BODYPOINT, "PHPT", &hpoint), KVSERR_OK);
+  ASSERT_EQ(KVS_GetBodyPointCoords(man_, hpoint, &at), KVSERR_OK);
+  const double left =
+      std::sqrt((at.x - 10) * (at.x - 10) + (at.y - 20) * (at.y - 20) + (at.z - 30) * (at.z - 30));
+  ASSERT_GT(left, 1.0) << "the H-point is not yet at its fix point";
+  const double fixed[4] = {10, 20, 30, left};
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(At(*t[4], 0, 2 + c).type, RCT_NUMBER) << c;
+    EXPECT_NEAR(At(*t[4], 0, 2 + c).value, fixed[c], 1e-6) << c;
+  }
+  EXPECT_EQ(Text(At(*t[4], 0, 6)), StateText(RESTR_ACTIVE));
 
   // Joint fixation: the joint's current angles in degrees.
   ASSERT_EQ(t[5]->rows, 1);

@@ -181,5 +181,13 @@ std::pair<Point3d, Point3d> Face::calcInsideDer(double u, double v) const {
 
 bool Face::isInside(double u, double v) const { return calcInside(u, v) == Vector3d(); }
 
+bool Face::isOnFace(double u, double v) const {
+  if (!isInside(boundaries_.front(), u, v)) return false;
+  for (std::size_t i = 1; i < boundaries_.size(); ++i) {
+    if (isInside(boundaries_[i], u, v)) return false;
+  }
+  return true;
+}
+
 }  // namespace NSPosturePrediction
 }  // namespace NSCommonCode

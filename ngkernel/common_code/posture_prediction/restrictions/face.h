@@ -69,6 +69,9 @@ class Face : public ParametrizedGeometryObject {
   Vector3d calcInside(double u, double v, double& u_out, double& v_out) const;
   std::pair<Point3d, Point3d> calcInsideDer(double u, double v) const;
   bool isInside(double u, double v) const;
+  // Whether (u, v) lies on the face by the loops' winding tests alone: no
+  // boundary search runs, so it may be asked inside another search.
+  bool isOnFace(double u, double v) const;
 
   const BSplineSurface* getSurface() const { return surface_; }
   const std::vector<Loop>& getBoundaries() const { return boundaries_; }

@@ -16,16 +16,22 @@ QuasiNewtonSettings::QuasiNewtonSettings(const char* max_iterations_key, const c
 int QuasiNewtonSettings::minimizeFromMiddle(
     const NSModelFoundation::QuasiNewtonWrapper::QuasiNewtonUser& user, int n,
     std::vector<double>& x) const {
-  NSModelFoundation::QuasiNewtonWrapper wrapper;
-  wrapper.setMaxIterations(max_iterations_);
-  wrapper.setMsgLevel(msg_level_);
-  wrapper.setEpsilons(epsilon_, line_search_epsilon_, tolerance_);
   x.assign(static_cast<std::size_t>(n), 0.0);
   for (int i = 0; i < n; ++i) {
     double lower = 0.0, upper = 0.0;
     user.getLimits(i, lower, upper);
     x[static_cast<std::size_t>(i)] = (lower + upper) * 0.5;
   }
+  return minimizeFrom(user, x);
+}
+
+int QuasiNewtonSettings::minimizeFrom(
+    const NSModelFoundation::QuasiNewtonWrapper::QuasiNewtonUser& user,
+    std::vector<double>& x) const {
+  NSModelFoundation::QuasiNewtonWrapper wrapper;
+  wrapper.setMaxIterations(max_iterations_);
+  wrapper.setMsgLevel(msg_level_);
+  wrapper.setEpsilons(epsilon_, line_search_epsilon_, tolerance_);
   double minimum = 0.0;
   return wrapper.minimize(x, user, minimum);
 }

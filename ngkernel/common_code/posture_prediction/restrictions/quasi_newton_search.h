@@ -26,6 +26,10 @@ class QuasiNewtonSettings {
   // result: 0 converged, 2 iteration limit, 1 failure.
   int minimizeFromMiddle(const NSModelFoundation::QuasiNewtonWrapper::QuasiNewtonUser& user, int n,
                          std::vector<double>& x) const;
+  // The same from the start x (one entry per variable), which gets the
+  // point reached.
+  int minimizeFrom(const NSModelFoundation::QuasiNewtonWrapper::QuasiNewtonUser& user,
+                   std::vector<double>& x) const;
 
  private:
   NSModelFoundation::NumericalParamFile::Int max_iterations_;

@@ -287,15 +287,208 @@ DerivativeMap TargetRestriction::parametrizedDerivatives(const DOFSet& dofs) con
   });
 }
 
+namespace {
+
+// Grid intervals per parameter of a group member's start search: surfaces,
+// then curves and the boundary segments of faces.
+constexpr int kSurfaceIntervals = 8;
+constexpr int kCurveIntervals = 16;
+
+// A member point found by the group search and its parameters.
+struct Found {
+  double square = kHuge;  // squared distance to the body point
+  Point3d point;
+  std::vector<double> x;
+  void offer(double d, const Point3d& q, const std::vector<double>& at) {
+    if (d < square) {
+      square = d;
+      point = q;
+      x = at;
+    }
+  }
+};
+
+// The grid point of `object` nearest to p over the parameter box
+// [lower, upper], with `intervals` steps per parameter; with `face` only
+// grid points on the face count.
+void BestGridPoint(const ParametrizedGeometryObject& object, const Point3d& p,
+                   const std::vector<double>& lower, const std::vector<double>& upper,
+                   const Face* face, Found& found) {
+  const int n = static_cast<int>(lower.size());
+  const int intervals = n == 1 ? kCurveIntervals : kSurfaceIntervals;
+  std::vector<double> x(lower.size());
+  auto at = [&](int i, int k) {
+    const std::size_t j = static_cast<std::size_t>(i);
+    return k == intervals ? upper[j] : lower[j] + (upper[j] - lower[j]) * k / intervals;
+  };
+  for (int a = 0; a <= intervals; ++a) {
+    x[0] = at(0, a);
+    for (int b = 0; b <= (n == 2 ? intervals : 0); ++b) {
+      if (n == 2) x[1] = at(1, b);
+      if (face && !face->isOnFace(x[0], x[1])) continue;
+      const Point3d q = object.evalAt(x);
+      found.offer(sqrDist(p, q), q, x);
+    }
+  }
+}
+
+// The squared distance to `object` with the parameters bounded to a box.
+class BoxedDistance : public NSModelFoundation::QuasiNewtonWrapper::QuasiNewtonUser {
+ public:
+  BoxedDistance(const ParametrizedGeometryObject& object, const Point3d& p,
+                const std::vector<double>& lower, const std::vector<double>& upper)
+      : distance_(&object, p), lower_(lower), upper_(upper) {}
+  double computeFunc(const std::vector<double>& x) const override {
+    return distance_.computeFunc(x);
+  }
+  std::vector<double> computeDerivative(const std::vector<double>& x) const override {
+    return distance_.computeDerivative(x);
+  }
+  void getLimits(int index, double& lower, double& upper) const override {
+    lower = lower_[static_cast<std::size_t>(index)];
+    upper = upper_[static_cast<std::size_t>(index)];
+  }
+
+ private:
+  TargetRestriction::DistCalculator distance_;
+  std::vector<double> lower_, upper_;
+};
+
+// The quasi-Newton search of the squared distance from the start found,
+// within one grid step of it: a search over the whole domain of a closed
+// member (a ring) may step across its seam onto the far side of the
+// domain and stop there.  When it stops on the edge of its box inside the
+// domain, it goes on from there (a few times).  Its point replaces the
+// start when it is nearer (and, with `face`, on the face).
+void Refine(const ParametrizedGeometryObject& object, const Point3d& p,
+            const std::vector<double>& domain_lower, const std::vector<double>& domain_upper,
+            const Face* face, Found& found) {
+  if (found.x.empty()) return;
+  const std::size_t n = found.x.size();
+  const int intervals = n == 1 ? kCurveIntervals : kSurfaceIntervals;
+  std::vector<double> x = found.x;
+  for (int round = 0; round < 4; ++round) {
+    std::vector<double> lower(n), upper(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const double step = (domain_upper[i] - domain_lower[i]) / intervals;
+      lower[i] = std::max(domain_lower[i], x[i] - step);
+      upper[i] = std::min(domain_upper[i], x[i] + step);
+    }
+    const BoxedDistance user(object, p, lower, upper);
+    const int result = GroupSettings().minimizeFrom(user, x);
+    // 0 converged, 2 iteration limit: the point reached is used.
+    if (result != 0 && result != 2)
+      throw PosturePredictionException(kSource, __LINE__, 2, object.getName());
+    bool on_edge = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      on_edge = on_edge || (x[i] <= lower[i] && lower[i] > domain_lower[i]) ||
+                (x[i] >= upper[i] && upper[i] < domain_upper[i]);
+    }
+    if (!on_edge) break;
+  }
+  if (face && !face->isOnFace(x[0], x[1])) return;
+  const Point3d q = object.evalAt(x);
+  found.offer(sqrDist(p, q), q, x);
+}
+
+// The nearest point of a face's boundary curves to p: on each segment the
+// nearest of a grid of curve points, refined by the curve's own search
+// between its neighbours on the grid.  x gets the plane point.
+void NearestOnBoundary(const Face& face, const Point3d& p, Found& found) {
+  for (const Face::Loop& loop : face.getBoundaries()) {
+    for (const Face::_dummy& segment : loop) {
+      const double lo = std::min(segment.lowerLimit, segment.upperLimit);
+      const double hi = std::max(segment.lowerLimit, segment.upperLimit);
+      int best_k = 0;
+      double best = kHuge;
+      for (int k = 0; k <= kCurveIntervals; ++k) {
+        const double t = k == kCurveIntervals ? hi : lo + (hi - lo) * k / kCurveIntervals;
+        const double d = sqrDist(p, segment.cons->pointAt(t));
+        if (d < best) {
+          best = d;
+          best_k = k;
+        }
+      }
+      const double a = lo + (hi - lo) * std::max(best_k - 1, 0) / kCurveIntervals;
+      const double b = lo + (hi - lo) * std::min(best_k + 1, kCurveIntervals) / kCurveIntervals;
+      for (double t : {lo + (hi - lo) * best_k / kCurveIntervals,
+                       segment.cons->getClosestParam(p, a, std::min(b, hi))}) {
+        const Point2d plane = segment.cons->getPoint(t);
+        const Point3d q = segment.cons->pointAt(t);
+        found.offer(sqrDist(p, q), q, {plane.x(), plane.y()});
+      }
+    }
+  }
+}
+
+// The parameter box of a face: that of its outer loop's plane points,
+// inside the surface's domain.
+void FaceBox(const Face& face, std::vector<double>& lower, std::vector<double>& upper) {
+  lower.assign(2, kHuge);
+  upper.assign(2, -kHuge);
+  for (const Face::_dummy& segment : face.getBoundaries().front()) {
+    for (int k = 0; k <= kCurveIntervals; ++k) {
+      const double t =
+          segment.lowerLimit + (segment.upperLimit - segment.lowerLimit) * k / kCurveIntervals;
+      const Point2d q = segment.cons->getPoint(t);
+      lower[0] = std::min(lower[0], q.x());
+      upper[0] = std::max(upper[0], q.x());
+      lower[1] = std::min(lower[1], q.y());
+      upper[1] = std::max(upper[1], q.y());
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    double lo = 0.0, hi = 0.0;
+    face.getParamLimits(i, lo, hi);
+    const std::size_t j = static_cast<std::size_t>(i);
+    lower[j] = std::max(lower[j], lo);
+    upper[j] = std::min(upper[j], hi);
+    if (!(lower[j] <= upper[j])) {
+      lower[j] = lo;
+      upper[j] = hi;
+    }
+  }
+}
+
+}  // namespace
+
 Vector3d TargetRestriction::searchMember(const ParametrizedGeometryObject& member,
                                          const Point3d& p) const {
-  const DistCalculator user(&member, p);
-  std::vector<double> x;
-  const int result = GroupSettings().minimizeFromMiddle(user, member.getParamDimension(), x);
-  // 0 converged, 2 iteration limit: the point reached is used.
-  if (result != 0 && result != 2)
-    throw PosturePredictionException(kSource, __LINE__, 2, member.getName());
-  return p - member.evalAt(x);
+  // A search from the middle of the domain finds the local minimum of that
+  // basin, which on a curved member (a ring, a tube) may lie on its far
+  // side: the search starts from the nearest point of a parameter grid.
+  Found found;
+  const int n = member.getParamDimension();
+  if (const auto* face = dynamic_cast<const Face*>(&member)) {
+    // On a face the nearest point lies inside it, where the surface's
+    // distance is least, or on its boundary.  The surface is searched
+    // without the face's inside penalty: that penalty runs a search of its
+    // own, which cannot run inside this one.
+    const BSplineSurface& surface = *face->getSurface();
+    std::vector<double> lower, upper;
+    FaceBox(*face, lower, upper);
+    BestGridPoint(surface, p, lower, upper, face, found);
+    NearestOnBoundary(*face, p, found);
+    Refine(surface, p, lower, upper, face, found);
+  } else if (n == 1 || n == 2) {
+    std::vector<double> lower(static_cast<std::size_t>(n)), upper(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+      member.getParamLimits(i, lower[static_cast<std::size_t>(i)],
+                            upper[static_cast<std::size_t>(i)]);
+    BestGridPoint(member, p, lower, upper, nullptr, found);
+    Refine(member, p, lower, upper, nullptr, found);
+  } else {
+    const DistCalculator user(&member, p);
+    std::vector<double> x;
+    const int result = GroupSettings().minimizeFromMiddle(user, n, x);
+    if (result != 0 && result != 2)
+      throw PosturePredictionException(kSource, __LINE__, 2, member.getName());
+    return p - member.evalAt(x);
+  }
+  // No point of the member could be measured (its evaluations gave no
+  // number): the search failed.
+  if (found.x.empty()) throw PosturePredictionException(kSource, __LINE__, 2, member.getName());
+  return p - found.point;
 }
 
 double TargetRestriction::arcAngle(const Arc& target, const Point3d& p, bool& replaced) const {

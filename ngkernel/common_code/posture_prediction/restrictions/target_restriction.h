@@ -29,7 +29,10 @@ class TargetRestriction : public GeomDepRestriction {
  public:
   // The squared distance from a point to a parametrized target, for the
   // group search; on a face plus |c|^2 for the face's inside vector c, with
-  // the gradient 2 c * (S_u, S_v) that the face gives for it.
+  // the gradient 2 c * (S_u, S_v) that the face gives for it (the group
+  // search itself measures a face on its surface and boundary instead: the
+  // inside vector runs a search of its own, which cannot run inside
+  // another).
   class DistCalculator : public NSModelFoundation::QuasiNewtonWrapper::QuasiNewtonUser {
    public:
     DistCalculator(const ParametrizedGeometryObject* target, const Point3d& point);
@@ -127,7 +130,10 @@ class TargetRestriction : public GeomDepRestriction {
   DerivativeMap derive(const DOFSet& dofs, int line, const DerivativeRule& rule) const;
   ValueVector parametrizedValues() const;
   DerivativeMap parametrizedDerivatives(const DOFSet& dofs) const;
-  // The value vector of a parametrized group member, by quasi-Newton search.
+  // The value vector of a parametrized group member: the nearest point of a
+  // parameter grid (on a face: of its grid points on the face and of its
+  // boundary curves), refined by a quasi-Newton search within a grid step.
+  // PosturePredictionException 2 when a search fails.
   Vector3d searchMember(const ParametrizedGeometryObject& member, const Point3d& p) const;
   // The arc angle of the nearest arc point and whether it is an end that
   // replaced the projection's angle.

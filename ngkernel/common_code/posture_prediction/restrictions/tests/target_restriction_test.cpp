@@ -503,6 +503,88 @@ TEST_F(TargetRestrictionTest, GroupTakesTheNearestMember) {
   }
 }
 
+// Members with more than one minimum of the distance, and a trimmed face,
+// with the shipped search settings: a torus (a rational B-spline surface of
+// revolution) whose nearest point is opposite the middle of its parameter
+// domain, and a flat face whose surface is nearest outside the face.  The
+// answers are closed forms.
+TEST_F(TargetRestrictionTest, GroupFindsTheNearestPointOfARingAndOfATrimmedFace) {
+  const Point3d p = head();
+  auto& archive = GeometryArchive::getInstance();
+  // A circle's nine control points (x, y) and weights, for the degree-2
+  // rational B-spline of the knots below.
+  const double s = std::sqrt(0.5);
+  const double cx[9] = {1, 1, 0, -1, -1, -1, 0, 1, 1}, cy[9] = {0, 1, 1, 1, 0, -1, -1, -1, 0};
+  const double cw[9] = {1, s, 1, s, 1, s, 1, s, 1};
+  const std::vector<double> knots{0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
+  // A torus round an axis parallel to z, major radius 180 and minor 15,
+  // placed so that the body point lies 7 mm off its tube, `alpha` degrees
+  // round the axis from u = 0 and `beta` degrees up the tube from the outer
+  // equator; its point nearest the body point.
+  const double major = 180.0, minor = 15.0, gap = 7.0;
+  auto ring = [&](const char* name, double alpha, double beta) {
+    const double a = alpha * M_PI / 180.0, b = beta * M_PI / 180.0;
+    auto round = [&](double tube) {
+      const double radius = major + tube * std::cos(b);
+      return Vector3d(radius * std::cos(a), radius * std::sin(a), tube * std::sin(b));
+    };
+    const Point3d c = p - round(minor + gap);
+    BSplineSurface::ControlNet net(9, std::vector<Point3d>(9));
+    BSplineSurface::WeightNet weights(9, std::vector<double>(9));
+    for (int i = 0; i < 9; ++i) {
+      for (int j = 0; j < 9; ++j) {
+        const double radius = major + minor * cx[j];
+        net[i][j] = c + Vector3d(radius * cx[i], radius * cy[i], minor * cy[j]);
+        weights[i][j] = cw[i] * cw[j];
+      }
+    }
+    archive.addGeometryObject(new BSplineSurface(name, 3, 3, knots, knots, net, weights));
+    return c + round(minor);
+  };
+  // The nearest point off the parameter grid; and exactly opposite the
+  // middle of the domain, where the distance is stationary.
+  const Point3d on_ring = ring("ring", 10.0, 20.0);
+  const Point3d on_ring_ahead = ring("ring_ahead", 0.0, 0.0);
+  // A flat patch 30 mm below the body point, x from p.x to p.x + 400 and y
+  // within 200 of p.y, trimmed to its parameter square [0.25, 0.75]^2: the
+  // surface is nearest straight below p, the face at (p.x + 100, p.y).
+  auto* sheet = new BSplineSurface(
+      "sheet", 2, 2, {0, 0, 1, 1}, {0, 0, 1, 1},
+      BSplineSurface::ControlNet{{p + Vector3d(0, -200, -30), p + Vector3d(0, 200, -30)},
+                                 {p + Vector3d(400, -200, -30), p + Vector3d(400, 200, -30)}},
+      {});
+  archive.addGeometryObject(sheet);
+  std::vector<Face::_dummy> loop;
+  const std::vector<Point2d> corners{{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.75}, {0.25, 0.75}};
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    auto* edge = new CurveOnSurface("sheet_e" + std::to_string(i), sheet, 2, {0, 0, 1, 1},
+                                    {corners[i], corners[(i + 1) % 4]}, {});
+    archive.addGeometryObject(edge);
+    loop.push_back({edge, 0.0, 1.0});
+  }
+  archive.addGeometryObject(new Face("patch", sheet, {loop}));
+  archive.addGeometryObject(new Point("far", p + Vector3d(0, 0, 1000)));
+  const struct {
+    const char* group;
+    std::vector<std::string> members;
+    Point3d nearest;
+  } cases[] = {
+      {"ring_group", {"ring", "far"}, on_ring},
+      {"ring_ahead_group", {"ring_ahead", "far"}, on_ring_ahead},
+      {"face_group", {"patch", "far"}, p + Vector3d(100, 0, -30)},
+      {"both", {"patch", "ring", "far"}, on_ring},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.group);
+    const auto r = On(new Group(t.group, t.members));
+    const Vector3d v = AsVector(r->getValues());
+    // The distance to 1e-3 mm; the point, along which the distance changes
+    // only to second order, to 0.1 mm.
+    EXPECT_NEAR(v.length(), dist(p, t.nearest), 1e-3);
+    EXPECT_NEAR(dist(p - v, t.nearest), 0.0, 0.1);
+  }
+}
+
 TEST_F(TargetRestrictionTest, GroupEdgeCases) {
   const Point3d p = head();
   auto& archive = GeometryArchive::getInstance();
