@@ -70,6 +70,9 @@ int CmdShortcut(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
   if (objc != 2) return TCL_ERROR;
   int length = 0;
   const char* key = Tcl_GetStringFromObj(objv[1], &length);
+  // While a modal window (a question, a file selection) is open, the main
+  // window's menus take no input: its shortcuts neither.
+  if (DM_ModalWindow()) return TCL_OK;
   if (length == 1) KV_MenuShortcut(static_cast<unsigned char>(key[0]));
   return TCL_OK;
 }

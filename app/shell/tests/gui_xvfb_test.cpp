@@ -28,12 +28,14 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/shell/tests/startup_fixture.h"
+#include "app/shell/tests/window_manager.h"
 #include "testsupport/dialog_files.h"
 #include "testsupport/external_tools.h"
 
@@ -49,6 +51,7 @@ using korvel_test::RunToolWithOutput;
 struct Xvfb {
   pid_t pid = -1;
   std::string display;
+  std::unique_ptr<korvel_test_wm::WindowManager> wm;
   Xvfb() {
     int fds[2];
     if (pipe(fds) != 0) return;
@@ -74,8 +77,11 @@ struct Xvfb {
     }
     close(fds[0]);
     if (!number.empty()) display = ":" + number;
+    // The program runs under a window manager, as on a desktop.
+    if (!display.empty()) wm = std::make_unique<korvel_test_wm::WindowManager>(display);
   }
   ~Xvfb() {
+    wm.reset();
     if (pid > 0) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
