@@ -670,8 +670,18 @@ TEST_F(GuiMouse, AWholeStudyFromTheMenus) {
   const Widget* outputFile = Find(widgets, "GB_Analysis.ET_PrintToFile");
   const Widget* format = Find(widgets, "GB_Analysis.MT_PrintFileFormat");
   ASSERT_TRUE(outputFile && format);
-  ASSERT_TRUE(TypeInto(*outputFile, out + "/csv", false));
-  ASSERT_TRUE(Press(analysis, "W_KV_AutoAnalysis.PB_Start"));
+  ASSERT_TRUE(TypeInto(*outputFile, out + "/csv", false))
+      << "the output file field " << outputFile->width << "x" << outputFile->height << "+"
+      << outputFile->x << "+" << outputFile->y << (outputFile->onTop ? "" : " (covered)");
+  {
+    const std::vector<Widget> now = Widgets(*tk_, analysis);
+    const Widget* start = Find(now, "W_KV_AutoAnalysis.PB_Start");
+    const Frame f = FrameOf(*tk_, analysis);
+    ASSERT_TRUE(Press(analysis, "W_KV_AutoAnalysis.PB_Start"))
+        << "Start " << (start ? std::to_string(start->x) + "," + std::to_string(start->y) : "none")
+        << (start && !start->onTop ? " (covered)" : "") << " in the window " << f.frameWidth << "x"
+        << f.frameHeight << "+" << f.frameX << "+" << f.frameY;
+  }
   ASSERT_TRUE(FileComes(out + "/csv_restri.csv")) << "the CSV restrictions";
   ASSERT_TRUE(FileComes(out + "/csv_meas.csv")) << "the CSV body dimensions";
   // The run's workspace image, a TIFF file as ImageMagick reads it.

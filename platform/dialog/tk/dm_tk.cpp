@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/dialog/tk/gif_check.h"
@@ -876,9 +877,11 @@ void CheckFrames() {
       v.frameT = f.top;
       v.frameB = f.bottom;
     }
-    // The sizes the view asked for (the frame may not have them yet).
+    // The size the view asked for last (the frame may not have it yet).
     int cw = 0, ch = 0;
     std::sscanf(Eval({"wm", "geometry", w.path}).c_str(), "%dx%d", &cw, &ch);
+    if (const auto given = v.sizes.find(id); given != v.sizes.end() && given->second.first > 0)
+      std::tie(cw, ch) = given->second;
     const auto [roomW, roomH] = Room(id, w);
     const int width = std::min(cw, roomW), height = std::min(ch, roomH);
     if (width != cw || height != ch) {
@@ -1070,11 +1073,13 @@ const Widget* HostWindow() {
   return nullptr;
 }
 
-// A window's command buttons: the push buttons that end its children (none
-// placed by pixels).  They stand in the window's foot, below its scrolled
-// part, so they are in sight however small the window is.
+// A window's command buttons: the push buttons, and group boxes of push
+// buttons alone, that end its children (none placed by pixels).  They stand in the window's foot,
+// below its scrolled part, so they are in sight however small the window is.
+constexpr int kCommandButtons = 6;  // at most in a row of command buttons
 std::set<DM_ID> FootButtons(DM_ID window) {
   std::set<DM_ID> out;
+  int buttons = 0;
   const std::vector<DM_ID> children = Children(window);
   for (std::size_t k = children.size(); k-- > 0;) {
     const DM_ID c = children[k];
@@ -1084,9 +1089,17 @@ std::set<DM_ID> FootButtons(DM_ID window) {
     if (Class(c) == DMC_menu || Class(c) == DMC_menuitem ||
         (byPixels && Class(c) != DMC_pushbutton))
       continue;
-    if (Class(c) != DMC_pushbutton || byPixels) break;
+    // A group box of push buttons alone is a row of command buttons too.
+    bool row = Class(c) == DMC_groupbox && !Children(c).empty();
+    for (DM_ID b : row ? Children(c) : std::vector<DM_ID>())
+      row = row && Class(b) == DMC_pushbutton;
+    if ((Class(c) != DMC_pushbutton && !row) || byPixels) break;
     out.insert(c);
+    buttons += row ? static_cast<int>(Children(c).size()) : 1;
   }
+  // A long run of buttons is the window's content (a palette of tools), not
+  // its row of commands.
+  if (buttons > kCommandButtons) out.clear();
   return out;
 }
 
