@@ -261,6 +261,58 @@ proc ::dmtk::fit {w args} {
   $w.sc itemconfigure body -width $bw -height $bh
   $w.sc configure -scrollregion [::list 0 0 $bw $bh]
 }
+# A row of buttons that wraps to its frame's width: ::dmtk::flow f b1 b2 ...
+# places the buttons in the frame left to right, line after line; the frame
+# asks for the width of one line of them (at most 600 pixels, at least the
+# widest button) and the height its lines take, and lays them out again
+# whenever its width changes.
+proc ::dmtk::flow {f args} {
+  set ::dmtk::flowkids($f) $args
+  ::bind $f <Configure> [::list ::dmtk::reflow $f]
+  ::dmtk::reflow $f
+}
+proc ::dmtk::reflow {f} {
+  if {![::winfo exists $f] || ![::info exists ::dmtk::flowkids($f)]} return
+  set kids {}
+  set total 0
+  set widest 1
+  foreach k $::dmtk::flowkids($f) {
+    if {![::winfo exists $k]} continue
+    lappend kids $k
+    set kw [::expr {[::winfo reqwidth $k] + 4}]
+    incr total $kw
+    set widest [::expr {max($widest, $kw)}]
+  }
+  set want [::expr {max($widest, min($total, 600))}]
+  set W [::winfo width $f]
+  if {![::winfo ismapped $f] || $W < $widest} { set W [::expr {max($W, $want)}] }
+  set x 0
+  set y 0
+  set line 0
+  foreach k $kids {
+    set kw [::expr {[::winfo reqwidth $k] + 4}]
+    if {$x > 0 && $x + $kw > $W} {
+      set x 0
+      incr y $line
+      set line 0
+    }
+    ::place $k -in $f -x [::expr {$x + 2}] -y [::expr {$y + 2}]
+    # Above the row frame where the frame is its sibling made after it.
+    ::catch {::raise $k $f}
+    incr x $kw
+    set line [::expr {max($line, [::winfo reqheight $k] + 4)}]
+  }
+  incr y $line
+  set H [::expr {max($y, 1)}]
+  if {[$f cget -width] != $want || [$f cget -height] != $H} {
+    ::pack propagate $f 0
+    ::grid propagate $f 0
+    $f configure -width $want -height $H
+    # The window's scrolled part follows the new height.
+    set top [::winfo toplevel $f]
+    ::after idle [::list ::catch [::list ::dmtk::fit $top]]
+  }
+}
 )tcl";
 
 // Evaluates a command given as words: no word is substituted or parsed.
@@ -704,6 +756,13 @@ std::pair<int, int> Room(DM_ID id, const Widget& w) {
   return {std::max(100, width), std::max(100, height)};
 }
 
+// Whether a canvas lies inside `id`.
+bool HasCanvas(DM_ID id) {
+  for (DM_ID c : Children(id))
+    if (Class(c) == DMC_canvas || (Class(c) == DMC_groupbox && HasCanvas(c))) return true;
+  return false;
+}
+
 // Whether `id` holds another window in a host group box.
 bool Hosts(DM_ID id) {
   for (const auto& e : g_view->embedded)
@@ -733,8 +792,12 @@ void FitWindow(DM_ID id, bool fresh) {
   const int footH = footShown ? IntOf(Eval({"winfo", "reqheight", foot})) : 0;
   const int reqW = std::max(IntOf(Eval({"winfo", "reqwidth", inner})), footW);
   const int reqH = IntOf(Eval({"winfo", "reqheight", inner})) + footH;
-  const int modelW = static_cast<int>(Int(id, DMA_real_width));
-  const int modelH = static_cast<int>(Int(id, DMA_real_height));
+  // The model's size is the least only for a window that draws (a canvas
+  // or a body holding another window): other windows open at the size their
+  // content needs.
+  const bool draws = HostWithin(id) || HasCanvas(id);
+  const int modelW = draws ? static_cast<int>(Int(id, DMA_real_width)) : 0;
+  const int modelH = draws ? static_cast<int>(Int(id, DMA_real_height)) : 0;
   const auto [capW, capH] = Room(id, w);
   const bool hosts = Hosts(id);
   const bool grow = v.growHosts.erase(id) > 0;
@@ -1462,21 +1525,20 @@ std::vector<DM_ID> ShownOrder(DM_ID container) {
 
 // Packs the visible children of a container in their order, one below the
 // other; push buttons (and image buttons) that follow each other stand side
-// by side instead, up
-// to ten in a row (button bars, colour swatches), in row frames of the
-// container's own.  A canvas takes the space that is left: what follows it
-// is packed from the bottom up, so it stays below the canvas.
+// by side instead (button bars, colour swatches), in row frames of the
+// container's own that wrap them to their width.  A canvas takes the space that is left: what
+// follows it is packed from the bottom up, so it stays below the canvas.
 void Repack(DM_ID container) {
   const Widget* c = WidgetOf(container);
   if (!c) return;
   const std::string inner = Inner(*c);
-  constexpr int kPerRow = 10;
   // Row frames of an earlier packing first leave it, so the rows take their
   // places in order again.
   for (int k = 1;; ++k) {
     const std::string old = inner + ".row" + Num(k);
     if (Eval({"winfo", "exists", old}) != "1") break;
     Eval({"pack", "forget", old});
+    Eval({"unset", "-nocomplain", "::dmtk::flowkids(" + old + ")"});
   }
   // The shown children as units to pack: a widget, or a row of buttons.
   struct Unit {
@@ -1493,6 +1555,7 @@ void Repack(DM_ID container) {
     const Widget* w = WidgetOf(child);
     if (!w || w->cls == DMC_window) continue;
     Eval({"pack", "forget", w->path});
+    Eval({"place", "forget", w->path});
     if (!Flag(child, DMA_visible, true)) continue;
     if (!foot.empty() && w->path.compare(0, foot.size() + 1, foot + ".") == 0) {
       footButtons.push_back(w);
@@ -1501,8 +1564,7 @@ void Repack(DM_ID container) {
     // A group box of images alone is a tool bar: they stand side by side.
     const bool pushbutton =
         w->cls == DMC_pushbutton || w->button || (toolBar && w->cls == DMC_image);
-    if (pushbutton && !units.empty() && units.back().buttons &&
-        units.back().widgets.size() < static_cast<std::size_t>(kPerRow)) {
+    if (pushbutton && !units.empty() && units.back().buttons) {
       units.back().widgets.push_back(w);
       continue;
     }
@@ -1522,12 +1584,12 @@ void Repack(DM_ID container) {
     if (u.buttons) {
       const std::string row = inner + ".row" + Num(++rows);
       if (Eval({"winfo", "exists", row}) != "1") Eval({"frame", row});
-      Eval({"pack", row, "-side", side, "-anchor", "w", "-padx", "2", "-pady", "1"});
-      for (const Widget* b : u.widgets) {
-        Eval({"pack", b->path, "-in", row, "-side", "left", "-padx", "1"});
-        // Above the row frame made after it, so the frame does not hide it.
-        Eval({"raise", b->path, row});
-      }
+      Eval({"pack", row, "-side", side, "-anchor", "w", "-fill", "x", "-padx", "2", "-pady", "1"});
+      // The buttons wrap to the row's width (::dmtk::flow), each above the
+      // row frame made after it, so the frame does not hide it.
+      std::vector<std::string> words{"::dmtk::flow", row};
+      for (const Widget* b : u.widgets) words.push_back(b->path);
+      Eval(words);
     } else if (fills(w)) {
       Eval({"pack", w->path, "-side", side, "-fill", "both", "-expand", "1"});
     } else if (w->cls == DMC_groupbox || w->cls == DMC_tablefield || w->cls == DMC_listbox ||
@@ -1541,8 +1603,10 @@ void Repack(DM_ID container) {
   for (std::size_t k = units.size(); k-- > canvas + 1;) pack(units[k], "bottom");
   if (canvas < units.size()) pack(units[canvas], "top");
   if (!foot.empty() && Eval({"winfo", "exists", foot}) == "1") {
-    for (const Widget* b : footButtons)
-      Eval({"pack", b->path, "-in", foot, "-side", "left", "-padx", "2", "-pady", "3"});
+    Eval({"unset", "-nocomplain", "::dmtk::flowkids(" + foot + ")"});
+    std::vector<std::string> words{"::dmtk::flow", foot};
+    for (const Widget* b : footButtons) words.push_back(b->path);
+    Eval(words);
     if (footButtons.empty())
       Eval({"grid", "remove", foot});
     else
