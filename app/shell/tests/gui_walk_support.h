@@ -248,8 +248,12 @@ class TkClient {
   // Waits (up to `seconds`) for the program's view to register with the X
   // server: true when found.
   bool Connect(Program& program, int seconds) {
+    return Connect([&] { return program.Running(); }, seconds);
+  }
+  template <typename Alive>
+  bool Connect(Alive alive, int seconds) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < limit && program.Running()) {
+    while (std::chrono::steady_clock::now() < limit && alive()) {
       std::string names;
       if (Local("winfo interps", &names)) {
         Tcl_Obj* list = Tcl_NewStringObj(names.c_str(), -1);

@@ -263,7 +263,7 @@ proc ::dmtk::fit {w args} {
 }
 # A row of buttons that wraps to its frame's width: ::dmtk::flow f b1 b2 ...
 # places the buttons in the frame left to right, line after line; the frame
-# asks for the width of one line of them (at most 600 pixels, at least the
+# asks for the width of one line of them (at most 800 pixels, at least the
 # widest button) and the height its lines take, and lays them out again
 # whenever its width changes.
 proc ::dmtk::flow {f args} {
@@ -283,7 +283,7 @@ proc ::dmtk::reflow {f} {
     incr total $kw
     set widest [::expr {max($widest, $kw)}]
   }
-  set want [::expr {max($widest, min($total, 600))}]
+  set want [::expr {max($widest, min($total, 800))}]
   set W [::winfo width $f]
   if {![::winfo ismapped $f] || $W < $widest} { set W [::expr {max($W, $want)}] }
   set x 0
@@ -756,13 +756,6 @@ std::pair<int, int> Room(DM_ID id, const Widget& w) {
   return {std::max(100, width), std::max(100, height)};
 }
 
-// Whether a canvas lies inside `id`.
-bool HasCanvas(DM_ID id) {
-  for (DM_ID c : Children(id))
-    if (Class(c) == DMC_canvas || (Class(c) == DMC_groupbox && HasCanvas(c))) return true;
-  return false;
-}
-
 // Whether `id` holds another window in a host group box.
 bool Hosts(DM_ID id) {
   for (const auto& e : g_view->embedded)
@@ -792,12 +785,8 @@ void FitWindow(DM_ID id, bool fresh) {
   const int footH = footShown ? IntOf(Eval({"winfo", "reqheight", foot})) : 0;
   const int reqW = std::max(IntOf(Eval({"winfo", "reqwidth", inner})), footW);
   const int reqH = IntOf(Eval({"winfo", "reqheight", inner})) + footH;
-  // The model's size is the least only for a window that draws (a canvas
-  // or a body holding another window): other windows open at the size their
-  // content needs.
-  const bool draws = HostWithin(id) || HasCanvas(id);
-  const int modelW = draws ? static_cast<int>(Int(id, DMA_real_width)) : 0;
-  const int modelH = draws ? static_cast<int>(Int(id, DMA_real_height)) : 0;
+  const int modelW = static_cast<int>(Int(id, DMA_real_width));
+  const int modelH = static_cast<int>(Int(id, DMA_real_height));
   const auto [capW, capH] = Room(id, w);
   const bool hosts = Hosts(id);
   const bool grow = v.growHosts.erase(id) > 0;
