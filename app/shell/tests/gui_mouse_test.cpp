@@ -328,7 +328,13 @@ TEST_F(GuiMouse, TheColourWindowsSliderChangesTheWorkspaceBackground) {
   moved = Find(after, "GB_ColorMode.SB_Component1");
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(moved->sliderValue, 100) << "the model's value of the red slider";
+  for (const Widget& w : after)
+    if (w.tkClass == "Button" && w.text == "Apply" && w.mapped) apply = &w;
+  ASSERT_TRUE(OnScreen(*apply));
   ASSERT_TRUE(Click(*apply));
+  Settle(*tk_);
+  // The colour window goes (it may stand over the main window's workspace).
+  tk_->Send("::walk::close " + window, nullptr);
   Settle(*tk_);
   // The workspace's drawing: red over most of it.
   std::string workspace;

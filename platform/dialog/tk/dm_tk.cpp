@@ -923,6 +923,12 @@ void CheckFrames() {
       continue;
     }
     it = v.unchecked.erase(it);
+    // The window is on the screen (a window manager that reparents it need
+    // not expose its canvases, and its frame may map a moment later): each
+    // canvas draws its picture once the frame is up.
+    for (const auto& entry : v.canvases)
+      if (WindowOf(entry.second) == id)
+        Script("after 300 {catch {::dmtk::expose " + Num(entry.second) + "}}");
     if (f.left >= 0 && f.right >= 0 && f.top >= 0 && f.bottom >= 0 && f.top < 200) {
       v.frameL = f.left;
       v.frameR = f.right;
@@ -2368,6 +2374,10 @@ int CmdResize(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
     if (kglResizeWindow(window, width, height) != KGL_OK) return TCL_OK;
   }
   if (!DM_SetShownSize(id, width, height)) DropErrors();
+  // The display's window lost its picture with its old size: the canvas
+  // function draws it again (a window the window manager's placement made
+  // smaller would otherwise stay black).
+  if (!DM_QueueCanvasMessage(id, DM_MSG_PAINT, 0, 0, 0)) DropErrors();
   return TCL_OK;
 }
 
