@@ -402,7 +402,7 @@ int KV_ExtMessageBox(const char* owner, const char* title, const char* icon, con
     DM_CloseWindow(box);
   }
   int answer = BdmGetInteger(box, DMA_userdata, 0);
-  if (answer < 1 || answer > nb) answer = cancel;  // closed by its frame's close box
+  if (answer < 1) answer = cancel;  // closed by its frame's close box
   if (pressed) *pressed = static_cast<unsigned>(answer);
   if (info && infoState && infoBox) *infoState = BdmGetBoolean(infoBox, DMA_active, 0);
   for (DM_ID c : created) DM_Destroy(c, 0);
