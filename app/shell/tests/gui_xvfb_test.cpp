@@ -176,7 +176,11 @@ std::vector<std::string> ProgramWords(const std::string& display, Installation& 
                      "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
                      "20383 20402 20422 21041 0 2012 21404 0\n");
   std::vector<std::string> words = {"/usr/bin/env", "-i"};
-  for (const std::string& e : inst.Environment({"DISPLAY=" + display})) words.push_back(e);
+  // Some cases ask the program's view through Tk's send, which only the
+  // tests switch on.
+  for (const std::string& e :
+       inst.Environment({"DISPLAY=" + display, korvel_gui_walk::kSendSetting}))
+    words.push_back(e);
   words.push_back(KORVEL_GUI_PROGRAM);
   return words;
 }
