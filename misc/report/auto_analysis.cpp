@@ -473,6 +473,13 @@ int MergeValues(int kind, const std::vector<Run>& runs, tReport** out) {
   State& s = S();
   const tReport* reference = runs.front().report;
   const MergeRule* rule = RuleOf(kind, reference->format);
+  // Body dimensions the kernel measured carry no percentile (two columns):
+  // the percentile column is left out unless some manikin has one.
+  static const MergeRule body_values{"TX_KV_BodyDimensions", {"TX_KV_MassValue"}};
+  if (kind == RK_BODYMEAS && std::none_of(runs.begin(), runs.end(), [](const Run& r) {
+        return r.report->table.columns >= 3;
+      }))
+    rule = &body_values;
   tReport* merged = NewResult(reference, rule->title);
   if (merged == nullptr) return 8;
   const std::vector<const tReportTable*> ref_tables = ChainOf(reference);

@@ -427,7 +427,8 @@ TEST_F(AutoAnalysis, MergedResultsOfTwoManikinsAndThreeTasks) {
     }
 
   // Body dimensions: per measure of the man's report one table, a row per
-  // manikin with its value (the percentile cell keeps its type).
+  // manikin with its value; the kernel's measures have no percentile, and
+  // the tables no column for it.
   const tReport* body = KV_AutoAnaGetResult(RK_BODYMEAS);
   ASSERT_NE(body, nullptr);
   tables = Tables(body);
@@ -441,10 +442,11 @@ TEST_F(AutoAnalysis, MergedResultsOfTwoManikinsAndThreeTasks) {
     }
     for (std::size_t i = 0; i < tables.size() && static_cast<int>(i) < direct.table.rows; ++i) {
       ASSERT_EQ(tables[i]->rows, 2);
-      ASSERT_EQ(tables[i]->columns, 2);
+      ASSERT_EQ(tables[i]->columns, 1);
+      ASSERT_NE(tables[i]->headings, nullptr);
+      EXPECT_EQ(tables[i]->headings->next, nullptr) << "a heading beside the value's";
       EXPECT_EQ(At(*tables[i], m, 0).type, RCT_NUMBER);
       EXPECT_DOUBLE_EQ(At(*tables[i], m, 0).value, At(direct.table, static_cast<int>(i), 1).value);
-      EXPECT_EQ(At(*tables[i], m, 1).type, At(direct.table, static_cast<int>(i), 2).type);
       if (m == 1) {
         EXPECT_EQ(std::string(tables[i]->title), At(direct.table, static_cast<int>(i), 0).text);
       }
