@@ -7,10 +7,10 @@
 #include "app/analysis/distana.h"
 #include "app/analysis/kvautoresult.h"
 #include "app/analysis/lumbarcur.h"
+#include "app/core/dumpws.h"
 #include "app/core/kvdlgutil.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
-#include "app/core/dumpws.h"
 #include "app/shell/restrstate.h"
 #include "app/toolkit/kvprogress.h"
 #include "misc/report/analysis_reports.h"
@@ -81,7 +81,7 @@ int KV_AutoAnalysisUseHeader() {
   return KV_AutoAnaUseHeader();
 }
 int KV_AutoAnalysisDumpWorkspace() {
-  KV_AutoAnaSetImageWriter(KV_CmdDumpAllWorkspaces);
+  KV_AutoAnaSetImageWriter(KV_CmdDumpWorkspacesNumbered);
   return KV_AutoAnaDumpWorkspace();
 }
 int KV_AutoAnalysisUseBodyDimensions() { return KV_AutoAnaUseBodyDimensions(); }

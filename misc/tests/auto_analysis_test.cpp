@@ -17,6 +17,7 @@
 #include "base/memory.h"
 #include "base/str.h"
 #include "misc/report/analysis_reports.h"
+#include "misc/report/report_text.h"
 #include "misc/report/restriction_report.h"
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
@@ -174,8 +175,15 @@ TEST_F(AutoAnalysis, TheWorkspaceImageOfARunGoesToTheWriter) {
   g_imageResult = 0;
   EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 0);
   ASSERT_EQ(g_images.size(), 1u);
-  EXPECT_EQ(g_images[0].rfind(out + "_wsp_", 0), 0u) << g_images[0];
-  EXPECT_EQ(g_images[0].substr(g_images[0].size() - 4), ".tif") << g_images[0];
+  // The writer numbers the picture by its workspace: no run counter in the
+  // name, a second run writes the same file, whatever else named files.
+  EXPECT_EQ(g_images[0], out + "_wsp.tif");
+  char* other = StrNewF2(out.c_str(), __FILE__, __LINE__);
+  KV_CreateReportFileName(&other, 1, 6);
+  StrFreeF2(&other, __FILE__, __LINE__);
+  EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 0);
+  ASSERT_EQ(g_images.size(), 2u);
+  EXPECT_EQ(g_images[1], g_images[0]);
   g_imageResult = 7;
   EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 1) << "a failed image";
   KV_AutoAnaSetImageWriter(nullptr);
