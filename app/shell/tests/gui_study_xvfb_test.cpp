@@ -259,4 +259,42 @@ TEST_F(GuiStudy, DeletingAGroupWithdrawsTheQuestionAboutItsLevel) {
   EXPECT_GT(drawnPixels(after, false).size(), lever / 2) << "the lever went";
 }
 
+// Create geometry > Surface from four points...: each of the sixteen entry
+// fields has its label shown on the screen above it (Name, x, y, z of each
+// corner), and the window says in which order the corners are meant.
+TEST_F(GuiStudy, TheFourPointSurfaceLabelsItsFields) {
+  if (!Start("")) GTEST_SKIP() << "no X server or no program on it";
+  const std::string tools = ChooseFromMenu("Geometry", "Create geometry...", "W_KV_CADTools");
+  ASSERT_FALSE(tools.empty()) << "the Create geometry window did not open";
+  ASSERT_TRUE(Press(tools, "W_KV_CADTools.PB_Mode13"));
+  const std::string window = WaitForWindow("W_KV_CreateSurface4Points");
+  ASSERT_FALSE(window.empty()) << "the four-point window did not open";
+  Settle(*tk_);
+  const std::vector<Widget> widgets = Widgets(*tk_, window);
+  bool order = false;
+  for (const Widget& w : widgets)
+    order = order ||
+            (w.mapped && OnScreen(w) && w.text.find("around the outline") != std::string::npos);
+  EXPECT_TRUE(order) << "the window does not say the corners' order";
+  const char* const fields[4][2] = {
+      {"ET_Name", "Name"}, {"ET_x", "x (mm)"}, {"ET_y", "y (mm)"}, {"ET_z", "z (mm)"}};
+  for (int corner = 1; corner <= 4; ++corner)
+    for (const auto& field : fields) {
+      const std::string box = "GB_Point" + std::to_string(corner) + ".";
+      const Widget* entry = Find(widgets, box + field[0]);
+      ASSERT_NE(entry, nullptr) << box << field[0];
+      EXPECT_TRUE(OnScreen(*entry)) << box << field[0];
+      // The label: a shown text of the same box just above the entry, or
+      // beside it on its left.
+      bool labelled = false;
+      for (const Widget& w : widgets) {
+        if (!w.mapped || w.text != field[1] || w.object.find(box) == std::string::npos) continue;
+        const bool above = w.y + w.height <= entry->y + 2 && w.y + w.height >= entry->y - 12;
+        const bool left = w.x + w.width <= entry->x + 2 && std::abs(w.y - entry->y) < entry->height;
+        labelled = labelled || ((above || left) && OnScreen(w));
+      }
+      EXPECT_TRUE(labelled) << box << field[0] << " has no label \"" << field[1] << "\"";
+    }
+}
+
 }  // namespace KORVEL_UNITY_ID
