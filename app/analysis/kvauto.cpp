@@ -197,12 +197,18 @@ int CheckFiles(const std::vector<AutoAnaDataSetRow>& dataSets,
 // its message.
 // 0 no result file exists, 1 one exists and is writable, 2 one cannot be
 // created, 3 one exists and is not writable; `which` the first concerned.
-int CheckResultFiles(const std::string& output, int format, std::string* which) {
+int CheckResultFiles(const std::string& output, int format, int imageFormat, std::string* which) {
+  // The workspace picture (kind 1) is the first workspace's,
+  // <output>_wsp_1.<image format>: named here without the report module's
+  // picture counter, which naming would advance.
   static const int kinds[10] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 12};
   int result = 0;
   for (int kind : kinds) {
     char* name = StrNewF2(output.c_str(), __FILE__, __LINE__);
-    KV_CreateReportFileName(&name, kind, format);
+    if (kind == 1)
+      KV_CreateFrameFileName(&name, 1, imageFormat);
+    else
+      KV_CreateReportFileName(&name, kind, format);
     const std::string file = name ? name : "";
     StrFreeF2(&name, __FILE__, __LINE__);
     if (Exists(file)) {
@@ -647,7 +653,7 @@ int KV_AutoGetMaskValues() {
     if (const int rc = KV_AutoNormaliseOutput(&s.outputFile, kWindow, true)) return Refuse(rc);
     if (field) BdmSetString(field, DMA_content, 0, s.outputFile.c_str());
     std::string which;
-    const int check = CheckResultFiles(s.outputFile, s.txtFormat, &which);
+    const int check = CheckResultFiles(s.outputFile, s.txtFormat, s.gfxFormat, &which);
     if (check == 1) {
       int answer = 0;
       KV_Message(kWindow, KV_SEV_QUERY, KV_MB_YESNO, 2, &answer, MSG_PAR_STRING, which.c_str(),

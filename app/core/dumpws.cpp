@@ -318,11 +318,23 @@ class Offscreen {
   std::vector<long> hookShown_;  // the manikins shown through the display's hook
 };
 
+// Every printable workspace's picture; numbered: each file numbered by its
+// workspace, also a single one.
+int DumpWorkspaces(const char* name, bool numbered);
+
 }  // namespace
 
 extern "C" {
 
-int KV_CmdDumpAllWorkspaces(const char* name) {
+int KV_CmdDumpAllWorkspaces(const char* name) { return DumpWorkspaces(name, false); }
+
+int KV_CmdDumpWorkspacesNumbered(const char* name) { return DumpWorkspaces(name, true); }
+
+}  // extern "C"
+
+namespace {
+
+int DumpWorkspaces(const char* name, bool numbered) {
   const std::string path = name ? name : "";
   const std::string format = FormatOf(path);
   if (format.empty()) return kBadName;
@@ -332,9 +344,9 @@ int KV_CmdDumpAllWorkspaces(const char* name) {
   if (printable.list.empty()) {
     Offscreen scene;
     if (int rc = scene.Draw(&image)) return rc;
-    return Write(image.get(), format, path);
+    return Write(image.get(), format, numbered ? Numbered(path, 1) : path);
   }
-  const bool several = printable.list.size() > 1;
+  const bool several = numbered || printable.list.size() > 1;
   for (std::size_t k = 0; k < printable.list.size(); ++k) {
     if (int rc = Capture(printable.list[k]->workstation, 1.0, 1.0, 0, &image)) return rc;
     const std::string file = several ? Numbered(path, static_cast<int>(k) + 1) : path;
@@ -342,6 +354,10 @@ int KV_CmdDumpAllWorkspaces(const char* name) {
   }
   return 0;
 }
+
+}  // namespace
+
+extern "C" {
 
 int KV_DumpWsMacroCommand(const char* command, const char* const argv[], int* rc) {
   if (!command || std::string(command) != "DumpWorkspaces") return 0;

@@ -29,6 +29,9 @@ enum { KV_DUMP_WIDTH = 1024, KV_DUMP_HEIGHT = 768 };
 // the picture back fails; 28, 29 or 75 after the message of a start scene
 // that cannot be set up; 1 when a manikin cannot be shown.
 int KV_CmdDumpAllWorkspaces(const char* name);
+// The same, every picture numbered by its workspace, also a single one:
+// <stem>_1.<ext>, <stem>_2.<ext> …; the offscreen picture is <stem>_1.<ext>.
+int KV_CmdDumpWorkspacesNumbered(const char* name);
 
 // The macro command DumpWorkspaces FileName, by name: 0 for another
 // command; with rc, runs it (the name cut to 255 characters) and 1.

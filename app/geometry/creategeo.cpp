@@ -711,7 +711,8 @@ int Compute() {
                : kLookup;
     }
     case 13: {
-      const t3DPoint corners[4] = {p[0], p[2], p[3], p[1]};
+      // The corners in the order the user gives them around the outline.
+      const t3DPoint corners[4] = {p[0], p[1], p[2], p[3]};
       Buffer* o = Out("GB_Object");
       if (!o) return kLookup;
       o->Clear();

@@ -323,6 +323,9 @@ int KV_DeleteEnvElementRemEntries(void) {
 }
 
 int KV_DeleteEnvElementOk(void) {
+  // A pick's question about its group level, still open, concerns objects
+  // that may go now: answered later it would name an object that is gone.
+  KV_GeoParentWithdraw(Chosen);
   int envGraph = 0;
   if (const int rc = KV_GraphAdminGetEnvironmentGraphID(1, &envGraph)) return rc;
   DM_ID table = Find(kTable);
@@ -385,6 +388,7 @@ int KV_DeleteEnvElementOk(void) {
 }
 
 int KV_DeleteEnvElementCancel(void) {
+  KV_GeoParentWithdraw(Chosen);
   KV_SelectSetWorkFunc(nullptr);
   KV_SelectSetCancelFunc(nullptr);
   KV_SelectInit();

@@ -82,7 +82,7 @@ int KV_AutoAnalysisUseHeader() {
   return KV_AutoAnaUseHeader();
 }
 int KV_AutoAnalysisDumpWorkspace() {
-  KV_AutoAnaSetImageWriter(KV_CmdDumpAllWorkspaces);
+  KV_AutoAnaSetImageWriter(KV_CmdDumpWorkspacesNumbered);
   return KV_AutoAnaDumpWorkspace();
 }
 int KV_AutoAnalysisUseBodyDimensions() { return KV_AutoAnaUseBodyDimensions(); }

@@ -3,6 +3,7 @@
 // against closed forms, and the error numbers.
 #include "app/geometry/creategeo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -128,7 +129,8 @@ double Dist(const t3DPoint& a, const t3DPoint& b) {
 
 TEST_F(CreateGeoTest, SurfaceFromFourPointsPreviewCreateUndoRedoCancel) {
   Open(13, "W_KV_CreateSurface4Points");
-  const t3DPoint p[4] = {{0, 0, 0}, {100, 0, 0}, {0, 100, 10}, {100, 100, 30}};
+  // Corners in order around the outline.
+  const t3DPoint p[4] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 30}, {0, 100, 10}};
   // Inputs in any order: Create stays off until all four are read.
   EXPECT_NE(TypePoint("GB_Point3", p[2].x, p[2].y, p[2].z), 0);
   EXPECT_FALSE(CreateAllowed());
@@ -140,8 +142,9 @@ TEST_F(CreateGeoTest, SurfaceFromFourPointsPreviewCreateUndoRedoCancel) {
   const unsigned long s = Output("GB_Object");
   ASSERT_NE(s, 0u);
   int highlighted = -1;
-  // Corners handed over as 1, 3, 4, 2: (0,0) p1, (0,1) p3, (1,1) p4, (1,0) p2.
-  const double uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  // The corners around the patch's border: (0,0) p1, (0,1) p2, (1,1) p3,
+  // (1,0) p4.
+  const double uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
   for (int k = 0; k < 4; ++k) {
     t3DPoint q{};
     ASSERT_EQ(EvalBSplineSurfaceById(s, uv[k][0], uv[k][1], &q), 0);
@@ -173,6 +176,43 @@ TEST_F(CreateGeoTest, SurfaceFromFourPointsPreviewCreateUndoRedoCancel) {
   EXPECT_EQ(TypeOf(preview), 0);
   EXPECT_EQ(GraphOf(GT_BSPLINE_SURFACE, preview), 0);
   EXPECT_NE(IdOf("MY_SURFACE"), 0u);
+}
+
+// The corners of a rectangle given around its outline make the rectangle:
+// every corner on the surface, and the normal (the cross product of the
+// parameter derivatives, by differences) the same way up everywhere, which a
+// twisted bow-tie is not: its normal turns over inside.
+TEST_F(CreateGeoTest, SurfaceFromFourPointsTakesTheCornersAroundTheOutline) {
+  Open(13, "W_KV_CreateSurface4Points");
+  const t3DPoint p[4] = {{400, -200, 0}, {700, -200, 0}, {700, 200, 0}, {400, 200, 0}};
+  for (int k = 0; k < 4; ++k) TypePoint("GB_Point" + std::to_string(k + 1), p[k].x, p[k].y, p[k].z);
+  const unsigned long s = Output("GB_Object");
+  ASSERT_NE(s, 0u);
+  const auto at = [&](double u, double v) {
+    t3DPoint q{};
+    EXPECT_EQ(EvalBSplineSurfaceById(s, u, v, &q), 0);
+    return q;
+  };
+  for (const t3DPoint& corner : p) {
+    double nearest = 1e30;
+    for (double u : {0.0, 1.0})
+      for (double v : {0.0, 1.0}) nearest = std::min(nearest, Dist(at(u, v), corner));
+    EXPECT_LT(nearest, 1e-9) << corner.x << "," << corner.y;
+  }
+  // The normal's z at the first corner: each other place agrees with it.
+  const double h = 1e-3;
+  double first = 0;
+  for (double u = 0.05; u < 1; u += 0.1)
+    for (double v = 0.05; v < 1; v += 0.1) {
+      const t3DPoint a = at(u, v), du = at(u + h, v), dv = at(u, v + h);
+      const double nz = (du.x - a.x) * (dv.y - a.y) - (du.y - a.y) * (dv.x - a.x);
+      if (first == 0) first = nz;
+      EXPECT_GT(nz * first, 0) << "turned over at " << u << "," << v;
+      EXPECT_NEAR(a.z, 0, 1e-9);
+      EXPECT_GE(a.x, 400 - 1e-9);
+      EXPECT_LE(a.x, 700 + 1e-9);
+    }
+  KV_CancelCollectingGeomEl();
 }
 
 TEST_F(CreateGeoTest, LinesPlanesCirclesAndMeshesAgainstClosedForms) {

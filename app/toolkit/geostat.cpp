@@ -150,4 +150,13 @@ int KV_GeoParentSelected(int index) {
   return 0;
 }
 
+int KV_GeoParentWithdraw(tGeoParentCallback callback) {
+  if (!callback || g_parentCallback != callback) return 0;
+  g_parentCallback = nullptr;
+  if (DM_ID window = KV_GetObjectIDFromMainDialog("W_KV_GeoParentSel"))
+    BdmSetBoolean(window, DMA_visible, 0, 0);
+  if (DM_ID list = ParentList()) DM_CallMethod(list, ":clear", 0, nullptr, nullptr);
+  return 0;
+}
+
 }  // extern "C"

@@ -42,6 +42,9 @@ int KV_SelectGeoParent(const char* name, tGeoParentCallback callback);
 // The list entry `index` (from 1) chosen: the window closes and the stored
 // callback gets its text.  0.
 int KV_GeoParentSelected(int index);
+// Withdraws a question shown for `callback`: the window closes and the
+// callback is not called.  A question for another callback stays.  0.
+int KV_GeoParentWithdraw(tGeoParentCallback callback);
 
 }  // extern "C"
 

@@ -480,6 +480,10 @@ int PrepareHeaderReport(const tReportInfo*, tReport* report, int number) {
 }
 
 int PrepareBodymeasReport(const tReportInfo*, tReport* report, int number) {
+  // The system's own measures (two columns) come with no percentile.
+  if (report != nullptr && report->table.columns == 2)
+    return PrepareOneTable(report, RK_BODYMEAS, number,
+                           {"TX_KV_BodyDimensions", "TX_KV_MassValue"});
   return PrepareOneTable(report, RK_BODYMEAS, number,
                          {"TX_KV_BodyDimensions", "TX_KV_MassValue", "TX_KV_LeadMeasByPercentile"});
 }
@@ -1150,7 +1154,9 @@ int KV_CreateBodymeasReport(tReport* report) {
   tListObject list{};
   if (KVS_CalcBodyMeasures(manikin, BMD_SYSTEM, &list.bodyMeasIds) != KVSERR_OK) return 1;
   const tAnthroIDList& measures = list.bodyMeasIds;
-  if (!Shape(table, measures.count, 3)) {
+  // The kernel measures the manikin; what percentile of a population each
+  // measure is, nothing here knows: the table has no percentile column.
+  if (!Shape(table, measures.count, 2)) {
     DestroyListObjectCont(&list, LT_BODYMEAS_W_IDS);
     return 8;
   }
@@ -1165,7 +1171,6 @@ int KV_CreateBodymeasReport(tReport* report) {
     }
     SetText(Cell(table, i, 0), individual.c_str());
     SetNumber(Cell(table, i, 1), measures.values[i]);
-    Cell(table, i, 2).type = RCT_NONE;
   }
   DestroyListObjectCont(&list, LT_BODYMEAS_W_IDS);
   return result;

@@ -10,6 +10,7 @@
 #include "base/str.h"
 #include "misc/report/analysis_reports.h"
 #include "misc/report/report_export.h"
+#include "misc/report/report_text.h"
 #include "misc/report/restriction_report.h"
 #include "misc/tools/enum_texts.h"
 #include "misc/tools/kv_utils.h"
@@ -473,6 +474,13 @@ int MergeValues(int kind, const std::vector<Run>& runs, tReport** out) {
   State& s = S();
   const tReport* reference = runs.front().report;
   const MergeRule* rule = RuleOf(kind, reference->format);
+  // Body dimensions the kernel measured carry no percentile (two columns):
+  // the percentile column is left out unless some manikin has one.
+  static const MergeRule body_values{"TX_KV_BodyDimensions", {"TX_KV_MassValue"}};
+  if (kind == RK_BODYMEAS && std::none_of(runs.begin(), runs.end(), [](const Run& r) {
+        return r.report->table.columns >= 3;
+      }))
+    rule = &body_values;
   tReport* merged = NewResult(reference, rule->title);
   if (merged == nullptr) return 8;
   const std::vector<const tReportTable*> ref_tables = ChainOf(reference);
@@ -925,16 +933,13 @@ int KV_AutoAnaRunAll(int m, int t, int outcome) {
     if (result != 0) break;
     AddRun(s.runs[k], RunEntry{s.bodyDimensionName, manikin_id, s.taskName, task_id, report});
   }
-  // The run's workspace image beside the reports: <output>_wsp_<n>.<format>.
+  // The run's workspace image beside the reports: <output>_wsp.<format>,
+  // which the writer numbers by the workspace (<output>_wsp_1.<format> for
+  // the first).  The same run writes the same names again.
   if (result == 0 && s.on.workspace && s.hasOutputFile && !s.outputFile.empty()) {
-    char* name = NewText(s.outputFile.c_str());
-    if (name == nullptr) {
-      result = 8;
-    } else {
-      KV_CreateReportFileName(&name, RK_WORKSPACE, s.graphicsFormat);
-      if (g_image_writer == nullptr || g_image_writer(name) != 0) result = 1;
-      FreeText(&name);
-    }
+    const std::string name =
+        s.outputFile + "_wsp." + getFileSuffixFromExportFormat(s.graphicsFormat);
+    if (g_image_writer == nullptr || g_image_writer(name.c_str()) != 0) result = 1;
   }
   FreeReportInfo(&info);
   return result;

@@ -48,9 +48,10 @@ int KV_AutoAnaSetTxtOutputFormat(const char* name);
  * setting 11 (TIFF). */
 int KV_AutoAnaSetGfxOutputFormat(const char* name);
 int KV_AutoAnaSetFilename(const char* name, int kind);
-/* The writer of a run's workspace image: the file (its extension names the
- * image format); 0 when written.  The program installs its own; without
- * one a run with the workspace image switched on fails (1). */
+/* The writer of a run's workspace images: the file <output>_wsp.<ext> (its
+ * extension names the image format), which the writer numbers by the
+ * workspace, <output>_wsp_1.<ext> for the first; 0 when written.  The program installs its own;
+ * without one a run with the workspace image switched on fails (1). */
 typedef int (*tAutoAnaImageWriter)(const char* file);
 void KV_AutoAnaSetImageWriter(tAutoAnaImageWriter writer);
 /* Records the switched-on analyses of the active manikin's posture for run

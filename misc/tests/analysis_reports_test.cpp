@@ -767,7 +767,8 @@ TEST_F(AnalysisReportsDataSets, BodyDimensionsFromTheKernelOrFromTheFile) {
   const tReportTable& t = report_.table;
   ASSERT_EQ(t.rows, list.bodyMeasIds.count);
   ASSERT_GT(t.rows, 0);
-  ASSERT_EQ(t.columns, 3);
+  // No percentile is known for the system's measures: no column for it.
+  ASSERT_EQ(t.columns, 2);
   for (int i = 0; i < t.rows; ++i) {
     char* name = nullptr;
     ASSERT_EQ(KVS_MapId2Name(man, MPM_BODYMEAS, list.bodyMeasIds.ids[i], OF_INDIVIDUAL, &name),
@@ -786,7 +787,30 @@ TEST_F(AnalysisReportsDataSets, BodyDimensionsFromTheKernelOrFromTheFile) {
     kvsFreeString(&name);
     EXPECT_EQ(At(t, i, 1).type, RCT_NUMBER);
     EXPECT_EQ(At(t, i, 1).value, list.bodyMeasIds.values[i]);
-    EXPECT_EQ(At(t, i, 2).type, RCT_NONE);
+  }
+  {
+    // As CSV, read back by python: a heading per column, no empty
+    // percentile field, the kernel's values.
+    const std::string csv = temp_.file("kernel_bodymeas.csv");
+    ASSERT_EQ(PrepareBodymeasReport(nullptr, &report_, 0), 0);
+    report_.format = RF_CSV;
+    report_.fileName = StrNewF2(csv.c_str(), __FILE__, __LINE__);
+    report_.newFile = 1;
+    report_.decimalPoint = 1;
+    ASSERT_EQ(KV_ExportReport(&report_, nullptr), 0);
+    const std::vector<std::string> rows = CsvRows(temp_, csv);
+    const std::size_t n = static_cast<std::size_t>(t.rows);
+    ASSERT_GT(rows.size(), n);
+    const std::size_t first = rows.size() - n;
+    EXPECT_EQ(rows[first - 1], "TX_KV_BodyDimensions|TX_KV_MassValue");
+    for (int i = 0; i < t.rows; ++i) {
+      const std::string& row = rows[first + static_cast<std::size_t>(i)];
+      char value[32];
+      std::snprintf(value, sizeof value, "%.2f", list.bodyMeasIds.values[i]);
+      // (Each row ends with a separator: an empty last field.)
+      EXPECT_EQ(row, Text(At(t, i, 0)) + "|" + value + "|") << i;
+    }
+    StrFreeF2(&report_.fileName, __FILE__, __LINE__);
   }
   DestroyListObjectCont(&list, LT_BODYMEAS_W_IDS);
 

@@ -17,6 +17,7 @@
 #include "base/memory.h"
 #include "base/str.h"
 #include "misc/report/analysis_reports.h"
+#include "misc/report/report_text.h"
 #include "misc/report/restriction_report.h"
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
@@ -174,8 +175,15 @@ TEST_F(AutoAnalysis, TheWorkspaceImageOfARunGoesToTheWriter) {
   g_imageResult = 0;
   EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 0);
   ASSERT_EQ(g_images.size(), 1u);
-  EXPECT_EQ(g_images[0].rfind(out + "_wsp_", 0), 0u) << g_images[0];
-  EXPECT_EQ(g_images[0].substr(g_images[0].size() - 4), ".tif") << g_images[0];
+  // The writer numbers the picture by its workspace: no run counter in the
+  // name, a second run writes the same file, whatever else named files.
+  EXPECT_EQ(g_images[0], out + "_wsp.tif");
+  char* other = StrNewF2(out.c_str(), __FILE__, __LINE__);
+  KV_CreateReportFileName(&other, 1, 6);
+  StrFreeF2(&other, __FILE__, __LINE__);
+  EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 0);
+  ASSERT_EQ(g_images.size(), 2u);
+  EXPECT_EQ(g_images[1], g_images[0]);
   g_imageResult = 7;
   EXPECT_EQ(KV_AutoAnaRunAll(1, 1, 0), 1) << "a failed image";
   KV_AutoAnaSetImageWriter(nullptr);
@@ -427,7 +435,8 @@ TEST_F(AutoAnalysis, MergedResultsOfTwoManikinsAndThreeTasks) {
     }
 
   // Body dimensions: per measure of the man's report one table, a row per
-  // manikin with its value (the percentile cell keeps its type).
+  // manikin with its value; the kernel's measures have no percentile, and
+  // the tables no column for it.
   const tReport* body = KV_AutoAnaGetResult(RK_BODYMEAS);
   ASSERT_NE(body, nullptr);
   tables = Tables(body);
@@ -441,10 +450,11 @@ TEST_F(AutoAnalysis, MergedResultsOfTwoManikinsAndThreeTasks) {
     }
     for (std::size_t i = 0; i < tables.size() && static_cast<int>(i) < direct.table.rows; ++i) {
       ASSERT_EQ(tables[i]->rows, 2);
-      ASSERT_EQ(tables[i]->columns, 2);
+      ASSERT_EQ(tables[i]->columns, 1);
+      ASSERT_NE(tables[i]->headings, nullptr);
+      EXPECT_EQ(tables[i]->headings->next, nullptr) << "a heading beside the value's";
       EXPECT_EQ(At(*tables[i], m, 0).type, RCT_NUMBER);
       EXPECT_DOUBLE_EQ(At(*tables[i], m, 0).value, At(direct.table, static_cast<int>(i), 1).value);
-      EXPECT_EQ(At(*tables[i], m, 1).type, At(direct.table, static_cast<int>(i), 2).type);
       if (m == 1) {
         EXPECT_EQ(std::string(tables[i]->title), At(direct.table, static_cast<int>(i), 0).text);
       }

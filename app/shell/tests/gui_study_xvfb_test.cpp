@@ -1,0 +1,300 @@
+// Steps of a study done with the mouse alone under an X server of 1280 x
+// 1024, each checked against the input it started from: the geometry of the
+// example cockpit as its data describe it.
+// The places to click come from what Tk reports of the program's widgets;
+// the clicks and the typing are xdotool's, so they reach the program as a
+// person's would.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/shell/tests/gui_walk_support.h"
+#include "testsupport/kernel_installation.h"
+
+namespace KORVEL_UNITY_ID {
+
+using namespace korvel_gui_walk;
+
+// The program started under its own X server with the probe in place and
+// its main window shown.
+class GuiStudy : public ::testing::Test {
+ protected:
+  bool Start(const std::string& startup) {
+    if (x_.display().empty()) return false;
+    program_ = std::make_unique<Program>(ProgramWords(x_.display(), inst_, startup));
+    tk_ = std::make_unique<TkClient>(x_.display());
+    EXPECT_TRUE(tk_->ok()) << tk_->error();
+    if (!tk_->ok() || !tk_->Connect(*program_, 90)) return false;
+    std::string result;
+    EXPECT_TRUE(tk_->Send(kProbeScript, &result)) << result;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
+      bool workspace = false;
+      for (const Shown& s : ShownWindows(*tk_)) {
+        if (s.object == "W_KV_Main") main_ = s.path;
+        workspace = workspace || s.title == "Workspace 1";
+      }
+      if (workspace && !main_.empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    return false;
+  }
+  std::string WaitForWindow(const std::string& object, int seconds = 30) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
+      for (const Shown& s : ShownWindows(*tk_))
+        if (s.object == object) return s.path;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return std::string();
+  }
+  bool PointOf(const std::string& script, long* px, long* py) {
+    std::string text;
+    if (!tk_->Send(script, &text)) return false;
+    const std::vector<std::string> xy = tk_->Split(text);
+    if (xy.size() != 2) return false;
+    *px = Number(xy[0]);
+    *py = Number(xy[1]);
+    return true;
+  }
+  static const Widget* Find(const std::vector<Widget>& widgets, const std::string& name) {
+    for (const Widget& w : widgets)
+      if (w.mapped && w.object.size() >= name.size() &&
+          w.object.compare(w.object.size() - name.size(), name.size(), name) == 0)
+        return &w;
+    return nullptr;
+  }
+  static bool OnScreen(const Widget& w) {
+    return w.x >= 0 && w.y >= 0 && w.x + w.width <= kScreenWidth &&
+           w.y + w.height <= kScreenHeight && w.onTop;
+  }
+  bool Click(const Widget& w, int clicks = 1) {
+    return ClickAt(x_.display(), w.x + w.width / 2, w.y + w.height / 2, clicks);
+  }
+  // A click on the menu bar's `menu` and one on its `entry`, until the
+  // window of the dialog object `object` opens; its Tk path, or empty.
+  std::string ChooseFromMenu(const std::string& menu, const std::string& entry,
+                             const std::string& object) {
+    std::string window;
+    for (int attempt = 0; attempt < 5 && window.empty() && program_->Running(); ++attempt) {
+      if (attempt > 0) Xdotool(x_.display(), {"key", "Escape"});
+      Settle(*tk_);
+      long px = 0, py = 0;
+      if (!PointOf(TkClient::Join({"::walk::menubarPoint", main_, menu}), &px, &py)) return "";
+      if (!ClickAt(x_.display(), px, py)) return "";
+      long ex = 0, ey = 0;
+      for (int k = 0; k < 20 && !PointOf(TkClient::Join({"::walk::postedPoint", entry}), &ex, &ey);
+           ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (ex > 0 && !ClickAt(x_.display(), ex, ey)) return "";
+      window = WaitForWindow(object, 5);
+    }
+    if (!window.empty()) Settle(*tk_);
+    return window;
+  }
+  bool Press(const std::string& window, const std::string& name) {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* w = Find(widgets, name);
+    if (!w || !OnScreen(*w)) return false;
+    const bool clicked = Click(*w);
+    Settle(*tk_);
+    return clicked;
+  }
+  bool TypeInto(const Widget& w, const std::string& text, bool enter) {
+    if (!OnScreen(w) || !Click(w, 3)) return false;
+    if (!Xdotool(x_.display(), {"type", "--delay", "5", text})) return false;
+    if (enter && !Xdotool(x_.display(), {"key", "Return"})) return false;
+    Settle(*tk_);
+    return true;
+  }
+  // The texts of the shown message boxes; empty when none is shown.
+  std::string BoxText() {
+    std::string text;
+    for (const Shown& s : ShownWindows(*tk_))
+      if (s.object == "W_KV_MessageBox")
+        for (const Widget& w : Widgets(*tk_, s.path))
+          if (w.mapped && !w.text.empty()) text += " [" + w.text + "]";
+    return text;
+  }
+  bool IsShown(const std::string& object) {
+    for (const Shown& s : ShownWindows(*tk_))
+      if (s.object == object) return true;
+    return false;
+  }
+  bool WaitForClose(const std::string& object, int seconds = 60) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
+      if (!IsShown(object)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // The path typed into the file selection and taken with its OK button.
+  bool ChoosePath(const std::string& path) {
+    const std::string window = WaitForWindow("W_KV_FileSelect");
+    if (window.empty()) return false;
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* field = Find(widgets, "W_KV_FileSelect.ET_Path");
+    return field && TypeInto(*field, path, false) && Press(window, "W_KV_FileSelect.PB_Ok") &&
+           WaitForClose("W_KV_FileSelect");
+  }
+  // The frame of the first workspace window.
+  Frame Workspace() {
+    for (const Shown& s : ShownWindows(*tk_))
+      if (s.title == "Workspace 1") return FrameOf(*tk_, s.path);
+    return Frame();
+  }
+  // The screen, captured into the temporary directory.
+  Picture Screen() { return Capture(x_.display(), inst_.tmp() + "/screen.xwd"); }
+
+  XServer x_;
+  korvel_test::Installation inst_;
+  std::unique_ptr<Program> program_;
+  std::unique_ptr<TkClient> tk_;
+  std::string main_;
+};
+
+// Geometry > Delete geometry...: the rim picked in the workspace asks for
+// its group level; while it asks, the group RIM is typed into the window and
+// deleted.  The rim's pixels go, the rest of the cockpit stays, and the
+// question about the object that is gone is withdrawn: no message claims
+// that RIM is unknown.
+TEST_F(GuiStudy, DeletingAGroupWithdrawsTheQuestionAboutItsLevel) {
+  if (!Start("")) GTEST_SKIP() << "no X server or no program on it";
+  ASSERT_FALSE(ChooseFromMenu("File", "Import IGES...", "W_KV_FileSelect").empty());
+  ASSERT_TRUE(ChoosePath(korvel_test::RepoDir() + "/examples/data/cockpit.igs"));
+  Settle(*tk_, 10000);
+  const std::string window = ChooseFromMenu("Geometry", "Delete geometry...", "W_KV_DelEnvElement");
+  ASSERT_FALSE(window.empty()) << "the Delete geometry window did not open";
+
+  // The drawn pixels of the workspace, coloured ones (not the grey of texts
+  // and axes).  The rim is drawn red, the lever green.
+  const Frame wsp = Workspace();
+  ASSERT_GT(wsp.width, 0);
+  const auto drawnPixels = [&](const Picture& screen, bool red) {
+    std::vector<std::pair<long, long>> drawn;
+    for (long y = wsp.y + wsp.menuBar + 2; y < wsp.y + wsp.height - 2; ++y)
+      for (long x = wsp.x + 2; x < wsp.x + wsp.width - 2; ++x) {
+        const unsigned char* p = screen.at(x, y);
+        if (red ? p[0] > 150 && p[1] < 80 && p[2] < 80 : p[1] > 150 && p[0] < 80 && p[2] < 80)
+          drawn.emplace_back(x, y);
+      }
+    return drawn;
+  };
+  const Picture before = Screen();
+  ASSERT_GT(before.width, 0);
+  const std::vector<std::pair<long, long>> drawn = drawnPixels(before, true);
+  ASSERT_FALSE(drawn.empty()) << "the rim is not drawn";
+  const std::size_t lever = drawnPixels(before, false).size();
+  ASSERT_GT(lever, 0u) << "the lever is not drawn";
+
+  // A click on the rim's pixels until a pick asks for the level of the
+  // group RIM.
+  std::string parents, asked;
+  for (std::size_t k = 0; k < drawn.size() && parents.find("[RIM]") == std::string::npos;
+       k += 1 + drawn.size() / 20) {
+    if (!asked.empty()) Press(asked, "W_KV_GeoParentSel.PB_Cancel");  // another group
+    ASSERT_TRUE(ClickAt(x_.display(), drawn[k].first, drawn[k].second));
+    Settle(*tk_);
+    asked = WaitForWindow("W_KV_GeoParentSel", 2);
+    parents.clear();
+    if (asked.empty()) continue;
+    std::string items;
+    for (const Widget& w : Widgets(*tk_, asked))
+      if (w.tkClass == "Listbox") tk_->Send(w.path + " get 0 end", &items);
+    for (const std::string& item : tk_->Split(items)) parents += "[" + item + "]";
+  }
+  ASSERT_NE(parents.find("[RIM]"), std::string::npos)
+      << "no pick in the workspace asked for the rim's group level: " << parents;
+  // The question moved aside, as a user drags it off the window below it.
+  std::string ignored;
+  tk_->Send("wm geometry " + asked + " -0-0", &ignored);
+  Settle(*tk_);
+
+  {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* entry = Find(widgets, "W_KV_DelEnvElement.ET_AddDelElement");
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(TypeInto(*entry, "RIM", true));
+  }
+  ASSERT_EQ(BoxText(), "") << "typing the name of the group";
+  ASSERT_TRUE(Press(window, "W_KV_DelEnvElement.PB_Delete")) << "Delete is not shown sensitive";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  Settle(*tk_);
+  EXPECT_EQ(BoxText(), "") << "after Delete";
+  // A question still shown is answered as the user would: the group RIM,
+  // the last level of the list, and OK.
+  asked = WaitForWindow("W_KV_GeoParentSel", 1);
+  const bool stillAsked = !asked.empty();
+  if (stillAsked) {
+    for (const Widget& w : Widgets(*tk_, asked)) {
+      std::string box;
+      if (w.tkClass != "Listbox" || !tk_->Send(w.path + " bbox end", &box)) continue;
+      const std::vector<std::string> b = tk_->Split(box);
+      if (b.size() == 4)
+        ClickAt(x_.display(), w.x + Number(b[0]) + Number(b[2]) / 2,
+                w.y + Number(b[1]) + Number(b[3]) / 2);
+    }
+    Settle(*tk_);
+    Press(asked, "W_KV_GeoParentSel.PB_Ok");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Settle(*tk_);
+  }
+  EXPECT_FALSE(stillAsked) << "the question about the deleted group's level is still shown";
+  EXPECT_EQ(BoxText(), "") << "after the question was answered";
+
+  // The rim is no longer drawn (what stays red is the axis cross's x
+  // arrow); the lever is.
+  Press(window, "W_KV_DelEnvElement.PB_Stop");
+  Settle(*tk_);
+  const Picture after = Screen();
+  ASSERT_GT(after.width, 0);
+  EXPECT_LT(drawnPixels(after, true).size(), drawn.size() / 4) << "the rim is still drawn";
+  EXPECT_GT(drawnPixels(after, false).size(), lever / 2) << "the lever went";
+}
+
+// Create geometry > Surface from four points...: each of the sixteen entry
+// fields has its label shown on the screen above it (Name, x, y, z of each
+// corner), and the window says in which order the corners are meant.
+TEST_F(GuiStudy, TheFourPointSurfaceLabelsItsFields) {
+  if (!Start("")) GTEST_SKIP() << "no X server or no program on it";
+  const std::string tools = ChooseFromMenu("Geometry", "Create geometry...", "W_KV_CADTools");
+  ASSERT_FALSE(tools.empty()) << "the Create geometry window did not open";
+  ASSERT_TRUE(Press(tools, "W_KV_CADTools.PB_Mode13"));
+  const std::string window = WaitForWindow("W_KV_CreateSurface4Points");
+  ASSERT_FALSE(window.empty()) << "the four-point window did not open";
+  Settle(*tk_);
+  const std::vector<Widget> widgets = Widgets(*tk_, window);
+  bool order = false;
+  for (const Widget& w : widgets)
+    order = order ||
+            (w.mapped && OnScreen(w) && w.text.find("around the outline") != std::string::npos);
+  EXPECT_TRUE(order) << "the window does not say the corners' order";
+  const char* const fields[4][2] = {
+      {"ET_Name", "Name"}, {"ET_x", "x (mm)"}, {"ET_y", "y (mm)"}, {"ET_z", "z (mm)"}};
+  for (int corner = 1; corner <= 4; ++corner)
+    for (const auto& field : fields) {
+      const std::string box = "GB_Point" + std::to_string(corner) + ".";
+      const Widget* entry = Find(widgets, box + field[0]);
+      ASSERT_NE(entry, nullptr) << box << field[0];
+      EXPECT_TRUE(OnScreen(*entry)) << box << field[0];
+      // The label: a shown text of the same box just above the entry, or
+      // beside it on its left.
+      bool labelled = false;
+      for (const Widget& w : widgets) {
+        if (!w.mapped || w.text != field[1] || w.object.find(box) == std::string::npos) continue;
+        const bool above = w.y + w.height <= entry->y + 2 && w.y + w.height >= entry->y - 12;
+        const bool left = w.x + w.width <= entry->x + 2 && std::abs(w.y - entry->y) < entry->height;
+        labelled = labelled || ((above || left) && OnScreen(w));
+      }
+      EXPECT_TRUE(labelled) << box << field[0] << " has no label \"" << field[1] << "\"";
+    }
+}
+
+}  // namespace KORVEL_UNITY_ID
