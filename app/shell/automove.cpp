@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/core/appcntxt.h"
 #include "app/core/kvdisplay.h"
@@ -14,6 +15,7 @@
 #include "app/core/kvworkspace.h"
 #include "app/core/manstate.h"
 #include "app/core/undoredo.h"
+#include "app/geometry/coldetect.h"
 #include "app/posture/restriction.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/restrstate.h"
@@ -22,9 +24,12 @@
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
+#include "geom/geofacet.h"
+#include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsmanikin.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/kvs_func_failure.h"
 #include "platform/dialog/dm.h"
 
 namespace {
@@ -33,6 +38,74 @@ int g_running = 0;
 int g_showIntermediate = 0;
 long g_internalUpdate = 0;
 int g_intermediateNumber = 1;
+// Why the latest computation could not pre-position the manikin.
+std::string g_prePositionReason;
+// The environment the latest computed posture touches.
+std::string g_contacts;
+
+// The reason of a refused pre-positioning in the user's words: the kernel's
+// text of the cause, and for the H-point the seat reference it lacks.
+std::string PrePositionReason(long manikin) {
+  std::string why = kvsLastKernelInfo();
+  if (why.empty()) why = "the kernel gives no reason";
+  char* point = nullptr;
+  if (KVS_GetPreAdjustmentPoint(manikin, &point) == KVSERR_OK && point &&
+      std::strcmp(point, "PHPT") == 0 && why.rfind("the task neither fixes", 0) == 0)
+    why +=
+        " (the H-point has no seat reference: fix it at the seat reference point, or "
+        "choose another pre-adjustment point in the options)";
+  kvsFreeString(&point);
+  return why;
+}
+
+// The body parts of the computed posture that touch a face of the
+// environment, as "part - face" pairs in the user's words ("Right thigh -
+// RIM(0)"), by the kernel's collision test of the manikin's collision
+// approximation against the faces' facets; empty when nothing touches or
+// there is no environment.  The collision detection window builds its own
+// test set again before its next check.
+std::string EnvironmentContacts(long manikin) {
+  tIDList ids{0, nullptr};
+  tNameList names{0, nullptr};
+  if (KGS_GetGlobalIndicesOfType(GT_FACE, &ids, &names) != 0) return "";
+  KVS_CollDetectClearObjects();
+  KV_ColDetReInitNecessary();
+  bool added = false;
+  for (int k = 0; k < ids.count; ++k) {
+    const char* name = names.names ? names.names[k] : nullptr;
+    auto* facets =
+        static_cast<tGeoTriangleList*>(MemAlloc0F2(sizeof(tGeoTriangleList), __FILE__, __LINE__));
+    if (name && *name && facets &&
+        ExtGeoFacet_GetTriangles(static_cast<unsigned long>(ids.ids[k]), -1, facets) == 0 &&
+        facets->numOfTriangles > 0 && KVS_CollDetectAddTriangleList(name, facets) == KVSERR_OK)
+      added = true;
+    GeoFacet_DeleteTriangleList(&facets);
+    if (names.names && names.names[k]) StrFreeF2(&names.names[k], __FILE__, __LINE__);
+  }
+  MemFreeF2(&names.names, __FILE__, __LINE__);
+  MemFreeF2(&ids.ids, __FILE__, __LINE__);
+  std::string text;
+  tListObject result{};
+  if (added && KVS_CollDetectAddManikin(manikin, 0) == KVSERR_OK &&
+      KVS_CollDetectCheck(&result.collisions) == KVSERR_OK) {
+    for (int k = 0; k < result.collisions.count; ++k) {
+      const tCollisionPair& pair = result.collisions.pairs[k];
+      if (pair.kind != 1 || pair.firstManikin != manikin || !pair.third.objectName) continue;
+      char* part = nullptr;
+      std::string entry = KVS_MapId2Name(manikin, MPM_ELEMENT, pair.firstBodyPart,
+                                         OF_INDIVIDUAL_PREFERED, &part) == KVSERR_OK &&
+                                  part
+                              ? part
+                              : "a body part";
+      kvsFreeString(&part);
+      entry += std::string(" - ") + pair.third.objectName;
+      if (text.find(entry) == std::string::npos) text += (text.empty() ? "" : ", ") + entry;
+    }
+    DestroyListObjectCont(&result, LT_COLLISION_RESULTS);
+  }
+  KVS_CollDetectClearObjects();
+  return text;
+}
 
 // Set with a value of at most 9 characters.
 bool EnvSet(const char* name) {
@@ -101,6 +174,7 @@ int AbortCheck() {
 }
 
 int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
+  g_prePositionReason.clear();
   options->animType = AT_LINK_CHAIN;
   options->animState = AS_START;
   options->logMode = LOG_OFF;
@@ -114,7 +188,10 @@ int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
     g_running = 0;
     if (code == KVSERR_UNDEF_RESTRICTION_FOUND) return 420;
     if (code == KVSERR_EXT_GRIP_TOO_MANY_RESTR) return 395;
-    if (code == KVSERR_PREPOSITION_IMPOSSIBLE) return 408;
+    if (code == KVSERR_PREPOSITION_IMPOSSIBLE) {
+      g_prePositionReason = PrePositionReason(manikin);
+      return 408;
+    }
     return 1;
   }
   long scratch = 0;
@@ -219,6 +296,7 @@ int StartOnce(bool* again) {
       return result;
     } else {
       result = Drive(manikin, &options, &diag, 1, 1);
+      if (result == 0 && diag != MD_ABORTED) KV_AutoMoveCheckEnvironment(manikin);
     }
     computed = true;
     switch (result) {
@@ -230,7 +308,8 @@ int StartOnce(bool* again) {
         break;
       case 408: {
         int answer = 0;
-        KV_Message(kWindow, KV_SEV_QUERY, KV_MB_YESNO, 72, &answer, MSG_PAR_END);
+        KV_Message(kWindow, KV_SEV_QUERY, KV_MB_YESNO, 72, &answer, MSG_PAR_STRING,
+                   g_prePositionReason.c_str(), MSG_PAR_END);
         KV_Message(kWindow, KV_SEV_INFO, KV_MB_OK, 57, nullptr, MSG_PAR_END);
         UncheckPrePosition();
         if (answer == KV_ANS_YES) {
@@ -257,6 +336,7 @@ extern "C" {
 int KV_AutoMove(long manikin, tAnimParam* options, long* diag, int seatInteraction, int update,
                 int undo) {
   if (!options || !diag) return 1;
+  g_prePositionReason.clear();
   if (EnvSet("KORVEL_AUTMOV_SHOW_INTERMEDIATE_POSTURES")) g_showIntermediate = 1;
   g_running = 1;
   if (seatInteraction) {
@@ -287,6 +367,17 @@ int KV_StopAutoMove() {
 }
 
 long KV_AutoMoveGetInternalUpdateFlag() { return g_internalUpdate; }
+
+const char* KV_AutoMovePrePositionReason() { return g_prePositionReason.c_str(); }
+
+const char* KV_AutoMoveEnvironmentContacts() { return g_contacts.c_str(); }
+
+int KV_AutoMoveCheckEnvironment(long manikin) {
+  // A posture through the environment does not pass for a good one.
+  g_contacts = EnvironmentContacts(manikin);
+  if (!g_contacts.empty()) KV_PostCalcStatus(15, MSG_PAR_STRING, g_contacts.c_str(), MSG_PAR_END);
+  return g_contacts.empty() ? 0 : 1;
+}
 
 int KV_AutoMoveUpdateManikin(long manikin) {
   if (g_internalUpdate) {
