@@ -45,8 +45,7 @@ std::string g_contacts;
 
 // The reason of a refused pre-positioning in the user's words: the kernel's
 // text of the cause, and for the H-point the seat reference it lacks.
-std::string PrePositionReason(long manikin) {
-  std::string why = kvsLastKernelInfo();
+std::string PrePositionReason(long manikin, std::string why) {
   if (why.empty()) why = "the kernel gives no reason";
   char* point = nullptr;
   if (KVS_GetPreAdjustmentPoint(manikin, &point) == KVSERR_OK && point &&
@@ -182,6 +181,8 @@ int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
   tKvManState* saved = undo ? SavePosture() : nullptr;
   KVS_SetAnimateCheckAbortFunc(AbortCheck);
   const long code = KVS_Animate(manikin, options, diag);
+  // The kernel's words for a refusal last until the next kernel call.
+  const std::string kernelWhy = code == KVSERR_PREPOSITION_IMPOSSIBLE ? kvsLastKernelInfo() : "";
   KVS_SetAnimateCheckAbortFunc(nullptr);
   if (code != KVSERR_OK) {
     FreeSaved(saved);
@@ -189,7 +190,7 @@ int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
     if (code == KVSERR_UNDEF_RESTRICTION_FOUND) return 420;
     if (code == KVSERR_EXT_GRIP_TOO_MANY_RESTR) return 395;
     if (code == KVSERR_PREPOSITION_IMPOSSIBLE) {
-      g_prePositionReason = PrePositionReason(manikin);
+      g_prePositionReason = PrePositionReason(manikin, kernelWhy);
       return 408;
     }
     return 1;
