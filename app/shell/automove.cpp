@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/core/appcntxt.h"
 #include "app/core/kvdisplay.h"
@@ -63,6 +64,40 @@ std::string PrePositionReason(long manikin, std::string why) {
 // approximation against the faces' facets; empty when nothing touches or
 // there is no environment.  The collision detection window builds its own
 // test set again before its next check.
+// The faces the task's active targets aim at (a face, or a group and so its
+// faces "NAME(i)"): a hand that reaches one touches it by design.
+bool AimedAt(const std::vector<std::string>& aims, const std::string& face) {
+  for (const std::string& aim : aims)
+    if (face == aim || face.rfind(aim + "(", 0) == 0) return true;
+  return false;
+}
+std::vector<std::string> TargetFaces(long manikin) {
+  std::vector<std::string> aims;
+  tPelvisRestrictions pelvis{};
+  tGripRestrictions grips{};
+  tListObject lists[5]{};
+  if (KVS_GetRestrictions(manikin, &pelvis, &lists[0].restrictions, &grips, &lists[1].restrictions,
+                          &lists[2].restrictions, &lists[3].restrictions) == KVSERR_OK &&
+      lists[2].restrictions.type == RT_TARGET_POINT) {
+    const auto* targets = static_cast<const tTargetRestri*>(lists[2].restrictions.entries);
+    for (int k = 0; k < lists[2].restrictions.count; ++k)
+      if (targets[k].state == RESTR_ACTIVE && targets[k].geomObjName)
+        aims.emplace_back(targets[k].geomObjName);
+  }
+  for (char** text : {&pelvis.rotation.condition, &pelvis.translation.condition,
+                      &grips.right.condition, &grips.left.condition})
+    if (*text) StrFreeF2(text, __FILE__, __LINE__);
+  for (int k = 0; k < 4; ++k) DestroyListObjectCont(&lists[k], LT_RESTRICTIONS);
+  return aims;
+}
+// A hand or a finger element ("HAR", "ZG2L", ...).
+bool HandElement(const std::string& generic) {
+  if (generic.size() == 3)
+    return generic.compare(0, 2, "HA") == 0 && (generic[2] == 'R' || generic[2] == 'L');
+  return generic.size() == 4 && std::strchr("DZMRK", generic[0]) && generic[1] == 'G' &&
+         generic[2] >= '1' && generic[2] <= '3' && (generic[3] == 'R' || generic[3] == 'L');
+}
+
 std::string EnvironmentContacts(long manikin) {
   tIDList ids{0, nullptr};
   tNameList names{0, nullptr};
@@ -83,6 +118,7 @@ std::string EnvironmentContacts(long manikin) {
   }
   MemFreeF2(&names.names, __FILE__, __LINE__);
   MemFreeF2(&ids.ids, __FILE__, __LINE__);
+  const std::vector<std::string> aims = TargetFaces(manikin);
   std::string text;
   tListObject result{};
   if (added && KVS_CollDetectAddManikin(manikin, 0) == KVSERR_OK &&
@@ -91,6 +127,14 @@ std::string EnvironmentContacts(long manikin) {
       const tCollisionPair& pair = result.collisions.pairs[k];
       if (pair.kind != 1 || pair.firstManikin != manikin || !pair.third.objectName) continue;
       char* part = nullptr;
+      if (AimedAt(aims, pair.third.objectName) &&
+          KVS_MapId2Name(manikin, MPM_ELEMENT, pair.firstBodyPart, OF_GENERIC, &part) ==
+              KVSERR_OK &&
+          part && HandElement(part)) {
+        kvsFreeString(&part);
+        continue;
+      }
+      kvsFreeString(&part);
       std::string entry = KVS_MapId2Name(manikin, MPM_ELEMENT, pair.firstBodyPart,
                                          OF_INDIVIDUAL_PREFERED, &part) == KVSERR_OK &&
                                   part

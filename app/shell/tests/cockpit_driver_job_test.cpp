@@ -190,7 +190,8 @@ TEST_F(CockpitDriverJob, TheDriverSitsOnTheSeatReferenceWithTheHandOnTheRim) {
 // reference is reported as touching a thigh exactly when the rim passes
 // through a thigh by the skin (a margin of 10 mm either way for the
 // collision test's approximation of the body), naming the thigh and the
-// rim; the seated posture's report names no thigh.
+// rim but not the hand the task puts there; the seated posture is not
+// reported.
 TEST_F(CockpitDriverJob, APostureThroughTheRimIsReported) {
   const std::map<std::string, P3> points =
       ExportedPoints(korvel_test::ReadFile(out_->file("cockpit_free.exp")));
@@ -208,12 +209,12 @@ TEST_F(CockpitDriverJob, APostureThroughTheRimIsReported) {
   } else if (clearance > 10.0) {
     EXPECT_EQ(reported.find("thigh"), std::string::npos) << clearance << "\n" << err;
   }
-  // The seated posture touches the rim with the hand alone.
-  const std::size_t seated =
-      err.find("touches the environment", at == std::string::npos ? 0 : at + 1);
-  const std::string second =
-      seated == std::string::npos ? "" : err.substr(seated, err.find('\n', seated) - seated);
-  EXPECT_EQ(second.find("thigh"), std::string::npos) << err;
+  // The hand on the rim is what the task asks for, not reported; the seated
+  // posture touches nothing else.
+  EXPECT_EQ(reported.find("hand"), std::string::npos) << err;
+  EXPECT_EQ(err.find("touches the environment", at == std::string::npos ? 0 : err.find('\n', at)),
+            std::string::npos)
+      << err;
 }
 
 }  // namespace KORVEL_UNITY_ID
