@@ -100,6 +100,7 @@ SqpShare* SqpShared() { return &g_share; }
 void SQPINI(I32* status) {
   *status = 0;
   g_share = SqpShare{};
+  g_share.resetScale = 1.0;
 }
 
 // ---------------------------------------------------------------------------
@@ -281,9 +282,8 @@ __attribute__((target("avx2"))) void HessFourWide(int nvar, int lh, const double
 
 // The start of four rows' sums of D·Lᵀ·v: v itself plus the entries of the
 // block's own triangle, in the order both sweeps keep.
-inline void HessBlockTriangle(const double* c0, const double* c1, const double* c2,
-                              const double* v, int i, double& s0, double& s1, double& s2,
-                              double& s3) {
+inline void HessBlockTriangle(const double* c0, const double* c1, const double* c2, const double* v,
+                              int i, double& s0, double& s1, double& s2, double& s3) {
   s0 = v[i];
   s1 = v[i + 1];
   s2 = v[i + 2];
@@ -451,6 +451,14 @@ void SQPBFG(const I32* level, const I32* n, const I32* ldh, double* factors, con
     for (int i = 1; i <= nn; ++i) E(y, i) = theta * E(y, i) + (1.0 - theta) * a * E(bd, i);
   }
   if (lv >= 40) TxtD("THETA USED IN BFGS UPDATE WAS ", theta);
+  // The curvature along an undamped step, yᵀy/sᵀy: the scale of the
+  // identity that a reset of B puts back (never below the identity's own).
+  if (theta == 1.0 && sy > 0.0) {
+    double yy = 0.0;
+    for (int i = 1; i <= nn; ++i) yy += E(y, i) * E(y, i);
+    const double scale = yy / sy;
+    if (std::isfinite(scale)) g_share.resetScale = std::fmax(1.0, scale);
+  }
 
   bool ended = false;
   // Adds y·yᵀ to the factored matrix (`add`, by CHUP01) or takes it away (by
@@ -773,7 +781,12 @@ void SQPCCV(const I32* level, const I32* iter, const I32* n, const I32* ml, cons
     if (g_share.conb > 1.0 / eps) {
       if (lv >= 10) Txt("WARNING :- /SQPCCV/ CONDITION OF LAGRANGIAN HESSIAN IS BAD");
       if (lv >= 1) Txt("WARNUNG:-/SQPCCV/HESSEMATRIX AUF ID. ZURUECKGESETZT");
+      // The identity at the curvature the last updates measured: the unit
+      // identity on a problem whose curvature is thousands made every step
+      // after a reset a long one that the line search cut to a few
+      // thousandths, and the run crawled from reset to reset.
       SetIdentity(nn, lh, factors);
+      for (int i = 1; i <= nn; ++i) M(factors, lh, i, i) = g_share.resetScale;
     }
   }
 }

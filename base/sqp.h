@@ -55,6 +55,8 @@ struct SqpShare {
   double xNorm;               // ‖x‖ after the last step
   double dirNormSq;           // ‖d‖² of the last direction
   double ladir;               // gradient of the Lagrangian · d
+  double resetScale;          // yᵀy/sᵀy of the last undamped update, at least 1:
+                              // the diagonal that a reset of B puts back
   std::int32_t noinf;         // violated bounds and constraints
   std::int32_t conv[6];       // convergence flags F1..F5 and a sixth, always false
   std::int32_t emergency[2];  // the two emergency-stop conditions
@@ -63,7 +65,7 @@ struct SqpShare {
 // The shared record (for the routines and for tests).
 SqpShare* SqpShared();
 
-// Clears the shared record; *status = 0.
+// Clears the shared record (resetScale 1); *status = 0.
 void SQPINI(std::int32_t* status);
 
 // Main routine; arguments in the order of the driver's call (see sqpdrv.cpp).
@@ -131,7 +133,8 @@ void SQPUP(const std::int32_t* level, const std::int32_t* auwahl, const std::int
            double* dBd, double* bd, std::int32_t* flag);
 
 // Convergence flags F1..F5, the emergency conditions and the condition
-// guard of B (reset to the identity when max D / min D > 1e14).
+// guard of B (reset to the identity times resetScale when max D / min D >
+// 1 / eps).
 void SQPCCV(const std::int32_t* level, const std::int32_t* iter, const std::int32_t* n,
             const std::int32_t* ml, const std::int32_t* mn, const std::int32_t* total,
             const std::int32_t* ldh, const double* tauF, const double* x, const double* fprev,

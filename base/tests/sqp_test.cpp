@@ -360,6 +360,50 @@ TEST_F(SqpCore, BadlyConditionedOrIndefiniteQuasiNewtonMatrixIsReset) {
   }
 }
 
+// A reset puts back the identity at the curvature yᵀy/sᵀy of the last
+// undamped update (never below 1); a damped update leaves that scale, and a
+// new run starts from the unit identity again.
+TEST_F(SqpCore, AResetPutsBackTheIdentityAtTheCurvatureOfTheLastUndampedStep) {
+  struct Case {
+    const char* name;
+    Vec y;         // gradient change along s = α·d
+    double scale;  // the reset's diagonal after the update
+  };
+  const Vec d = {1.0, 0.0};
+  const double alpha = 0.5;
+  const std::vector<Case> cases = {
+      // s = (0.5, 0): sᵀy = 0.5·y1, yᵀy / sᵀy.
+      {"steep", {2.0, 1.0}, 5.0 / 1.0},
+      {"flat: not below the unit identity", {0.5, 0.0}, 1.0},
+      {"damped: the scale before", {-1.0, 0.0}, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    I32 st = 1;
+    SQPINI(&st);
+    Factors b = Factors::Identity(2);
+    const Vec gOld = {0.0, 0.0};
+    RunBfg(b, c.y, gOld, alpha, d);
+    EXPECT_DOUBLE_EQ(SqpShared()->resetScale, c.scale);
+    CcvSetup s;
+    s.n = 2;
+    s.ldh = 2;
+    s.total = 3;
+    s.x = {1.0, 1.0};
+    s.lower = {0.0, 0.0, 1.0};
+    s.upper = {10.0, 10.0, 1e20};
+    s.tol = {1e-6, 1e-6, 1e-6};
+    s.mult = {0.0, 0.0, 0.0};
+    s.qpStat = {0, 0, 0, 0};
+    s.factors = {1e-16, 0.3, 0.0, 1.0};
+    s.Run();
+    EXPECT_EQ(s.factors, (Vec{c.scale, 0.0, 0.0, c.scale}));
+  }
+  I32 st = 1;
+  SQPINI(&st);
+  EXPECT_EQ(SqpShared()->resetScale, 1.0);
+}
+
 // Merit function 2 (augmented Lagrangian in x and the multipliers): the
 // gradient it returns is the derivative of its value, checked by central
 // differences in x and in the trial multipliers.
