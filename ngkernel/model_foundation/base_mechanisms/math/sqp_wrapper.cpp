@@ -265,22 +265,25 @@ void SQPWrapper::constraintCallback(const std::int32_t* flags, const std::int32_
     const int served = hit ? (memo.flags & *flags) : 0;
     const std::uint64_t epoch = Modifiable::getValueEpoch();
     const std::size_t mm = static_cast<std::size_t>(*m);
-    std::vector<double> c;
+    const bool keep = g_memo;
     if (*flags & 1) {
       if (served & 1) {
-        c = memo.values;
+        std::copy(memo.values.begin(), memo.values.end(), values);
       } else {
-        c = w->user->getConstraintValues();
+        std::vector<double> c = w->user->getConstraintValues();
         c.resize(mm, 0.0);
         for (double& v : c) v = Clip(v);
+        std::copy(c.begin(), c.end(), values);
+        if (keep) memo.values = std::move(c);
       }
     }
-    // Grow-only: the routine asks for the Jacobian many times per run.
-    static thread_local std::vector<double> jac;
+    // The Jacobian is made in the memo's own buffer (a plain grow-only one
+    // with the memo off) and copied out once: the routine asks for it many
+    // times per run.
+    static thread_local std::vector<double> scratch;
     if (*flags & 2) {
-      if (served & 2) {
-        jac = memo.derivatives;
-      } else {
+      std::vector<double>& jac = keep ? memo.derivatives : scratch;
+      if (!(served & 2)) {
         jac.assign(mm * static_cast<std::size_t>(*n), 0.0);
         if (w->user->getConstraintJacobian(w->free_, w->freeSet_, jac.data())) {
           for (std::int32_t i = 0; i < *n; ++i) {
@@ -299,9 +302,10 @@ void SQPWrapper::constraintCallback(const std::int32_t* flags, const std::int32_
           }
         }
       }
+      std::copy(jac.begin(), jac.end(), jacobian);
     }
-    if (*flags & 1) std::copy(c.begin(), c.end(), values);
-    if (*flags & 2) std::copy(jac.begin(), jac.end(), jacobian);
+    // Evaluating may move the epoch (a model that writes its own values):
+    // then nothing is kept, as the numbers may not be those of the point.
     if (g_memo && Modifiable::getValueEpoch() == epoch) {
       if (!hit) {
         memo.valid = true;
@@ -309,9 +313,9 @@ void SQPWrapper::constraintCallback(const std::int32_t* flags, const std::int32_
         memo.epoch = epoch;
         memo.flags = 0;
       }
-      if (*flags & 1) memo.values = std::move(c);
-      if (*flags & 2) memo.derivatives = jac;
       memo.flags |= *flags & 3;
+    } else {
+      memo.clear();
     }
     *status = 0;
   } catch (const std::exception& e) {
