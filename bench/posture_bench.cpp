@@ -25,7 +25,7 @@
 //     rows only (see IndependentRow).
 // (c) Time in the callbacks against time in the solver (sqpdco only).
 // (d) The memo of the wrapper's callbacks on and off: identical final
-//     postures (checked), and the time saved.
+//     postures (checked), and the time saved, in wall and thread CPU time.
 // (e) Routine calls and SQP iterations per posture, and for the slowest
 //     postures, the p90 and the median one each call of the routine: its
 //     size, warm or cold start, iterations, exit state, objective
@@ -739,9 +739,21 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
     }
   }
   const double on = a.totalSeconds, offT = off.totalSeconds;
-  if (full)
-    std::printf("(d) memo on %.3f s, off %.3f s: %.1f %% saved; postures %s\n", on, offT,
-                100.0 * (offT - on) / offT, identical ? "bitwise identical" : "DIFFERENT");
+  // The thread's CPU time as well: the two passes run one after the other,
+  // and on a loaded machine their wall times differ by the load.
+  const auto cpuSeconds = [](const RunResult& r) {
+    double sum = 0.0;
+    for (double v : r.cpuMs) sum += v;
+    return 1e-3 * sum;
+  };
+  if (full) {
+    const double cpuOn = cpuSeconds(a), cpuOff = cpuSeconds(off);
+    std::printf(
+        "(d) memo on %.3f s, off %.3f s: %.1f %% saved (thread CPU time: on %.3f s, off %.3f s, "
+        "%.1f %% saved); postures %s\n",
+        on, offT, 100.0 * (offT - on) / offT, cpuOn, cpuOff, 100.0 * (cpuOff - cpuOn) / cpuOff,
+        identical ? "bitwise identical" : "DIFFERENT");
+  }
   // The final postures, for comparing two builds: one line per target.
   const auto postureFile = [&](const char* prefix) {
     return std::string(prefix) + "." + std::to_string(task->targets.size()) +
