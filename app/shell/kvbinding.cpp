@@ -87,6 +87,7 @@
 #include "app/autonomy/keyframemotionsimulation.h"
 #include "app/autonomy/pammotionvis.h"
 #include "app/core/appcntxt.h"
+#include "app/core/kvcallbacks.h"
 #include "app/core/kvdlgutil.h"
 #include "app/core/kvfilesel.h"
 #include "app/core/kvupdate.h"
@@ -172,81 +173,10 @@
 
 namespace {
 
-// One argument of the dialog as the function's parameter type.
-template <typename T>
-struct ArgOf {
-  static T Get(const DM_Value* v) {
-    if constexpr (std::is_same_v<T, const char*> || std::is_same_v<T, char*>) {
-      return v && v->type == DT_string ? v->value.string : nullptr;
-    } else if constexpr (std::is_pointer_v<T>) {
-      return v && v->type == DT_pointer ? static_cast<T>(v->value.pointer) : nullptr;
-    } else {
-      static_assert(std::is_integral_v<T>, "argument type");
-      if (!v) return T{};
-      switch (v->type) {
-        case DT_boolean:
-          return static_cast<T>(v->value.boolean);
-        case DT_object:
-        case DT_color:
-        case DT_cursor:
-        case DT_font:
-        case DT_function:
-          return static_cast<T>(v->value.object);
-        case DT_integer:
-        case DT_enum:
-          return static_cast<T>(v->value.integer);
-        default:
-          return T{};
-      }
-    }
-  }
-};
-
-template <typename R>
-void SetResult(DM_Value* retval, R r) {
-  if (!retval) return;
-  if constexpr (std::is_pointer_v<R>) {
-    retval->type = DT_pointer;
-    retval->value.pointer = const_cast<void*>(static_cast<const void*>(r));
-  } else {
-    retval->type = DT_integer;
-    retval->value.integer = static_cast<DM_Int>(r);
-  }
-}
-
-template <typename F>
-struct Adapter;
-
-// A function of plain arguments: each taken from the dialog's argument of
-// its position (missing ones are zero), the result handed back as an
-// integer.
-template <typename R, typename... A>
-struct Adapter<R (*)(A...)> {
-  template <R (*F)(A...), std::size_t... I>
-  static DM_Boolean Call(DM_UInt argc, const DM_Value* argv, DM_Value* retval,
-                         std::index_sequence<I...>) {
-    auto arg = [&](std::size_t i) { return i < argc ? &argv[i] : nullptr; };
-    if constexpr (std::is_void_v<R>) {
-      F(ArgOf<A>::Get(arg(I))...);
-      if (retval) retval->type = DT_void;
-    } else {
-      SetResult(retval, F(ArgOf<A>::Get(arg(I))...));
-    }
-    return DM_TRUE;
-  }
-  template <R (*F)(A...)>
-  static DM_Boolean Proc(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
-    return Call<F>(argc, argv, retval, std::index_sequence_for<A...>{});
-  }
-};
-
-template <auto F>
-constexpr DM_FuncProc Fn() {
-  return &Adapter<decltype(F)>::template Proc<F>;
-}
-
-#define KV_ROW(f) \
-  { #f, Fn < &f>(), nullptr }
+using kv_callbacks::ArgOf;
+using kv_callbacks::Fn;
+using kv_callbacks::SetResult;
+using kv_callbacks::TextArg;
 
 // The table field's saved content as the rule's text result.
 DM_Boolean GetTfSaveContFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
@@ -296,20 +226,6 @@ DM_Boolean RestrTfModifiedFn(DM_UInt argc, const DM_Value* argv, DM_Value* retva
   SetResult(retval, KV_RestrTfModified(ArgOf<int>::Get(arg(0)), ArgOf<int>::Get(arg(1)),
                                        ArgOf<int>::Get(arg(2)), previous.c_str()));
   return DM_TRUE;
-}
-
-// A text argument whichever type the dialog made of it: a text that reads
-// as an integer ("7" typed as a key or a name, a shoe model named by a
-// number) arrives as one and is handed on as the text it was. Null when the
-// argument is neither.
-const char* TextArg(const DM_Value* v, std::string& keep) {
-  if (!v) return nullptr;
-  if (v->type == DT_string) return v->value.string;
-  if (v->type == DT_integer) {
-    keep = std::to_string(v->value.integer);
-    return keep.c_str();
-  }
-  return nullptr;
 }
 
 // The shoe model chosen.
