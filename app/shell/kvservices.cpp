@@ -4,17 +4,25 @@
 
 #include "app/shell/kvservices.h"
 
+#include "app/analysis/callbacks.h"
+#include "app/anthroeditor/callbacks.h"
+#include "app/autonomy/callbacks.h"
 #include "app/core/appcntxt.h"
+#include "app/core/callbacks.h"
 #include "app/core/kvhooks.h"
+#include "app/geometry/callbacks.h"
 #include "app/geometry/manlights.h"
 #include "app/geometry/niceskin.h"
+#include "app/motion/callbacks.h"
 #include "app/motion/carentry.h"
 #include "app/motion/dbbmotionsimulation.h"
+#include "app/posture/callbacks.h"
 #include "app/posture/h30model.h"
 #include "app/posture/motionranges.h"
 #include "app/posture/movejointwin.h"
 #include "app/posture/optangle.h"
 #include "app/posture/preadjpoint.h"
+#include "app/scene/callbacks.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/automove.h"
 #include "app/shell/autosave.h"
@@ -26,12 +34,14 @@
 #include "app/shell/restrstate.h"
 #include "app/shell/selectcmd.h"
 #include "app/shell/wizard.h"
+#include "app/toolkit/callbacks.h"
 #include "app/toolkit/coordentry.h"
 #include "app/toolkit/kvcolmat.h"
 #include "app/toolkit/kvgrid.h"
 #include "app/toolkit/kvpreview.h"
 #include "app/toolkit/select.h"
 #include "app/toolkit/trackview.h"
+#include "app/vehicle/callbacks.h"
 #include "app/vehicle/hpointset.h"
 
 namespace {
@@ -111,7 +121,20 @@ void Register() {
 
 }  // namespace
 
-void KV_JoinServices(void) { Register(); }
+void KV_JoinServices(void) {
+  // Each folder's callbacks and calls upwards, in the layers' order.
+  KV_RegisterCore();
+  KV_RegisterToolkit();
+  KV_RegisterGeometry();
+  KV_RegisterPosture();
+  KV_RegisterAnthroEditor();
+  KV_RegisterVehicle();
+  KV_RegisterScene();
+  KV_RegisterAnalysis();
+  KV_RegisterMotion();
+  KV_RegisterAutonomy();
+  Register();
+}
 
 namespace {
 [[maybe_unused]] const bool g_joined = (KV_JoinServices(), true);
