@@ -32,6 +32,17 @@
 #include "platform/dialog/dm.h"
 
 namespace {
+// Installed by KV_AutoSetWizard (the header says by whom).
+int (*g_wizardIsRunning)(void) = nullptr;
+int (*g_wizardCancel)(void) = nullptr;
+}  // namespace
+
+extern "C" void KV_AutoSetWizard(int (*wizardIsRunning)(void), int (*wizardCancel)(void)) {
+  g_wizardIsRunning = wizardIsRunning;
+  g_wizardCancel = wizardCancel;
+}
+
+namespace {
 
 constexpr const char* kWindow = "W_KV_AutoAnalysis";
 constexpr const char* kBodyTable = "W_KV_AutoAnalysis.GB_BodyMeasures.TF_BodyMeasures";
@@ -606,11 +617,11 @@ int KV_AutoAnalysisClose() {
 int KV_AutoGetMaskValues() {
   g_runState = 3;
   KV_SetGUIWaitCursor(1);
-  if (KV_CallHook(KV_ServiceHooks().wizardIsRunning)) {
+  if (KV_CallHook(g_wizardIsRunning)) {
     int answer = 0;
     KV_Message("W_KV_Main", KV_SEV_QUERY, KV_MB_YESNO, 347, &answer, MSG_PAR_END);
     if (answer != KV_ANS_YES) return Refuse(0);
-    KV_CallHook(KV_ServiceHooks().wizardCancel);
+    KV_CallHook(g_wizardCancel);
   }
   long manikin = 0;
   if (KVS_GetActiveManikin(&manikin) != KVSERR_OK || manikin <= 0) {

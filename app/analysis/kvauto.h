@@ -117,6 +117,10 @@ int KV_AutoAnalysisInit();
 // Closing the window (with its results).  0.
 int KV_AutoAnalysisClose();
 
+// Calls upwards: the wizard that the automatic analysis's start ends: whether one runs, and
+// its end (the assembly installs them while the program loads).
+void KV_AutoSetWizard(int (*wizardIsRunning)(void), int (*wizardCancel)(void));
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_ANALYSIS_KVAUTO_H

@@ -26,6 +26,15 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
+// Installed by KV_AutoDescSetModelBase (the header says by whom).
+int (*g_getModelBase)(long* code) = nullptr;
+}  // namespace
+
+extern "C" void KV_AutoDescSetModelBase(int (*getModelBase)(long* code)) {
+  g_getModelBase = getModelBase;
+}
+
+namespace {
 
 constexpr const char* kWindow = "W_KV_AutoAnalysis";
 constexpr const char* kMagic = "AUTOMATICANALYSISDESCRIPTION_MSW32_V2";
@@ -259,7 +268,7 @@ int ReadContext() {
 // The manikin "Manni" for a description or a test sample.
 int CreateFor(long sex, long nation, long year) {
   long base = 0;
-  KV_CallHook(KV_ServiceHooks().getModelBase, &base);
+  KV_CallHook(g_getModelBase, &base);
   tManDefinition state{sex, base};
   auto item = [](const char* path, long fallback) {
     const DM_ID m = KV_FindObject(path);
@@ -274,7 +283,7 @@ int CreateFor(long sex, long nation, long year) {
                             : item("W_KV_CreateManikin.GB_Nation.MT_Nation", NATION_USA),
                         year > 0 ? year : item("W_KV_CreateManikin.GB_Year.MT_Year", 2012));
   long id = 0;
-  return KV_CallHook(KV_ServiceHooks().createManikin, "Manni", &state, &t, "", &id);
+  return KV_CallHook(KV_GetManikinDataOps()->createManikin, "Manni", &state, &t, "", &id);
 }
 
 // Deletes the active manikin keeping its nation and year for the next.
@@ -561,7 +570,7 @@ int KV_AutoAnalysisReadDescription(const char* path) {
   KV_AutoAnalysisChangeShoes(d.shoeModel.c_str(), 1);
   if (!d.skinPoints.empty())
     if (const int e =
-            KV_CallHook(KV_ServiceHooks().loadDataSet, DST_SKINPOINTS, d.skinPoints.c_str()))
+            KV_CallHook(KV_GetManikinDataOps()->loadDataSet, DST_SKINPOINTS, d.skinPoints.c_str()))
       return Msg(KV_SEV_ERROR, e, d.skinPoints.c_str());
   for (const auto& row : d.order) {
     if (!row.first) {

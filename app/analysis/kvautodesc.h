@@ -63,6 +63,10 @@ int KV_AutoAnalysisFileOpen();
 int KV_AutoAnalysisWriteDescription(const char* path);
 int KV_AutoAnalysisReadDescription(const char* path);
 
+// Calls upwards: the model base of the installation that a description's manikins are
+// made for (the assembly installs it while the program loads).
+void KV_AutoDescSetModelBase(int (*getModelBase)(long* code));
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_ANALYSIS_KVAUTODESC_H

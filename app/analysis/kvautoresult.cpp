@@ -22,6 +22,19 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
+// Installed by KV_AutoResultSetRecords (the header says by whom).
+int (*g_autoAnalysisRecordCount)(void) = nullptr;
+const AutoAnaResultRecord* (*g_autoAnalysisRecord)(int index) = nullptr;
+}  // namespace
+
+extern "C" void KV_AutoResultSetRecords(
+    int (*autoAnalysisRecordCount)(void),
+    const AutoAnaResultRecord* (*autoAnalysisRecord)(int index)) {
+  g_autoAnalysisRecordCount = autoAnalysisRecordCount;
+  g_autoAnalysisRecord = autoAnalysisRecord;
+}
+
+namespace {
 
 KV_AutoResultKeyFrameHooks g_keyFrames{};
 
@@ -84,8 +97,8 @@ void Select(std::size_t index, bool on) {
 }
 
 const AutoAnaResultRecord* RecordOf(int i, int j) {
-  for (int k = 0; k < KV_CallHook(KV_ServiceHooks().autoAnalysisRecordCount); ++k) {
-    const AutoAnaResultRecord* r = KV_CallHook(KV_ServiceHooks().autoAnalysisRecord, k);
+  for (int k = 0; k < KV_CallHook(g_autoAnalysisRecordCount); ++k) {
+    const AutoAnaResultRecord* r = KV_CallHook(g_autoAnalysisRecord, k);
     if (r->manikin == i && r->task == j) return r;
   }
   return nullptr;
@@ -230,13 +243,12 @@ int KV_AutoAnalysisFillResults(int manikins, int tasks) {
     for (int j = 1; j <= tasks; ++j) {
       const DM_UInt r = static_cast<DM_UInt>(i + 1), c = static_cast<DM_UInt>(j + 1);
       int index = -1;
-      for (int k = 0; k < KV_CallHook(KV_ServiceHooks().autoAnalysisRecordCount) && index < 0;
-           ++k) {
-        const AutoAnaResultRecord* rec = KV_CallHook(KV_ServiceHooks().autoAnalysisRecord, k);
+      for (int k = 0; k < KV_CallHook(g_autoAnalysisRecordCount) && index < 0; ++k) {
+        const AutoAnaResultRecord* rec = KV_CallHook(g_autoAnalysisRecord, k);
         if (rec->manikin == i && rec->task == j) index = k;
       }
       const AutoAnaResultRecord* rec =
-          index >= 0 ? KV_CallHook(KV_ServiceHooks().autoAnalysisRecord, index) : nullptr;
+          index >= 0 ? KV_CallHook(g_autoAnalysisRecord, index) : nullptr;
       // A combination without record (its data set failed to load) shows
       // as not accomplished; the filling goes on.
       const bool ok = rec && rec->allFulfilled && rec->errorCode == 0;
@@ -263,11 +275,11 @@ int KV_AutoAnalysisShowResults(int i, int j) {
   if (!rec) return Msg(kResultWindow, KV_SEV_ERROR, 3);
   switch (rec->errorCode) {
     case 0: {
-      if (const int rc =
-              KV_CallHook(KV_ServiceHooks().loadDataSet, DST_BODYMEAS, rec->bodyDimensions.c_str()))
+      if (const int rc = KV_CallHook(KV_GetManikinDataOps()->loadDataSet, DST_BODYMEAS,
+                                     rec->bodyDimensions.c_str()))
         return Msg(kResultWindow, KV_SEV_ERROR, rc, rec->bodyDimensions.c_str());
       if (const int rc =
-              KV_CallHook(KV_ServiceHooks().loadDataSet, DST_TASK, rec->task_file.c_str()))
+              KV_CallHook(KV_GetManikinDataOps()->loadDataSet, DST_TASK, rec->task_file.c_str()))
         return Msg(kResultWindow, KV_SEV_ERROR, rc, rec->task_file.c_str());
       const int rc =
           rec->state ? KV_RestoreManState(rec->state.get(), KV_MS_POSTURE | KV_MS_POSITION) : 3;

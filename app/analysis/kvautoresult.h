@@ -21,6 +21,8 @@
 #include "misc/report/report_text.h"
 #include "platform/dialog/dm.h"
 
+struct AutoAnaResultRecord;
+
 extern "C" {
 
 // A dynamic analysis as its module registers it (copied).  Every function
@@ -70,6 +72,12 @@ int KV_AutoAnalysisResultSelected();
 int KV_AutoAnalysisResult2KFMS();
 int KV_AutoAnalysisResultClose();
 
+// Calls upwards: the automatic analysis's records that the results window shows: their
+// count and one by index (the assembly installs them while the program
+// loads); without them there are none.
+void KV_AutoResultSetRecords(int (*autoAnalysisRecordCount)(void),
+                             const AutoAnaResultRecord* (*autoAnalysisRecord)(int index));
+
 }  // extern "C"
 
 // A result row becomes the key postures of the key-frame motion simulation
@@ -81,7 +89,6 @@ typedef struct KV_AutoResultKeyFrameHooks {
   int (*appendPosture)(void);
 } KV_AutoResultKeyFrameHooks;
 void KV_AutoResultSetKeyFrameHooks(const KV_AutoResultKeyFrameHooks* hooks);
-
 
 // One combination's record, made by the automatic analysis (app/shell/autoanalysis.h), shown here.
 struct AutoAnaResultRecord {

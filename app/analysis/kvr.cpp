@@ -198,10 +198,10 @@ int KV_ApplyKVRConfiguration(const char* path) {
   params.height.bodyMeasFile = bodyDims.c_str();
   KV_SetGUIWaitCursor(1);
   long manikin = 0;
-  const int created = KV_CallHook(KV_ServiceHooks().createManikin, "Manikin for KVR", &definition,
-                                  &params, "", &manikin);
+  const int created = KV_CallHook(KV_GetManikinDataOps()->createManikin, "Manikin for KVR",
+                                  &definition, &params, "", &manikin);
   if (created != 0) {
-    std::printf("*** Error in KV_CallHook(KV_ServiceHooks().createManikin): %d\n", created);
+    std::printf("*** Error in KV_CreateManikin: %d\n", created);
     KV_SetGUIWaitCursor(0);
     return 1;
   }

@@ -28,6 +28,15 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
+// Installed by KV_LumbarCurSetAutmovRestrictionsUpdate (the header says by whom).
+int (*g_updateAutmovRestrictions)(void) = nullptr;
+}  // namespace
+
+extern "C" void KV_LumbarCurSetAutmovRestrictionsUpdate(int (*updateAutmovRestrictions)(void)) {
+  g_updateAutmovRestrictions = updateAutmovRestrictions;
+}
+
+namespace {
 
 constexpr const char* kLumbarWindow = "W_KV_SetLumbarCurvature";
 constexpr const char* kTorsoWindow = "W_KV_SetTorsoAngle";
@@ -167,7 +176,7 @@ void RestrictionRefresh() {
   State& s = S();
   if (s.rebuild) return;
   s.busy = true;
-  KV_CallHook(KV_ServiceHooks().updateAutmovRestrictions);
+  KV_CallHook(g_updateAutmovRestrictions);
   KV_UpdateAnalysis(132);
   UpdateExistingWorkspaces(4);
   s.busy = false;

@@ -63,6 +63,10 @@ int KV_FixTorsoAngleModified();
 int KV_CurTorsoAngleAsFixedValue();
 int KV_SetTorsoAngleDistanceCol(DM_ID colour);
 
+// Calls upwards: the automatic-movement window's restriction list, which follows a changed
+// lumbar curvature (the assembly installs it while the program loads).
+void KV_LumbarCurSetAutmovRestrictionsUpdate(int (*updateAutmovRestrictions)(void));
+
 }  // extern "C"
 
 // Slider mapping: the position of a value between its limits on a slider

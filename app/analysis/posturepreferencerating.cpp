@@ -94,7 +94,7 @@ PosturePreferenceRating::PosturePreferenceRating() {
     regionJoints[std::string("Right") + side] = right;
   }
   const long before = ActiveManikin();
-  const long temporary = KV_CallHook(KV_ServiceHooks().createTemporaryManikin, "TMP-Manikin");
+  const long temporary = KV_CallHook(KV_GetManikinDataOps()->createTemporaryManikin, "TMP-Manikin");
   if (!temporary) throw ERR_METHOD_OR_DATA;
   char path[256] = "%KORVEL_RT%/palomir/0g.pos";
   const bool loaded = FlnEvaluatePath(path, sizeof path) == 0 &&
@@ -305,7 +305,8 @@ void PosturePreferenceRating::updateReference(int jointsMethod, int regionsMetho
 
 void PosturePreferenceRating::showPreferencePosture(int mode) const {
   if (mode == 1) {
-    if (const long man = ActiveManikin()) KV_CallHook(KV_ServiceHooks().setNeutralPosture, man);
+    if (const long man = ActiveManikin())
+      KV_CallHook(KV_GetPostureComputation()->setNeutralPosture, man);
   } else if (mode == 2) {
     applyPosture(zeroGravityPosture);
   } else if (mode == 3) {

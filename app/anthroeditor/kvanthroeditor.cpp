@@ -74,7 +74,7 @@ long DeleteManikin(long id) { return KV_DeleteManikin(id); }
 
 long CreateManikin(const char* name, const tManDefinition* definition,
                    const tManCreationParams* params, const char* text, long* id) {
-  return KV_CallHook(KV_ServiceHooks().createManikin, name, definition, params, text, id);
+  return KV_CallHook(KV_GetManikinDataOps()->createManikin, name, definition, params, text, id);
 }
 
 // The returned manikin in place: 0, 10 or 23.

@@ -226,7 +226,7 @@ std::string dofDisplayName(const std::string& key) {
 long createTemporaryManikin() {
   long before = 0;
   if (KVS_GetActiveManikin(&before) != KVSERR_OK) before = 0;
-  const long temporary = KV_CallHook(KV_ServiceHooks().createTemporaryManikin, "TMP-Manikin");
+  const long temporary = KV_CallHook(KV_GetManikinDataOps()->createTemporaryManikin, "TMP-Manikin");
   if (before > 0) KVS_SetActiveManikin(before);
   return temporary;
 }

@@ -34,6 +34,16 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
+// Installed by KV_MotSimSetManikinParameterExport (the header says by whom).
+int (*g_exportActiveManikinParameter)(const char* name) = nullptr;
+}  // namespace
+
+extern "C" void KV_MotSimSetManikinParameterExport(
+    int (*exportActiveManikinParameter)(const char* name)) {
+  g_exportActiveManikinParameter = exportActiveManikinParameter;
+}
+
+namespace {
 
 constexpr const char* kWindow = "W_KV_ESPDMotionSimulation";
 constexpr const char* kSelectBox = "W_KV_FileSelect";
@@ -558,8 +568,7 @@ void MotSimPrepareKorvelManikin(const MotSimInterfaceData& d, long manikin) {
     Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 10146, nullptr, nullptr);
   } else {
     long rc = TW_SaveKeyFramesV15(manikin, frames.c_str(), 1);
-    if (rc == 0)
-      rc = KV_CallHook(KV_ServiceHooks().exportActiveManikinParameter, parameters.c_str());
+    if (rc == 0) rc = KV_CallHook(g_exportActiveManikinParameter, parameters.c_str());
     if (rc != 0) Message(kWindow, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, nullptr);
   }
   // The reference skin points of the Pelko shoe, by sex.

@@ -148,6 +148,11 @@ int KV_ESPDMotSimExportStep(const char* path);
 // Forgets the set-up (tests).
 void KV_ESPDMotSimReset();
 
+// Calls upwards: the export of the active manikin's parameter file that the solver's input
+// asks for (the assembly installs it while the program loads); without it
+// the export gives 0 and writes nothing.
+void KV_MotSimSetManikinParameterExport(int (*exportActiveManikinParameter)(const char* name));
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_AUTONOMY_MOTSIMINTERFACE_H

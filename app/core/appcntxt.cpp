@@ -4,6 +4,7 @@
 #include "app/core/kvdlgutil.h"
 #include "app/core/kvhooks.h"
 #include "app/core/kvupdate.h"
+#include "app/core/macroplay.h"
 #include "app/core/zoomlights.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
@@ -48,7 +49,7 @@ int KV_InitEventHandling() {
   if (DM_ID dialog = KV_GetDialogID()) BdmSetString(dialog, DMA_callback, 0, "KV_ExtEventCallback");
   // The program starts in the selection mode; Escape returns to it, and the
   // macros' SelectObject picks through it.
-  if (KV_CallHook(KV_ServiceHooks().selectionStart) != 0) return 4;
+  if (KV_CallHook(KV_GetSelectionOps()->start) != 0) return 4;
   // The zoom keys and F3 (the new view centre).
   KV_ZoomInstallKeyActions();
   return 0;
@@ -224,9 +225,9 @@ void KV_ExtEventCallback(DM_CallBackArgs* args) {
              args->argv[0].type == DT_integer)
     KV_UpdateAnalysis(args->argv[0].value.integer);
   else if (args->event == KV_EXTEVENT_RECORDEND)
-    KV_CallHook(KV_ServiceHooks().macroRecordEnd);
+    KV_CallHook(KV_GetMacroOps()->recordEnd);
   else if (args->event == KV_EXTEVENT_SELECTPOLL)
-    KV_CallHook(KV_ServiceHooks().selectTimerExpired);
+    KV_CallHook(KV_GetSelectionOps()->timerExpired);
 }
 
 DM_ID KV_GetDialogID() {
@@ -245,6 +246,28 @@ DM_ID KV_GetMainWindowID() {
 
 DM_ID KV_GetObjectIDFromMainDialog(const char* path) {
   return BdmGetObjectID(KV_GetDialogID(), 0, path);
+}
+
+}  // extern "C"
+
+namespace {
+// Constant-initialised: empty before any library's initialisers run.
+KV_SelectionOps g_upwardCalls{};
+}  // namespace
+
+extern "C" {
+
+const KV_SelectionOps* KV_GetSelectionOps(void) { return &g_upwardCalls; }
+
+void KV_SetSelectionOps(const KV_SelectionOps* ops) {
+  if (!ops) return;
+  if (ops->start) g_upwardCalls.start = ops->start;
+  if (ops->init) g_upwardCalls.init = ops->init;
+  if (ops->timerExpired) g_upwardCalls.timerExpired = ops->timerExpired;
+  if (ops->selectedObjects) g_upwardCalls.selectedObjects = ops->selectedObjects;
+  if (ops->setFilter) g_upwardCalls.setFilter = ops->setFilter;
+  if (ops->setWorkFunc) g_upwardCalls.setWorkFunc = ops->setWorkFunc;
+  if (ops->setCancelFunc) g_upwardCalls.setCancelFunc = ops->setCancelFunc;
 }
 
 }  // extern "C"

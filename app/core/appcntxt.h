@@ -15,6 +15,9 @@
 
 #include "platform/dialog/dm.h"
 
+struct KDS_InputList;
+struct KDS_InputObjectList;
+
 extern "C" {
 
 // External dialog events of the program.
@@ -151,6 +154,27 @@ using tKeyAction = int (*)(tWspCntxt* workspace, int key);
 void KV_AppCntxtSetKeyAction(int action, tKeyAction function);
 // The action of a key in a workspace of the type, or -1 for none.
 int KV_AppCntxtKeyAction(int type, int key);
+
+// Calls upwards: the selection, the workspaces' default interaction mode
+// (app/toolkit/select), which the services return to and pick through: its
+// start when the event handling starts (with the Escape key and the macros'
+// pick; the assembly installs it), its initialisation, its timer, the
+// objects picked, and a pick of the services' own (filter, work and cancel
+// functions).  The toolkit installs the rest while the program loads.  An
+// entry not installed does nothing and gives 0.
+typedef struct KV_SelectionOps {
+  int (*start)(void);
+  int (*init)(void);
+  int (*timerExpired)(void);
+  int (*selectedObjects)(KDS_InputList** list);
+  int (*setFilter)(const KDS_InputObjectList* filter);
+  int (*setWorkFunc)(int (*work)(KDS_InputList* selected));
+  int (*setCancelFunc)(int (*cancel)(int reason));
+} KV_SelectionOps;
+// The entries in force (never null).
+const KV_SelectionOps* KV_GetSelectionOps(void);
+// Sets the entries of `ops` that are not null.
+void KV_SetSelectionOps(const KV_SelectionOps* ops);
 
 }  // extern "C"
 

@@ -259,7 +259,7 @@ int KV_SelectETFilename(DM_ID group) {
 
 int KV_EditDelete() {
   KDS_InputList* list = nullptr;
-  if (int rc = KV_CallHook(KV_ServiceHooks().selectedObjects, &list)) return rc;
+  if (int rc = KV_CallHook(KV_GetSelectionOps()->selectedObjects, &list)) return rc;
   if (!list) return 3;
   int result = 0;
   for (KDS_InputElem* e = list->first; e;) {

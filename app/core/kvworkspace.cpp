@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/appcntxt.h"
 #include "app/core/clipplane.h"
 #include "app/core/kvdlgutil.h"
 #include "app/core/kvgraphadmin.h"
@@ -462,7 +463,7 @@ int KV_WorkspaceCreate(DM_ID parent, int minHeight, int minWidth, tWspContext** 
   }
   DM_OpenWindow(window);
   // A new workspace starts every workspace in the selection mode.
-  KV_CallHook(KV_ServiceHooks().selectInit);
+  KV_CallHook(KV_GetSelectionOps()->init);
   if (out) *out = w;
   return 0;
 }
@@ -759,7 +760,7 @@ int KV_WspSetGeometryShadeMode(DM_ID canvas, int mode) {
     }
   }
   // The grid rectangle follows with its own step (it refreshes here).
-  if (mode == 0 || mode == 1) KV_CallHook(KV_ServiceHooks().gridVisibilityUpdateRectangle, w, mode);
+  if (mode == 0 || mode == 1) KV_CallHook(KV_GetGridOps()->visibilityUpdateRectangle, w, mode);
   UpdateWorkspace(w, KV_UPD_ENVIRONMENTS);
   return 0;
 }
@@ -968,6 +969,26 @@ void KV_WorkspaceOffCanvas(tWspContext** workspace) {
   RemoveWspCntxt(w);
   DestroyWspCntxt(workspace);
   *workspace = nullptr;
+}
+
+}  // extern "C"
+
+namespace {
+// Constant-initialised: empty before any library's initialisers run.
+KV_GridOps g_upwardCalls{};
+}  // namespace
+
+extern "C" {
+
+const KV_GridOps* KV_GetGridOps(void) { return &g_upwardCalls; }
+
+void KV_SetGridOps(const KV_GridOps* ops) {
+  if (!ops) return;
+  if (ops->visibilityUpdateRectangle)
+    g_upwardCalls.visibilityUpdateRectangle = ops->visibilityUpdateRectangle;
+  if (ops->updateHighlight) g_upwardCalls.updateHighlight = ops->updateHighlight;
+  if (ops->readOptions) g_upwardCalls.readOptions = ops->readOptions;
+  if (ops->writeOptions) g_upwardCalls.writeOptions = ops->writeOptions;
 }
 
 }  // extern "C"

@@ -23,6 +23,8 @@
 #ifndef KORVEL_APP_KVWORKSPACE_H
 #define KORVEL_APP_KVWORKSPACE_H
 
+#include <cstdio>
+
 #include "app/core/appcntxt.h"
 #include "app/core/kvutil.h"
 #include "graphic/kdsmath.h"
@@ -207,6 +209,21 @@ tWspContext* KV_WorkspaceOnCanvas(DM_ID canvas, DM_ID window);
 // Its graphics ended, the canvas's user data cleared, the context
 // destroyed; *workspace null.
 void KV_WorkspaceOffCanvas(tWspContext** workspace);
+
+// Calls upwards: the grids of the workspaces (app/toolkit/kvgrid), installed
+// while the program loads: a workspace's grid rectangle, the grids'
+// highlight, and their section of the configuration files (read early or
+// late, written).  An entry not installed does nothing and gives 0.
+typedef struct KV_GridOps {
+  int (*visibilityUpdateRectangle)(tWspContext* workspace, int flag);
+  int (*updateHighlight)(void);
+  int (*readOptions)(int early);
+  int (*writeOptions)(std::FILE* file);
+} KV_GridOps;
+// The entries in force (never null).
+const KV_GridOps* KV_GetGridOps(void);
+// Sets the entries of `ops` that are not null.
+void KV_SetGridOps(const KV_GridOps* ops);
 
 }  // extern "C"
 

@@ -83,7 +83,7 @@ Tcl_Interp* MacroCreateInterp() {
     return nullptr;
   }
   // The built-in commands join here with their dispatcher.
-  KV_CallHook(KV_ServiceHooks().macroInstallBuiltins, interp);
+  KV_CallHook(KV_GetMacroOps()->installBuiltins, interp);
   for (MacroCmdNode* n = g_commands; n; n = n->next)
     Tcl_CreateCommand(interp, n->name, Trampoline, new CommandData{n->callback}, DeleteCommandData);
   if (g_useTk) Tcl_SetVar(interp, "tcl_interactive", "1", TCL_GLOBAL_ONLY);
@@ -212,7 +212,7 @@ int KV_MacroRecordMode() {
 }
 
 int KV_MacroRecordCommand(int number, ...) {
-  auto* record = KV_ServiceHooks().macroRecordCommand;
+  auto* record = KV_GetMacroOps()->recordCommand;
   if (!record) return 0;
   va_list args;
   va_start(args, number);
@@ -314,17 +314,17 @@ int KV_MacroStartMacro() {
 int KV_MacroControlPlaying(int action) {
   // A playback runs the saved file: a changed text is saved first, and the
   // control does nothing this time.
-  if (KV_CallHook(KV_ServiceHooks().macroGetModifiedFlag)) {
+  if (KV_CallHook(KV_GetMacroOps()->getModifiedFlag)) {
     KV_Message("W_KV_Macro", KV_SEV_ERROR, KV_MB_OK, 310, nullptr, 0);
-    KV_CallHook(KV_ServiceHooks().macroFileSave);
+    KV_CallHook(KV_GetMacroOps()->fileSave);
     return 0;
   }
   // The editor's title, menus and control bar show each state.
   auto show = [](int state) {
     g_state = state;
-    KV_CallHook(KV_ServiceHooks().macroUpdateControlBar);
-    KV_CallHook(KV_ServiceHooks().macroUpdateMenu, 0);
-    KV_CallHook(KV_ServiceHooks().macroUpdateTitleBar);
+    KV_CallHook(KV_GetMacroOps()->updateControlBar);
+    KV_CallHook(KV_GetMacroOps()->updateMenu, 0);
+    KV_CallHook(KV_GetMacroOps()->updateTitleBar);
   };
   switch (action) {
     case MACRO_CTRL_START:
@@ -341,8 +341,8 @@ int KV_MacroControlPlaying(int action) {
     case MACRO_CTRL_STOP:
       show(MACRO_STATE_STOP);
       // A command waiting for a pick stops waiting.
-      KV_CallHook(KV_ServiceHooks().selectInit);
-      KV_CallHook(KV_ServiceHooks().macroGoToBegin);
+      KV_CallHook(KV_GetSelectionOps()->init);
+      KV_CallHook(KV_GetMacroOps()->goToBegin);
       SetModal(false);
       return 0;
     case MACRO_CTRL_STEP:
@@ -440,6 +440,30 @@ int KV_MacroDoTclEvents(int count) {
   for (int k = 0; count == 0 || k < count; ++k)
     if (!Tcl_DoOneEvent(TCL_DONT_WAIT)) break;
   return 0;
+}
+
+}  // extern "C"
+
+namespace {
+// Constant-initialised: empty before any library's initialisers run.
+KV_MacroOps g_upwardCalls{};
+}  // namespace
+
+extern "C" {
+
+const KV_MacroOps* KV_GetMacroOps(void) { return &g_upwardCalls; }
+
+void KV_SetMacroOps(const KV_MacroOps* ops) {
+  if (!ops) return;
+  if (ops->installBuiltins) g_upwardCalls.installBuiltins = ops->installBuiltins;
+  if (ops->recordEnd) g_upwardCalls.recordEnd = ops->recordEnd;
+  if (ops->recordCommand) g_upwardCalls.recordCommand = ops->recordCommand;
+  if (ops->getModifiedFlag) g_upwardCalls.getModifiedFlag = ops->getModifiedFlag;
+  if (ops->fileSave) g_upwardCalls.fileSave = ops->fileSave;
+  if (ops->goToBegin) g_upwardCalls.goToBegin = ops->goToBegin;
+  if (ops->updateControlBar) g_upwardCalls.updateControlBar = ops->updateControlBar;
+  if (ops->updateMenu) g_upwardCalls.updateMenu = ops->updateMenu;
+  if (ops->updateTitleBar) g_upwardCalls.updateTitleBar = ops->updateTitleBar;
 }
 
 }  // extern "C"

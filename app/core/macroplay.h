@@ -19,6 +19,7 @@
 #ifndef KORVEL_APP_MACROPLAY_H
 #define KORVEL_APP_MACROPLAY_H
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,27 @@ int KV_MacroRecordMode();
 // need all of it), reals as double, texts and file names as const char*.  0, or 1 when no buffer
 // could be started; a number without a recorded form writes nothing and gives 0.
 int KV_MacroRecordCommand(int number, ...);
+
+// Calls upwards: the macro machinery of the program's assembly (app/shell:
+// macrocmd, macrorec, macroedit), installed while the program loads: the
+// built-in commands of a new interpreter, the end of a recorded external
+// event, the recorder, and the macro editor.  An entry not installed does
+// nothing and gives 0.
+typedef struct KV_MacroOps {
+  int (*installBuiltins)(Tcl_Interp* interp);
+  int (*recordEnd)(void);
+  int (*recordCommand)(int number, va_list args);
+  int (*getModifiedFlag)(void);
+  int (*fileSave)(void);
+  int (*goToBegin)(void);
+  int (*updateControlBar)(void);
+  int (*updateMenu)(int which);
+  int (*updateTitleBar)(void);
+} KV_MacroOps;
+// The entries in force (never null).
+const KV_MacroOps* KV_GetMacroOps(void);
+// Sets the entries of `ops` that are not null.
+void KV_SetMacroOps(const KV_MacroOps* ops);
 
 }  // extern "C"
 

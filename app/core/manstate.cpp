@@ -18,6 +18,7 @@
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
+#include "graphic/kdspick.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -101,7 +102,7 @@ int UndoState(void* data) {
 }
 
 // The pick's cancel function: the pick ends without a choice.
-int ManikinPickCancelled(int) { return KV_CallHook(KV_ServiceHooks().carEntryStopAdding); }
+int ManikinPickCancelled(int) { return KV_CallHook(KV_GetActiveManikinOps()->carEntryStopAdding); }
 
 // Starts picking one of the displayed manikins in the workspaces.
 int StartManikinPick() {
@@ -117,14 +118,14 @@ int StartManikinPick() {
   }
   if (ids) MemFreeF2(reinterpret_cast<void**>(&ids), __FILE__, __LINE__);
   if (rc == 0 && filter.empty()) rc = 1000;
-  if (rc == 0) rc = KV_CallHook(KV_ServiceHooks().selectInit);
+  if (rc == 0) rc = KV_CallHook(KV_GetSelectionOps()->init);
   if (rc == 0) {
     DM_ID cursor = 0;
     if (KV_GetCursorIDForType(2, &cursor) == 0) KV_AppCntxtSetCursorID(cursor);
     const KDS_InputObjectList list{static_cast<int32_t>(filter.size()), filter.data()};
-    rc = KV_CallHook(KV_ServiceHooks().selectSetWorkFunc, KV_SelectActiveManikinPicked);
-    if (rc == 0) rc = KV_CallHook(KV_ServiceHooks().selectSetCancelFunc, ManikinPickCancelled);
-    if (rc == 0) rc = KV_CallHook(KV_ServiceHooks().selectSetFilter, &list);
+    rc = KV_CallHook(KV_GetSelectionOps()->setWorkFunc, KV_SelectActiveManikinPicked);
+    if (rc == 0) rc = KV_CallHook(KV_GetSelectionOps()->setCancelFunc, ManikinPickCancelled);
+    if (rc == 0) rc = KV_CallHook(KV_GetSelectionOps()->setFilter, &list);
   }
   if (rc != 0) {
     KV_Statusline(1, MSG_PAR_END);
@@ -306,7 +307,7 @@ int KV_SetActiveManikin(long manikin, int update) {
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 1001, nullptr, 0);
     return 1001;
   }
-  KV_CallHook(KV_ServiceHooks().setPresModeFromManikin);
+  KV_CallHook(KV_GetActiveManikinOps()->setPresModeFromManikin);
   if (update) {
     KV_UpdateAnalysis(32);
     UpdateExistingWorkspaces(KV_UPD_ACTIVE_MANIKIN);
@@ -319,7 +320,7 @@ int KV_SelectActiveManikinPicked(KDS_InputList* selected) {
   const KDS_InputElem* e = selected->first;
   if (!e || e->kind != KDS_INPUT_MANIKIN) return 0;
   if (const int rc = KV_SetActiveManikin(e->payload.manikin.manId, 1)) return rc;
-  KV_CallHook(KV_ServiceHooks().carEntryStopAdding);
+  KV_CallHook(KV_GetActiveManikinOps()->carEntryStopAdding);
   KV_SetUndo(nullptr, nullptr, nullptr, nullptr);
   KV_SetRedo(nullptr, nullptr, nullptr, nullptr);
   return 0;
@@ -398,3 +399,21 @@ int UndoHelper::registerUndo() {
   state_ = nullptr;
   return KV_UseManStateForUndo(state, undoName_);
 }
+
+namespace {
+// Constant-initialised: empty before any library's initialisers run.
+KV_ActiveManikinOps g_upwardCalls{};
+}  // namespace
+
+extern "C" {
+
+const KV_ActiveManikinOps* KV_GetActiveManikinOps(void) { return &g_upwardCalls; }
+
+void KV_SetActiveManikinOps(const KV_ActiveManikinOps* ops) {
+  if (!ops) return;
+  if (ops->setPresModeFromManikin)
+    g_upwardCalls.setPresModeFromManikin = ops->setPresModeFromManikin;
+  if (ops->carEntryStopAdding) g_upwardCalls.carEntryStopAdding = ops->carEntryStopAdding;
+}
+
+}  // extern "C"

@@ -91,6 +91,19 @@ int KV_SelectActiveManikinPicked(KDS_InputList* selected);
 // 1000 (no manikin), both also shown as error messages.
 int KV_ShowAllManikins();
 
+// Calls upwards: what follows a new active manikin, installed while the
+// program loads: its presentation mode (app/geometry/niceskin) and the end of
+// the car entry's pick (app/motion/carentry).  An entry not installed does
+// nothing and gives 0.
+typedef struct KV_ActiveManikinOps {
+  int (*setPresModeFromManikin)(void);
+  int (*carEntryStopAdding)(void);
+} KV_ActiveManikinOps;
+// The entries in force (never null).
+const KV_ActiveManikinOps* KV_GetActiveManikinOps(void);
+// Sets the entries of `ops` that are not null.
+void KV_SetActiveManikinOps(const KV_ActiveManikinOps* ops);
+
 }  // extern "C"
 
 // A state saved when made and handed to the undo stack by registerUndo;

@@ -150,7 +150,7 @@ int KV_OptionsSetPostureModel(const char* name) {
   KV_OptionsSetPMEditSensitivity(model);
   // The user-defined model: the optimal-angle editor's angles on its base model.
   if (model == kPmUserDef) {
-    KV_CallHook(KV_ServiceHooks().optimalAnglesSetUserDefined);
+    KV_CallHook(KV_GetOptionsWindowOps()->optimalAnglesSetUserDefined);
     return 0;
   }
   if (KVS_SetPostureModel(id, model) != KVSERR_OK) {
@@ -183,7 +183,7 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
   if ((mask & KV_OPT_SEAT) && ActiveData("GB_OptManModel.GB_Seat.MT_Seat", &number, nullptr)) {
     // A user-defined seat is the H-point set-up's to switch.
     if (number == kSeatUserDefined)
-      KV_CallHook(KV_ServiceHooks().hpointSetUserDefined);
+      KV_CallHook(KV_GetOptionsWindowOps()->hpointSetUserDefined);
     else if (KVS_SetSeat(id, number) != KVSERR_OK)
       ErrorWithName(23, "KVS_SetSeat");
   }
@@ -191,7 +191,8 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
       ActiveData("GB_OptManModel.GB_Flexibility.MT_Flexibility", &number, nullptr)) {
     if (KVS_SetFlexibilityPercentile(id, number) != KVSERR_OK)
       ErrorWithName(23, "KVS_SetFlexibilityPercentile");
-    if (number == kFlexUserDefined) KV_CallHook(KV_ServiceHooks().motionRangeSetUserDefined);
+    if (number == kFlexUserDefined)
+      KV_CallHook(KV_GetOptionsWindowOps()->motionRangeSetUserDefined);
   }
   if ((mask & KV_OPT_POSTURE_MODEL) &&
       ActiveData("GB_OptManModel.GB_PostureModel.MT_PostureModel", nullptr, &text)) {
@@ -209,9 +210,8 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
     const std::string copy = name ? name : "";
     if (KVS_SetPreAdjustmentPoint(id, copy.c_str()) != KVSERR_OK)
       ErrorWithName(23, "KVS_SetPreAdjustmentPoint");
-    else if (!copy.empty())
-      KV_CallHook(
-          KV_ServiceHooks().preadjustmentPointUpdate);  // the point window and the tool tips follow
+    else if (!copy.empty())  // the point window and the tool tips follow
+      KV_CallHook(KV_GetOptionsWindowOps()->preadjustmentPointUpdate);
   }
   if (mask & KV_OPT_PRESENTATION_SKIN) {
     tManState state{};
@@ -720,7 +720,7 @@ int KV_OptionsChanged(DM_ID object) {
   long number = 0;
   if (manikin && ActiveData("GB_OptManModel.GB_Seat.MT_Seat", &number, nullptr) &&
       number == kSeatUserDefined)
-    KV_CallHook(KV_ServiceHooks().hpointSetUserDefined);
+    KV_CallHook(KV_GetOptionsWindowOps()->hpointSetUserDefined);
   if (manikin && ActiveData("GB_OptManModel.GB_Seat.MT_Seat", &number, nullptr) &&
       number != kSeatUserDefined && KVS_SetSeat(id, number) != KVSERR_OK) {
     result = 113;
@@ -736,10 +736,10 @@ int KV_OptionsChanged(DM_ID object) {
     DM_ID status = KV_FindObject("W_KV_MoveJoint.ST_Status");
     const bool open = status && BdmGetBoolean(status, DMA_visible, 0);
     if (number == kFlexUserDefined) {
-      if (!open) KV_CallHook(KV_ServiceHooks().moveJointSelectInit, 1);
-      KV_CallHook(KV_ServiceHooks().motionRangeSetUserDefined);
+      if (!open) KV_CallHook(KV_GetOptionsWindowOps()->moveJointSelectInit, 1);
+      KV_CallHook(KV_GetOptionsWindowOps()->motionRangeSetUserDefined);
     } else if (open) {
-      KV_CallHook(KV_ServiceHooks().motionRangesButtonPressed, 2);
+      KV_CallHook(KV_GetOptionsWindowOps()->motionRangesButtonPressed, 2);
     }
   }
   KV_OptionsSetForNewManikin(1, 0xffff & ~KV_OPT_SEAT);
@@ -759,7 +759,7 @@ int KV_OptionsChanged(DM_ID object) {
   }
   KV_OptionsUpdateSettings();
   // A changed autosave interval takes effect at once.
-  KV_CallHook(KV_ServiceHooks().autosaveReInit);
+  KV_CallHook(KV_GetOptionsWindowOps()->autosaveReInit);
   KV_SetGUIWaitCursor(0);
   return result;
 }
@@ -1140,7 +1140,7 @@ int KV_OptionsTreeSelected(void) {
     BdmSetString(userType, DMA_text, 0, UserClassText().c_str());
   ShowPage(row);
   // The grids selected on the grid page are highlighted while it shows.
-  KV_CallHook(KV_ServiceHooks().gridUpdateHighlight);
+  KV_CallHook(KV_GetGridOps()->updateHighlight);
   BdmUpdateScreen(KV_GetDialogID());
   return 0;
 }
@@ -1202,7 +1202,7 @@ int PathChosen(const char* path) {
       box == Obj("GB_OptPrivatePath.GB_EditPrivManData"))
     KV_OptionsCheckAndCreateSubDirs(path);
   else if (box == Obj("GB_OptManModel.GB_MotionDatabase"))
-    KV_CallHook(KV_ServiceHooks().motionDatabaseChanged, path);
+    KV_CallHook(KV_GetOptionsWindowOps()->motionDatabaseChanged, path);
   KV_OptionsChanged(box);
   return 0;
 }
@@ -1323,7 +1323,8 @@ bool SelectText(DM_ID list, const char* value) {
 void ShowH30Entries() {
   tListObject list{};
   int active = 1;
-  if (KV_CallHook(KV_ServiceHooks().h30PostureModelGetEntries, &list.bodyMeasStrings, &active) != 0)
+  if (KV_CallHook(KV_GetOptionsWindowOps()->h30PostureModelGetEntries, &list.bodyMeasStrings,
+                  &active) != 0)
     return;
   const int count = list.bodyMeasStrings.count;
   if (DM_ID menu = Obj("GB_OptManModel.GB_H30.MT_H30_Setting")) {
@@ -1337,7 +1338,7 @@ void ShowH30Entries() {
     if (count > 0) BdmSetInteger(menu, DMA_activeitem, 0, active);
   }
   if (count > 0) {
-    KV_CallHook(KV_ServiceHooks().h30PostureModelSetActEntry, active);
+    KV_CallHook(KV_GetOptionsWindowOps()->h30PostureModelSetActEntry, active);
     DestroyListObjectCont(&list, LT_BODYMEAS_W_STRINGS);
   }
 }
@@ -1350,7 +1351,7 @@ int KV_OptionsH30EntryChanged(void) {
   DM_ID menu = Obj("GB_OptManModel.GB_H30.MT_H30_Setting");
   if (!menu) return 1;
   const int chosen = BdmGetInteger(menu, DMA_activeitem, 0);
-  const int rc = KV_CallHook(KV_ServiceHooks().h30PostureModelSetActEntry, chosen);
+  const int rc = KV_CallHook(KV_GetOptionsWindowOps()->h30PostureModelSetActEntry, chosen);
   KV_UpdateAnalysis(524288);
   return rc;
 }
@@ -1419,6 +1420,37 @@ int KV_OptionsUpdateRenderQuality(void) {
   }
   UpdateExistingWorkspaces(72);
   return 0;
+}
+
+}  // extern "C"
+
+namespace {
+// Constant-initialised: empty before any library's initialisers run.
+KV_OptionsWindowOps g_upwardCalls{};
+}  // namespace
+
+extern "C" {
+
+const KV_OptionsWindowOps* KV_GetOptionsWindowOps(void) { return &g_upwardCalls; }
+
+void KV_SetOptionsWindowOps(const KV_OptionsWindowOps* ops) {
+  if (!ops) return;
+  if (ops->optimalAnglesSetUserDefined)
+    g_upwardCalls.optimalAnglesSetUserDefined = ops->optimalAnglesSetUserDefined;
+  if (ops->hpointSetUserDefined) g_upwardCalls.hpointSetUserDefined = ops->hpointSetUserDefined;
+  if (ops->motionRangeSetUserDefined)
+    g_upwardCalls.motionRangeSetUserDefined = ops->motionRangeSetUserDefined;
+  if (ops->motionRangesButtonPressed)
+    g_upwardCalls.motionRangesButtonPressed = ops->motionRangesButtonPressed;
+  if (ops->moveJointSelectInit) g_upwardCalls.moveJointSelectInit = ops->moveJointSelectInit;
+  if (ops->preadjustmentPointUpdate)
+    g_upwardCalls.preadjustmentPointUpdate = ops->preadjustmentPointUpdate;
+  if (ops->autosaveReInit) g_upwardCalls.autosaveReInit = ops->autosaveReInit;
+  if (ops->motionDatabaseChanged) g_upwardCalls.motionDatabaseChanged = ops->motionDatabaseChanged;
+  if (ops->h30PostureModelGetEntries)
+    g_upwardCalls.h30PostureModelGetEntries = ops->h30PostureModelGetEntries;
+  if (ops->h30PostureModelSetActEntry)
+    g_upwardCalls.h30PostureModelSetActEntry = ops->h30PostureModelSetActEntry;
 }
 
 }  // extern "C"

@@ -41,6 +41,8 @@
 
 #include "platform/dialog/dm.h"
 
+struct tBodyMeasStringList;
+
 extern "C" {
 
 // The parts of KV_OptionsSetForNewManikin's mask.
@@ -201,6 +203,29 @@ void KV_OptionsSetEnvObjUpdateHook(KV_OptionsEnvObjUpdateFn hook);
 // Forgets the window's run-time state (first opening, mode, last page,
 // pending snapshot), as at the start of the program; for tests.
 void KV_OptionsWindowReset(void);
+
+// Calls upwards: the windows that follow the options, installed while the
+// program loads by their folders: the optimal angles, the ranges of motion,
+// the move-joint window, the pre-adjustment point and the H30 entries
+// (app/posture), the H-point (app/vehicle), the motion database
+// (app/motion), the autosave (app/shell).  An entry not installed does
+// nothing and gives 0.
+typedef struct KV_OptionsWindowOps {
+  int (*optimalAnglesSetUserDefined)(void);
+  int (*hpointSetUserDefined)(void);
+  int (*motionRangeSetUserDefined)(void);
+  int (*motionRangesButtonPressed)(int code);
+  int (*moveJointSelectInit)(int mode);
+  int (*preadjustmentPointUpdate)(void);
+  int (*autosaveReInit)(void);
+  int (*motionDatabaseChanged)(const char* path);
+  int (*h30PostureModelGetEntries)(tBodyMeasStringList* list, int* active);
+  int (*h30PostureModelSetActEntry)(int number);
+} KV_OptionsWindowOps;
+// The entries in force (never null).
+const KV_OptionsWindowOps* KV_GetOptionsWindowOps(void);
+// Sets the entries of `ops` that are not null.
+void KV_SetOptionsWindowOps(const KV_OptionsWindowOps* ops);
 
 }  // extern "C"
 

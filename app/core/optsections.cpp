@@ -30,8 +30,8 @@
 namespace {
 
 // The grid's section, kept by the grid's own module.
-int GridWrite(std::FILE* f) { return KV_CallHook(KV_ServiceHooks().gridWriteOptions, f); }
-int GridRead(int early) { return KV_CallHook(KV_ServiceHooks().gridReadOptions, early); }
+int GridWrite(std::FILE* f) { return KV_CallHook(KV_GetGridOps()->writeOptions, f); }
+int GridRead(int early) { return KV_CallHook(KV_GetGridOps()->readOptions, early); }
 
 constexpr const char* kWindow = "W_KV_Options";
 constexpr int kSyntax = 2;

@@ -38,6 +38,18 @@
 #include "ngkernel/flat_interface/kvs_func_render.h"
 #include "ngkernel/flat_interface/kvs_func_triskin.h"
 
+namespace {
+// Installed by KV_PrefmanSetColourEditor (the header says by whom).
+int (*g_colMatInit)(const ColorMaterial* material, DM_ID caller,
+                    void (*callback)(const ColorMaterial* edited), ColorMaterial** slot) = nullptr;
+}  // namespace
+
+extern "C" void KV_PrefmanSetColourEditor(
+    int (*colMatInit)(const ColorMaterial* material, DM_ID caller,
+                      void (*callback)(const ColorMaterial* edited), ColorMaterial** slot)) {
+  g_colMatInit = colMatInit;
+}
+
 struct tPrefManSet {
   std::set<int> values;
 };
@@ -715,8 +727,7 @@ int KV_PrefmanChangeColorCallback(DM_ID button) {
     if (!r.current &&
         Assign(&r.current, r.configured ? r.configured : CM_GetConstColor(CE_WHITE)) != 0)
       return 8;
-    const int rc =
-        KV_CallHook(KV_ServiceHooks().colMatInit, r.current, button, nullptr, &r.current);
+    const int rc = KV_CallHook(g_colMatInit, r.current, button, nullptr, &r.current);
     if (rc == 0) AdoptColourDialog();
     return rc;
   }
@@ -725,8 +736,7 @@ int KV_PrefmanChangeColorCallback(DM_ID button) {
 
 int KV_PrefmanChangeColor(DM_ID button) {
   if (!g_shade && CM_CreateFromRGB(140 / 255.f, 140 / 255.f, 140 / 255.f, &g_shade) != 0) return 8;
-  const int rc =
-      KV_CallHook(KV_ServiceHooks().colMatInit, g_shade, button, ShadeColourEdited, &g_shade);
+  const int rc = KV_CallHook(g_colMatInit, g_shade, button, ShadeColourEdited, &g_shade);
   if (rc == 0) AdoptColourDialog();
   return rc;
 }

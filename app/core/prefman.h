@@ -131,6 +131,12 @@ int KV_PrefmanShownColour(DM_ID object, int* red, int* green, int* blue);
 // Paints a colour on a dialog object's background; 0 or 1.
 int KV_PaintColourOnObject(DM_ID object, const ColorMaterial* colour);
 
+// Calls upwards: the colour window that a colour button opens (the toolkit installs it
+// while the program loads); without it the button opens nothing.
+void KV_PrefmanSetColourEditor(int (*colMatInit)(const ColorMaterial* material, DM_ID caller,
+                                                 void (*callback)(const ColorMaterial* edited),
+                                                 ColorMaterial** slot));
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_PREFMAN_H

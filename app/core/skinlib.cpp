@@ -23,6 +23,15 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
+// Installed by KV_SkinLibSetPreviewCheck (the header says by whom).
+int (*g_checkGIF)(const char* path) = nullptr;
+}  // namespace
+
+extern "C" void KV_SkinLibSetPreviewCheck(int (*checkGIF)(const char* path)) {
+  g_checkGIF = checkGIF;
+}
+
+namespace {
 
 constexpr const char* kWindow = "W_KV_SkinLibrary";
 constexpr const char* kContainer = "W_KV_SkinLibrary.GB_SkinBIs";
@@ -80,7 +89,7 @@ Look PreviewLook(const std::string& name, const std::string& preview) {
   Look look;
   look.text = name;
   // A preview is shown when it is a picture that can be read.
-  if (!preview.empty() && KV_CallHook(KV_ServiceHooks().checkGIF, preview.c_str()))
+  if (!preview.empty() && KV_CallHook(g_checkGIF, preview.c_str()))
     look.file = preview;
   else
     look.picture = KV_FindObject("TI_KV_NoSkinPreview");

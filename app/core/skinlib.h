@@ -37,6 +37,10 @@ int KV_PresentationSkinIsDeletable();
 // manikins (a text of this module, valid until the next call).
 const char* KV_SkinLibraryCurrentSkinForOptions(long gender);
 
+// Calls upwards: the check of a skin's preview picture (the toolkit installs it while the
+// program loads); without it no preview is shown.
+void KV_SkinLibSetPreviewCheck(int (*checkGIF)(const char* path));
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_SKINLIB_H

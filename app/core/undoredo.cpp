@@ -129,7 +129,7 @@ int RunTop(Stack& s) {
 
 int Run(Stack& s, int count) {
   // The interaction in progress ends first.
-  KV_CallHook(KV_ServiceHooks().selectInit);
+  KV_CallHook(KV_GetSelectionOps()->init);
   for (int k = 0; k < count; ++k) {
     const int r = RunTop(s);
     if (r) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/core/appcntxt.h"
 #include "app/core/clipplane.h"
 #include "app/core/kvdlgutil.h"
 #include "app/core/kvgraphadmin.h"
@@ -146,7 +147,7 @@ int KV_SetDefaultLights() {
   }
   // The eye lights follow the active manikin (one registration, however
   // often the lights are set up).
-  if (tUpdateFunc lights = KV_ServiceHooks().updateManikinLights) {
+  if (tUpdateFunc lights = KV_GetViewOps()->updateManikinLights) {
     KV_RemUpdateFunction("", kEyeLightsMask, lights);
     KV_AddUpdateFunction("", kEyeLightsMask, lights);
   }
@@ -318,8 +319,8 @@ int ZoomToFrame(tWspContext* w, int x0, int y0, int x1, int y1) {
   }
   undo->projType = projType;
   float a[3] = {}, b[3] = {};
-  if (KV_CallHook(KV_ServiceHooks().worldCoordinatesOnViewPlane, w, x0, y0, a) != 0 ||
-      KV_CallHook(KV_ServiceHooks().worldCoordinatesOnViewPlane, w, x1, y1, b) != 0) {
+  if (KV_CallHook(KV_GetViewOps()->worldCoordinatesOnViewPlane, w, x0, y0, a) != 0 ||
+      KV_CallHook(KV_GetViewOps()->worldCoordinatesOnViewPlane, w, x1, y1, b) != 0) {
     void* p = undo;
     KV_ZoomFreeUndoData(&p);
     return 1;
@@ -369,7 +370,7 @@ int ZoomRelease(tAppCntxt* c) {
   ZoomEnd(c);
   if (zooms && rc == 0) UpdateWorkspace(w, KV_UPD_VIEW);
   // Back to the selection, the workspaces' default mode.
-  KV_CallHook(KV_ServiceHooks().selectInit);
+  KV_CallHook(KV_GetSelectionOps()->init);
   return rc;
 }
 
@@ -540,7 +541,7 @@ int KV_ZoomAtPointWsp(tWspContext* w, int x, int y, int steps) {
   const float factor = std::pow(kZoomStep, static_cast<float>(-steps));
   float window[4], centre[3], at[3] = {};
   if (KDS_View_InqZoom(w->view, window) != 0 || KDS_View_InqCenter(w->view, centre) != 0 ||
-      KV_CallHook(KV_ServiceHooks().worldCoordinatesOnViewPlane, w, x, y, at) != 0)
+      KV_CallHook(KV_GetViewOps()->worldCoordinatesOnViewPlane, w, x, y, at) != 0)
     return 0;
   // The window shrinks or grows about the point under the cursor: the centre
   // moves towards it (or away) by the same factor.
@@ -731,7 +732,26 @@ void KV_ZoomInstallKeyActions() {
   KV_AppCntxtSetKeyAction(KV_KEYACTION_ZOOMOUT, ZoomDownKey);
   KV_AppCntxtSetKeyAction(KV_KEYACTION_FITSCENE, FitSceneKey);
   KV_AppCntxtSetKeyAction(KV_KEYACTION_FITWIDE, FitWideKey);
-  KV_AppCntxtSetKeyAction(KV_KEYACTION_CENTRE, KV_ServiceHooks().trackViewCentreKey);
+  KV_AppCntxtSetKeyAction(KV_KEYACTION_CENTRE, KV_GetViewOps()->trackViewCentreKey);
+}
+
+}  // extern "C"
+
+namespace {
+// Constant-initialised: empty before any library's initialisers run.
+KV_ViewOps g_upwardCalls{};
+}  // namespace
+
+extern "C" {
+
+const KV_ViewOps* KV_GetViewOps(void) { return &g_upwardCalls; }
+
+void KV_SetViewOps(const KV_ViewOps* ops) {
+  if (!ops) return;
+  if (ops->worldCoordinatesOnViewPlane)
+    g_upwardCalls.worldCoordinatesOnViewPlane = ops->worldCoordinatesOnViewPlane;
+  if (ops->trackViewCentreKey) g_upwardCalls.trackViewCentreKey = ops->trackViewCentreKey;
+  if (ops->updateManikinLights) g_upwardCalls.updateManikinLights = ops->updateManikinLights;
 }
 
 }  // extern "C"

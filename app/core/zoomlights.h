@@ -42,6 +42,8 @@
 #include "graphic/kdskorsys.h"
 #include "platform/dialog/dm.h"
 
+struct tWspCntxt;
+
 extern "C" {
 
 struct tWspContext;
@@ -159,6 +161,21 @@ int KV_ZoomFillWspContext(tWspContext* workspace, int contents, int resetRule, i
 // Installs the workspace keys "+" (and up), "-" (and down), "M" and "W"
 // (fill with the contents 1 and 3) and F3 (the new view centre).
 void KV_ZoomInstallKeyActions();
+
+// Calls upwards: the view, installed while the program loads: a window
+// position on the view plane (app/toolkit/coordentry), the new view centre
+// key F3 (app/toolkit/trackview), the eye lights that follow the active
+// manikin (app/geometry/manlights).  An entry not installed does nothing and
+// gives 0.
+typedef struct KV_ViewOps {
+  int (*worldCoordinatesOnViewPlane)(tWspContext* workspace, int x, int y, float* point);
+  int (*trackViewCentreKey)(tWspCntxt* workspace, int key);
+  void (*updateManikinLights)(int mask);
+} KV_ViewOps;
+// The entries in force (never null).
+const KV_ViewOps* KV_GetViewOps(void);
+// Sets the entries of `ops` that are not null.
+void KV_SetViewOps(const KV_ViewOps* ops);
 
 }  // extern "C"
 

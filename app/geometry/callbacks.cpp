@@ -3,6 +3,8 @@
 #include "app/geometry/callbacks.h"
 
 #include "app/core/kvcallbacks.h"
+#include "app/core/manstate.h"
+#include "app/core/zoomlights.h"
 #include "app/geometry/attachobj.h"
 #include "app/geometry/axissel.h"
 #include "app/geometry/colcheck.h"
@@ -247,4 +249,13 @@ const DM_FuncMap kModels[] = {
 
 }  // namespace
 
-void KV_RegisterGeometry(void) { KV_AddCallbackRows(KV_MODEL_ROWS, kModels); }
+void KV_RegisterGeometry(void) {
+  KV_AddCallbackRows(KV_MODEL_ROWS, kModels);
+  // Calls upwards.
+  KV_ViewOps view{};
+  view.updateManikinLights = KV_UpdateManikinLightsFunc;
+  KV_SetViewOps(&view);
+  KV_ActiveManikinOps active{};
+  active.setPresModeFromManikin = KV_SetPresModeFromManikin;
+  KV_SetActiveManikinOps(&active);
+}

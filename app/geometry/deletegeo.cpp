@@ -31,6 +31,15 @@
 #include "miscgeom/proptools.h"
 
 namespace {
+// Installed by KV_DeleteGeoSetAutosaveInfoClear (the header says by whom).
+int (*g_autosaveInfoClear)(void) = nullptr;
+}  // namespace
+
+extern "C" void KV_DeleteGeoSetAutosaveInfoClear(int (*autosaveInfoClear)(void)) {
+  g_autosaveInfoClear = autosaveInfoClear;
+}
+
+namespace {
 
 KV_DeleteGeoHooks g_hooks{};
 int g_bypass = 0;
@@ -180,7 +189,7 @@ void ClearAll(void*) {
   if (g_hooks.beforeClearEnvironment) g_hooks.beforeClearEnvironment();
   int envGraph = 0;
   if (KV_GraphAdminGetEnvironmentGraphID(1, &envGraph) == 0) KV_ClearEnvironment(envGraph);
-  KV_CallHook(KV_ServiceHooks().autosaveInfoClear);
+  KV_CallHook(g_autosaveInfoClear);
   KV_ClearLayerNames();
 }
 

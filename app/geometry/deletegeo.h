@@ -76,6 +76,10 @@ int KV_MoveJointAngleInRange(double angle);
 int KV_DeleteSwitchBypassFlag(int flag);
 int KV_DeleteGetBypassFlag();
 
+// Calls upwards: the autosave's information that the deletion of the whole environment
+// clears (the assembly installs it while the program loads).
+void KV_DeleteGeoSetAutosaveInfoClear(int (*autosaveInfoClear)(void));
+
 }  // extern "C"
 
 // What the windows above the geometry clear with it (they install these

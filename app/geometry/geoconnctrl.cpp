@@ -415,7 +415,8 @@ int KV_GeoConnectCtrlOk(void) {
   options.prepositionMode =
       Checked("GB_Options.CB_PrePosition") ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF;
   long diag = 0;
-  const int moved = KV_CallHook(KV_ServiceHooks().autoMove, manikin, &options, &diag, 0, 1, 1);
+  const int moved =
+      KV_CallHook(KV_GetPostureComputation()->autoMove, manikin, &options, &diag, 0, 1, 1);
   targets.Delete();
   const bool keep = (KV_FindObject("W_KV_AutomaticMovement") &&
                      BdmGetBoolean(KV_FindObject("W_KV_AutomaticMovement"), DMA_visible, 0)) ||

@@ -34,6 +34,21 @@
 #include "ngkernel/flat_interface/kvs_func_triskin.h"
 
 namespace {
+// Installed by KV_MotionSilhouetteSetAutosave (the header says by whom).
+int (*g_autosaveIsActive)(void) = nullptr;
+int (*g_autosaveActivate)(void) = nullptr;
+int (*g_autosaveDeactivate)(void) = nullptr;
+}  // namespace
+
+extern "C" void KV_MotionSilhouetteSetAutosave(int (*autosaveIsActive)(void),
+                                               int (*autosaveActivate)(void),
+                                               int (*autosaveDeactivate)(void)) {
+  g_autosaveIsActive = autosaveIsActive;
+  g_autosaveActivate = autosaveActivate;
+  g_autosaveDeactivate = autosaveDeactivate;
+}
+
+namespace {
 
 // The analysis windows' face of a slice and skin computation (installed by
 // them while the program loads).
@@ -508,8 +523,8 @@ int KV_MotionSilhouetteMultiple() {
   KV_UpdateProgressSetTitleID("TX_KV_MotionSilhouette");
   KV_UpdateProgressShow();
   KV_UpdateProgress(0, nullptr);
-  const bool autosave = KV_CallHook(KV_ServiceHooks().autosaveIsActive) != 0;
-  if (autosave) KV_CallHook(KV_ServiceHooks().autosaveDeactivate);
+  const bool autosave = KV_CallHook(g_autosaveIsActive) != 0;
+  if (autosave) KV_CallHook(g_autosaveDeactivate);
   g.undoCount = 0;
   const int undosBefore = KV_UndoCount();
   KV_GeoUndoInit(0);
@@ -554,7 +569,7 @@ int KV_MotionSilhouetteMultiple() {
   KV_UpdateProgressHide();
   KV_UpdateProgressAbort(0);
   KV_UpdateProgressSetTitleID(nullptr);
-  if (autosave) KV_CallHook(KV_ServiceHooks().autosaveActivate);
+  if (autosave) KV_CallHook(g_autosaveActivate);
   KV_RestoreManState(&saved, kStateFlags);
   KV_FreeManState(&saved);
   KV_SetGUIWaitCursor(0);

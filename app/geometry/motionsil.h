@@ -37,6 +37,12 @@ int KV_MotionSilhouetteReadDistance(const char* text, double* distance);
 int KV_MotionSilhouetteSliceCount(double extent, double distance);
 double KV_MotionSilhouetteSliceOffset(double min, int j, double distance);
 
+// Calls upwards: the autosave that a multiple silhouette holds while it runs: whether it is
+// active, its start and its stop (the assembly installs them while the
+// program loads); without them nothing is held.
+void KV_MotionSilhouetteSetAutosave(int (*autosaveIsActive)(void), int (*autosaveActivate)(void),
+                                    int (*autosaveDeactivate)(void));
+
 }  // extern "C"
 
 // The face of one slice's contour lines (the contour plot's) and the skin

@@ -3,6 +3,8 @@
 #include "app/motion/callbacks.h"
 
 #include "app/core/kvcallbacks.h"
+#include "app/core/manstate.h"
+#include "app/core/options.h"
 #include "app/motion/animsim.h"
 #include "app/motion/carentry.h"
 #include "app/motion/dbbmotionsimulation.h"
@@ -182,4 +184,13 @@ const DM_FuncMap kModels[] = {
 
 }  // namespace
 
-void KV_RegisterMotion(void) { KV_AddCallbackRows(KV_MODEL_ROWS, kModels); }
+void KV_RegisterMotion(void) {
+  KV_AddCallbackRows(KV_MODEL_ROWS, kModels);
+  // Calls upwards.
+  KV_OptionsWindowOps options{};
+  options.motionDatabaseChanged = KV_DBBMSMotionDatabaseChanged;
+  KV_SetOptionsWindowOps(&options);
+  KV_ActiveManikinOps active{};
+  active.carEntryStopAdding = KV_CarEntryStopAdding;
+  KV_SetActiveManikinOps(&active);
+}

@@ -22,6 +22,15 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
+// Installed by KV_SimulatorSetManikinUpdate (the header says by whom).
+int (*g_autoMoveUpdateManikin)(long manikin) = nullptr;
+}  // namespace
+
+extern "C" void KV_SimulatorSetManikinUpdate(int (*autoMoveUpdateManikin)(long manikin)) {
+  g_autoMoveUpdateManikin = autoMoveUpdateManikin;
+}
+
+namespace {
 
 struct Run {
   bool busy = false;
@@ -305,11 +314,12 @@ int KV_ComputeFrame(int frame, const tAnimSimOptions* options, tFrameComputation
   params.forceMode = options->faceEdges;
   params.prepositionMode = options->prePosition;
   long diagnostic = MD_OK;
-  int result = KV_CallHook(KV_ServiceHooks().autoMove, g.manikin, &params, &diagnostic, 0, 0, 1);
+  int result =
+      KV_CallHook(KV_GetPostureComputation()->autoMove, g.manikin, &params, &diagnostic, 0, 0, 1);
   state->result = result;
   ComputeDeviations(state);
   if (result == 0) {
-    int evaluated = KV_CallHook(KV_ServiceHooks().autoMoveEvaluateDiagFlag, diagnostic);
+    int evaluated = KV_CallHook(KV_GetPostureComputation()->evaluateDiagFlag, diagnostic);
     state->diagnostic = diagnostic;
     state->result = evaluated;
     if (evaluated != 0) {
@@ -317,11 +327,12 @@ int KV_ComputeFrame(int frame, const tAnimSimOptions* options, tFrameComputation
         state->warning = 1;
         state->result = 0;
       }
-      KV_CallHook(KV_ServiceHooks().autoMoveUpdateManikin, g.manikin);
+      KV_CallHook(g_autoMoveUpdateManikin, g.manikin);
     } else if (Retried(diagnostic)) {
       params.prepositionMode = PS_PREPOSITION_OFF;
       diagnostic = MD_OK;
-      result = KV_CallHook(KV_ServiceHooks().autoMove, g.manikin, &params, &diagnostic, 0, 1, 1);
+      result = KV_CallHook(KV_GetPostureComputation()->autoMove, g.manikin, &params, &diagnostic, 0,
+                           1, 1);
       ComputeDeviations(state);
       state->diagnostic = diagnostic;
       state->result = result;
@@ -330,7 +341,7 @@ int KV_ComputeFrame(int frame, const tAnimSimOptions* options, tFrameComputation
         if (result == 23) state->result = result = 0;
       }
     } else {
-      KV_CallHook(KV_ServiceHooks().autoMoveUpdateManikin, g.manikin);
+      KV_CallHook(g_autoMoveUpdateManikin, g.manikin);
     }
   }
   const int restored = RestoreTask(&saved);

@@ -98,6 +98,10 @@ double AnimSim_FrameTolerance(const tAnimRestrictList* list, long entry);
 // Maximum, mean and sample standard deviation of the state's distances.
 void AnimSim_DeviationStatistics(tFrameComputationState* state);
 
+// Calls upwards: the redraw of a manikin after a frame's posture computation (the assembly's
+// posture computation installs it while the program loads).
+void KV_SimulatorSetManikinUpdate(int (*autoMoveUpdateManikin)(long manikin));
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_MOTION_SIMULATOR_FRAME_H

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/core/kvcallbacks.h"
+#include "app/core/options.h"
 #include "app/posture/bodymeas.h"
 #include "app/posture/grasplib.h"
 #include "app/posture/h30model.h"
@@ -192,4 +193,14 @@ const DM_FuncMap kModels[] = {
 void KV_RegisterPosture(void) {
   KV_AddCallbackRows(KV_CALLBACK_ROWS, kCallbacks);
   KV_AddCallbackRows(KV_MODEL_ROWS, kModels);
+  // Calls upwards.
+  KV_OptionsWindowOps options{};
+  options.optimalAnglesSetUserDefined = KV_OptimalAnglesSetUserdefined;
+  options.motionRangeSetUserDefined = KV_MotionRangeSetUserDefined;
+  options.motionRangesButtonPressed = KV_MotionRangesButtonPressed;
+  options.moveJointSelectInit = KV_MoveJointSelectInit;
+  options.preadjustmentPointUpdate = KV_PreadjustementPointUpdate;
+  options.h30PostureModelGetEntries = KV_H30PostureModelGetEntries;
+  options.h30PostureModelSetActEntry = KV_H30PostureModelSetActEntry;
+  KV_SetOptionsWindowOps(&options);
 }

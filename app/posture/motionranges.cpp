@@ -705,7 +705,8 @@ int KV_AdjustJointsRangesToPostureDataSet(long manikin, const char* path, int* r
   DestroyListObjectCont(&joints, LT_JOINTS);
   if (failed) return 13;
   s.adjusting = true;
-  const int loaded = KV_CallHook(KV_ServiceHooks().loadDataSet, DST_POSTURE, path ? path : "");
+  const int loaded =
+      KV_CallHook(KV_GetManikinDataOps()->loadDataSet, DST_POSTURE, path ? path : "");
   s.adjusting = false;
   tListObject after{};
   if (KVS_GetJointAngleList(manikin, &after.joints) != KVSERR_OK) failed = true;

@@ -38,6 +38,15 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
+// Installed by KV_ParamPostureSetStopAutoMove (the header says by whom).
+int (*g_stopAutoMove)(void) = nullptr;
+}  // namespace
+
+extern "C" void KV_ParamPostureSetStopAutoMove(int (*stopAutoMove)(void)) {
+  g_stopAutoMove = stopAutoMove;
+}
+
+namespace {
 
 int (*g_makeSymmetrical)(int side) = nullptr;
 
@@ -478,13 +487,13 @@ int KV_PPComputePosture(long manikin, const PPPointTargetMap& pointTargets,
   KVS_MapName2Id(manikin, MPM_BODYPOINT, "GHZ", &root);
   const t3DPoint origin = S().frame.origin;
   KVS_TranslateManikin(manikin, AM_ABSOLUTE, &origin, root);
-  KV_CallHook(KV_ServiceHooks().setNeutralPosture, manikin);
+  KV_CallHook(KV_GetPostureComputation()->setNeutralPosture, manikin);
   // 11. Predict.
   tAnimParam options{AT_LINK_CHAIN, AS_START, COMFORT_OPT_ON,     RESTR_INACTIVE,
                      FB_DISABLED,   LOG_OFF,  PS_PREPOSITION_OFF, SPF_GRID_SEARCH};
   KVS_SetAnimateCheckAbortFunc(nullptr);
   long diag = 0;
-  int result = KV_CallHook(KV_ServiceHooks().autoMove, manikin, &options, &diag, 0, 0, 0);
+  int result = KV_CallHook(KV_GetPostureComputation()->autoMove, manikin, &options, &diag, 0, 0, 0);
   // 12., 13. The temporary planes go, the task comes back.
   for (const std::string& name : planeNames) KVS_DelTargetRestriObject(manikin, name.c_str());
   KVS_LoadStateFromMemory(manikin, &task);
@@ -536,7 +545,7 @@ extern "C" int KV_PPStart() {
   return rc;
 }
 
-extern "C" int KV_PPStop() { return KV_CallHook(KV_ServiceHooks().stopAutoMove); }
+extern "C" int KV_PPStop() { return KV_CallHook(g_stopAutoMove); }
 
 // ============================================================== tables
 
@@ -1538,7 +1547,7 @@ extern "C" int KV_PPNeutralPosture() {
     std::memset(saved, 0, sizeof *saved);
     KV_SaveManState(saved, 9);
   }
-  KV_CallHook(KV_ServiceHooks().setNeutralPosture, m);
+  KV_CallHook(KV_GetPostureComputation()->setNeutralPosture, m);
   if (saved) KV_UseManStateForUndo(saved, "TX_KV_ParametricalPosture");
   UpdateManikinDisplay(m);
   UpdateExistingWorkspaces(442);

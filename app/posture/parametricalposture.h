@@ -160,6 +160,10 @@ int KV_PPActivateAll(int elements, int on);
 // Resets the manikin to the neutral posture (button).
 int KV_PPNeutralPosture();
 
+// Calls upwards: the stop of a running posture computation that KV_PPStop asks for (the
+// assembly installs it while the program loads); without it KV_PPStop gives 0.
+void KV_ParamPostureSetStopAutoMove(int (*stopAutoMove)(void));
+
 }  // extern "C"
 
 // Who makes a symmetric parametrical posture symmetric (side 2: the left

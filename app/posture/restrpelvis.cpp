@@ -21,6 +21,15 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
+// Installed by KV_RestrPelvisSetStandingModelTest (the header says by whom).
+int (*g_isStandingPostureModel)(long model) = nullptr;
+}  // namespace
+
+extern "C" void KV_RestrPelvisSetStandingModelTest(int (*isStandingPostureModel)(long model)) {
+  g_isStandingPostureModel = isStandingPostureModel;
+}
+
+namespace {
 
 constexpr const char* kWindow = "W_KV_Restriction";
 constexpr const char* kPelvis = "W_KV_Restriction.GB_Pelvis.";
@@ -249,8 +258,8 @@ int KV_RestrFillBalance() {
     Show(23, "InitGravityRestrictions");
     return 1;
   }
-  const bool standing = KV_CallHook(KV_ServiceHooks().isStandingPostureModel, model) ||
-                        KV_CallHook(KV_ServiceHooks().isStandingPostureModel, base);
+  const bool standing =
+      KV_CallHook(g_isStandingPostureModel, model) || KV_CallHook(g_isStandingPostureModel, base);
   const DM_ID button = KV_FindObject("W_KV_Restriction.PB_Balance");
   if (button && (BdmGetBoolean(button, DMA_visible, 0) != 0) != standing) {
     BdmSetBoolean(button, DMA_visible, 0, standing ? 1 : 0);

@@ -50,6 +50,10 @@ int KV_CreateBalanceResTargets();
 typedef long (*tRestrBalanceFixationsOp)(long manikin, tNameList* left, tNameList* right);
 void KV_RestrBalanceSetFixationsOp(tRestrBalanceFixationsOp op);
 
+// Calls upwards: whether a posture model is a standing one (the assembly's posture computation
+// installs it while the program loads); without it no model is.
+void KV_RestrPelvisSetStandingModelTest(int (*isStandingPostureModel)(long model));
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_POSTURE_RESTRPELVIS_H

@@ -1,27 +1,32 @@
-// The program's windows joined to the services: the table of calls up
-// (kvhooks.h) filled in when the program's library loads, so that every
-// service and window finds them from its first use on.
+// The program's windows joined to the services when the program's library
+// loads, so that every service and window finds them from its first use on:
+// each folder's registration (its dialog callbacks and its calls upwards) in
+// the layers' order, then the assembly's own calls upwards.
 
 #include "app/shell/kvservices.h"
 
 #include "app/analysis/callbacks.h"
+#include "app/analysis/kvauto.h"
+#include "app/analysis/kvautodesc.h"
+#include "app/analysis/kvautoresult.h"
+#include "app/analysis/lumbarcur.h"
 #include "app/anthroeditor/callbacks.h"
 #include "app/autonomy/callbacks.h"
+#include "app/autonomy/motsiminterface.h"
 #include "app/core/appcntxt.h"
 #include "app/core/callbacks.h"
 #include "app/core/kvhooks.h"
+#include "app/core/macroplay.h"
+#include "app/core/manstate.h"
+#include "app/core/options.h"
 #include "app/geometry/callbacks.h"
-#include "app/geometry/manlights.h"
-#include "app/geometry/niceskin.h"
+#include "app/geometry/deletegeo.h"
+#include "app/geometry/motionsil.h"
 #include "app/motion/callbacks.h"
-#include "app/motion/carentry.h"
-#include "app/motion/dbbmotionsimulation.h"
+#include "app/motion/simulator_frame.h"
 #include "app/posture/callbacks.h"
-#include "app/posture/h30model.h"
-#include "app/posture/motionranges.h"
-#include "app/posture/movejointwin.h"
-#include "app/posture/optangle.h"
-#include "app/posture/preadjpoint.h"
+#include "app/posture/parametricalposture.h"
+#include "app/posture/restrpelvis.h"
 #include "app/scene/callbacks.h"
 #include "app/shell/autoanalysis.h"
 #include "app/shell/automove.h"
@@ -35,14 +40,9 @@
 #include "app/shell/selectcmd.h"
 #include "app/shell/wizard.h"
 #include "app/toolkit/callbacks.h"
-#include "app/toolkit/coordentry.h"
-#include "app/toolkit/kvcolmat.h"
-#include "app/toolkit/kvgrid.h"
-#include "app/toolkit/kvpreview.h"
-#include "app/toolkit/select.h"
-#include "app/toolkit/trackview.h"
+#include "app/toolkit/kvcommonfsb.h"
+#include "app/vehicle/autmov_seatinteraction.h"
 #include "app/vehicle/callbacks.h"
-#include "app/vehicle/hpointset.h"
 
 namespace {
 
@@ -56,67 +56,46 @@ int SelectionStart() {
 }
 
 void Register() {
-  tKvServiceHooks& h = KV_ServiceHooks();
-  h.selectionStart = SelectionStart;
-  h.selectInit = KV_SelectInit;
-  h.selectTimerExpired = KV_SelectTimerExpired;
-  h.selectedObjects = KV_GetListOfSelectedObjects;
-  h.selectSetFilter = KV_SelectSetSelectFilter;
-  h.selectSetWorkFunc = KV_SelectSetWorkFunc;
-  h.selectSetCancelFunc = KV_SelectSetCancelFunc;
-  h.worldCoordinatesOnViewPlane = KV_GetWorldCoordinatesOnViewPlane;
-  h.trackViewCentreKey = KV_TrackViewCentreKey;
-  h.updateManikinLights = KV_UpdateManikinLightsFunc;
-  h.gridVisibilityUpdateRectangle = KV_GridVisibilityUpdateRectangle;
-  h.gridUpdateHighlight = KV_GridUpdateHighlight;
-  h.gridReadOptions = KV_GridReadGridOptions;
-  h.gridWriteOptions = KV_GridWriteGridOptions;
-  h.macroInstallBuiltins = KV_MacroInstallBuiltins;
-  h.macroRecordEnd = KV_MacroPutExtEvent;
-  h.macroRecordCommand = KV_MacroRecordCommandList;
-  h.macroGetModifiedFlag = KV_MacroGetModifiedFlag;
-  h.macroFileSave = KV_MacroFileSave;
-  h.macroGoToBegin = KV_MacroGoToBegin;
-  h.macroUpdateControlBar = KV_MacroUpdateControlBar;
-  h.macroUpdateMenu = KV_MacroUpdateMenu;
-  h.macroUpdateTitleBar = KV_MacroUpdateTitleBar;
-  h.setPresModeFromManikin = KV_SetPresModeFromManikin;
-  h.carEntryStopAdding = KV_CarEntryStopAdding;
-  h.optimalAnglesSetUserDefined = KV_OptimalAnglesSetUserdefined;
-  h.hpointSetUserDefined = KV_HPointSetUserDefined;
-  h.motionRangeSetUserDefined = KV_MotionRangeSetUserDefined;
-  h.motionRangesButtonPressed = KV_MotionRangesButtonPressed;
-  h.moveJointSelectInit = KV_MoveJointSelectInit;
-  h.preadjustmentPointUpdate = KV_PreadjustementPointUpdate;
-  h.autosaveReInit = KV_AutosaveReInit;
-  h.motionDatabaseChanged = KV_DBBMSMotionDatabaseChanged;
-  h.h30PostureModelGetEntries = KV_H30PostureModelGetEntries;
-  h.h30PostureModelSetActEntry = KV_H30PostureModelSetActEntry;
-  h.colMatInit = KV_ColMat_Init;
-  h.checkGIF = KV_CheckGIF;
-  h.autoMove = KV_AutoMove;
-  h.autoMoveEvaluateDiagFlag = KV_AutoMoveEvaluateDiagFlag;
-  h.autoMoveUpdateManikin = KV_AutoMoveUpdateManikin;
-  h.isStandingPostureModel = KV_IsStandingPostureModel;
-  h.setAutoMoveState = KV_SetAutoMoveState;
-  h.setNeutralPosture = KV_SetNeutralPosture;
-  h.stopAutoMove = KV_StopAutoMove;
-  h.updateAutmovRestrictions = KV_UpdateAutmovRestrictions;
-  h.updateRestrictionStates = KV_UpdateRestrictionStates;
-  h.loadDataSet = KV_NGLoadDataSet;
-  h.dataSetDirectory = KV_DataSetDirectory;
-  h.exportActiveManikinParameter = KV_ExportActiveManikinParameter;
-  h.createManikin = KV_CreateManikin;
-  h.createTemporaryManikin = KV_CreateTemporaryManikin;
-  h.getModelBase = KV_GetModelBase;
-  h.autosaveActivate = KV_AutosaveActivate;
-  h.autosaveDeactivate = KV_AutosaveDeactivate;
-  h.autosaveInfoClear = KV_AutosaveInfoClear;
-  h.autosaveIsActive = KV_AutosaveIsActive;
-  h.wizardIsRunning = KV_WizardIsRunning;
-  h.wizardCancel = KV_WizardCancel;
-  h.autoAnalysisRecordCount = KV_AutoAnalysisRecordCount;
-  h.autoAnalysisRecord = KV_AutoAnalysisRecord;
+  KV_SelectionOps selection{};
+  selection.start = SelectionStart;
+  KV_SetSelectionOps(&selection);
+  KV_MacroOps macro{};
+  macro.installBuiltins = KV_MacroInstallBuiltins;
+  macro.recordEnd = KV_MacroPutExtEvent;
+  macro.recordCommand = KV_MacroRecordCommandList;
+  macro.getModifiedFlag = KV_MacroGetModifiedFlag;
+  macro.fileSave = KV_MacroFileSave;
+  macro.goToBegin = KV_MacroGoToBegin;
+  macro.updateControlBar = KV_MacroUpdateControlBar;
+  macro.updateMenu = KV_MacroUpdateMenu;
+  macro.updateTitleBar = KV_MacroUpdateTitleBar;
+  KV_SetMacroOps(&macro);
+  KV_OptionsWindowOps options{};
+  options.autosaveReInit = KV_AutosaveReInit;
+  KV_SetOptionsWindowOps(&options);
+  KV_PostureComputationOps posture{};
+  posture.autoMove = KV_AutoMove;
+  posture.evaluateDiagFlag = KV_AutoMoveEvaluateDiagFlag;
+  posture.setNeutralPosture = KV_SetNeutralPosture;
+  KV_SetPostureComputation(&posture);
+  KV_ManikinDataOps data{};
+  data.loadDataSet = KV_NGLoadDataSet;
+  data.createManikin = KV_CreateManikin;
+  data.createTemporaryManikin = KV_CreateTemporaryManikin;
+  KV_SetManikinDataOps(&data);
+  // The windows' own calls up into the assembly.
+  KV_CommonFSBSetDataSetDirectory(KV_DataSetDirectory);
+  KV_MotionSilhouetteSetAutosave(KV_AutosaveIsActive, KV_AutosaveActivate, KV_AutosaveDeactivate);
+  KV_DeleteGeoSetAutosaveInfoClear(KV_AutosaveInfoClear);
+  KV_RestrPelvisSetStandingModelTest(KV_IsStandingPostureModel);
+  KV_ParamPostureSetStopAutoMove(KV_StopAutoMove);
+  KV_SeatInteractionSetAutoMoveHooks(KV_SetAutoMoveState, KV_UpdateRestrictionStates);
+  KV_LumbarCurSetAutmovRestrictionsUpdate(KV_UpdateAutmovRestrictions);
+  KV_AutoResultSetRecords(KV_AutoAnalysisRecordCount, KV_AutoAnalysisRecord);
+  KV_AutoDescSetModelBase(KV_GetModelBase);
+  KV_AutoSetWizard(KV_WizardIsRunning, KV_WizardCancel);
+  KV_SimulatorSetManikinUpdate(KV_AutoMoveUpdateManikin);
+  KV_MotSimSetManikinParameterExport(KV_ExportActiveManikinParameter);
 }
 
 }  // namespace

@@ -4,9 +4,15 @@
 
 #include <string>
 
+#include "app/core/appcntxt.h"
 #include "app/core/kvcallbacks.h"
+#include "app/core/kvworkspace.h"
+#include "app/core/prefman.h"
+#include "app/core/skinlib.h"
+#include "app/core/zoomlights.h"
 #include "app/toolkit/camfile.h"
 #include "app/toolkit/camrotwin.h"
+#include "app/toolkit/coordentry.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/globe.h"
 #include "app/toolkit/imgimport.h"
@@ -22,9 +28,11 @@
 #include "app/toolkit/kvpreview.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/percentilerange.h"
+#include "app/toolkit/select.h"
 #include "app/toolkit/selectjoints.h"
 #include "app/toolkit/sightana.h"
 #include "app/toolkit/skinsurfsel.h"
+#include "app/toolkit/trackview.h"
 
 namespace {
 
@@ -196,4 +204,25 @@ const DM_FuncMap kModels[] = {
 void KV_RegisterToolkit(void) {
   KV_AddCallbackRows(KV_CALLBACK_ROWS, kCallbacks);
   KV_AddCallbackRows(KV_MODEL_ROWS, kModels);
+  // Calls upwards.
+  KV_SelectionOps selection{};
+  selection.init = KV_SelectInit;
+  selection.timerExpired = KV_SelectTimerExpired;
+  selection.selectedObjects = KV_GetListOfSelectedObjects;
+  selection.setFilter = KV_SelectSetSelectFilter;
+  selection.setWorkFunc = KV_SelectSetWorkFunc;
+  selection.setCancelFunc = KV_SelectSetCancelFunc;
+  KV_SetSelectionOps(&selection);
+  KV_ViewOps view{};
+  view.worldCoordinatesOnViewPlane = KV_GetWorldCoordinatesOnViewPlane;
+  view.trackViewCentreKey = KV_TrackViewCentreKey;
+  KV_SetViewOps(&view);
+  KV_GridOps grid{};
+  grid.visibilityUpdateRectangle = KV_GridVisibilityUpdateRectangle;
+  grid.updateHighlight = KV_GridUpdateHighlight;
+  grid.readOptions = KV_GridReadGridOptions;
+  grid.writeOptions = KV_GridWriteGridOptions;
+  KV_SetGridOps(&grid);
+  KV_PrefmanSetColourEditor(KV_ColMat_Init);
+  KV_SkinLibSetPreviewCheck(KV_CheckGIF);
 }

@@ -19,6 +19,17 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
+// Installed by KV_CommonFSBSetDataSetDirectory (the header says by whom).
+int (*g_dataSetDirectory)(long type, long dirType, char* directory, int size) = nullptr;
+}  // namespace
+
+extern "C" void KV_CommonFSBSetDataSetDirectory(int (*dataSetDirectory)(long type, long dirType,
+                                                                        char* directory,
+                                                                        int size)) {
+  g_dataSetDirectory = dataSetDirectory;
+}
+
+namespace {
 
 struct Offered {
   long type;
@@ -40,8 +51,7 @@ bool g_followType = false;  // opened from the menu: the directory follows the t
 // The private directory of the options for `type` ("" when unset).
 std::string OptionsDirectory(long type) {
   char dir[512] = {};
-  if (KV_CallHook(KV_ServiceHooks().dataSetDirectory, type, DT_PRIVATE, dir, sizeof dir) != 0)
-    return "";
+  if (KV_CallHook(g_dataSetDirectory, type, DT_PRIVATE, dir, sizeof dir) != 0) return "";
   return dir;
 }
 
@@ -172,7 +182,7 @@ int KV_NGCommonFSBOpen() {
   const int rc = KV_NGCommonFileSelect(g_type, OptionsDirectory(g_type).c_str(), path, sizeof path);
   g_followType = false;
   if (rc != 0) return 0;
-  return KV_CallHook(KV_ServiceHooks().loadDataSet, g_type, path);
+  return KV_CallHook(KV_GetManikinDataOps()->loadDataSet, g_type, path);
 }
 
 }  // extern "C"

@@ -52,6 +52,12 @@ int KV_NGCommonFSBSetType();
 // (KV_NGLoadDataSet).  0 loaded or cancelled, else the load's code.
 int KV_NGCommonFSBOpen();
 
+// Calls upwards: the data sets' directory of a type that the selection opens in (the
+// assembly installs it while the program loads); without it the selection
+// opens where it last was.
+void KV_CommonFSBSetDataSetDirectory(int (*dataSetDirectory)(long type, long dirType,
+                                                             char* directory, int size));
+
 }  // extern "C"
 
 #endif  // KORVEL_APP_KVCOMMONFSB_H

@@ -459,7 +459,7 @@ int KV_GeneratePreviewPaths(long type, const std::vector<std::string>& paths, DM
                    paths[i].c_str() + (slash == std::string::npos ? 0 : slash + 1));
     }
     if (type == DST_GEOMETRY) ClearScene();
-    if (KV_CallHook(KV_ServiceHooks().loadDataSet, type, paths[i].c_str()) != 0) {
+    if (KV_CallHook(KV_GetManikinDataOps()->loadDataSet, type, paths[i].c_str()) != 0) {
       Message(owner, kNotLoaded, paths[i].c_str());
       continue;
     }

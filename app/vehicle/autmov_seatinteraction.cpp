@@ -48,6 +48,18 @@
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
+// Installed by KV_SeatInteractionSetAutoMoveHooks (the header says by whom).
+int (*g_setAutoMoveState)(int state) = nullptr;
+int (*g_updateRestrictionStates)(void) = nullptr;
+}  // namespace
+
+extern "C" void KV_SeatInteractionSetAutoMoveHooks(int (*setAutoMoveState)(int state),
+                                                   int (*updateRestrictionStates)(void)) {
+  g_setAutoMoveState = setAutoMoveState;
+  g_updateRestrictionStates = updateRestrictionStates;
+}
+
+namespace {
 
 const char* kWindow = "W_KV_AutomaticMovement";
 
@@ -159,7 +171,7 @@ void Cleanup(Run* r, bool restore) {
   KV_KTC_DeleteRefPoints();
   if (DM_ID cancel = KV_FindObject("W_KV_AutomaticMovement.PB_Cancel"))
     BdmSetBoolean(cancel, DMA_sensitive, 0, false);
-  KV_CallHook(KV_ServiceHooks().setAutoMoveState, 0);
+  KV_CallHook(g_setAutoMoveState, 0);
   KV_UpdateProgressHide();
   if (r->contourWasActive) KV_KTC_TamberContourActivate(0);
   Redraw(r->manikin);
@@ -242,7 +254,8 @@ int StartPosture(Run* r) {
       KVSERR_OK)
     return 23;
   r->options->prepositionMode = PS_PREPOSITION_ON;
-  const int rc = KV_CallHook(KV_ServiceHooks().autoMove, r->manikin, r->options, r->diag, 0, 0, 0);
+  const int rc =
+      KV_CallHook(KV_GetPostureComputation()->autoMove, r->manikin, r->options, r->diag, 0, 0, 0);
   r->options->prepositionMode = PS_PREPOSITION_OFF;
   tIDList ids{1, &id};
   KVS_DelFixRestr(r->manikin, FEM_DEL_SPECIFIED, &ids);
@@ -563,7 +576,7 @@ int TotalPostureVariant(Run* r, int variant) {
     // The pelvis is held: no pre-positioning.
     tAnimParam options = *r->options;
     options.prepositionMode = PS_PREPOSITION_OFF;
-    rc = KV_CallHook(KV_ServiceHooks().autoMove, r->manikin, &options, r->diag, 0, 0, 0);
+    rc = KV_CallHook(KV_GetPostureComputation()->autoMove, r->manikin, &options, r->diag, 0, 0, 0);
     if (variant == 0 && haveModel && model == PM_USERDEF) {
       for (const auto& o : optimal) KVS_SetOptimalAngle(r->manikin, o.first, DOF_Z, o.second);
     } else if (variant == 0) {
@@ -786,7 +799,7 @@ int ThighInclination(Run* r, double theta1, double theta3) {
           plane = ThighPlane(m, leg.plane, theta3, leg.knee, &limit);
         else
           FixHip(m, hip, (step == 1 ? theta1 : theta3) + 90, &fix);
-        rc = KV_CallHook(KV_ServiceHooks().autoMove, m, &options, r->diag, 0, 0, 0);
+        rc = KV_CallHook(KV_GetPostureComputation()->autoMove, m, &options, r->diag, 0, 0, 0);
         count = LegRestrictions(m, hip, legJoints);
         if (!plane.empty()) {
           tIDList ids{1, &limit};
@@ -839,14 +852,14 @@ int Sequence(Run* r, bool* restore) {
       long ghz = 0;
       KVS_MapName2Id(r->manikin, MPM_BODYPOINT, "GHZ", &ghz);
       KVS_TranslateManikin(r->manikin, AM_ABSOLUTE, &to, ghz);
-      KV_CallHook(KV_ServiceHooks().setNeutralPosture, r->manikin);
+      KV_CallHook(KV_GetPostureComputation()->setNeutralPosture, r->manikin);
       if (p.showIntermediatePostures) Redraw(r->manikin);
       // The pelvis free fore and aft for this call, so that the posture can
       // settle along the track; the task's pelvis restriction comes back.
       const bool pushed = KV_SeatPelvisFreeX(r->manikin);
       const long mode = r->options->prepositionMode;
       r->options->prepositionMode = PS_PREPOSITION_OFF;
-      KV_CallHook(KV_ServiceHooks().autoMove, r->manikin, r->options, r->diag, 0, 0, 0);
+      KV_CallHook(KV_GetPostureComputation()->autoMove, r->manikin, r->options, r->diag, 0, 0, 0);
       r->options->prepositionMode = mode;
       if (pushed) KV_SeatPelvisPop(r->manikin);
       if (p.showIntermediatePostures) Redraw(r->manikin);
@@ -1082,7 +1095,7 @@ extern "C" int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* option
                                                 int refreshAtEnd) {
   if (!options || !diag) return 23;
   if (!PreCheck(manikin, Checked("W_KV_DefSeatInteraction.CB_FavorSeatBack"))) {
-    KV_CallHook(KV_ServiceHooks().setAutoMoveState, 0);
+    KV_CallHook(g_setAutoMoveState, 0);
     return 0;
   }
   Run r;
@@ -1092,7 +1105,7 @@ extern "C" int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* option
   if (const int rc = KV_ReadKinematicSimulationParameter(&r.p)) {
     KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING,
                "readKinematicSimulationParameter", MSG_PAR_END);
-    KV_CallHook(KV_ServiceHooks().setAutoMoveState, 0);
+    KV_CallHook(g_setAutoMoveState, 0);
     (void)rc;
     return 23;
   }
@@ -1101,7 +1114,7 @@ extern "C" int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* option
   if (rc == 0) rc = KV_SeatStiffnessStatus(1);
   if (rc != 0) {
     KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
-    KV_CallHook(KV_ServiceHooks().setAutoMoveState, 0);
+    KV_CallHook(g_setAutoMoveState, 0);
     return rc;
   }
   KV_UpdateProgressReset();
@@ -1141,10 +1154,10 @@ extern "C" int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* option
   r.saved = nullptr;
   rc = KV_UseManStateForUndo(saved, "TX_KV_AutoMove");
   if (refreshAtEnd) Redraw(manikin);
-  KV_CallHook(KV_ServiceHooks().autoMoveEvaluateDiagFlag, *diag);
+  KV_CallHook(KV_GetPostureComputation()->evaluateDiagFlag, *diag);
   if (!r.p.showIntermediateSeatDefinitions) UpdateExistingWorkspaces(8);
   if (r.contourWasActive) KV_KTC_TamberContourActivate(0);
-  KV_CallHook(KV_ServiceHooks().updateRestrictionStates);
+  KV_CallHook(g_updateRestrictionStates);
   WriteKinematicPoints();
   KV_UpdateProgressHide();
   KV_Statusline(1, MSG_PAR_END);

@@ -130,6 +130,12 @@ extern "C" {
 // the seat definition, stiffness status or a stage.
 int KV_DoAutoMoveWithSeatInteraction(long manikin, tAnimParam* options, long* diag,
                                      int refreshAtEnd);
+
+// Calls upwards: the automatic-movement window's state and its restriction states, which a
+// computation with the seat sets (the assembly installs them while the
+// program loads); without them nothing follows.
+void KV_SeatInteractionSetAutoMoveHooks(int (*setAutoMoveState)(int state),
+                                        int (*updateRestrictionStates)(void));
 }
 
 #endif  // KORVEL_APP_VEHICLE_AUTMOV_SEATINTERACTION_H

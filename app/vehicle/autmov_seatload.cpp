@@ -243,7 +243,8 @@ int KernelPosture(SeatSearchContext* c, t3DPoint h) {
   if (KVS_DefineFixRestri(c->manikin, "GHZ", h.x, h.y, h.z, 0, "", 0, &restriction) != KVSERR_OK)
     return 23;
   c->options->prepositionMode = PS_PREPOSITION_ON;
-  const int rc = KV_CallHook(KV_ServiceHooks().autoMove, c->manikin, c->options, c->diag, 0, 0, 0);
+  const int rc =
+      KV_CallHook(KV_GetPostureComputation()->autoMove, c->manikin, c->options, c->diag, 0, 0, 0);
   c->options->prepositionMode = PS_PREPOSITION_OFF;
   tIDList ids{1, &restriction};
   KVS_DelFixRestr(c->manikin, FEM_DEL_SPECIFIED, &ids);

@@ -3,6 +3,7 @@
 #include "app/vehicle/callbacks.h"
 
 #include "app/core/kvcallbacks.h"
+#include "app/core/options.h"
 #include "app/vehicle/camviews.h"
 #include "app/vehicle/configfiles.h"
 #include "app/vehicle/eichtrans.h"
@@ -159,4 +160,10 @@ const DM_FuncMap kModels[] = {
 
 }  // namespace
 
-void KV_RegisterVehicle(void) { KV_AddCallbackRows(KV_MODEL_ROWS, kModels); }
+void KV_RegisterVehicle(void) {
+  KV_AddCallbackRows(KV_MODEL_ROWS, kModels);
+  // Calls upwards.
+  KV_OptionsWindowOps options{};
+  options.hpointSetUserDefined = KV_HPointSetUserDefined;
+  KV_SetOptionsWindowOps(&options);
+}

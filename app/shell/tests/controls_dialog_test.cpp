@@ -261,7 +261,7 @@ TEST_F(ControlsTest, TheWorkspaceToolBarSwitchesActOnTheDrawing) {
 TEST_F(ControlsTest, TheWheelZoomsAboutTheCursor) {
   const DM_ID canvas = workspace_->input.canvas;
   auto under = [&](int x, int y, float p[3]) {
-    ASSERT_EQ(KV_CallHook(KV_ServiceHooks().worldCoordinatesOnViewPlane, workspace_, x, y, p), 0);
+    ASSERT_EQ(KV_CallHook(KV_GetViewOps()->worldCoordinatesOnViewPlane, workspace_, x, y, p), 0);
   };
   const int x = kWidth / 5, y = kHeight * 3 / 4;
   float at[3], after[3], window0[4], window1[4];
