@@ -4,13 +4,20 @@
 #include "app/shell/kvbinding.h"
 #include "korvel_source_dir.h"
 
+#include "app/shell/kvservices.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/core/kvcallbacks.h"
 #include "app/core/kvutil.h"
 #include "app/core/macroplay.h"
 #include "app/tests/shell_fixture.h"
@@ -53,6 +60,59 @@ TEST(Binding, EveryNameTheShippedDialogCallsIsBound) {
   EXPECT_GE(found, 6);
   EXPECT_TRUE(bound.count("KV_InitKorvel"));
   EXPECT_TRUE(bound.count("GetKorvelBranchSolution"));
+}
+
+// Every folder registers its own rows (app/<folder>/callbacks.cpp): each
+// name a shipped dialog file calls is registered, no table holds a name
+// twice, a name in two tables binds the same function in both (so the order
+// of the bindings does not matter), and registering again adds nothing.
+TEST(Binding, EveryCalledNameIsRegisteredAndNoneTwice) {
+  const DM_FuncMap* (*tables[])(DM_UInt*) = {KV_BindingCallbackTable, KV_BindingModelTable,
+                                             KV_BindingRuleTable};
+  std::map<std::string, std::vector<const DM_FuncMap*>> registered;
+  DM_UInt counts[3] = {};
+  for (int t = 0; t < 3; ++t) {
+    const DM_FuncMap* rows = tables[t](&counts[t]);
+    std::set<std::string> inTable;
+    for (DM_UInt k = 0; k < counts[t]; ++k) {
+      ASSERT_NE(rows[k].name, nullptr);
+      EXPECT_TRUE(inTable.insert(rows[k].name).second)
+          << rows[k].name << " is registered twice in table " << t;
+      registered[rows[k].name].push_back(&rows[k]);
+    }
+  }
+  EXPECT_GT(counts[KV_CALLBACK_ROWS], 200u);
+  EXPECT_GT(counts[KV_MODEL_ROWS], 700u);
+  for (const auto& [name, rows] : registered)
+    for (const DM_FuncMap* row : rows)
+      EXPECT_TRUE(row->func == rows.front()->func && row->canvas == rows.front()->canvas)
+          << name << " binds different functions in two tables";
+  // Bound by the application context when it starts.
+  registered["KV_ExtEventCallback"];
+  namespace fs = std::filesystem;
+  const std::regex call(R"(dm::call\s+([A-Za-z_][A-Za-z0-9_]*))");
+  int files = 0, calls = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(korvel_test::ShippedDialogDir())) {
+    if (e.path().extension() != ".dlg") continue;
+    ++files;
+    std::ifstream in(e.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), call); it != std::sregex_iterator();
+         ++it, ++calls)
+      EXPECT_TRUE(registered.count((*it)[1]))
+          << e.path().filename() << " calls " << (*it)[1] << ", which no folder registers";
+  }
+  EXPECT_GE(files, 13);
+  EXPECT_GT(calls, 2000);
+  // The assembly's registration once more changes nothing.
+  KV_JoinServices();
+  for (int t = 0; t < 3; ++t) {
+    DM_UInt again = 0;
+    tables[t](&again);
+    EXPECT_EQ(again, counts[t]) << "table " << t;
+  }
 }
 
 class BindingTest : public ShellTest {};
