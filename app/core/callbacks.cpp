@@ -1,5 +1,4 @@
-// The services folder's dialog callbacks, grouped by window, and its calls
-// upwards.
+// The services folder's dialog callbacks, grouped by window.
 #include "app/core/callbacks.h"
 
 #include "app/core/appcntxt.h"

@@ -4,8 +4,9 @@
 // dialog: selection windows, table fields, workspace windows) and the
 // rule-function table.  Every row is {name, adapter}: the adapter turns the
 // dialog's typed arguments into the function's own and its result into the
-// dialog's.  The tables hold the functions that exist; later steps add
-// their rows.
+// dialog's.  Each folder registers its own rows (app/<folder>/callbacks.cpp,
+// into the registry of app/core/kvcallbacks.h); the shell's own rows join
+// them here before the first binding.
 //
 // Not bound and never built (those user interfaces are not part of this
 // system): the 187 callback names of the import, export and anthropometry user
