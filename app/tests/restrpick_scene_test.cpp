@@ -4,12 +4,15 @@
 // those of the job's commands.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/analysis/geoverify.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
 #include "app/posture/restrfix.h"
@@ -21,6 +24,7 @@
 #include "app/tests/shell_fixture.h"
 #include "app/toolkit/select.h"
 #include "graphic/kdsmanikin.h"
+#include "misc/report/restriction_report.h"
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
 
@@ -397,6 +401,65 @@ TEST_F(PickSceneTest, SeatedReachTaskTypedInTheEditorGivesTheJobsFixedPoints) {
   EXPECT_EQ(Cell(1, 7, 3), x);
   ASSERT_EQ(boxes_.size(), 1u);
   ExpectAt(Fixes().at("RG1R_0_6"), editor.at("RG1R_0_6"), "unchanged");
+}
+
+// The hand's and fingers' points have one name wherever the program shows
+// them: the body-point window, the task editor's name cell and the
+// restriction report all show the name the shipped name file gives (read
+// here from the file itself).
+TEST_F(PickSceneTest, HandPointsHaveOneNameInTheWindowsAndTheReport) {
+  std::map<std::string, std::string> file;
+  {
+    std::ifstream in(std::string(KORVEL_SOURCE_DIR) +
+                     "/runtime/model_definition/DefaultNames.english");
+    ASSERT_TRUE(in);
+    const std::regex entry("GenName=\"InnerModel\\.([A-Z0-9_]+)\" NewName=\"([^\"]*)\"");
+    for (std::string line; std::getline(in, line);) {
+      std::smatch m;
+      if (std::regex_search(line, m, entry)) file[m[1]] = m[2];
+    }
+  }
+  const std::vector<std::string> points = {"GHAR", "GHAL", "GD1R", "GK2L", "PZSR", "PKSL"};
+  for (const std::string& p : points) ASSERT_EQ(file.count(p), 1u) << p;
+  EXPECT_EQ(file["GHAR"], "Right wrist joint");
+
+  ASSERT_EQ(KV_ListSkeletonPoints(), 0);
+  const DM_ID window = Id("W_KV_AnalysisBodyPoints.TF_AnalysisBodyPoints");
+  ASSERT_NE(window, 0u);
+  std::map<std::string, std::string> listed;
+  const int rows = static_cast<int>(BdmGetInteger(window, DMA_rowcount, 0));
+  for (int r = 2; r <= rows; ++r) {
+    // The dialog hands each text out in a buffer of its own: copied at once.
+    const char* raw = BdmGetStringIdx(window, DMA_content, static_cast<DM_UInt>(r), 1);
+    const std::string generic = raw ? raw : "";
+    raw = BdmGetStringIdx(window, DMA_content, static_cast<DM_UInt>(r), 2);
+    listed[generic] = raw ? raw : "";
+  }
+
+  for (const std::string& p : points) ASSERT_EQ(TypeFixName(p), 0) << p;
+  std::map<std::string, std::string> editor;
+  for (int r = 2; r < Rows(1); ++r) editor[Cell(1, r, 1)] = Cell(1, r, 2);
+
+  tReport report{};
+  ASSERT_EQ(KV_CreateRestrictionReport(&report), 0);
+  std::map<std::string, std::string> reported;
+  const tReportTable* fixes = &report.table;
+  for (int k = 0; k < 4 && fixes; ++k) fixes = fixes->next;
+  ASSERT_NE(fixes, nullptr);
+  for (int r = 0; r < fixes->rows; ++r) {
+    const tReportCell& code = fixes->cells[r * fixes->columns];
+    const tReportCell& name = fixes->cells[r * fixes->columns + 1];
+    if (code.type == RCT_TEXT && code.text)
+      reported[code.text] = name.type == RCT_TEXT && name.text ? name.text : "";
+  }
+  FreeReport(&report);
+
+  for (const std::string& p : points) {
+    EXPECT_EQ(listed[p], file[p]) << p << " in the body-point window";
+    EXPECT_EQ(editor[p], file[p]) << p << " in the task editor";
+    EXPECT_EQ(reported[p], file[p]) << p << " in the restriction report";
+  }
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
 }
 
 }  // namespace KORVEL_UNITY_ID
