@@ -49,7 +49,7 @@ check "moving the wheel" [TranslateGeometry RIM -40.0 0.0 30.0]
 check "swinging the lever" [RotateGeometry Z LEVER 8.0]
 
 # --- The connection ----------------------------------------------------------
-# The lever follows the right hand's grasp point along x (the file's one
+# The lever follows the right wrist joint GHAR along x (the file's one
 # translational DOF block).
 check "loading the connections" [OpenGeoConnDataSet [file join $data cockpit.con]]
 

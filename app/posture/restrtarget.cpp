@@ -12,6 +12,7 @@
 #include "app/posture/restrrows.h"
 #include "app/posture/restrutil.h"
 #include "app/posture/restrvis.h"
+#include "app/toolkit/select.h"
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
@@ -143,16 +144,23 @@ int Picked(int kind, KDS_InputList* selected) {
   if (first->kind == KDS_INPUT_MANIKIN) {
     const KDS_ManikinSelection& m = first->payload.manikin;
     std::string name = m.name ? m.name : "";
+    // A skin pick names the element; it becomes its skin surface or, where
+    // the element has none, the skeleton point nearest to the point under
+    // the cursor (for a target the hand's or a finger's).
+    bool skinPoint = false;
     if (m.selType == 12) {
+      double near[3] = {0, 0, 0};
+      const bool under = KV_SelectPickedPoint(first, near) == 0;
       char* surface = nullptr;
-      int changed = 0;
-      const int r = ResUtil_ChangeToSurfaceName(d.manikin, name.c_str(),
-                                                kind == kTarget ? TargetChoice : OrDistChoice,
-                                                &surface, &changed);
+      int changed = 0, isPoint = 0;
+      const int r = ResUtil_ChangePickToName(
+          d.manikin, name.c_str(), under ? near : nullptr, kind == kTarget ? 1 : 0,
+          kind == kTarget ? TargetChoice : OrDistChoice, &surface, &changed, &isPoint);
       if (r != 0) return r;
-      if (!changed) return 0;  // no surface there (message 416 shown)
+      if (!changed) return 0;  // neither a surface nor a point (message 416 shown)
       if (!surface) return 0;  // the user chooses; the choice continues
       name = Take(surface);
+      skinPoint = isPoint != 0;
     }
     if (name.size() > kMaxElement) name.resize(kMaxElement);
     d.element = name;
@@ -164,7 +172,7 @@ int Picked(int kind, KDS_InputList* selected) {
     }
     d.type = type > 0 ? type : DefaultType(kind);
     ResUtil_SetRestrictType(kind, table, row, d.type);
-    if (m.selType != 12 && m.selType != 13) {
+    if ((m.selType != 12 && m.selType != 13) || skinPoint) {
       char* raw = nullptr;
       ResUtil_GetManikinName(1, kind, table, row, &raw);
       const std::string individual = Take(raw);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/core/appcntxt.h"
 #include "app/core/kvdisplay.h"
@@ -600,13 +602,126 @@ int ResUtil_SetManikinName(int message, int kind, DM_ID table, int row, long man
   return 0;
 }
 
-int ResUtil_ChangeToSurfaceName(long manikin, const char* name, tResUtilSkinSurfCallback choice,
-                                char** surface, int* changed) {
-  if (!name || !surface || !changed) return 3;
-  *surface = nullptr;
+char* ResUtil_UserWords(long manikin, long kind, const char* name) {
+  if (!name) return nullptr;
+  long id = -1;
+  char* individual = nullptr;
+  std::string shown = name;
+  if (KVS_MapName2Id(manikin, kind, name, &id) == KVSERR_OK &&
+      KVS_MapId2Name(manikin, kind, id, OF_INDIVIDUAL, &individual) == KVSERR_OK && individual &&
+      individual[0])
+    shown = individual;
+  if (individual) kvsFreeString(&individual);
+  return NewString(shown.c_str());
+}
+
+}  // extern "C"
+
+namespace {
+
+// The element's skeleton points (the display's), as (generic name,
+// position): the point of the joint it starts at, then the inner model's
+// points on it in the model's order.  False when the kernel cannot list
+// them.
+bool SkeletonPointsOf(long manikin, const std::string& element,
+                      std::vector<std::pair<std::string, t3DPoint>>* out) {
+  static constexpr const char* kInnerModel = "InnerModel";
+  long part = -1;
+  if (KVS_MapName2Id(manikin, MPM_ELEMENT, element.c_str(), &part) != KVSERR_OK) return false;
+  long joint = -1;
+  char* start = nullptr;
+  if (KVS_GetStartJoint(manikin, element.c_str(), &joint) == KVSERR_OK &&
+      KVS_MapId2Name(manikin, MPM_JOINT, joint, OF_GENERIC, &start) == KVSERR_OK && start) {
+    long id = -1;
+    t3DPoint at{};
+    if (KVS_MapName2Id(manikin, MPM_BODYPOINT, start, &id) == KVSERR_OK &&
+        KVS_GetBodyPointCoords(manikin, id, &at) == KVSERR_OK)
+      out->emplace_back(start, at);
+  }
+  if (start) kvsFreeString(&start);
+  tListObject indices{};
+  tListObject points{};
+  bool ok =
+      KVS_GetRenderPointIndicesOfElement(manikin, part, kInnerModel, &indices.ids) == KVSERR_OK &&
+      KVS_GetRenderPoints(manikin, kInnerModel, &points.renderPoints) == KVSERR_OK;
+  for (int i = 0; ok && i < indices.ids.count; ++i) {
+    const long k = indices.ids.ids[i];
+    if (k < 0 || k >= points.renderPoints.count) continue;
+    char* name = nullptr;
+    long id = -1;
+    if (KVS_GetRenderPointName(manikin, kInnerModel, k, &name) == KVSERR_OK && name &&
+        KVS_MapName2Id(manikin, MPM_BODYPOINT, name, &id) == KVSERR_OK)
+      out->emplace_back(name, points.renderPoints.points[k]);
+    if (name) kvsFreeString(&name);
+  }
+  if (indices.ids.count > 0) DestroyListObjectCont(&indices, LT_IDS);
+  if (points.renderPoints.count > 0) DestroyListObjectCont(&points, LT_RENDER_POINTS);
+  return ok;
+}
+
+// The element and the elements below it, as the kernel chains them.
+std::vector<std::string> ChainFrom(long manikin, const char* first) {
+  std::vector<std::string> out;
+  tListObject names{};
+  if (KVS_CalcChainElements(manikin, ECT_LINKCHAIN, first, nullptr, &names.names) == KVSERR_OK)
+    for (int i = 0; i < names.names.count; ++i)
+      if (names.names.names[i]) out.emplace_back(names.names.names[i]);
+  if (names.names.count > 0) DestroyListObjectCont(&names, LT_NAMES);
+  return out;
+}
+
+// The elements whose skeleton points a pick on `element` chooses among: for
+// a hand's point, the hand and its fingers of the side whose forearm, hand
+// or finger was picked; otherwise the element itself.
+std::vector<std::string> CandidateElements(long manikin, const std::string& element,
+                                           bool handPoints) {
+  if (handPoints) {
+    static constexpr const char* kSides[][2] = {{"UAR", "HAR"}, {"UAL", "HAL"}};
+    for (const auto& side : kSides) {
+      const std::vector<std::string> arm = ChainFrom(manikin, side[0]);
+      for (const std::string& e : arm)
+        if (e == element) return ChainFrom(manikin, side[1]);
+    }
+  }
+  return {element};
+}
+
+}  // namespace
+
+extern "C" {
+
+int ResUtil_NearestSkeletonPoint(long manikin, const char* element, const double near[3],
+                                 int handPoints, char** point) {
+  if (!element || !near || !point) return 3;
+  *point = nullptr;
+  std::vector<std::pair<std::string, t3DPoint>> points;
+  for (const std::string& e : CandidateElements(manikin, element, handPoints != 0))
+    if (!SkeletonPointsOf(manikin, e, &points)) return 114;
+  const std::pair<std::string, t3DPoint>* best = nullptr;
+  double bestSquare = 0.0;
+  for (const auto& p : points) {
+    const double dx = p.second.x - near[0], dy = p.second.y - near[1], dz = p.second.z - near[2];
+    const double square = dx * dx + dy * dy + dz * dz;
+    // Of two equally near, the first in the model's order.
+    if (!best || square < bestSquare) {
+      best = &p;
+      bestSquare = square;
+    }
+  }
+  if (!best) return 101;
+  *point = NewString(best->first.c_str());
+  return *point ? 0 : 8;
+}
+
+int ResUtil_ChangePickToName(long manikin, const char* element, const double* near, int handPoints,
+                             tResUtilSkinSurfCallback choice, char** name, int* changed,
+                             int* isPoint) {
+  if (!element || !name || !changed || !isPoint) return 3;
+  *name = nullptr;
   *changed = 0;
+  *isPoint = 0;
   tNameList list{};
-  if (KVS_GetSkinSurfaces(manikin, name, &list) != KVSERR_OK) {
+  if (KVS_GetSkinSurfaces(manikin, element, &list) != KVSERR_OK) {
     DestroyListObjectCont(reinterpret_cast<tListObject*>(&list), LT_NAMES);
     Message(114);
     return 114;
@@ -616,10 +731,18 @@ int ResUtil_ChangeToSurfaceName(long manikin, const char* name, tResUtilSkinSurf
     Message(114);
     result = 114;
   } else if (list.count == 0) {
-    Message(416, name);
+    // No skin surface: the nearest skeleton point under the cursor.
+    if (near && ResUtil_NearestSkeletonPoint(manikin, element, near, handPoints, name) == 0) {
+      *changed = 1;
+      *isPoint = 1;
+    } else {
+      char* shown = ResUtil_UserWords(manikin, MPM_ELEMENT, element);
+      Message(416, shown ? shown : element);
+      if (shown) StrFreeF2(&shown, __FILE__, __LINE__);
+    }
   } else if (list.count == 1) {
-    *surface = NewString(list.names[0] ? list.names[0] : "");
-    if (*surface)
+    *name = NewString(list.names[0] ? list.names[0] : "");
+    if (*name)
       *changed = 1;
     else
       result = 8;
@@ -631,6 +754,13 @@ int ResUtil_ChangeToSurfaceName(long manikin, const char* name, tResUtilSkinSurf
   }
   if (list.count > 0) DestroyListObjectCont(reinterpret_cast<tListObject*>(&list), LT_NAMES);
   return result;
+}
+
+int ResUtil_ChangeToSurfaceName(long manikin, const char* name, tResUtilSkinSurfCallback choice,
+                                char** surface, int* changed) {
+  if (!name || !surface || !changed) return 3;
+  int isPoint = 0;
+  return ResUtil_ChangePickToName(manikin, name, nullptr, 0, choice, surface, changed, &isPoint);
 }
 
 int ResUtil_GetGeoObjName(int kind, DM_ID table, int row, char** name) {

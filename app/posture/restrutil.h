@@ -127,9 +127,29 @@ int ResUtil_ObjectIsBodyPointBodyPartOrSurface(long manikin, const char* name, i
 typedef int (*tResUtilSkinSurfCallback)(const char* surface);
 // Replaces a name by that of its skin surface: one surface at once (*name a
 // new string, *changed 1); several through the skin-surface choice; none
-// shows message 416.  114 when the surfaces cannot be listed.
+// shows message 416 naming the element in the user's words.  114 when the
+// surfaces cannot be listed.
 int ResUtil_ChangeToSurfaceName(long manikin, const char* name, tResUtilSkinSurfCallback choice,
                                 char** surface, int* changed);
+// A pick on the skin of `element` (detail code 12) as the restriction
+// takes it: its skin surface as above; where the element has none, the
+// skeleton point nearest to `near` (the world point under the cursor, null
+// when not known; ResUtil_NearestSkeletonPoint) with *isPoint 1.  With
+// neither, message 416 names the element in the user's words and *changed
+// stays 0.
+int ResUtil_ChangePickToName(long manikin, const char* element, const double* near, int handPoints,
+                             tResUtilSkinSurfCallback choice, char** name, int* changed,
+                             int* isPoint);
+// The skeleton point (a body point the display draws as such, or the joint
+// an element starts at) nearest to `near` (world millimetres) among those
+// of `element`; with `handPoints`, a forearm, hand or finger chooses among
+// the points of that side's hand and fingers (the wrist joint included).  Its generic name as a new
+// string; 101 when there is none, 114 when the kernel cannot list them.
+int ResUtil_NearestSkeletonPoint(long manikin, const char* element, const double near[3],
+                                 int handPoints, char** point);
+// The name of a manikin object (`kind` an MPM_ kind) in the user's words:
+// its individual name, else `name` itself.  A new string (StrFreeF2).
+char* ResUtil_UserWords(long manikin, long kind, const char* name);
 // Column 3 of tables 0, 2 and 10 as a new string.
 int ResUtil_GetGeoObjName(int kind, DM_ID table, int row, char** name);
 // Deletes the display of the skin surface unless another row of the target,

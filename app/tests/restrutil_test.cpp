@@ -923,7 +923,16 @@ TEST_F(ResUtilTest, ChangeToSurfaceName) {
     ASSERT_EQ(ResUtil_ChangeToSurfaceName(man_, none.c_str(), nullptr, &surface, &changed), 0);
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(modals_, before + 1);
-    EXPECT_NE(ShownText().find(none), std::string::npos);
+    // The element in the user's words, as the body-element lists show it.
+    long id = -1;
+    char* shown = nullptr;
+    ASSERT_EQ(KVS_MapName2Id(man_, MPM_ELEMENT, none.c_str(), &id), KVSERR_OK);
+    ASSERT_EQ(KVS_MapId2Name(man_, MPM_ELEMENT, id, OF_INDIVIDUAL, &shown), KVSERR_OK);
+    const std::string words = shown ? shown : "";
+    if (shown) kvsFreeString(&shown);
+    ASSERT_FALSE(words.empty());
+    EXPECT_NE(ShownText().find(words), std::string::npos) << ShownText();
+    EXPECT_EQ(ShownText().find(" " + none + "."), std::string::npos) << ShownText();
   }
   // An unknown element: the surfaces cannot be listed, 114.
   EXPECT_EQ(ResUtil_ChangeToSurfaceName(man_, "NOSUCHELEMENT", nullptr, &surface, &changed), 114);

@@ -204,6 +204,32 @@ TEST_F(SelectTest, ClickSelectsShiftTogglesPlainClickReplaces) {
   EXPECT_EQ(Selected(), (Names{"HAR"}));
 }
 
+// The point under the cursor of a click on the right hand lies on the skin
+// that faces the viewer: on the clicked pixel's ray (the view looks along
+// +y; a pixel is 4 mm) and in front of the middle of the hand's skin by less
+// than the hand's thickness.  A band's elements lie under no one pixel.
+TEST_F(SelectTest, AClickGivesThePointUnderTheCursorOnTheElement) {
+  SelectElements();
+  ClickAt(w_, hand_.data());
+  ASSERT_EQ(Selected(), (Names{"HAR"}));
+  KDS_InputList* list = nullptr;
+  ASSERT_EQ(KV_GetListOfSelectedObjects(&list), 0);
+  double at[3] = {0, 0, 0};
+  ASSERT_EQ(KV_SelectPickedPoint(list->first, at), 0);
+  EXPECT_NEAR(at[0], hand_[0], 4.0);
+  EXPECT_NEAR(at[2], hand_[2], 4.0);
+  EXPECT_LT(at[1], hand_[1]) << "the skin in front of the hand's middle";
+  EXPECT_GT(at[1], hand_[1] - 40.0);
+  EXPECT_EQ(KV_SelectPickedPoint(nullptr, at), 3);
+
+  int hx = 0, hy = 0;
+  ASSERT_TRUE(Pixel(w_, hand_.data(), &hx, &hy));
+  Drag(Canvas(), hx - 80, hy - 80, hx + 80, hy + 80);
+  ASSERT_EQ(KV_GetListOfSelectedObjects(&list), 0);
+  ASSERT_NE(list->first, nullptr);
+  EXPECT_EQ(KV_SelectPickedPoint(list->first, at), 3);
+}
+
 // A press and a release queued before either is handled stay a press and a
 // release (each input event carries its own fields).
 TEST_F(SelectTest, PressAndReleaseQueuedTogetherStayTwoEvents) {

@@ -10,6 +10,7 @@
 #include "app/toolkit/trackview.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
+#include "graphic/kdsworkstmap.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -20,6 +21,15 @@ constexpr const char* kTimer = "TI_KV_SelectPoll";
 KDS_InputList g_selected{0, nullptr};
 KDS_InputList g_candidates{0, nullptr};
 bool g_timerRuns = false;
+
+// Where the last pick looked: its workstation and window pixel, and whether
+// it was a point pick (a band's elements lie under no one pixel).
+struct LastPick {
+  KDS_Workst workstation = nullptr;
+  uint32_t x = 0, y = 0;
+  bool point = false;
+};
+LastPick g_lastPick;
 
 // The display's records behind the graph identifiers (app/core/kvdisplay).
 void* DisplayRecord(int kind, int graphID) {
@@ -85,9 +95,11 @@ void FreeFilter(tSelectState* s) {
 // Picks into the candidate list (what it held is freed first).
 void Pick(tWspContext* w, const tSelectState* s, const KDS_PickArea& area, int x, int y) {
   KDS_Input_DeleteList(&g_candidates);
+  g_lastPick = LastPick{};
   if (!w->workstation) return;
   const KDS_InputObjectList filter{s->filterCount, s->filter};
   const KDS_PickPoint at{static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
+  g_lastPick = LastPick{w->workstation, at.x, at.y, area.mode == KDS_PICK_POINT};
   KDS_Input_Pick(w->workstation, &area, &filter, &at, &g_candidates);
 }
 
@@ -261,9 +273,23 @@ int MacroCancelled(int) {
 
 extern "C" {
 
+int KV_SelectPickedPoint(const KDS_InputElem* elem, double world[3]) {
+  if (!elem || !world || !g_lastPick.point || !g_lastPick.workstation) return 3;
+  if (!(elem->zmin >= 0.0 && elem->zmin <= 1.0)) return 3;
+  // The pick's depths are fractions of the depth buffer's range.
+  const double scaled = elem->zmin * 4294967295.0 + 0.5;
+  const uint32_t depth = scaled >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(scaled);
+  float at[3] = {0, 0, 0};
+  if (KDS_Workst_Map_X_to_World(g_lastPick.workstation, g_lastPick.x, g_lastPick.y, depth, at) != 0)
+    return 3;
+  for (int i = 0; i < 3; ++i) world[i] = at[i];
+  return 0;
+}
+
 int KV_SelectClear() {
   KDS_Input_DeleteList(&g_selected);
   KDS_Input_DeleteList(&g_candidates);
+  g_lastPick = LastPick{};
   return 0;
 }
 

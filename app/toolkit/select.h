@@ -114,6 +114,12 @@ void KV_SelectSetGraphLookup(tSelectGraphLookup lookup);
 // The press-and-hold timer runs.
 int KV_SelectTimerRunning();
 
+// The world point (millimetres) on a picked element under the cursor of the
+// last pick: the front of the element's hits at the pick's pixel.  Meant for
+// the work function's elements of the pick that called it; 3 for a band
+// pick, before any pick, or when the view cannot map the point.
+int KV_SelectPickedPoint(const KDS_InputElem* elem, double world[3]);
+
 // Empties the selected and the candidate list (before the display ends,
 // whose end frees what the lists still hold); 0.
 int KV_SelectClear();
