@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -295,6 +296,129 @@ TEST_F(GuiStudy, TheFourPointSurfaceLabelsItsFields) {
       }
       EXPECT_TRUE(labelled) << box << field[0] << " has no label \"" << field[1] << "\"";
     }
+}
+
+// Posture > Task editor... > New target by picking: the rim clicked in the
+// workspace, then the very short woman's right forearm just above her wrist,
+// an element without a skin surface of its own.  The target is made on the
+// hand's point nearest to the click, her right wrist joint, and its row names
+// that point and the rim; no message names a body part by its code.  Where
+// to click comes from the kernel's positions of her elbow and wrist and the
+// workspace's projection of them.
+TEST_F(GuiStudy, AClickOnTheForearmTargetsTheNearestHandPoint) {
+  if (!Start("")) GTEST_SKIP() << "no X server or no program on it";
+  const std::string create = ChooseFromMenu("Manikin", "Create manikin...", "W_KV_CreateManikin");
+  ASSERT_FALSE(create.empty()) << "the Create manikin window did not open";
+  ASSERT_TRUE(Press(create, "GB_Sex.RB_Woman"));
+  ASSERT_TRUE(Press(create, "GB_Height.RB_VeryShort"));
+  ASSERT_TRUE(Press(create, "W_KV_CreateManikin.PB_Ok"));
+  ASSERT_TRUE(WaitForClose("W_KV_CreateManikin"));
+  Settle(*tk_, 20000);
+  ASSERT_FALSE(ChooseFromMenu("File", "Import IGES...", "W_KV_FileSelect").empty());
+  ASSERT_TRUE(ChoosePath(korvel_test::RepoDir() + "/examples/data/cockpit.igs"));
+  Settle(*tk_, 10000);
+  const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+  ASSERT_FALSE(editor.empty()) << "the task editor did not open";
+  std::string table;
+  for (const Widget& w : Widgets(*tk_, editor))
+    if (w.object == "W_KV_Restriction.TF_Target") table = w.path;
+  ASSERT_FALSE(table.empty());
+  auto cell = [&](int column) {
+    std::string text;
+    tk_->Send(table + ".c2_" + std::to_string(column) + " get", &text);
+    return text;
+  };
+  // What the program says: its message boxes and the main window's status.
+  auto said = [&] {
+    std::string status;
+    for (const Widget& w : Widgets(*tk_, main_))
+      if (w.object == "W_KV_Main.ET_Status") tk_->Send(w.path + " get", &status);
+    return BoxText() + " [" + status + "]";
+  };
+  ASSERT_TRUE(Press(editor, "GB_TargetButtons.PB_New"));
+
+  // The workspace in front, as a user brings it up by its title bar.
+  std::string workspace;
+  for (const Shown& s : ShownWindows(*tk_))
+    if (s.title == "Workspace 1") workspace = s.path;
+  ASSERT_FALSE(workspace.empty());
+  std::string ignored;
+  tk_->Send("raise " + workspace, &ignored);
+  Settle(*tk_);
+  // Whether Tk finds the workspace's window (or one inside it) under a
+  // screen point, not a window over it.
+  auto inWorkspace = [&](long x, long y) {
+    std::string under;
+    return tk_->Send("winfo containing " + std::to_string(x) + " " + std::to_string(y), &under) &&
+           (under == workspace || under.rfind(workspace + ".", 0) == 0);
+  };
+  auto onScreen = [&](const std::vector<double>& world, long* x, long* y) {
+    std::string text;
+    if (!tk_->Send("::korvel::onscreen " + std::to_string(world[0]) + " " +
+                       std::to_string(world[1]) + " " + std::to_string(world[2]),
+                   &text))
+      return false;
+    const std::vector<std::string> v = tk_->Split(text);
+    if (v.size() != 3) return false;
+    *x = std::lround(std::atof(v[0].c_str()));
+    *y = std::lround(std::atof(v[1].c_str()));
+    return inWorkspace(*x, *y);
+  };
+
+  // The rim: its red pixels, nearest to its centre's projection first,
+  // clicked until the row takes it.
+  long cx = 0, cy = 0;
+  ASSERT_TRUE(onScreen({520, 0, 480}, &cx, &cy)) << "the rim's centre is not in the workspace";
+  const Picture before = Screen();
+  ASSERT_GT(before.width, 0);
+  std::vector<std::pair<long, long>> rim;
+  const Frame wsp = Workspace();
+  for (long y = wsp.y + wsp.menuBar; y < wsp.y + wsp.height; ++y)
+    for (long x = wsp.x; x < wsp.x + wsp.width; ++x) {
+      const unsigned char* p = before.at(x, y);
+      if (p[0] > 150 && p[1] < 80 && p[2] < 80) rim.emplace_back(x, y);
+    }
+  auto fromCentre = [&](const std::pair<long, long>& p) {
+    return (p.first - cx) * (p.first - cx) + (p.second - cy) * (p.second - cy);
+  };
+  std::stable_sort(rim.begin(), rim.end(),
+                   [&](const auto& a, const auto& b) { return fromCentre(a) < fromCentre(b); });
+  ASSERT_FALSE(rim.empty()) << "the rim is not drawn";
+  for (std::size_t k = 0; k < rim.size() && k < 40 && cell(3).rfind("RIM", 0) != 0; k += 3) {
+    if (!inWorkspace(rim[k].first, rim[k].second)) continue;
+    ASSERT_TRUE(ClickAt(x_.display(), rim[k].first, rim[k].second));
+    Settle(*tk_);
+  }
+  ASSERT_EQ(cell(3).rfind("RIM", 0), 0u) << "no click on the rim picked it: " << cell(3);
+  const std::string rimName = cell(3);
+  EXPECT_EQ(BoxText(), "") << "after the rim was picked";
+
+  // Her right forearm, nine tenths of the way from the elbow to the wrist.
+  auto bodyPoint = [&](const std::string& name) {
+    std::string text;
+    std::vector<double> at;
+    if (tk_->Send("::korvel::bodypoint " + name, &text))
+      for (const std::string& v : tk_->Split(text)) at.push_back(std::atof(v.c_str()));
+    return at;
+  };
+  const std::vector<double> elbow = bodyPoint("GELR"), wrist = bodyPoint("GHAR");
+  ASSERT_EQ(elbow.size(), 3u);
+  ASSERT_EQ(wrist.size(), 3u);
+  std::vector<double> forearm(3);
+  for (int i = 0; i < 3; ++i) forearm[i] = elbow[i] + 0.9 * (wrist[i] - elbow[i]);
+  long fx = 0, fy = 0;
+  ASSERT_TRUE(onScreen(forearm, &fx, &fy)) << "her forearm is not in the workspace";
+  ASSERT_TRUE(ClickAt(x_.display(), fx, fy));
+  Settle(*tk_, 5000);
+
+  EXPECT_EQ(cell(1), "GHAR");
+  EXPECT_EQ(cell(2), "Right wrist joint");
+  EXPECT_EQ(cell(3), rimName);
+  EXPECT_EQ(cell(6), "Active");
+  // No code of a body part (UAR, KG1R, GHAR ...) in what the program said.
+  const std::string text = said();
+  EXPECT_FALSE(std::regex_search(text, std::regex("\\b[A-Z]{2,3}[0-9]?[LR]\\b"))) << text;
+  EXPECT_EQ(BoxText(), "");
 }
 
 }  // namespace KORVEL_UNITY_ID
