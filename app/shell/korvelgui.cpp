@@ -6,13 +6,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include "app/analysis/guicomfort.h"
 #include "app/core/kvdlgutil.h"
+#include "app/core/kvworkspace.h"
 #include "app/shell/filemenu.h"
 #include "app/shell/kvstartup.h"
 #include "base/sanitizer.h"
+#include "graphic/kdsworkstmap.h"
+#include "ngkernel/flat_interface/kvs.h"
 #include "platform/dialog/tk/dm_tk.h"
 
 namespace {
@@ -111,6 +115,12 @@ void BindShortcuts() {
 // static text with a range) "slider" with its value; an unknown object
 // gives an empty list.
 //   ::korvel::pending  gives the count of queued events.
+//   ::korvel::bodypoint NAME  gives the world position (x y z, mm) of the
+// active manikin's body point of that generic name, as the kernel has it;
+// an unknown point or no manikin gives an empty list.
+//   ::korvel::onscreen X Y Z  gives where the 3D workspace numbered 1 draws
+// the world point (mm): the screen pixel (x y of the root window) and its
+// depth (0 at the near, 1 at the far plane); empty without that workspace.
 bool ReadValue(DM_ID id, DM_Attribute attr, std::uint16_t type, DM_Value* v, DM_UInt index = 0) {
   *v = DM_Value{};
   v->type = type;
@@ -192,6 +202,58 @@ int PendingCmd(ClientData, Tcl_Interp* interp, int, Tcl_Obj* const[]) {
   return TCL_OK;
 }
 
+Tcl_Obj* Doubles(std::initializer_list<double> values) {
+  Tcl_Obj* out = Tcl_NewListObj(0, nullptr);
+  for (double v : values) Tcl_ListObjAppendElement(nullptr, out, Tcl_NewDoubleObj(v));
+  return out;
+}
+
+int BodyPointCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc != 2) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj("usage: ::korvel::bodypoint NAME", -1));
+    return TCL_ERROR;
+  }
+  long manikin = 0, point = -1;
+  t3DPoint at{};
+  if (KVS_GetActiveManikin(&manikin) == KVSERR_OK && manikin > 0 &&
+      KVS_MapName2Id(manikin, MPM_BODYPOINT, Tcl_GetString(objv[1]), &point) == KVSERR_OK &&
+      KVS_GetBodyPointCoords(manikin, point, &at) == KVSERR_OK)
+    Tcl_SetObjResult(interp, Doubles({at.x, at.y, at.z}));
+  return TCL_OK;
+}
+
+int OnScreenCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  double xyz[3] = {0, 0, 0};
+  for (int i = 0; i < 3 && objc == 4; ++i)
+    if (Tcl_GetDoubleFromObj(interp, objv[i + 1], &xyz[i]) != TCL_OK) objc = 0;
+  if (objc != 4) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj("usage: ::korvel::onscreen X Y Z", -1));
+    return TCL_ERROR;
+  }
+  tWspContext* workspace = KV_GetWspContextPointer(1);
+  const char* widget = workspace ? DMTk_WidgetPath(workspace->input.canvas) : "";
+  if (!workspace || !workspace->workstation || !widget || !*widget) return TCL_OK;
+  const float world[3] = {static_cast<float>(xyz[0]), static_cast<float>(xyz[1]),
+                          static_cast<float>(xyz[2])};
+  uint32_t x = 0, y = 0, depth = 0;
+  if (KDS_Workst_Map_World_to_X(workspace->workstation, world, &x, &y, &depth) != 0) return TCL_OK;
+  // The window's pixels from the drawing's frame on the screen.
+  int rootX = 0, rootY = 0;
+  const std::string root =
+      std::string("list [winfo rootx ") + widget + "] [winfo rooty " + widget + "]";
+  if (Tcl_EvalEx(interp, root.c_str(), -1, TCL_EVAL_GLOBAL) != TCL_OK) return TCL_ERROR;
+  Tcl_Obj* frame = Tcl_GetObjResult(interp);
+  Tcl_Obj *fx = nullptr, *fy = nullptr;
+  if (Tcl_ListObjIndex(interp, frame, 0, &fx) != TCL_OK || !fx ||
+      Tcl_ListObjIndex(interp, frame, 1, &fy) != TCL_OK || !fy ||
+      Tcl_GetIntFromObj(interp, fx, &rootX) != TCL_OK ||
+      Tcl_GetIntFromObj(interp, fy, &rootY) != TCL_OK)
+    return TCL_ERROR;
+  Tcl_SetObjResult(interp, Doubles({static_cast<double>(rootX) + x, static_cast<double>(rootY) + y,
+                                    depth / 4294967295.0}));
+  return TCL_OK;
+}
+
 }  // namespace
 
 #if KORVEL_ASAN
@@ -217,6 +279,8 @@ int main(int argc, char** argv) {
       Tcl_EvalEx(interp, "namespace eval ::korvel {}", -1, TCL_EVAL_GLOBAL);
       Tcl_CreateObjCommand(interp, "::korvel::describe", DescribeCmd, nullptr, nullptr);
       Tcl_CreateObjCommand(interp, "::korvel::pending", PendingCmd, nullptr, nullptr);
+      Tcl_CreateObjCommand(interp, "::korvel::bodypoint", BodyPointCmd, nullptr, nullptr);
+      Tcl_CreateObjCommand(interp, "::korvel::onscreen", OnScreenCmd, nullptr, nullptr);
     }
   }
   const int result = KV_StartupWrapper(argc, argv);

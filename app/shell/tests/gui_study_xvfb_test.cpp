@@ -6,9 +6,12 @@
 // person's would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -295,6 +298,188 @@ TEST_F(GuiStudy, TheFourPointSurfaceLabelsItsFields) {
       }
       EXPECT_TRUE(labelled) << box << field[0] << " has no label \"" << field[1] << "\"";
     }
+}
+
+// Posture > Task editor... > New target by picking: the rim clicked in the
+// workspace, then the skin of a forearm or finger that has no skin surface of
+// its own.  The target is made on the hand's or finger's point nearest to the
+// click, and its row names that point as the body-point window does, with
+// the rim; no message names a body part by its code.  Where to click comes
+// from the kernel's positions of the limb's joints and the workspace's
+// projection of them.
+TEST_F(GuiStudy, AClickOnAHandPartWithoutASkinSurfaceTargetsTheNearestHandPoint) {
+  struct Case {
+    const char* what;
+    const char* sex;  // the Create manikin window's choices
+    const char* height;
+    const char* lookFrom;  // the Globe and views button, or none
+    int zoom;              // wheel steps in over the hand
+    const char* from;      // the clicked limb's axis, from and to these points
+    const char* to;
+    double along;
+    const char* point;  // the target's point where one alone is nearest
+    const char* shown;  // the start of its name in the row
+  };
+  const Case cases[] = {
+      {"the very short woman's right forearm near the wrist", "GB_Sex.RB_Woman",
+       "GB_Height.RB_VeryShort", nullptr, 0, "GELR", "GHAR", 0.9, "GHAR", "Right wrist joint"},
+      {"the man's left little finger", "GB_Sex.RB_Man", "GB_Height.RB_Medium", "PB_FromPlusY", 6,
+       "GK2L", "GK3L", 0.5, nullptr, "Left little finger"},
+  };
+  if (!Start("")) GTEST_SKIP() << "no X server or no program on it";
+  ASSERT_FALSE(ChooseFromMenu("File", "Import IGES...", "W_KV_FileSelect").empty());
+  ASSERT_TRUE(ChoosePath(korvel_test::RepoDir() + "/examples/data/cockpit.igs"));
+  Settle(*tk_, 10000);
+  std::string workspace;
+  for (const Shown& s : ShownWindows(*tk_))
+    if (s.title == "Workspace 1") workspace = s.path;
+  ASSERT_FALSE(workspace.empty());
+
+  // Whether Tk finds the workspace's window (or one inside it) under a
+  // screen point, not a window over it.
+  auto inWorkspace = [&](long x, long y) {
+    std::string under;
+    return tk_->Send("winfo containing " + std::to_string(x) + " " + std::to_string(y), &under) &&
+           (under == workspace || under.rfind(workspace + ".", 0) == 0);
+  };
+  auto onScreen = [&](const std::vector<double>& world, long* x, long* y) {
+    std::string text;
+    if (world.size() != 3 ||
+        !tk_->Send("::korvel::onscreen " + std::to_string(world[0]) + " " +
+                       std::to_string(world[1]) + " " + std::to_string(world[2]),
+                   &text))
+      return false;
+    const std::vector<std::string> v = tk_->Split(text);
+    if (v.size() != 3) return false;
+    *x = std::lround(std::atof(v[0].c_str()));
+    *y = std::lround(std::atof(v[1].c_str()));
+    return inWorkspace(*x, *y);
+  };
+  auto bodyPoint = [&](const std::string& name) {
+    std::string text;
+    std::vector<double> at;
+    if (tk_->Send("::korvel::bodypoint " + name, &text))
+      for (const std::string& v : tk_->Split(text)) at.push_back(std::atof(v.c_str()));
+    return at;
+  };
+  auto distance = [](const std::vector<double>& a, const std::vector<double>& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                     (a[2] - b[2]) * (a[2] - b[2]));
+  };
+  // What the program says: its message boxes and the main window's status.
+  auto said = [&] {
+    std::string status;
+    for (const Widget& w : Widgets(*tk_, main_))
+      if (w.object == "W_KV_Main.ET_Status") tk_->Send(w.path + " get", &status);
+    return BoxText() + " [" + status + "]";
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string create = ChooseFromMenu("Manikin", "Create manikin...", "W_KV_CreateManikin");
+    ASSERT_FALSE(create.empty()) << "the Create manikin window did not open";
+    ASSERT_TRUE(Press(create, c.sex));
+    ASSERT_TRUE(Press(create, c.height));
+    ASSERT_TRUE(Press(create, "W_KV_CreateManikin.PB_Ok"));
+    ASSERT_TRUE(WaitForClose("W_KV_CreateManikin"));
+    Settle(*tk_, 20000);
+    if (c.lookFrom) {
+      const std::string globe = ChooseFromMenu("Tools", "Globe and views...", "W_KV_Globe");
+      ASSERT_FALSE(globe.empty()) << "the Globe and views window did not open";
+      ASSERT_TRUE(Press(globe, c.lookFrom));
+      ASSERT_TRUE(Press(globe, "W_KV_Globe.PB_Close"));
+    }
+    const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+    ASSERT_FALSE(editor.empty()) << "the task editor did not open";
+    std::string table;
+    for (const Widget& w : Widgets(*tk_, editor))
+      if (w.object == "W_KV_Restriction.TF_Target") table = w.path;
+    ASSERT_FALSE(table.empty());
+    auto cell = [&](int column) {
+      std::string text;
+      tk_->Send(table + ".c2_" + std::to_string(column) + " get", &text);
+      return text;
+    };
+    ASSERT_EQ(cell(1), "") << "the new manikin's task is not empty";
+
+    // The workspace in front, as a user brings it up by its title bar, and
+    // zoomed in over the hand with the wheel.
+    std::string ignored;
+    tk_->Send("raise " + workspace, &ignored);
+    Settle(*tk_);
+    long hx = 0, hy = 0;
+    ASSERT_TRUE(onScreen(bodyPoint(c.to), &hx, &hy)) << c.to << " is not in the workspace";
+    for (int k = 0; k < c.zoom; ++k) {
+      ASSERT_TRUE(Xdotool(x_.display(), {"mousemove", std::to_string(hx), std::to_string(hy)}));
+      ASSERT_TRUE(Xdotool(x_.display(), {"click", "4"}));
+      Settle(*tk_);
+    }
+    tk_->Send("raise " + editor, &ignored);
+    Settle(*tk_);
+    ASSERT_TRUE(Press(editor, "GB_TargetButtons.PB_New"));
+    tk_->Send("raise " + workspace, &ignored);
+    Settle(*tk_);
+
+    // The rim: its red pixels, nearest to its centre's projection first,
+    // clicked until the row takes it.
+    long cx = 0, cy = 0;
+    onScreen({520, 0, 480}, &cx, &cy);
+    const Picture before = Screen();
+    ASSERT_GT(before.width, 0);
+    std::vector<std::pair<long, long>> rim;
+    const Frame wsp = Workspace();
+    for (long y = std::max(0L, wsp.y); y < std::min(before.height, wsp.y + wsp.height); ++y)
+      for (long x = std::max(0L, wsp.x); x < std::min(before.width, wsp.x + wsp.width); ++x) {
+        const unsigned char* p = before.at(x, y);
+        if (p[0] > 150 && p[1] < 80 && p[2] < 80) rim.emplace_back(x, y);
+      }
+    auto fromCentre = [&](const std::pair<long, long>& p) {
+      return (p.first - cx) * (p.first - cx) + (p.second - cy) * (p.second - cy);
+    };
+    std::stable_sort(rim.begin(), rim.end(),
+                     [&](const auto& a, const auto& b) { return fromCentre(a) < fromCentre(b); });
+    ASSERT_FALSE(rim.empty()) << "the rim is not drawn";
+    for (std::size_t k = 0, tried = 0; k < rim.size() && tried < 15 && cell(3).rfind("RIM", 0) != 0;
+         k += 3) {
+      if (!inWorkspace(rim[k].first, rim[k].second)) continue;
+      ++tried;
+      ASSERT_TRUE(ClickAt(x_.display(), rim[k].first, rim[k].second));
+      Settle(*tk_);
+    }
+    ASSERT_EQ(cell(3).rfind("RIM", 0), 0u) << "no click on the rim picked it: " << cell(3);
+    const std::string rimName = cell(3);
+    EXPECT_EQ(BoxText(), "") << "after the rim was picked";
+
+    // The limb's skin where its axis passes under the cursor.
+    const std::vector<double> a = bodyPoint(c.from), b = bodyPoint(c.to);
+    ASSERT_EQ(a.size(), 3u);
+    ASSERT_EQ(b.size(), 3u);
+    std::vector<double> axis(3);
+    for (int i = 0; i < 3; ++i) axis[i] = a[i] + c.along * (b[i] - a[i]);
+    long fx = 0, fy = 0;
+    ASSERT_TRUE(onScreen(axis, &fx, &fy)) << "the limb is not in the workspace";
+    ASSERT_TRUE(ClickAt(x_.display(), fx, fy));
+    Settle(*tk_, 5000);
+
+    if (c.point) {
+      EXPECT_EQ(cell(1), c.point);
+    }
+    // A point of the hand near the click: no farther from it than the
+    // limb's joints are from each other.
+    const std::vector<double> target = bodyPoint(cell(1));
+    ASSERT_EQ(target.size(), 3u) << "no body point in the row: \"" << cell(1) << "\" " << said();
+    EXPECT_LE(distance(target, axis), distance(a, b)) << cell(1);
+    EXPECT_EQ(cell(2).rfind(c.shown, 0), 0u) << cell(2);
+    EXPECT_EQ(cell(3), rimName);
+    EXPECT_EQ(cell(6), "Active");
+    // No code of a body part (UAR, KG1R, GHAR ...) in what the program said.
+    const std::string text = said();
+    EXPECT_FALSE(std::regex_search(text, std::regex("\\b[A-Z]{2,3}[0-9]?[LR]\\b"))) << text;
+    EXPECT_EQ(BoxText(), "");
+    tk_->Send("raise " + editor, &ignored);
+    Settle(*tk_);
+    ASSERT_TRUE(Press(editor, "GB_TargetButtons.PB_Stop"));
+  }
 }
 
 }  // namespace KORVEL_UNITY_ID
