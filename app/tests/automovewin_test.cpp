@@ -34,6 +34,7 @@
 #include "graphic/bdm.h"
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/kvs_func_failure.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
@@ -101,6 +102,12 @@ class AutMovWindowTest : public ShellTest {
         press = k;
     }
     DM_QueueEvent(DM_PathToID(box, ("PB_Button" + std::to_string(press)).c_str()), DM_EV_select, 0);
+  }
+  // The pre-positioning question with its reason, as the dialog file words it.
+  static std::string Asked(const std::string& why) {
+    std::string text = Text("TX_KV_QUE_72");
+    const std::size_t at = text.find("%1%");
+    return at == std::string::npos ? text : text.replace(at, 3, why);
   }
   static std::string Text(const char* name) {
     const char* text = KV_GetStringFromISA(name);
@@ -253,7 +260,7 @@ TEST_F(AutMovWindowTest, PrePositioningImpossibleAskedAndAnswered) {
     const bool yes = answerText_ == "Yes";
     EXPECT_EQ(KV_StartAutoMove(), yes ? 0 : 408) << answer;
     ASSERT_EQ(messages_.size(), 2u) << answer;
-    EXPECT_EQ(messages_[0], Text("TX_KV_QUE_72"));
+    EXPECT_EQ(messages_[0], Asked("no pre-adjustment point is set"));
     EXPECT_EQ(messages_[1], Text("TX_KV_INFO_57"));
     EXPECT_FALSE(Checked("CB_PrePosition")) << answer;
     EXPECT_EQ(Bitwise(Posture(), start), !yes) << answer;
@@ -309,6 +316,52 @@ TEST_F(AutMovWindowTest, OnlyAComputedPostureIsReportedAccomplished) {
       << header;
   EXPECT_EQ(header.find(man + "2: " + Text("TX_KV_Accomplished")), std::string::npos) << header;
   EXPECT_EQ(header.find(man + "3: " + Text("TX_KV_Accomplished")), std::string::npos) << header;
+}
+
+// The question says why the manikin cannot be pre-positioned: no point, a
+// point the manikin lacks, the H-point without its seat reference (only the
+// hand is held).  With the H-point fixed at the seat reference point the
+// same start pre-positions and computes: no question, the box stays
+// ticked until the posture is computed, the H-point where it was fixed.
+TEST_F(AutMovWindowTest, PrePositioningSaysWhyOrPrePositionsOnTheSeatReference) {
+  ASSERT_EQ(Eval("DefineFixationRestriction RG1R_0_6 {400.0, -250.0, 350.0}"), "0");
+  const struct {
+    const char* point;
+    const char* why;
+  } kCases[] = {
+      {"", "no pre-adjustment point is set"},
+      {"NOPOINT", "the pre-adjustment point \"NOPOINT\" is not a body point of the manikin"},
+      {"PHPT",
+       "the task neither fixes the pre-adjustment point \"PHPT\" nor gives it a target (the "
+       "H-point has no seat reference: fix it at the seat reference point, or choose another "
+       "pre-adjustment point in the options)"},
+  };
+  answerText_ = "No";
+  for (const auto& c : kCases) {
+    messages_.clear();
+    ASSERT_EQ(KVS_SetPreAdjustmentPoint(man_, c.point), KVSERR_OK);
+    Check("CB_PrePosition", true);
+    EXPECT_EQ(KV_StartAutoMove(), 408) << c.point;
+    ASSERT_EQ(messages_.size(), 2u) << c.point;
+    EXPECT_EQ(messages_[0], Asked(c.why));
+    EXPECT_STREQ(KV_AutoMovePrePositionReason(), c.why);
+  }
+  // The seat reference: the H-point fixed where it is, 40 mm ahead of and
+  // 30 mm above its place now (the manikin starts away from it).
+  const t3DPoint was = At("PHPT");
+  char fix[160];
+  std::snprintf(fix, sizeof fix, "DefineFixationRestriction PHPT {%.3f, %.3f, %.3f}", was.x + 40.0,
+                was.y, was.z + 30.0);
+  ASSERT_EQ(Eval(fix), "0");
+  messages_.clear();
+  Check("CB_PrePosition", true);
+  EXPECT_EQ(KV_StartAutoMove(), 0);
+  EXPECT_TRUE(messages_.empty()) << messages_[0];
+  EXPECT_STREQ(KV_AutoMovePrePositionReason(), "");
+  const t3DPoint now = At("PHPT");
+  EXPECT_NEAR(now.x, was.x + 40.0, 0.5);
+  EXPECT_NEAR(now.y, was.y, 0.5);
+  EXPECT_NEAR(now.z, was.z + 30.0, 0.5);
 }
 
 TEST_F(AutMovWindowTest, SeatInteractionAndNoManikinGiveTheirMessages) {

@@ -299,12 +299,20 @@ void PosturePrediction::prepare() {
   if (!preadjustmentEnabled) return;
   const std::string pointName =
       StringAttribute(*manikin, NSModelFoundation::kAttrPreadjustmentPoint);
-  BodyPoint* point = pointName.empty() ? nullptr : manikin->find<BodyPoint>(pointName);
-  if (point == nullptr) throw PosturePredictionException(kSource, __LINE__, 54, pointName);
+  // The additional text of code 54 says which of its causes it is, in words
+  // a user can act on; callers show it.
+  if (pointName.empty())
+    throw PosturePredictionException(kSource, __LINE__, 54, "no pre-adjustment point is set");
+  BodyPoint* point = manikin->find<BodyPoint>(pointName);
+  if (point == nullptr)
+    throw PosturePredictionException(
+        kSource, __LINE__, 54,
+        "the pre-adjustment point \"" + pointName + "\" is not a body point of the manikin");
 
   bool found = false;
   Point3d target(0, 0, 0);
   int best = 3;
+  std::string unusable;  // the targets of the point that give no position
   for (Restriction* r : calcRestrictions) {
     if (r->getStatus(manikin) != 0) continue;
     if (auto* fixed = dynamic_cast<FixedPointRestriction*>(r)) {
@@ -317,15 +325,24 @@ void PosturePrediction::prepare() {
     if (tr == nullptr || tr->getBodyObject() != point) continue;
     GeometryObject* geometry = tr->getGeomObject();
     if (geometry == nullptr) throw PosturePredictionException(kSource, __LINE__, 2, "no target");
-    if (dynamic_cast<Group*>(geometry) != nullptr) continue;
+    auto note = [&] {
+      if (unusable.find("\"" + geometry->getName() + "\"") != std::string::npos) return;
+      unusable += (unusable.empty() ? "\"" : ", \"") + geometry->getName() + "\"";
+    };
+    if (dynamic_cast<Group*>(geometry) != nullptr) {
+      note();
+      continue;
+    }
     Point3d mid;
     int dimension = 3;
     try {
       mid = geometry->getMidPoint();
       dimension = geometry->getDimension();
     } catch (const PosturePredictionException&) {
+      note();
       continue;
     }
+    if (dimension >= 3) note();
     // Only bounded targets (dimension below 3) give a position; unbounded
     // ones count as no target.
     if (dimension == 0) {
@@ -339,7 +356,16 @@ void PosturePrediction::prepare() {
       found = true;
     }
   }
-  if (!found) throw PosturePredictionException(kSource, __LINE__, 54, pointName);
+  if (!found) {
+    if (unusable.empty())
+      throw PosturePredictionException(kSource, __LINE__, 54,
+                                       "the task neither fixes the pre-adjustment point \"" +
+                                           pointName + "\" nor gives it a target");
+    throw PosturePredictionException(kSource, __LINE__, 54,
+                                     "no target of the pre-adjustment point \"" + pointName +
+                                         "\" gives a start position (" + unusable +
+                                         ": a group or an unbounded object)");
+  }
 
   NSModelFoundation::Modifiable& root = manikin->getRootModifiable();
   for (int i = 0; i < 3; ++i) root.setCurrentValue(i, 0.0);

@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -177,6 +178,16 @@ long PPError(const std::function<void()>& f) {
     return -1;
   }
   return 0;
+}
+
+// The additional text of the posture prediction's failure, empty without one.
+std::string PPWhy(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const PosturePredictionException& e) {
+    return e.getAddInfo();
+  }
+  return "";
 }
 
 // ------------------------------------------------------------ oracles
@@ -442,7 +453,12 @@ TEST_F(PosturePredictionTest, DriverEdgeCases) {
   }
   {
     // A pre-adjustment point that names nothing, or that no restriction
-    // uses: 54, unless pre-adjustment is off or the posture is partial.
+    // uses: 54, unless pre-adjustment is off or the posture is partial; the
+    // failure's text says which of the causes it is.
+    const std::map<std::string, std::string> why = {
+        {"", "no pre-adjustment point is set"},
+        {"Nowhere", "the pre-adjustment point \"Nowhere\" is not a body point of the manikin"},
+        {"Tip2", "the task neither fixes the pre-adjustment point \"Tip2\" nor gives it a target"}};
     for (const char* name : {"", "Nowhere", "Tip2"}) {
       makeArm({300, 250}, Point3d(400, 200, 0));
       if (std::string(name) == "Tip2") {
@@ -454,6 +470,7 @@ TEST_F(PosturePredictionTest, DriverEdgeCases) {
           true);
       PosturePrediction pp(task_.get(), nullptr);
       EXPECT_EQ(PPError([&] { pp.computeCompletePosture(); }), 50054) << name;
+      EXPECT_EQ(PPWhy([&] { pp.computeCompletePosture(); }), why.at(name));
       pp.enablePreadjustment(false);
       EXPECT_EQ(pp.computeCompletePosture(), 0) << name;
       pp.enablePreadjustment(true);
@@ -470,6 +487,9 @@ TEST_F(PosturePredictionTest, DriverEdgeCases) {
     task_->addRestriction(far);
     PosturePrediction pp(task_.get(), nullptr);
     EXPECT_EQ(PPError([&] { pp.computeCompletePosture(); }), 50054);
+    EXPECT_EQ(PPWhy([&] { pp.computeCompletePosture(); }),
+              "no target of the pre-adjustment point \"Base\" gives a start position (\"far\": "
+              "a group or an unbounded object)");
     // A bounded one is taken.
     task_->removeRestriction(far);
     delete far;
