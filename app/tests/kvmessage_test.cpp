@@ -232,9 +232,9 @@ TEST_F(MessageTest, StatusLinesAndTheirFallback) {
   EXPECT_STREQ(BdmGetStringEx(Id("W_KV_Main.ET_Status"), DMA_content, 0, 0),
                "I don't have the right message for error <4>");
   EXPECT_EQ(KV_Statusline(4, 99, 0), 1);
-  EXPECT_EQ(KV_PostCalcStatus(15, 0), 0);  // the calculation texts end at 14
+  EXPECT_EQ(KV_PostCalcStatus(16, 0), 0);  // the calculation texts end at 15
   EXPECT_STREQ(BdmGetStringEx(Id("W_KV_AutomaticMovement.ET_Status"), DMA_content, 0, 0),
-               "I don't have the right message for error <15>");
+               "I don't have the right message for error <16>");
   // Without the main window's field the companion programs' field serves.
   ASSERT_TRUE(DM_Destroy(Id("W_KV_Main.ET_Status"), 0));
   const char* companion =
