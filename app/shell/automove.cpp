@@ -54,16 +54,33 @@ std::string g_prePositionReason;
 std::string g_contacts;
 
 // The reason of a refused pre-positioning in the user's words: the kernel's
-// text of the cause, and for the H-point the seat reference it lacks.
+// text of the cause (which names the body points the task does place), and
+// what the user can do: fix the H-point at its seat reference (a seated
+// manikin), or choose one of those points as the pre-adjustment point; a
+// standing manikin with nothing placed starts from his feet.
 std::string PrePositionReason(long manikin, std::string why) {
   if (why.empty()) why = "the kernel gives no reason";
+  if (why.rfind("the task neither fixes", 0) != 0) return why;
   char* point = nullptr;
-  if (KVS_GetPreAdjustmentPoint(manikin, &point) == KVSERR_OK && point &&
-      std::strcmp(point, "PHPT") == 0 && why.rfind("the task neither fixes", 0) == 0)
-    why +=
-        " (the H-point has no seat reference: fix it at the seat reference point, or "
-        "choose another pre-adjustment point in the options)";
+  const bool hPoint = KVS_GetPreAdjustmentPoint(manikin, &point) == KVSERR_OK && point &&
+                      std::strcmp(point, "PHPT") == 0;
   kvsFreeString(&point);
+  long model = 0;
+  const bool standing =
+      KVS_GetPostureModel(manikin, &model) == KVSERR_OK && KV_IsStandingPostureModel(model);
+  const bool placed = why.find("; the task places ") != std::string::npos;
+  const std::string choose =
+      "choose one of the points the task places as the pre-adjustment point in Posture > "
+      "Pre-adjustment point...";
+  if (placed && (standing || !hPoint))
+    why += " (" + choose + ")";
+  else if (standing)
+    why +=
+        " (a standing manikin has no seat reference: fix his feet where he stands and choose one "
+        "of them as the pre-adjustment point in Posture > Pre-adjustment point...)";
+  else if (hPoint)
+    why += " (the H-point has no seat reference: fix it at the seat reference point" +
+           (placed ? ", or " + choose : std::string()) + ")";
   return why;
 }
 

@@ -332,9 +332,10 @@ TEST_F(AutMovWindowTest, PrePositioningSaysWhyOrPrePositionsOnTheSeatReference) 
       {"", "no pre-adjustment point is set"},
       {"NOPOINT", "the pre-adjustment point \"NOPOINT\" is not a body point of the manikin"},
       {"PHPT",
-       "the task neither fixes the pre-adjustment point \"PHPT\" nor gives it a target (the "
-       "H-point has no seat reference: fix it at the seat reference point, or choose another "
-       "pre-adjustment point in the options)"},
+       "the task neither fixes the pre-adjustment point \"PHPT\" nor gives it a target; the task "
+       "places \"RG1R_0_6\" (the H-point has no seat reference: fix it at the seat reference "
+       "point, or choose one of the points the task places as the pre-adjustment point in "
+       "Posture > Pre-adjustment point...)"},
   };
   answerText_ = "No";
   for (const auto& c : kCases) {
@@ -362,6 +363,55 @@ TEST_F(AutMovWindowTest, PrePositioningSaysWhyOrPrePositionsOnTheSeatReference) 
   EXPECT_NEAR(now.x, was.x + 40.0, 0.5);
   EXPECT_NEAR(now.y, was.y, 0.5);
   EXPECT_NEAR(now.z, was.z + 30.0, 0.5);
+}
+
+// A standing man reaching to a box: the task aims his right hand's grasp
+// point at the middle of the box's top and holds nothing else, so the
+// H-point has no place to go.  The question names the point the task does
+// place and says to choose it; chosen as the pre-adjustment point, the same
+// start pre-positions and computes, the hand on the box.  With the hand's
+// target gone the question says what a standing manikin starts from.
+TEST_F(AutMovWindowTest, AStandingReachToABoxPrePositionsOnThePointItsTaskPlaces) {
+  ASSERT_EQ(KVS_SetPostureModel(man_, PM_STANDING), KVSERR_OK);
+  const t3DPoint hip = At("PHPT");
+  kvs_geometry_object top{};
+  top.name = const_cast<char*>("BOX_TOP");
+  top.type = GT_POINT;
+  top.data.point = {hip.x + 450.0, hip.y - 200.0, hip.z + 150.0};
+  long object = -1, id = -1;
+  ASSERT_EQ(KVS_DefineTargetRestriObject(man_, &top, &object), KVSERR_OK);
+  ASSERT_EQ(KVS_DefineTargetRestri(man_, "RG1R_0_6", "BOX_TOP", "", 0.0, &id), KVSERR_OK);
+  ASSERT_EQ(KVS_SetPreAdjustmentPoint(man_, "PHPT"), KVSERR_OK);
+  answerText_ = "No";
+  Check("CB_PrePosition", true);
+  EXPECT_EQ(KV_StartAutoMove(), 408);
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0],
+            Asked("the task neither fixes the pre-adjustment point \"PHPT\" nor gives it a target; "
+                  "the task places \"RG1R_0_6\" (choose one of the points the task places as the "
+                  "pre-adjustment point in Posture > Pre-adjustment point...)"));
+
+  ASSERT_EQ(KVS_SetPreAdjustmentPoint(man_, "RG1R_0_6"), KVSERR_OK);
+  messages_.clear();
+  Check("CB_PrePosition", true);
+  EXPECT_EQ(KV_StartAutoMove(), 0);
+  EXPECT_TRUE(messages_.empty()) << messages_[0];
+  const t3DPoint hand = At("RG1R_0_6");
+  EXPECT_NEAR(hand.x, top.data.point.x, 1.0);
+  EXPECT_NEAR(hand.y, top.data.point.y, 1.0);
+  EXPECT_NEAR(hand.z, top.data.point.z, 1.0);
+
+  ASSERT_EQ(KVS_DelAllRestrictions(man_), KVSERR_OK);
+  ASSERT_EQ(KVS_SetPreAdjustmentPoint(man_, "PHPT"), KVSERR_OK);
+  messages_.clear();
+  Check("CB_PrePosition", true);
+  EXPECT_EQ(KV_StartAutoMove(), 408);
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_[0],
+            Asked("the task neither fixes the pre-adjustment point \"PHPT\" nor gives it a target, "
+                  "and it places no other body point either (a standing manikin has no seat "
+                  "reference: fix his feet where he stands and choose one of them as the "
+                  "pre-adjustment point in Posture > Pre-adjustment point...)"));
 }
 
 TEST_F(AutMovWindowTest, SeatInteractionAndNoManikinGiveTheirMessages) {

@@ -458,7 +458,9 @@ TEST_F(PosturePredictionTest, DriverEdgeCases) {
     const std::map<std::string, std::string> why = {
         {"", "no pre-adjustment point is set"},
         {"Nowhere", "the pre-adjustment point \"Nowhere\" is not a body point of the manikin"},
-        {"Tip2", "the task neither fixes the pre-adjustment point \"Tip2\" nor gives it a target"}};
+        {"Tip2",
+         "the task neither fixes the pre-adjustment point \"Tip2\" nor gives it a target; the "
+         "task places \"Base\", \"Tip\""}};
     for (const char* name : {"", "Nowhere", "Tip2"}) {
       makeArm({300, 250}, Point3d(400, 200, 0));
       if (std::string(name) == "Tip2") {
@@ -477,6 +479,31 @@ TEST_F(PosturePredictionTest, DriverEdgeCases) {
       const DOFSet all = {dof("J1-z"), dof("J2-z")};
       EXPECT_EQ(pp.computePartialPosture(all), 0) << name;
     }
+    // A point the text names as placed serves: the tip pre-positions on
+    // its fixation.
+    arm_->getAttrList().addAttribute(
+        new NSModelFoundation::StringAttr(NSModelFoundation::kAttrPreadjustmentPoint, "Tip"), true);
+    PosturePrediction pp(task_.get(), nullptr);
+    EXPECT_EQ(pp.computeCompletePosture(), 0);
+    // With nothing placed the text says so.
+    makeArm({300, 250}, Point3d(400, 200, 0), false);
+    task_->removeRestriction(tip_);
+    delete tip_;
+    tip_ = nullptr;
+    arm_->getAttrList().addAttribute(
+        new NSModelFoundation::StringAttr(NSModelFoundation::kAttrPreadjustmentPoint, "Tip"), true);
+    PosturePrediction bare(task_.get(), nullptr);
+    EXPECT_EQ(PPWhy([&] { bare.computeCompletePosture(); }),
+              "the task neither fixes the pre-adjustment point \"Tip\" nor gives it a target, and "
+              "it places no other body point either");
+    // A point aimed only at a target that gives no position does not serve,
+    // and the text says at what it aims.
+    GeometryArchive::getInstance().addGeometryObject(new UnboundedPoint("away", Point3d(9, 9, 9)));
+    task_->addRestriction(new TargetRestriction("Base", "away", false));
+    EXPECT_EQ(PPWhy([&] { bare.computeCompletePosture(); }),
+              "the task neither fixes the pre-adjustment point \"Tip\" nor gives it a target; no "
+              "other point of the task gives a start position (\"Base\" aims at \"away\": a group "
+              "or an unbounded object)");
   }
   {
     // Only an unbounded target answers for the pre-adjustment point: no
