@@ -122,7 +122,9 @@ TEST_F(MessageTest, ALongLineBreaksAfterBlanksSoTheBoxFitsTheScreen) {
   std::string joined;
   for (std::size_t k = 0; k < shown_.lines.size(); ++k) {
     const std::string& line = shown_.lines[k];
-    if (line != word + " ") EXPECT_LE(line.size(), 101u) << line;
+    if (line != word + " ") {
+      EXPECT_LE(line.size(), 101u) << line;
+    }
     joined += line;
   }
   EXPECT_EQ(joined, sentence + "end" + "short" + word + " tail");

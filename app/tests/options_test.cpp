@@ -270,7 +270,8 @@ TEST_F(OptionsWindowTest, ClosingNotices) {
   DM_SetAnswerer(AnswerNo, &texts);
   EXPECT_EQ(KV_OptionsClose(1), 1);  // "No" keeps the window open
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_NE(texts[0].find(": Public directories, Private directories, Other paths, Anthropometry,"
+  // Five pages a line; the box breaks the first line after a blank.
+  EXPECT_NE(texts[0].find(": Public directories, Private directories, \nOther paths, Anthropometry,"
                           " Protocol,\n Autosave\n"),
             std::string::npos)
       << texts[0];
