@@ -53,18 +53,25 @@ std::string g_prePositionReason;
 // The environment the latest computed posture touches.
 std::string g_contacts;
 
+// The heel and ball points of both feet, where a standing task holds the
+// feet and by which a standing manikin is pre-positioned.
+constexpr const char* kFeetPoints[] = {"FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"};
+
 // The reason of a refused pre-positioning in the user's words: the kernel's
 // text of the cause (which names the body points the task does place), and
 // what the user can do: fix the H-point at its seat reference (a seated
 // manikin), or choose one of those points as the pre-adjustment point; a
-// standing manikin with nothing placed starts from his feet.
+// standing manikin stands where the task fixes his feet.
 std::string PrePositionReason(long manikin, std::string why) {
   if (why.empty()) why = "the kernel gives no reason";
   if (why.rfind("the task neither fixes", 0) != 0) return why;
   char* point = nullptr;
-  const bool hPoint = KVS_GetPreAdjustmentPoint(manikin, &point) == KVSERR_OK && point &&
-                      std::strcmp(point, "PHPT") == 0;
+  std::string name;
+  if (KVS_GetPreAdjustmentPoint(manikin, &point) == KVSERR_OK && point) name = point;
   kvsFreeString(&point);
+  const bool hPoint = name == "PHPT";
+  bool foot = false;
+  for (const char* f : kFeetPoints) foot = foot || name == f;
   long model = 0;
   const bool standing =
       KVS_GetPostureModel(manikin, &model) == KVSERR_OK && KV_IsStandingPostureModel(model);
@@ -72,12 +79,15 @@ std::string PrePositionReason(long manikin, std::string why) {
   const std::string choose =
       "choose one of the points the task places as the pre-adjustment point in Posture > "
       "Pre-adjustment point...";
-  if (placed && (standing || !hPoint))
+  if (standing)
+    why += std::string(
+               " (a standing manikin is pre-positioned by his feet: fix them where he "
+               "stands") +
+           (foot ? ")"
+                 : " and choose one of them as the pre-adjustment point in Posture > "
+                   "Pre-adjustment point...)");
+  else if (placed && !hPoint)
     why += " (" + choose + ")";
-  else if (standing)
-    why +=
-        " (a standing manikin has no seat reference: fix his feet where he stands and choose one "
-        "of them as the pre-adjustment point in Posture > Pre-adjustment point...)";
   else if (hPoint)
     why += " (the H-point has no seat reference: fix it at the seat reference point" +
            (placed ? ", or " + choose : std::string()) + ")";

@@ -366,13 +366,16 @@ TEST_F(AutMovWindowTest, PrePositioningSaysWhyOrPrePositionsOnTheSeatReference) 
 }
 
 // A standing man reaching to a box: the task aims his right hand's grasp
-// point at the middle of the box's top and holds nothing else, so the
-// H-point has no place to go.  The question names the point the task does
-// place and says to choose it; chosen as the pre-adjustment point, the same
-// start pre-positions and computes, the hand on the box.  With the hand's
-// target gone the question says what a standing manikin starts from.
-TEST_F(AutMovWindowTest, AStandingReachToABoxPrePositionsOnThePointItsTaskPlaces) {
+// point at the middle of the box's top.  He is pre-positioned by his right
+// heel, the point the options give a standing manikin in place of the
+// H-point (OptionsWindowTest).  With nothing holding his feet the question
+// says to fix them; with them fixed where he stands the same start
+// pre-positions and computes with no question, the feet where they stood
+// and the hand on the box.  The H-point chosen all the same is refused with
+// the same advice and the choice of the point.
+TEST_F(AutMovWindowTest, AStandingReachToABoxPrePositionsByTheFeetWhereHeStands) {
   ASSERT_EQ(KVS_SetPostureModel(man_, PM_STANDING), KVSERR_OK);
+  ASSERT_EQ(KVS_SetPreAdjustmentPoint(man_, "FUR_3_6"), KVSERR_OK);
   const t3DPoint hip = At("PHPT");
   kvs_geometry_object top{};
   top.name = const_cast<char*>("BOX_TOP");
@@ -381,37 +384,47 @@ TEST_F(AutMovWindowTest, AStandingReachToABoxPrePositionsOnThePointItsTaskPlaces
   long object = -1, id = -1;
   ASSERT_EQ(KVS_DefineTargetRestriObject(man_, &top, &object), KVSERR_OK);
   ASSERT_EQ(KVS_DefineTargetRestri(man_, "RG1R_0_6", "BOX_TOP", "", 0.0, &id), KVSERR_OK);
-  ASSERT_EQ(KVS_SetPreAdjustmentPoint(man_, "PHPT"), KVSERR_OK);
   answerText_ = "No";
   Check("CB_PrePosition", true);
   EXPECT_EQ(KV_StartAutoMove(), 408);
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_EQ(messages_[0],
-            Asked("the task neither fixes the pre-adjustment point \"PHPT\" nor gives it a target; "
-                  "the task places \"RG1R_0_6\" (choose one of the points the task places as the "
-                  "pre-adjustment point in Posture > Pre-adjustment point...)"));
+            Asked("the task neither fixes the pre-adjustment point \"FUR_3_6\" nor gives it a "
+                  "target; the task places \"RG1R_0_6\" (a standing manikin is pre-positioned by "
+                  "his feet: fix them where he stands)"));
 
-  ASSERT_EQ(KVS_SetPreAdjustmentPoint(man_, "RG1R_0_6"), KVSERR_OK);
+  const char* const feet[] = {"FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"};
+  std::vector<t3DPoint> stood;
+  for (const char* foot : feet) {
+    stood.push_back(At(foot));
+    ASSERT_EQ(Eval(std::string("FixManPoint 0 ") + foot), "0") << foot;
+  }
   messages_.clear();
   Check("CB_PrePosition", true);
   EXPECT_EQ(KV_StartAutoMove(), 0);
   EXPECT_TRUE(messages_.empty()) << messages_[0];
+  for (std::size_t k = 0; k < stood.size(); ++k) {
+    const t3DPoint now = At(feet[k]);
+    EXPECT_NEAR(now.x, stood[k].x, 0.5) << feet[k];
+    EXPECT_NEAR(now.y, stood[k].y, 0.5) << feet[k];
+    EXPECT_NEAR(now.z, stood[k].z, 0.5) << feet[k];
+  }
   const t3DPoint hand = At("RG1R_0_6");
   EXPECT_NEAR(hand.x, top.data.point.x, 1.0);
   EXPECT_NEAR(hand.y, top.data.point.y, 1.0);
   EXPECT_NEAR(hand.z, top.data.point.z, 1.0);
 
-  ASSERT_EQ(KVS_DelAllRestrictions(man_), KVSERR_OK);
   ASSERT_EQ(KVS_SetPreAdjustmentPoint(man_, "PHPT"), KVSERR_OK);
   messages_.clear();
   Check("CB_PrePosition", true);
   EXPECT_EQ(KV_StartAutoMove(), 408);
   ASSERT_FALSE(messages_.empty());
   EXPECT_EQ(messages_[0],
-            Asked("the task neither fixes the pre-adjustment point \"PHPT\" nor gives it a target, "
-                  "and it places no other body point either (a standing manikin has no seat "
-                  "reference: fix his feet where he stands and choose one of them as the "
-                  "pre-adjustment point in Posture > Pre-adjustment point...)"));
+            Asked("the task neither fixes the pre-adjustment point \"PHPT\" nor gives it a "
+                  "target; the task places \"RG1R_0_6\", \"FUR_3_6\", \"FUL_3_6\", \"FBR_0_9\", "
+                  "\"FBL_0_9\" (a standing manikin is pre-positioned by his feet: fix them where "
+                  "he stands and choose one of them as the pre-adjustment point in Posture > "
+                  "Pre-adjustment point...)"));
 }
 
 TEST_F(AutMovWindowTest, SeatInteractionAndNoManikinGiveTheirMessages) {
