@@ -76,7 +76,12 @@ check "fixing the right hand" [DefineFixationRestriction RG1R_0_6 {500.0, -182.0
 # --- The posture -------------------------------------------------------------
 # CalculatePosture Korvel ForceBased SelfCollision OptimiseComfort PrePosition:
 # the posture that fulfils the task and that the standing model rates best.
-check "computing the posture" [CalculatePosture $man 0 0 1 0]
+# It starts pre-positioned: a manikin of the standing model takes his right
+# heel (FUR_3_6) as the pre-adjustment point, and the task holds it where she
+# stands.  (Without examples/standing_reach.rc the manikin is a car driver,
+# whose pre-adjustment point, the H-point, nothing holds here: the job stops
+# at this step and standard error says why.)
+check "computing the posture" [CalculatePosture $man 0 0 1 1]
 report standing_reach
 
 check "drawing the picture" [DumpWorkspaces [file join $out standing_reach.png]]

@@ -155,6 +155,25 @@ int TextWidth(DM_ID object, const std::string& text) {
   return static_cast<int>(text.size()) * kCharWidth;
 }
 
+// The longest line a message box shows unbroken (about 700 pixels of the
+// toolkit's font, so that a box and its buttons stay on a screen).
+constexpr std::size_t kWrapColumn = 100;
+
+// A line of a message, broken into lines of at most kWrapColumn characters
+// after a blank (the blank stays at the end of its line, so the lines put
+// together are the text again); a longer word stays whole on its line.
+void WrapLine(const std::string& line, std::vector<std::string>* lines) {
+  std::size_t from = 0;
+  while (line.size() - from > kWrapColumn) {
+    std::size_t blank = line.rfind(' ', from + kWrapColumn);
+    if (blank == std::string::npos || blank < from) blank = line.find(' ', from + kWrapColumn);
+    if (blank == std::string::npos || blank + 1 == line.size()) break;
+    lines->push_back(line.substr(from, blank + 1 - from));
+    from = blank + 1;
+  }
+  lines->push_back(line.substr(from));
+}
+
 }  // namespace
 
 extern "C" {
@@ -263,11 +282,11 @@ int KV_ExtMessageBox(const char* owner, const char* title, const char* icon, con
   }
   const DM_ID box = Quiet("W_KV_MessageBox");
   if (box && BdmGetBoolean(box, DMA_visible, 0)) return 0;
-  // Lines of the text.
+  // Lines of the text; a line too long for the screen breaks after a blank.
   std::vector<std::string> lines;
   for (const char* p = text;;) {
     const char* nl = std::strchr(p, '\n');
-    lines.emplace_back(p, nl ? static_cast<std::size_t>(nl - p) : std::strlen(p));
+    WrapLine(std::string(p, nl ? static_cast<std::size_t>(nl - p) : std::strlen(p)), &lines);
     if (!nl) break;
     p = nl + 1;
   }

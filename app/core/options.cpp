@@ -124,6 +124,18 @@ int CopyName(char* buffer, std::size_t size, const std::string& name) {
   return 0;
 }
 
+// The pre-adjustment point the options give the manikin: the options'
+// point, except that the H-point, which a seat places, becomes the right
+// heel for a manikin of a standing posture model, whose task holds his
+// feet where he stands.
+std::string PreAdjustmentPointFor(long id, const std::string& point) {
+  long model = 0;
+  if (point == "PHPT" && KVS_GetPostureModel(id, &model) == KVSERR_OK &&
+      KV_CallHook(KV_ServiceHooks().isStandingPostureModel, model))
+    return "FUR_3_6";
+  return point;
+}
+
 }  // namespace
 
 extern "C" {
@@ -207,7 +219,7 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
   if (mask & KV_OPT_PREADJ_POINT) {
     DM_ID point = Obj("GB_OptManModel.GB_PreadjustementPoint.ET_SkeletonPoint");
     const char* name = point ? BdmGetStringEx(point, DMA_content, 0, 0) : nullptr;
-    const std::string copy = name ? name : "";
+    const std::string copy = PreAdjustmentPointFor(id, name ? name : "");
     if (KVS_SetPreAdjustmentPoint(id, copy.c_str()) != KVSERR_OK)
       ErrorWithName(23, "KVS_SetPreAdjustmentPoint");
     else if (!copy.empty())  // the point window and the tool tips follow
@@ -746,7 +758,7 @@ int KV_OptionsChanged(DM_ID object) {
   if (manikin) {
     DM_ID point = Obj("GB_OptManModel.GB_PreadjustementPoint.ET_SkeletonPoint");
     const char* name = point ? BdmGetStringEx(point, DMA_content, 0, 0) : nullptr;
-    const std::string copy = name ? name : "";
+    const std::string copy = PreAdjustmentPointFor(id, name ? name : "");
     if (KVS_SetPreAdjustmentPoint(id, copy.c_str()) != KVSERR_OK)
       KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 410, nullptr, MSG_PAR_END);
     GuardedUpdate(0x40000000);

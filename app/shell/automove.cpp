@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/core/appcntxt.h"
 #include "app/core/kvdisplay.h"
@@ -14,6 +16,7 @@
 #include "app/core/kvworkspace.h"
 #include "app/core/manstate.h"
 #include "app/core/undoredo.h"
+#include "app/geometry/coldetect.h"
 #include "app/posture/restriction.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/restrstate.h"
@@ -22,9 +25,12 @@
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
+#include "geom/geofacet.h"
+#include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsmanikin.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/kvs_func_failure.h"
 #include "platform/dialog/dm.h"
 
 namespace {
@@ -40,6 +46,144 @@ int g_lastResult = 0;
 void Record(long manikin, int result) {
   g_lastManikin = manikin;
   g_lastResult = result;
+}
+
+// Why the latest computation could not pre-position the manikin.
+std::string g_prePositionReason;
+// The environment the latest computed posture touches.
+std::string g_contacts;
+
+// The heel and ball points of both feet, where a standing task holds the
+// feet and by which a standing manikin is pre-positioned.
+constexpr const char* kFeetPoints[] = {"FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"};
+
+// The reason of a refused pre-positioning in the user's words: the kernel's
+// text of the cause (which names the body points the task does place), and
+// what the user can do: fix the H-point at its seat reference (a seated
+// manikin), or choose one of those points as the pre-adjustment point; a
+// standing manikin stands where the task fixes his feet.
+std::string PrePositionReason(long manikin, std::string why) {
+  if (why.empty()) why = "the kernel gives no reason";
+  if (why.rfind("the task neither fixes", 0) != 0) return why;
+  char* point = nullptr;
+  std::string name;
+  if (KVS_GetPreAdjustmentPoint(manikin, &point) == KVSERR_OK && point) name = point;
+  kvsFreeString(&point);
+  const bool hPoint = name == "PHPT";
+  bool foot = false;
+  for (const char* f : kFeetPoints) foot = foot || name == f;
+  long model = 0;
+  const bool standing =
+      KVS_GetPostureModel(manikin, &model) == KVSERR_OK && KV_IsStandingPostureModel(model);
+  const bool placed = why.find("; the task places ") != std::string::npos;
+  const std::string choose =
+      "choose one of the points the task places as the pre-adjustment point in Posture > "
+      "Pre-adjustment point...";
+  if (standing)
+    why += std::string(
+               " (a standing manikin is pre-positioned by his feet: fix them where he "
+               "stands") +
+           (foot ? ")"
+                 : " and choose one of them as the pre-adjustment point in Posture > "
+                   "Pre-adjustment point...)");
+  else if (placed && !hPoint)
+    why += " (" + choose + ")";
+  else if (hPoint)
+    why += " (the H-point has no seat reference: fix it at the seat reference point" +
+           (placed ? ", or " + choose : std::string()) + ")";
+  return why;
+}
+
+// The body parts of the computed posture that touch a face of the
+// environment, as "part - face" pairs in the user's words ("Right thigh -
+// RIM(0)"), by the kernel's collision test of the manikin's collision
+// approximation against the faces' facets; empty when nothing touches or
+// there is no environment.  The collision detection window builds its own
+// test set again before its next check.
+// The faces the task's active targets aim at (a face, or a group and so its
+// faces "NAME(i)"): a hand that reaches one touches it by design.
+bool AimedAt(const std::vector<std::string>& aims, const std::string& face) {
+  for (const std::string& aim : aims)
+    if (face == aim || face.rfind(aim + "(", 0) == 0) return true;
+  return false;
+}
+std::vector<std::string> TargetFaces(long manikin) {
+  std::vector<std::string> aims;
+  tPelvisRestrictions pelvis{};
+  tGripRestrictions grips{};
+  tListObject lists[5]{};
+  if (KVS_GetRestrictions(manikin, &pelvis, &lists[0].restrictions, &grips, &lists[1].restrictions,
+                          &lists[2].restrictions, &lists[3].restrictions) == KVSERR_OK &&
+      lists[2].restrictions.type == RT_TARGET_POINT) {
+    const auto* targets = static_cast<const tTargetRestri*>(lists[2].restrictions.entries);
+    for (int k = 0; k < lists[2].restrictions.count; ++k)
+      if (targets[k].state == RESTR_ACTIVE && targets[k].geomObjName)
+        aims.emplace_back(targets[k].geomObjName);
+  }
+  for (char** text : {&pelvis.rotation.condition, &pelvis.translation.condition,
+                      &grips.right.condition, &grips.left.condition})
+    if (*text) StrFreeF2(text, __FILE__, __LINE__);
+  for (int k = 0; k < 4; ++k) DestroyListObjectCont(&lists[k], LT_RESTRICTIONS);
+  return aims;
+}
+// A hand or a finger element ("HAR", "ZG2L", ...).
+bool HandElement(const std::string& generic) {
+  if (generic.size() == 3)
+    return generic.compare(0, 2, "HA") == 0 && (generic[2] == 'R' || generic[2] == 'L');
+  return generic.size() == 4 && std::strchr("DZMRK", generic[0]) && generic[1] == 'G' &&
+         generic[2] >= '1' && generic[2] <= '3' && (generic[3] == 'R' || generic[3] == 'L');
+}
+
+std::string EnvironmentContacts(long manikin) {
+  tIDList ids{0, nullptr};
+  tNameList names{0, nullptr};
+  if (KGS_GetGlobalIndicesOfType(GT_FACE, &ids, &names) != 0) return "";
+  KVS_CollDetectClearObjects();
+  KV_ColDetReInitNecessary();
+  bool added = false;
+  for (int k = 0; k < ids.count; ++k) {
+    const char* name = names.names ? names.names[k] : nullptr;
+    auto* facets =
+        static_cast<tGeoTriangleList*>(MemAlloc0F2(sizeof(tGeoTriangleList), __FILE__, __LINE__));
+    if (name && *name && facets &&
+        ExtGeoFacet_GetTriangles(static_cast<unsigned long>(ids.ids[k]), -1, facets) == 0 &&
+        facets->numOfTriangles > 0 && KVS_CollDetectAddTriangleList(name, facets) == KVSERR_OK)
+      added = true;
+    GeoFacet_DeleteTriangleList(&facets);
+    if (names.names && names.names[k]) StrFreeF2(&names.names[k], __FILE__, __LINE__);
+  }
+  MemFreeF2(&names.names, __FILE__, __LINE__);
+  MemFreeF2(&ids.ids, __FILE__, __LINE__);
+  const std::vector<std::string> aims = TargetFaces(manikin);
+  std::string text;
+  tListObject result{};
+  if (added && KVS_CollDetectAddManikin(manikin, 0) == KVSERR_OK &&
+      KVS_CollDetectCheck(&result.collisions) == KVSERR_OK) {
+    for (int k = 0; k < result.collisions.count; ++k) {
+      const tCollisionPair& pair = result.collisions.pairs[k];
+      if (pair.kind != 1 || pair.firstManikin != manikin || !pair.third.objectName) continue;
+      char* part = nullptr;
+      if (AimedAt(aims, pair.third.objectName) &&
+          KVS_MapId2Name(manikin, MPM_ELEMENT, pair.firstBodyPart, OF_GENERIC, &part) ==
+              KVSERR_OK &&
+          part && HandElement(part)) {
+        kvsFreeString(&part);
+        continue;
+      }
+      kvsFreeString(&part);
+      std::string entry = KVS_MapId2Name(manikin, MPM_ELEMENT, pair.firstBodyPart,
+                                         OF_INDIVIDUAL_PREFERED, &part) == KVSERR_OK &&
+                                  part
+                              ? part
+                              : "a body part";
+      kvsFreeString(&part);
+      entry += std::string(" - ") + pair.third.objectName;
+      if (text.find(entry) == std::string::npos) text += (text.empty() ? "" : ", ") + entry;
+    }
+    DestroyListObjectCont(&result, LT_COLLISION_RESULTS);
+  }
+  KVS_CollDetectClearObjects();
+  return text;
 }
 
 // Set with a value of at most 9 characters.
@@ -109,6 +253,7 @@ int AbortCheck() {
 }
 
 int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
+  g_prePositionReason.clear();
   options->animType = AT_LINK_CHAIN;
   options->animState = AS_START;
   options->logMode = LOG_OFF;
@@ -116,13 +261,18 @@ int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
   tKvManState* saved = undo ? SavePosture() : nullptr;
   KVS_SetAnimateCheckAbortFunc(AbortCheck);
   const long code = KVS_Animate(manikin, options, diag);
+  // The kernel's words for a refusal last until the next kernel call.
+  const std::string kernelWhy = code == KVSERR_PREPOSITION_IMPOSSIBLE ? kvsLastKernelInfo() : "";
   KVS_SetAnimateCheckAbortFunc(nullptr);
   if (code != KVSERR_OK) {
     FreeSaved(saved);
     g_running = 0;
     if (code == KVSERR_UNDEF_RESTRICTION_FOUND) return 420;
     if (code == KVSERR_EXT_GRIP_TOO_MANY_RESTR) return 395;
-    if (code == KVSERR_PREPOSITION_IMPOSSIBLE) return 408;
+    if (code == KVSERR_PREPOSITION_IMPOSSIBLE) {
+      g_prePositionReason = PrePositionReason(manikin, kernelWhy);
+      return 408;
+    }
     return 1;
   }
   long scratch = 0;
@@ -228,6 +378,7 @@ int StartOnce(bool* again) {
       return result;
     } else {
       result = Drive(manikin, &options, &diag, 1, 1);
+      if (result == 0 && diag != MD_ABORTED) KV_AutoMoveCheckEnvironment(manikin);
     }
     computed = true;
     Record(manikin, result);
@@ -240,7 +391,8 @@ int StartOnce(bool* again) {
         break;
       case 408: {
         int answer = 0;
-        KV_Message(kWindow, KV_SEV_QUERY, KV_MB_YESNO, 72, &answer, MSG_PAR_END);
+        KV_Message(kWindow, KV_SEV_QUERY, KV_MB_YESNO, 72, &answer, MSG_PAR_STRING,
+                   g_prePositionReason.c_str(), MSG_PAR_END);
         KV_Message(kWindow, KV_SEV_INFO, KV_MB_OK, 57, nullptr, MSG_PAR_END);
         UncheckPrePosition();
         if (answer == KV_ANS_YES) {
@@ -267,6 +419,7 @@ extern "C" {
 int KV_AutoMove(long manikin, tAnimParam* options, long* diag, int seatInteraction, int update,
                 int undo) {
   if (!options || !diag) return 1;
+  g_prePositionReason.clear();
   if (EnvSet("KORVEL_AUTMOV_SHOW_INTERMEDIATE_POSTURES")) g_showIntermediate = 1;
   g_running = 1;
   if (seatInteraction) {
@@ -301,6 +454,17 @@ int KV_StopAutoMove() {
 long KV_AutoMoveGetInternalUpdateFlag() { return g_internalUpdate; }
 
 int KV_AutoMoveLastResult(long manikin) { return manikin == g_lastManikin ? g_lastResult : 0; }
+
+const char* KV_AutoMovePrePositionReason() { return g_prePositionReason.c_str(); }
+
+const char* KV_AutoMoveEnvironmentContacts() { return g_contacts.c_str(); }
+
+int KV_AutoMoveCheckEnvironment(long manikin) {
+  // A posture through the environment does not pass for a good one.
+  g_contacts = EnvironmentContacts(manikin);
+  if (!g_contacts.empty()) KV_PostCalcStatus(15, MSG_PAR_STRING, g_contacts.c_str(), MSG_PAR_END);
+  return g_contacts.empty() ? 0 : 1;
+}
 
 int KV_AutoMoveUpdateManikin(long manikin) {
   if (g_internalUpdate) {

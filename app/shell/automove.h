@@ -52,6 +52,19 @@ int KV_StartAutoMove();
 // Stop button: the running computation ends at its next iteration.  0.
 int KV_StopAutoMove();
 long KV_AutoMoveGetInternalUpdateFlag();
+// Why the latest computation could not pre-position the manikin (result
+// 408), in the user's words: which pre-adjustment point lacks which
+// fixation or target; "" after any other result.  Valid until the next
+// computation.
+const char* KV_AutoMovePrePositionReason();
+// Checks the manikin's posture against the environment's faces (the
+// kernel's collision test) and, when it touches any, shows which parts
+// touch what as the status line.  1 when it touches, else 0.  The start
+// button and the CalculatePosture command run it after a computation.
+int KV_AutoMoveCheckEnvironment(long manikin);
+// What the latest check found: "part - face" pairs, comma-separated, in
+// the user's words ("Right thigh - RIM(0)"); "" when nothing touches.
+const char* KV_AutoMoveEnvironmentContacts();
 // Refresh after a posture change made elsewhere while the internal-update
 // flag is set (which it clears).  0.
 int KV_AutoMoveUpdateManikin(long manikin);

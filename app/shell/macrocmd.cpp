@@ -413,6 +413,13 @@ int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long ac
       KV_InitRestrict();
       const int rc = KV_AutoMove(active, &options, &diag, flags[5] != 0, 1, 1);
       KV_UpdateTargetDistances();
+      // A job's reader learns why, not only the number.
+      if (rc == 408)
+        std::fprintf(stderr, "CalculatePosture: the manikin cannot be pre-positioned: %s\n",
+                     KV_AutoMovePrePositionReason());
+      if (rc == 0 && diag != MD_ABORTED && KV_AutoMoveCheckEnvironment(active) != 0)
+        std::fprintf(stderr, "CalculatePosture: the posture touches the environment: %s\n",
+                     KV_AutoMoveEnvironmentContacts());
       return rc;
     }
     case kGetKorvelID: {

@@ -34,6 +34,7 @@
 #include "graphic/bdm.h"
 #include "misc/tools/enum_texts.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/kvs_func_failure.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
@@ -101,6 +102,12 @@ class AutMovWindowTest : public ShellTest {
         press = k;
     }
     DM_QueueEvent(DM_PathToID(box, ("PB_Button" + std::to_string(press)).c_str()), DM_EV_select, 0);
+  }
+  // The pre-positioning question with its reason, as the dialog file words it.
+  static std::string Asked(const std::string& why) {
+    std::string text = Text("TX_KV_QUE_72");
+    const std::size_t at = text.find("%1%");
+    return at == std::string::npos ? text : text.replace(at, 3, why);
   }
   static std::string Text(const char* name) {
     const char* text = KV_GetStringFromISA(name);
@@ -253,7 +260,7 @@ TEST_F(AutMovWindowTest, PrePositioningImpossibleAskedAndAnswered) {
     const bool yes = answerText_ == "Yes";
     EXPECT_EQ(KV_StartAutoMove(), yes ? 0 : 408) << answer;
     ASSERT_EQ(messages_.size(), 2u) << answer;
-    EXPECT_EQ(messages_[0], Text("TX_KV_QUE_72"));
+    EXPECT_EQ(messages_[0], Asked("no pre-adjustment point is set"));
     EXPECT_EQ(messages_[1], Text("TX_KV_INFO_57"));
     EXPECT_FALSE(Checked("CB_PrePosition")) << answer;
     EXPECT_EQ(Bitwise(Posture(), start), !yes) << answer;
@@ -309,6 +316,115 @@ TEST_F(AutMovWindowTest, OnlyAComputedPostureIsReportedAccomplished) {
       << header;
   EXPECT_EQ(header.find(man + "2: " + Text("TX_KV_Accomplished")), std::string::npos) << header;
   EXPECT_EQ(header.find(man + "3: " + Text("TX_KV_Accomplished")), std::string::npos) << header;
+}
+
+// The question says why the manikin cannot be pre-positioned: no point, a
+// point the manikin lacks, the H-point without its seat reference (only the
+// hand is held).  With the H-point fixed at the seat reference point the
+// same start pre-positions and computes: no question, the box stays
+// ticked until the posture is computed, the H-point where it was fixed.
+TEST_F(AutMovWindowTest, PrePositioningSaysWhyOrPrePositionsOnTheSeatReference) {
+  ASSERT_EQ(Eval("DefineFixationRestriction RG1R_0_6 {400.0, -250.0, 350.0}"), "0");
+  const struct {
+    const char* point;
+    const char* why;
+  } kCases[] = {
+      {"", "no pre-adjustment point is set"},
+      {"NOPOINT", "the pre-adjustment point \"NOPOINT\" is not a body point of the manikin"},
+      {"PHPT",
+       "the task neither fixes the pre-adjustment point \"PHPT\" nor gives it a target; the task "
+       "places \"RG1R_0_6\" (the H-point has no seat reference: fix it at the seat reference "
+       "point, or choose one of the points the task places as the pre-adjustment point in "
+       "Posture > Pre-adjustment point...)"},
+  };
+  answerText_ = "No";
+  for (const auto& c : kCases) {
+    messages_.clear();
+    ASSERT_EQ(KVS_SetPreAdjustmentPoint(man_, c.point), KVSERR_OK);
+    Check("CB_PrePosition", true);
+    EXPECT_EQ(KV_StartAutoMove(), 408) << c.point;
+    ASSERT_EQ(messages_.size(), 2u) << c.point;
+    EXPECT_EQ(messages_[0], Asked(c.why));
+    EXPECT_STREQ(KV_AutoMovePrePositionReason(), c.why);
+  }
+  // The seat reference: the H-point fixed where it is, 40 mm ahead of and
+  // 30 mm above its place now (the manikin starts away from it).
+  const t3DPoint was = At("PHPT");
+  char fix[160];
+  std::snprintf(fix, sizeof fix, "DefineFixationRestriction PHPT {%.3f, %.3f, %.3f}", was.x + 40.0,
+                was.y, was.z + 30.0);
+  ASSERT_EQ(Eval(fix), "0");
+  messages_.clear();
+  Check("CB_PrePosition", true);
+  EXPECT_EQ(KV_StartAutoMove(), 0);
+  EXPECT_TRUE(messages_.empty()) << messages_[0];
+  EXPECT_STREQ(KV_AutoMovePrePositionReason(), "");
+  const t3DPoint now = At("PHPT");
+  EXPECT_NEAR(now.x, was.x + 40.0, 0.5);
+  EXPECT_NEAR(now.y, was.y, 0.5);
+  EXPECT_NEAR(now.z, was.z + 30.0, 0.5);
+}
+
+// A standing man reaching to a box: the task aims his right hand's grasp
+// point at the middle of the box's top.  He is pre-positioned by his right
+// heel, the point the options give a standing manikin in place of the
+// H-point (OptionsWindowTest).  With nothing holding his feet the question
+// says to fix them; with them fixed where he stands the same start
+// pre-positions and computes with no question, the feet where they stood
+// and the hand on the box.  The H-point chosen all the same is refused with
+// the same advice and the choice of the point.
+TEST_F(AutMovWindowTest, AStandingReachToABoxPrePositionsByTheFeetWhereHeStands) {
+  ASSERT_EQ(KVS_SetPostureModel(man_, PM_STANDING), KVSERR_OK);
+  ASSERT_EQ(KVS_SetPreAdjustmentPoint(man_, "FUR_3_6"), KVSERR_OK);
+  const t3DPoint hip = At("PHPT");
+  kvs_geometry_object top{};
+  top.name = const_cast<char*>("BOX_TOP");
+  top.type = GT_POINT;
+  top.data.point = {hip.x + 450.0, hip.y - 200.0, hip.z + 150.0};
+  long object = -1, id = -1;
+  ASSERT_EQ(KVS_DefineTargetRestriObject(man_, &top, &object), KVSERR_OK);
+  ASSERT_EQ(KVS_DefineTargetRestri(man_, "RG1R_0_6", "BOX_TOP", "", 0.0, &id), KVSERR_OK);
+  answerText_ = "No";
+  Check("CB_PrePosition", true);
+  EXPECT_EQ(KV_StartAutoMove(), 408);
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0],
+            Asked("the task neither fixes the pre-adjustment point \"FUR_3_6\" nor gives it a "
+                  "target; the task places \"RG1R_0_6\" (a standing manikin is pre-positioned by "
+                  "his feet: fix them where he stands)"));
+
+  const char* const feet[] = {"FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"};
+  std::vector<t3DPoint> stood;
+  for (const char* foot : feet) {
+    stood.push_back(At(foot));
+    ASSERT_EQ(Eval(std::string("FixManPoint 0 ") + foot), "0") << foot;
+  }
+  messages_.clear();
+  Check("CB_PrePosition", true);
+  EXPECT_EQ(KV_StartAutoMove(), 0);
+  EXPECT_TRUE(messages_.empty()) << messages_[0];
+  for (std::size_t k = 0; k < stood.size(); ++k) {
+    const t3DPoint now = At(feet[k]);
+    EXPECT_NEAR(now.x, stood[k].x, 0.5) << feet[k];
+    EXPECT_NEAR(now.y, stood[k].y, 0.5) << feet[k];
+    EXPECT_NEAR(now.z, stood[k].z, 0.5) << feet[k];
+  }
+  const t3DPoint hand = At("RG1R_0_6");
+  EXPECT_NEAR(hand.x, top.data.point.x, 1.0);
+  EXPECT_NEAR(hand.y, top.data.point.y, 1.0);
+  EXPECT_NEAR(hand.z, top.data.point.z, 1.0);
+
+  ASSERT_EQ(KVS_SetPreAdjustmentPoint(man_, "PHPT"), KVSERR_OK);
+  messages_.clear();
+  Check("CB_PrePosition", true);
+  EXPECT_EQ(KV_StartAutoMove(), 408);
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_[0],
+            Asked("the task neither fixes the pre-adjustment point \"PHPT\" nor gives it a "
+                  "target; the task places \"RG1R_0_6\", \"FUR_3_6\", \"FUL_3_6\", \"FBR_0_9\", "
+                  "\"FBL_0_9\" (a standing manikin is pre-positioned by his feet: fix them where "
+                  "he stands and choose one of them as the pre-adjustment point in Posture > "
+                  "Pre-adjustment point...)"));
 }
 
 TEST_F(AutMovWindowTest, SeatInteractionAndNoManikinGiveTheirMessages) {

@@ -104,6 +104,35 @@ TEST_F(MessageTest, LongTextsAreCutAt699Characters) {
   EXPECT_EQ(shown_.lines[0].size(), 699u);
 }
 
+// A line longer than a box can show on a screen (a reason with names in
+// it) breaks after blanks into lines of at most 100 characters and a
+// blank, which put together are the text again; newlines still break, a
+// word longer than a line stays whole.
+TEST_F(MessageTest, ALongLineBreaksAfterBlanksSoTheBoxFitsTheScreen) {
+  std::string sentence;
+  for (int k = 0; k < 40; ++k) sentence += "word" + std::to_string(k) + " ";
+  const std::string word(150, 'w');
+  const std::string text = sentence + "end\nshort\n" + word + " tail";
+  PressBox(1);
+  unsigned pressed = 0;
+  ASSERT_EQ(KV_ExtMessageBox(nullptr, "T", "TI_KV_InfoMessage", "TX_Yes", "TX_No", nullptr, nullptr,
+                             nullptr, nullptr, 0, &pressed, nullptr, text.c_str()),
+            0);
+  ASSERT_GE(shown_.lines.size(), 5u);
+  std::string joined;
+  for (std::size_t k = 0; k < shown_.lines.size(); ++k) {
+    const std::string& line = shown_.lines[k];
+    if (line != word + " ") {
+      EXPECT_LE(line.size(), 101u) << line;
+    }
+    joined += line;
+  }
+  EXPECT_EQ(joined, sentence + "end" + "short" + word + " tail");
+  EXPECT_EQ(shown_.lines[shown_.lines.size() - 3], "short");
+  EXPECT_EQ(shown_.lines[shown_.lines.size() - 2], word + " ");
+  EXPECT_EQ(shown_.height, static_cast<int>(shown_.lines.size() + 5) * 16);
+}
+
 TEST_F(MessageTest, TextNamesAndTheMissingText) {
   char name[40];
   struct Case {
@@ -232,9 +261,9 @@ TEST_F(MessageTest, StatusLinesAndTheirFallback) {
   EXPECT_STREQ(BdmGetStringEx(Id("W_KV_Main.ET_Status"), DMA_content, 0, 0),
                "I don't have the right message for error <4>");
   EXPECT_EQ(KV_Statusline(4, 99, 0), 1);
-  EXPECT_EQ(KV_PostCalcStatus(15, 0), 0);  // the calculation texts end at 14
+  EXPECT_EQ(KV_PostCalcStatus(16, 0), 0);  // the calculation texts end at 15
   EXPECT_STREQ(BdmGetStringEx(Id("W_KV_AutomaticMovement.ET_Status"), DMA_content, 0, 0),
-               "I don't have the right message for error <15>");
+               "I don't have the right message for error <16>");
   // Without the main window's field the companion programs' field serves.
   ASSERT_TRUE(DM_Destroy(Id("W_KV_Main.ET_Status"), 0));
   const char* companion =

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/kvgraphadmin.h"
+#include "app/core/kvhooks.h"
 #include "app/core/kvupdate.h"
 #include "app/core/optsections.h"
 #include "app/core/prefman.h"
@@ -98,8 +99,9 @@ TEST_F(OptionsWindowTest, NewManikinGetsTheOptions) {
   EXPECT_EQ(KVS_GetPostureModel(id, &model), KVSERR_OK);
   EXPECT_EQ(model, 20943);
   char* text = nullptr;
+  // The standing manikin's heel in place of the H-point (a seat's).
   EXPECT_EQ(KVS_GetPreAdjustmentPoint(id, &text), KVSERR_OK);
-  EXPECT_STREQ(text, "PHPT");
+  EXPECT_STREQ(text, "FUR_3_6");
   kvsFreeString(&text);
   EXPECT_EQ(KVS_GetPresentationSkin(id, &text), KVSERR_OK);
   EXPECT_EQ(std::string(text ? text : ""), skin);
@@ -129,6 +131,34 @@ TEST_F(OptionsWindowTest, NewManikinGetsTheOptions) {
   boxes_.clear();
   EXPECT_EQ(KV_OptionsSetForNewManikin(0, KV_OPT_PRESENTATION_SKIN), 0);
   ASSERT_EQ(boxes_.size(), 1u);
+}
+
+int StandingModel(long model) { return model == 20943 ? 1 : 0; }
+
+// The options' pre-adjustment point for a new manikin: the H-point, which a
+// seat places, becomes the right heel for a standing manikin; any other
+// point, and the H-point of a seated one, stay as the options give them.
+TEST_F(OptionsWindowTest, AStandingManikinIsPrePositionedByHisHeelInPlaceOfTheHPoint) {
+  const long id = CreateMan();
+  const auto was = KV_ServiceHooks().isStandingPostureModel;
+  KV_ServiceHooks().isStandingPostureModel = StandingModel;
+  const struct {
+    const char* model;
+    const char* point;
+    const char* given;
+  } kCases[] = {{"Standing", "PHPT", "FUR_3_6"},
+                {"Standing", "GAUM", "GAUM"},
+                {"Car driver", "PHPT", "PHPT"}};
+  for (const auto& c : kCases) {
+    Select("W_KV_Options.GB_OptManModel.GB_PostureModel.MT_PostureModel", c.model);
+    Enter("W_KV_Options.GB_OptManModel.GB_PreadjustementPoint.ET_SkeletonPoint", c.point);
+    EXPECT_EQ(KV_OptionsSetForNewManikin(0, KV_OPT_POSTURE_MODEL | KV_OPT_PREADJ_POINT), 0);
+    char* text = nullptr;
+    EXPECT_EQ(KVS_GetPreAdjustmentPoint(id, &text), KVSERR_OK);
+    EXPECT_STREQ(text, c.given) << c.model << " " << c.point;
+    kvsFreeString(&text);
+  }
+  KV_ServiceHooks().isStandingPostureModel = was;
 }
 
 std::vector<int> g_updatedRecords;
@@ -270,7 +300,8 @@ TEST_F(OptionsWindowTest, ClosingNotices) {
   DM_SetAnswerer(AnswerNo, &texts);
   EXPECT_EQ(KV_OptionsClose(1), 1);  // "No" keeps the window open
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_NE(texts[0].find(": Public directories, Private directories, Other paths, Anthropometry,"
+  // Five pages a line; the box breaks the first line after a blank.
+  EXPECT_NE(texts[0].find(": Public directories, Private directories, \nOther paths, Anthropometry,"
                           " Protocol,\n Autosave\n"),
             std::string::npos)
       << texts[0];

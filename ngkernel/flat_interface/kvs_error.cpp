@@ -1,4 +1,5 @@
 #include "ngkernel/flat_interface/kvs_error.h"
+#include "ngkernel/flat_interface/kvs_func_failure.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,9 +50,18 @@ namespace {
 // thread's objects with destructors are gone.  Longer texts are cut.
 constexpr std::size_t kFailureTextSize = 2048;
 thread_local char last_failure[kFailureTextSize];
+thread_local char last_kernel[kFailureTextSize];
+
+void copyCut(char* into, const std::string& text) noexcept {
+  const std::size_t n = std::min(text.size(), kFailureTextSize - 1);
+  std::memcpy(into, text.data(), n);
+  into[n] = '\0';
+}
 
 void recordFailure(const InterfaceException& e) noexcept {
   last_failure[0] = '\0';
+  last_kernel[0] = '\0';
+  copyCut(last_kernel, e.getKernelInfo());
   try {
     std::string text = e.getAdditionalInfo();
     if (!e.getKernelInfo().empty()) text += " (" + e.getKernelInfo() + ")";
@@ -65,7 +75,10 @@ void recordFailure(const InterfaceException& e) noexcept {
 }  // namespace
 
 const char* KvsError::lastFailureText() noexcept { return last_failure; }
-void KvsError::clearLastFailure() noexcept { last_failure[0] = '\0'; }
+void KvsError::clearLastFailure() noexcept {
+  last_failure[0] = '\0';
+  last_kernel[0] = '\0';
+}
 
 long KvsError::caughtInterfaceException(const std::string& function, const InterfaceException& e) {
   const long code = e.getErrorcode();
@@ -101,3 +114,5 @@ void kvsRaise(const char* module, int line, int code) {
   throw InterfaceException(static_cast<InterfaceException::Errorcode>(code),
                            KvsError::buildAddInfo(module, line, code));
 }
+
+extern "C" const char* kvsLastKernelInfo(void) { return last_kernel; }

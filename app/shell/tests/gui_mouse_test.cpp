@@ -494,8 +494,10 @@ TEST_F(GuiMouse, AWholeStudyFromTheMenus) {
     Settle(*tk_);
     return Look(Capture(x_.display(), inst_.dir().file("screen.xwd")), FrameOf(*tk_, workspace));
   };
-  auto waitFor = [&](auto done) {
-    for (int k = 0; k < 300 && program_->Running(); ++k) {
+  // Until done() holds, for at most `seconds` however long each look takes.
+  auto waitFor = [&](auto done, int seconds = 60) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -546,11 +548,21 @@ TEST_F(GuiMouse, AWholeStudyFromTheMenus) {
   for (const Widget& w : Widgets(*tk_, movement))
     if (w.object == "W_KV_AutomaticMovement.ET_Status") status = w.path;
   ASSERT_TRUE(Press(movement, "W_KV_AutomaticMovement.PB_Start"));
-  EXPECT_TRUE(waitFor([&] {
-    // A question on the way is answered as a person would.
-    if (IsShown("W_KV_MessageBox") && !Answer("Yes", 1)) Answer("OK", 1);
-    return TextOf(status) == "The posture was computed.";
-  })) << TextOf(status);
+  // The computation ends with its status: computed, or where the posture
+  // (computed without pre-positioning, which the H-point's missing seat
+  // reference refuses) touches the cockpit.
+  // The study stops here when it does not end: the rest needs the posture.
+  ASSERT_TRUE(waitFor(
+      [&] {
+        // A question on the way is answered as a person would.
+        if (IsShown("W_KV_MessageBox") && !Answer("Yes", 1)) Answer("OK", 1);
+        const std::string now = TextOf(status);
+        return now == "The posture was computed." ||
+               now.rfind("The posture touches the environment: ", 0) == 0;
+      },
+      180))
+      << "status \"" << TextOf(status) << "\", box" << BoxText() << ", last box looked at"
+      << asked_;
   const double distance = std::atof(TextOf(cell(2, 4).path).c_str());
   EXPECT_LT(distance, 1.0) << "the hand on the rim";
 

@@ -1,9 +1,12 @@
 // The shipped standing example end to end: `scripts/run-job -c
 // examples/standing_reach.rc examples/standing_reach.tcl OUTDIR`.  The user
-// configuration chooses the standing posture model for new manikins; the
+// configuration chooses the standing posture model for new manikins, which
+// are pre-positioned by the right heel the task holds where she stands; the
 // predicted reach is held against the acceptable zones of ISO 11226 /
 // EN 1005-4 and the height of the head.  The reports are read here with a
 // reader of their own (semicolon-separated lines).
+#include <dirent.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -134,8 +137,23 @@ TEST_F(StandingReachJob, TheUserConfigurationChoosesThePostureModel) {
     EXPECT_EQ(StandingLine(standing_->file(std::string(stem) + "_header.csv"), "Posture model"),
               "Standing")
         << stem;
-  ASSERT_EQ(carCode_, 0) << car_->path();
-  EXPECT_EQ(StandingLine(car_->file("standing_reach_header.csv"), "Posture model"), "Car driver");
+  // Without it the manikin is a car driver, pre-positioned by the H-point,
+  // which the standing task does not hold: the job stops at the computation
+  // and says why.
+  EXPECT_EQ(StandingLine(car_->file("standing_reach_upright_header.csv"), "Posture model"),
+            "Car driver");
+  EXPECT_NE(carCode_, 0) << car_->path();
+  std::string err;
+  if (DIR* d = opendir(car_->path().c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name).rfind("korvel_stderr_", 0) == 0)
+        err += ReadFile(car_->path() + "/" + e->d_name);
+    closedir(d);
+  }
+  EXPECT_NE(err.find("cannot be pre-positioned: the task neither fixes the pre-adjustment point "
+                     "\"PHPT\""),
+            std::string::npos)
+      << err;
 }
 
 TEST_F(StandingReachJob, TheHandReachesThePointWithTheFeetWhereTheyStood) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "ngkernel/common_code/collision/cd_approx_factory.h"
 #include "ngkernel/common_code/collision/collision_detect_approximation.h"
@@ -111,6 +112,59 @@ std::string StringAttribute(const BasicManikin& manikin, const char* name) {
 
 void Append(PosturePrediction::RestrictionList& list, Restriction* r) {
   if (std::find(list.begin(), list.end(), r) == list.end()) list.push_back(r);
+}
+
+// Where the task puts `point` before a computation: its fixation, else the
+// middle of its target of the lowest dimension (a point ends the search;
+// lines and planes have no middle, unbounded objects and groups give no
+// position).  False when no active restriction gives one; the targets of
+// the point that give none are named in `unusable`.
+bool StartPosition(const PosturePrediction::RestrictionList& restrictions, BasicManikin* manikin,
+                   const BodyPoint* point, Point3d* target, std::string* unusable) {
+  bool found = false;
+  int best = 3;
+  for (Restriction* r : restrictions) {
+    if (r->getStatus(manikin) != 0) continue;
+    if (auto* fixed = dynamic_cast<FixedPointRestriction*>(r)) {
+      if (fixed->getBodyObject() != point) continue;
+      *target = fixed->getFixedPoint();
+      return true;
+    }
+    auto* tr = dynamic_cast<TargetRestriction*>(r);
+    if (tr == nullptr || tr->getBodyObject() != point) continue;
+    GeometryObject* geometry = tr->getGeomObject();
+    if (geometry == nullptr) throw PosturePredictionException(kSource, __LINE__, 2, "no target");
+    auto note = [&] {
+      if (unusable->find("\"" + geometry->getName() + "\"") != std::string::npos) return;
+      *unusable += (unusable->empty() ? "\"" : ", \"") + geometry->getName() + "\"";
+    };
+    if (dynamic_cast<Group*>(geometry) != nullptr) {
+      note();
+      continue;
+    }
+    Point3d mid;
+    int dimension = 3;
+    try {
+      mid = geometry->getMidPoint();
+      dimension = geometry->getDimension();
+    } catch (const PosturePredictionException&) {
+      note();
+      continue;
+    }
+    if (dimension >= 3) note();
+    // Only bounded targets (dimension below 3) give a position; unbounded
+    // ones count as no target.
+    if (dimension == 0) {
+      *target = mid;
+      return true;
+    }
+    if (dimension < best) {
+      best = dimension;
+      *target = mid;
+      found = true;
+    }
+  }
+  return found;
 }
 
 }  // namespace
@@ -299,47 +353,60 @@ void PosturePrediction::prepare() {
   if (!preadjustmentEnabled) return;
   const std::string pointName =
       StringAttribute(*manikin, NSModelFoundation::kAttrPreadjustmentPoint);
-  BodyPoint* point = pointName.empty() ? nullptr : manikin->find<BodyPoint>(pointName);
-  if (point == nullptr) throw PosturePredictionException(kSource, __LINE__, 54, pointName);
+  // The additional text of code 54 says which of its causes it is, in words
+  // a user can act on; callers show it.
+  if (pointName.empty())
+    throw PosturePredictionException(kSource, __LINE__, 54, "no pre-adjustment point is set");
+  BodyPoint* point = manikin->find<BodyPoint>(pointName);
+  if (point == nullptr)
+    throw PosturePredictionException(
+        kSource, __LINE__, 54,
+        "the pre-adjustment point \"" + pointName + "\" is not a body point of the manikin");
 
-  bool found = false;
   Point3d target(0, 0, 0);
-  int best = 3;
-  for (Restriction* r : calcRestrictions) {
-    if (r->getStatus(manikin) != 0) continue;
-    if (auto* fixed = dynamic_cast<FixedPointRestriction*>(r)) {
-      if (fixed->getBodyObject() != point) continue;
-      target = fixed->getFixedPoint();
-      found = true;
-      break;
+  std::string unusable;  // the targets of the point that give no position
+  if (!StartPosition(calcRestrictions, manikin, point, &target, &unusable)) {
+    if (!unusable.empty())
+      throw PosturePredictionException(kSource, __LINE__, 54,
+                                       "no target of the pre-adjustment point \"" + pointName +
+                                           "\" gives a start position (" + unusable +
+                                           ": a group or an unbounded object)");
+    // The points the task does place, any of which would serve instead,
+    // and those it aims at targets that give no position.
+    std::vector<std::string> placed, seen;
+    std::string aimless;
+    for (Restriction* r : calcRestrictions) {
+      auto* dep = dynamic_cast<BodyObjectDepRestriction<BodyPoint>*>(r);
+      if (dep == nullptr || r->getStatus(manikin) != 0 || dep->getBodyObject() == nullptr) continue;
+      if (dynamic_cast<FixedPointRestriction*>(r) == nullptr &&
+          dynamic_cast<TargetRestriction*>(r) == nullptr)
+        continue;
+      const std::string name = dep->getBodyObject()->getName();
+      if (std::find(seen.begin(), seen.end(), name) != seen.end() ||
+          manikin->find<BodyPoint>(name) != dep->getBodyObject())
+        continue;
+      seen.push_back(name);
+      Point3d unused;
+      std::string aims;
+      if (StartPosition(calcRestrictions, manikin, dep->getBodyObject(), &unused, &aims))
+        placed.push_back(name);
+      else if (!aims.empty())
+        aimless += (aimless.empty() ? "\"" : "; \"") + name + "\" aims at " + aims;
     }
-    auto* tr = dynamic_cast<TargetRestriction*>(r);
-    if (tr == nullptr || tr->getBodyObject() != point) continue;
-    GeometryObject* geometry = tr->getGeomObject();
-    if (geometry == nullptr) throw PosturePredictionException(kSource, __LINE__, 2, "no target");
-    if (dynamic_cast<Group*>(geometry) != nullptr) continue;
-    Point3d mid;
-    int dimension = 3;
-    try {
-      mid = geometry->getMidPoint();
-      dimension = geometry->getDimension();
-    } catch (const PosturePredictionException&) {
-      continue;
+    std::string why = "the task neither fixes the pre-adjustment point \"" + pointName +
+                      "\" nor gives it a target";
+    if (!placed.empty()) {
+      why += "; the task places ";
+      for (std::size_t k = 0; k < placed.size(); ++k)
+        why += (k == 0 ? "\"" : ", \"") + placed[k] + "\"";
+    } else if (!aimless.empty()) {
+      why += "; no other point of the task gives a start position (" + aimless +
+             ": a group or an unbounded object)";
+    } else {
+      why += ", and it places no other body point either";
     }
-    // Only bounded targets (dimension below 3) give a position; unbounded
-    // ones count as no target.
-    if (dimension == 0) {
-      target = mid;
-      found = true;
-      break;
-    }
-    if (dimension < best) {
-      best = dimension;
-      target = mid;
-      found = true;
-    }
+    throw PosturePredictionException(kSource, __LINE__, 54, why);
   }
-  if (!found) throw PosturePredictionException(kSource, __LINE__, 54, pointName);
 
   NSModelFoundation::Modifiable& root = manikin->getRootModifiable();
   for (int i = 0; i < 3; ++i) root.setCurrentValue(i, 0.0);

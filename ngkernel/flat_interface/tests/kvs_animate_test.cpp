@@ -15,6 +15,7 @@
 #include "ngkernel/common_code/posture_prediction/posture_prediction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/force_coupling_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/torso_angle_restriction.h"
+#include "ngkernel/flat_interface/kvs_func_failure.h"
 #include "ngkernel/flat_interface/kvs_geo_objects.h"
 #include "ngkernel/flat_interface/kvs_id.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
@@ -290,6 +291,9 @@ TEST_F(KvsAnimateTest, FailedComputationsLeaveNothingRunning) {
   long diag = 4711;
   EXPECT_EQ(KVS_Animate(id_, &param, &diag), KVSERR_PREPOSITION_IMPOSSIBLE);
   EXPECT_EQ(diag, MD_PREPOSITION_IMPOSSIBLE);
+  // The caller can say why: the kernel's text of the cause names the point.
+  EXPECT_STREQ(kvsLastKernelInfo(),
+               "the pre-adjustment point \"NOPOINT\" is not a body point of the manikin");
   KVS_GetAnimateState(&running, &percent);
   EXPECT_EQ(running, 0);
 

@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -177,6 +178,16 @@ long PPError(const std::function<void()>& f) {
     return -1;
   }
   return 0;
+}
+
+// The additional text of the posture prediction's failure, empty without one.
+std::string PPWhy(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const PosturePredictionException& e) {
+    return e.getAddInfo();
+  }
+  return "";
 }
 
 // ------------------------------------------------------------ oracles
@@ -442,7 +453,14 @@ TEST_F(PosturePredictionTest, DriverEdgeCases) {
   }
   {
     // A pre-adjustment point that names nothing, or that no restriction
-    // uses: 54, unless pre-adjustment is off or the posture is partial.
+    // uses: 54, unless pre-adjustment is off or the posture is partial; the
+    // failure's text says which of the causes it is.
+    const std::map<std::string, std::string> why = {
+        {"", "no pre-adjustment point is set"},
+        {"Nowhere", "the pre-adjustment point \"Nowhere\" is not a body point of the manikin"},
+        {"Tip2",
+         "the task neither fixes the pre-adjustment point \"Tip2\" nor gives it a target; the "
+         "task places \"Base\", \"Tip\""}};
     for (const char* name : {"", "Nowhere", "Tip2"}) {
       makeArm({300, 250}, Point3d(400, 200, 0));
       if (std::string(name) == "Tip2") {
@@ -454,12 +472,38 @@ TEST_F(PosturePredictionTest, DriverEdgeCases) {
           true);
       PosturePrediction pp(task_.get(), nullptr);
       EXPECT_EQ(PPError([&] { pp.computeCompletePosture(); }), 50054) << name;
+      EXPECT_EQ(PPWhy([&] { pp.computeCompletePosture(); }), why.at(name));
       pp.enablePreadjustment(false);
       EXPECT_EQ(pp.computeCompletePosture(), 0) << name;
       pp.enablePreadjustment(true);
       const DOFSet all = {dof("J1-z"), dof("J2-z")};
       EXPECT_EQ(pp.computePartialPosture(all), 0) << name;
     }
+    // A point the text names as placed serves: the tip pre-positions on
+    // its fixation.
+    arm_->getAttrList().addAttribute(
+        new NSModelFoundation::StringAttr(NSModelFoundation::kAttrPreadjustmentPoint, "Tip"), true);
+    PosturePrediction pp(task_.get(), nullptr);
+    EXPECT_EQ(pp.computeCompletePosture(), 0);
+    // With nothing placed the text says so.
+    makeArm({300, 250}, Point3d(400, 200, 0), false);
+    task_->removeRestriction(tip_);
+    delete tip_;
+    tip_ = nullptr;
+    arm_->getAttrList().addAttribute(
+        new NSModelFoundation::StringAttr(NSModelFoundation::kAttrPreadjustmentPoint, "Tip"), true);
+    PosturePrediction bare(task_.get(), nullptr);
+    EXPECT_EQ(PPWhy([&] { bare.computeCompletePosture(); }),
+              "the task neither fixes the pre-adjustment point \"Tip\" nor gives it a target, and "
+              "it places no other body point either");
+    // A point aimed only at a target that gives no position does not serve,
+    // and the text says at what it aims.
+    GeometryArchive::getInstance().addGeometryObject(new UnboundedPoint("away", Point3d(9, 9, 9)));
+    task_->addRestriction(new TargetRestriction("Base", "away", false));
+    EXPECT_EQ(PPWhy([&] { bare.computeCompletePosture(); }),
+              "the task neither fixes the pre-adjustment point \"Tip\" nor gives it a target; no "
+              "other point of the task gives a start position (\"Base\" aims at \"away\": a group "
+              "or an unbounded object)");
   }
   {
     // Only an unbounded target answers for the pre-adjustment point: no
@@ -470,6 +514,9 @@ TEST_F(PosturePredictionTest, DriverEdgeCases) {
     task_->addRestriction(far);
     PosturePrediction pp(task_.get(), nullptr);
     EXPECT_EQ(PPError([&] { pp.computeCompletePosture(); }), 50054);
+    EXPECT_EQ(PPWhy([&] { pp.computeCompletePosture(); }),
+              "no target of the pre-adjustment point \"Base\" gives a start position (\"far\": "
+              "a group or an unbounded object)");
     // A bounded one is taken.
     task_->removeRestriction(far);
     delete far;
