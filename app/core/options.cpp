@@ -131,7 +131,7 @@ int CopyName(char* buffer, std::size_t size, const std::string& name) {
 std::string PreAdjustmentPointFor(long id, const std::string& point) {
   long model = 0;
   if (point == "PHPT" && KVS_GetPostureModel(id, &model) == KVSERR_OK &&
-      KV_CallHook(KV_ServiceHooks().isStandingPostureModel, model))
+      KV_CallHook(KV_GetOptionsWindowOps()->isStandingPostureModel, model))
     return "FUR_3_6";
   return point;
 }
@@ -1463,6 +1463,8 @@ void KV_SetOptionsWindowOps(const KV_OptionsWindowOps* ops) {
     g_upwardCalls.h30PostureModelGetEntries = ops->h30PostureModelGetEntries;
   if (ops->h30PostureModelSetActEntry)
     g_upwardCalls.h30PostureModelSetActEntry = ops->h30PostureModelSetActEntry;
+  if (ops->isStandingPostureModel)
+    g_upwardCalls.isStandingPostureModel = ops->isStandingPostureModel;
 }
 
 }  // extern "C"

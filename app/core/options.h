@@ -208,8 +208,8 @@ void KV_OptionsWindowReset(void);
 // program loads by their folders: the optimal angles, the ranges of motion,
 // the move-joint window, the pre-adjustment point and the H30 entries
 // (app/posture), the H-point (app/vehicle), the motion database
-// (app/motion), the autosave (app/shell).  An entry not installed does
-// nothing and gives 0.
+// (app/motion), the autosave and whether a posture model stands
+// (app/shell).  An entry not installed does nothing and gives 0.
 typedef struct KV_OptionsWindowOps {
   int (*optimalAnglesSetUserDefined)(void);
   int (*hpointSetUserDefined)(void);
@@ -221,6 +221,7 @@ typedef struct KV_OptionsWindowOps {
   int (*motionDatabaseChanged)(const char* path);
   int (*h30PostureModelGetEntries)(tBodyMeasStringList* list, int* active);
   int (*h30PostureModelSetActEntry)(int number);
+  int (*isStandingPostureModel)(long model);
 } KV_OptionsWindowOps;
 // The entries in force (never null).
 const KV_OptionsWindowOps* KV_GetOptionsWindowOps(void);

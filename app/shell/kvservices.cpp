@@ -72,6 +72,7 @@ void Register() {
   KV_SetMacroOps(&macro);
   KV_OptionsWindowOps options{};
   options.autosaveReInit = KV_AutosaveReInit;
+  options.isStandingPostureModel = KV_IsStandingPostureModel;
   KV_SetOptionsWindowOps(&options);
   KV_PostureComputationOps posture{};
   posture.autoMove = KV_AutoMove;

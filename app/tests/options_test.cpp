@@ -140,8 +140,10 @@ int StandingModel(long model) { return model == 20943 ? 1 : 0; }
 // point, and the H-point of a seated one, stay as the options give them.
 TEST_F(OptionsWindowTest, AStandingManikinIsPrePositionedByHisHeelInPlaceOfTheHPoint) {
   const long id = CreateMan();
-  const auto was = KV_ServiceHooks().isStandingPostureModel;
-  KV_ServiceHooks().isStandingPostureModel = StandingModel;
+  const auto was = KV_GetOptionsWindowOps()->isStandingPostureModel;
+  KV_OptionsWindowOps ops{};
+  ops.isStandingPostureModel = StandingModel;
+  KV_SetOptionsWindowOps(&ops);
   const struct {
     const char* model;
     const char* point;
@@ -158,7 +160,10 @@ TEST_F(OptionsWindowTest, AStandingManikinIsPrePositionedByHisHeelInPlaceOfTheHP
     EXPECT_STREQ(text, c.given) << c.model << " " << c.point;
     kvsFreeString(&text);
   }
-  KV_ServiceHooks().isStandingPostureModel = was;
+  if (was) {
+    ops.isStandingPostureModel = was;
+    KV_SetOptionsWindowOps(&ops);
+  }
 }
 
 std::vector<int> g_updatedRecords;
