@@ -89,25 +89,10 @@ korvel_test::PixelBox CadColourBox(const korvel_test::Png& picture, int channel)
   return box;
 }
 
-class CadEnvironmentJob : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    out_ = new TempDir();
-    code_ = korvel_test::RunJobScript({RepoDir() + "/examples/cad_environment.tcl", out_->path()});
-  }
-  static void TearDownTestSuite() {
-    delete out_;
-    out_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_EQ(code_, 0) << "the job failed; its logs are in " << out_->path();
-  }
-  static TempDir* out_;
-  static int code_;
+struct CadEnvironmentJobScript {
+  static constexpr const char* kScript = "cad_environment.tcl";
 };
-
-TempDir* CadEnvironmentJob::out_ = nullptr;
-int CadEnvironmentJob::code_ = -1;
+using CadEnvironmentJob = korvel_test::ExampleJobSuite<CadEnvironmentJobScript>;
 
 // The data set holds the wheel and the lever where the store's own moves of
 // the imported file put them, and the reference point where it was made.

@@ -38,25 +38,10 @@ std::string LogsOf(const std::string& dir, const std::string& prefix) {
   return text;
 }
 
-class CockpitDriverJob : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    out_ = new TempDir();
-    code_ = korvel_test::RunJobScript({RepoDir() + "/examples/cockpit_driver.tcl", out_->path()});
-  }
-  static void TearDownTestSuite() {
-    delete out_;
-    out_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_EQ(code_, 0) << "the job failed; its logs are in " << out_->path();
-  }
-  static TempDir* out_;
-  static int code_;
+struct CockpitDriverJobScript {
+  static constexpr const char* kScript = "cockpit_driver.tcl";
 };
-
-TempDir* CockpitDriverJob::out_ = nullptr;
-int CockpitDriverJob::code_ = -1;
+using CockpitDriverJob = korvel_test::ExampleJobSuite<CockpitDriverJobScript>;
 
 // Refused without the seat reference, with the reason on standard error.
 TEST_F(CockpitDriverJob, WithoutTheSeatReferenceItSaysWhy) {

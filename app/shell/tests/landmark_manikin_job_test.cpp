@@ -32,25 +32,10 @@ std::string LandmarkField(const std::string& text, const std::string& key) {
   return "";
 }
 
-class LandmarkManikinJob : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    out_ = new TempDir();
-    code_ = korvel_test::RunJobScript({RepoDir() + "/examples/landmark_manikin.tcl", out_->path()});
-  }
-  static void TearDownTestSuite() {
-    delete out_;
-    out_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_EQ(code_, 0) << "the job failed; its logs are in " << out_->path();
-  }
-  static TempDir* out_;
-  static int code_;
+struct LandmarkManikinJobScript {
+  static constexpr const char* kScript = "landmark_manikin.tcl";
 };
-
-TempDir* LandmarkManikinJob::out_ = nullptr;
-int LandmarkManikinJob::code_ = -1;
+using LandmarkManikinJob = korvel_test::ExampleJobSuite<LandmarkManikinJobScript>;
 
 TEST_F(LandmarkManikinJob, TheNewManikinHasTheSubjectsSex) {
   const std::string subject =

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "base/process.h"
 #include "testsupport/scoped_env.h"
 
@@ -130,6 +132,27 @@ class Installation {
 
  private:
   TempDir dir_;
+};
+
+// A suite that runs one shipped example job (`Job::kScript`, a file of
+// examples/) once into a folder of its own; each of its tests starts only
+// when the job ended with 0.
+template <typename Job>
+class ExampleJobSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    out_ = new TempDir();
+    code_ = RunJobScript({RepoDir() + "/examples/" + Job::kScript, out_->path()});
+  }
+  static void TearDownTestSuite() {
+    delete out_;
+    out_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(code_, 0) << "the job failed; its logs are in " << out_->path();
+  }
+  static inline TempDir* out_ = nullptr;
+  static inline int code_ = -1;
 };
 
 }  // namespace korvel_test
