@@ -275,8 +275,9 @@ TEST_F(AutoAnalysis, JointCapacityAsHtmlAndLatex) {
 }
 
 // The comfort kind: the run's discomfort report holds the kernel's comfort
-// values of the posture (current) and no reference, as python reads the
-// file.
+// values of the posture (current), "no data" for those its discomfort model
+// does not compute, and no reference column without a reference, as python
+// reads the file.
 TEST_F(AutoAnalysis, ComfortOfTheRunAgainstTheKernel) {
   const long man = Create("Man");
   ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
@@ -290,20 +291,35 @@ TEST_F(AutoAnalysis, ComfortOfTheRunAgainstTheKernel) {
   ASSERT_EQ(KV_AutoAnaRunAll(1, 1, 0), 0);
   ASSERT_EQ(KV_AutoAnaGenResults(), 0);
   tComfort kernel{};
-  ASSERT_EQ(KVS_CalcComfort(man, &kernel), KVSERR_OK);
+  long known = 0;
+  ASSERT_EQ(KVS_CalcComfortKnown(man, &kernel, &known), KVSERR_OK);
   std::vector<double> expected{kernel.fatigue, kernel.comfort, kernel.health};
-  for (int i = 0; i < kernel.count; ++i) expected.push_back(kernel.regions[i]);
+  std::vector<bool> computed{(known & KVS_COMFORT_KNOWN_FATIGUE) != 0,
+                             (known & KVS_COMFORT_KNOWN_COMFORT) != 0,
+                             (known & KVS_COMFORT_KNOWN_HEALTH) != 0};
+  for (int i = 0; i < kernel.count; ++i) {
+    expected.push_back(kernel.regions[i]);
+    computed.push_back((known & KVS_COMFORT_KNOWN_REGION(i)) != 0);
+  }
   MemFreeF2(&kernel.regions, __FILE__, __LINE__);
+  ASSERT_FALSE(computed[0]) << "the force-based model rates no fatigue";
+  ASSERT_TRUE(computed[1]);
   const std::vector<std::string> rows = CsvRows(out + "_comfort.csv");
   ASSERT_EQ(rows.size(), expected.size() + 2);
+  EXPECT_EQ(rows[1].find("TX_KV_ReferenceValue"), std::string::npos) << rows[1];
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const std::string& row = rows[i + 2];
     const std::size_t first = row.find('|');
     ASSERT_NE(first, std::string::npos) << row;
-    const double current = std::stod(row.substr(first + 1));
-    const double reference = std::stod(row.substr(row.find('|', first + 1) + 1));
-    EXPECT_NEAR(current, expected[i], 0.005) << row;
-    EXPECT_EQ(reference, 0.0) << row;
+    const std::size_t second = row.find('|', first + 1);
+    ASSERT_NE(second, std::string::npos) << row;
+    EXPECT_EQ(row.find('|', second + 1), std::string::npos) << "no reference column: " << row;
+    const std::string current = row.substr(first + 1, second - first - 1);
+    if (computed[i]) {
+      EXPECT_NEAR(std::stod(current), expected[i], 0.005) << row;
+    } else {
+      EXPECT_EQ(current, "TX_KV_NoData") << row;
+    }
   }
 }
 
