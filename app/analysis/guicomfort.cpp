@@ -166,7 +166,7 @@ int KV_InitComfort() {
   for (DM_ID o : {cur, ref, diff}) Place(o, -1, h);
   if (mode == 1) {
     Place(cur, 380, -1), Place(ref, 440, -1);
-    Visible(ref, true), Visible(diff, false);
+    Visible(ref, showReference), Visible(diff, false);
   } else {
     Place(diff, 380, -1), Place(cur, 440, -1);
     Visible(diff, true), Visible(ref, false);
