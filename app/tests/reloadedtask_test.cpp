@@ -14,6 +14,7 @@
 #include "app/core/kvdlgutil.h"
 #include "app/core/undoredo.h"
 #include "app/posture/restriction.h"
+#include "app/posture/restrdef.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/restrstate.h"
@@ -93,6 +94,7 @@ TEST_F(ReloadedTaskTest, TheTaskBringsBackItsPrePositionAndTheHeaderNamesTheMiss
   StrFreeF2(&unique, __FILE__, __LINE__);
   ASSERT_EQ(set_point(global, 400.0, -250.0, 350.0), 0);
   const std::string goal = "GOAL";
+  ASSERT_EQ(ResUtil_InsertGeometryIntoKvs(man_, goal.c_str()), 0);
   ASSERT_EQ(Eval("FixHPoint $Korvel"), "0");
   for (const char* point : {"FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"})
     ASSERT_EQ(Eval(std::string("FixManPoint $Korvel ") + point), "0");
