@@ -13,8 +13,8 @@
 
 #include "app/core/kvdlgutil.h"
 #include "app/core/undoredo.h"
-#include "app/posture/restriction.h"
 #include "app/posture/restrdef.h"
+#include "app/posture/restriction.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/restrstate.h"
