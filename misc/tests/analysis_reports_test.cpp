@@ -807,8 +807,8 @@ TEST_F(AnalysisReportsDataSets, BodyDimensionsFromTheKernelOrFromTheFile) {
       const std::string& row = rows[first + static_cast<std::size_t>(i)];
       char value[32];
       std::snprintf(value, sizeof value, "%.2f", list.bodyMeasIds.values[i]);
-      // (Each row ends with a separator: an empty last field.)
-      EXPECT_EQ(row, Text(At(t, i, 0)) + "|" + value + "|") << i;
+      // (As many fields as the heading row.)
+      EXPECT_EQ(row, Text(At(t, i, 0)) + "|" + value) << i;
     }
     StrFreeF2(&report_.fileName, __FILE__, __LINE__);
   }
@@ -862,11 +862,11 @@ TEST_F(AnalysisReportsDataSets, BodyDimensionsFromTheKernelOrFromTheFile) {
   ASSERT_EQ(KV_ExportReport(&report_, nullptr), 0);
   const std::vector<std::string> rows = CsvRows(temp_, csv);
   ASSERT_GE(rows.size(), 3u);
-  // (Each row ends with a separator: an empty last field.)
+  // (Each row has as many fields as the heading row.)
   EXPECT_EQ(rows[rows.size() - 3],
             "TX_KV_BodyDimensions|TX_KV_MassValue|TX_KV_LeadMeasByPercentile");
-  EXPECT_EQ(rows[rows.size() - 2], std::string(shown) + "|1754.50|50,0|");
-  EXPECT_EQ(rows[rows.size() - 1], "NoSuchMeasure|12.00|    |");
+  EXPECT_EQ(rows[rows.size() - 2], std::string(shown) + "|1754.50|50,0");
+  EXPECT_EQ(rows[rows.size() - 1], "NoSuchMeasure|12.00|    ");
 
   // Without a matching file: no rows; a file that cannot be read: 1.
   std::ofstream(adf) << "broken\n";
@@ -1018,7 +1018,7 @@ TEST_F(AnalysisReportsComfort, CurrentAndReferenceValuesAgainstTheKernel) {
   };
   for (std::size_t r = 0; r < 11; ++r)
     EXPECT_EQ(rows[first + r],
-              kComfortLabels[r] + "|" + cell(ka[r], a[r]) + "|" + cell(kb[r], b[r]) + "|");
+              kComfortLabels[r] + "|" + cell(ka[r], a[r]) + "|" + cell(kb[r], b[r]));
 
   // Given records are shown as they are; a reference without regions is 0.
   double given_regions[8] = {1, 2, 3, 4, 5, 6, 7, 8};
