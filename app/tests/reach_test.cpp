@@ -192,17 +192,25 @@ TEST_F(ReachTest, TheEnvelopeDrawsNoLineButItsEdges) {
       }
     return best;
   };
-  const std::vector<unsigned char> after = Picture();
-  int added = 0, stray = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const std::size_t at = (static_cast<std::size_t>(y) * kWidth + x) * 3;
-      if (std::equal(&after[at], &after[at + 3], &before[at])) continue;
-      ++added;
-      if (offEdges(x, y) > 2.5) ++stray;
-    }
-  EXPECT_GT(added, 200) << "the envelope is drawn";
-  EXPECT_EQ(stray, 0) << "of " << added << " pixels the envelope drew";
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const std::vector<unsigned char> after = Picture();
+    int added = 0, stray = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * kWidth + x) * 3;
+        if (std::equal(&after[at], &after[at + 3], &before[at])) continue;
+        ++added;
+        if (offEdges(x, y) > 2.5) ++stray;
+      }
+    EXPECT_GT(added, 200) << "the envelope is drawn";
+    EXPECT_EQ(stray, 0) << "of " << added << " pixels the envelope drew";
+  };
+  check("computed");
+  // Undone and done again, the envelope comes back as it was drawn.
+  ASSERT_EQ(KV_Undo(1), 0);
+  ASSERT_EQ(KV_Redo(1), 0);
+  check("undone and redone");
 }
 
 TEST_F(ReachTest, TheFreeWindowRefusesPointsOffTheChainAndUnknownNames) {
