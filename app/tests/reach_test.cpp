@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/appcntxt.h"
+#include "app/core/dumpws.h"
 #include "app/core/macroplay.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/kvprogress.h"
@@ -21,6 +22,8 @@
 #include "misc/tools/kv_utils.h"
 #include "ngkernel/flat_interface/kvs_func_elements.h"
 #include "ngkernel/flat_interface/kvs_func_reach.h"
+#include "testsupport/png_file.h"
+#include "testsupport/scoped_env.h"
 
 namespace reach_test {
 
@@ -138,12 +141,25 @@ t3DPoint CurvePoint(const std::vector<double>& knots, const std::vector<t3DPoint
   return d[p];
 }
 
-// The right hand's envelope in the workspace: every pixel it adds lies on
-// one of its four edges, the boundary curves of its control net evaluated
-// here and projected by the workspace's own mapping; no iso-line crosses
-// its inside.
+// The right hand's envelope in the workspace's exported picture (a PNG
+// file read by libpng): every pixel it adds lies on one of its four edges,
+// the boundary curves of its control net evaluated here and projected by
+// the workspace's own mapping; no iso-line crosses its inside, also after
+// the step is undone and done again.
 TEST_F(ReachTest, TheEnvelopeDrawsNoLineButItsEdges) {
-  const std::vector<unsigned char> before = Picture();
+  korvel_test::TempDir dir;
+  int pictures = 0;
+  auto exported = [&]() {
+    const std::string file = dir.file("picture" + std::to_string(++pictures) + ".png");
+    EXPECT_EQ(KV_CmdDumpAllWorkspaces(file.c_str()), 0);
+    const korvel_test::Png png = korvel_test::ReadPng(file);
+    EXPECT_TRUE(png.ok && png.width == kWidth && png.height == kHeight)
+        << png.width << " x " << png.height;
+    return png.ok && png.width == kWidth && png.height == kHeight
+               ? png.rgb
+               : std::vector<unsigned char>(static_cast<std::size_t>(kWidth) * kHeight * 3);
+  };
+  const std::vector<unsigned char> before = exported();
   const std::vector<std::string> old = Names();
   ASSERT_EQ(KV_ComputeReach(20023), 0);
   std::string name;
@@ -194,7 +210,7 @@ TEST_F(ReachTest, TheEnvelopeDrawsNoLineButItsEdges) {
   };
   auto check = [&](const char* when) {
     SCOPED_TRACE(when);
-    const std::vector<unsigned char> after = Picture();
+    const std::vector<unsigned char> after = exported();
     int added = 0, stray = 0;
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) {
