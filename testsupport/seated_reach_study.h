@@ -42,6 +42,8 @@ struct SeatedReachResult {
   std::vector<t3DPoint> points;
   // Fatigue, discomfort feeling, spinal column, then the regions.
   std::vector<double> comfort;
+  // Whether the discomfort model computed each of them.
+  std::vector<bool> comfortKnown;
 };
 
 namespace seated_reach_detail {
@@ -204,10 +206,17 @@ inline std::string RunSeatedReachStudy(const std::string& repository, SeatedReac
   }
   DestroyListObjectCont(&points, LT_POINT_NAMES);
   tComfort comfort{};
-  if (long rc = KVS_CalcComfort(id, &comfort); rc != KVSERR_OK) return Fail("KVS_CalcComfort", rc);
+  long known = 0;
+  if (long rc = KVS_CalcComfortKnown(id, &comfort, &known); rc != KVSERR_OK)
+    return Fail("KVS_CalcComfortKnown", rc);
   out->comfort = {comfort.fatigue, comfort.comfort, comfort.health};
-  for (long i = 0; i < comfort.count && comfort.regions; ++i)
+  out->comfortKnown = {(known & KVS_COMFORT_KNOWN_FATIGUE) != 0,
+                       (known & KVS_COMFORT_KNOWN_COMFORT) != 0,
+                       (known & KVS_COMFORT_KNOWN_HEALTH) != 0};
+  for (long i = 0; i < comfort.count && comfort.regions; ++i) {
     out->comfort.push_back(comfort.regions[i]);
+    out->comfortKnown.push_back(i < 8 && (known & KVS_COMFORT_KNOWN_REGION(i)) != 0);
+  }
   MemFreeF2(reinterpret_cast<void**>(&comfort.regions), __FILE__, __LINE__);
   return "";
 }

@@ -29,9 +29,20 @@ const char* const kTitles[3] = {"ST_OverallComfort", "ST_BodyPartComfort", "ST_H
 constexpr const char* kSample =
     "ABCDEFGHIJKALMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890.,;:!|";
 
+// The kernel's bit of each row's value.
+const long kKnownBit[kRows] = {
+    KVS_COMFORT_KNOWN_FATIGUE,   KVS_COMFORT_KNOWN_COMFORT,   KVS_COMFORT_KNOWN_REGION(0),
+    KVS_COMFORT_KNOWN_REGION(1), KVS_COMFORT_KNOWN_REGION(2), KVS_COMFORT_KNOWN_REGION(3),
+    KVS_COMFORT_KNOWN_REGION(4), KVS_COMFORT_KNOWN_REGION(5), KVS_COMFORT_KNOWN_REGION(6),
+    KVS_COMFORT_KNOWN_REGION(7), KVS_COMFORT_KNOWN_HEALTH};
+
 struct State {
   double current[kRows] = {};
   double reference[kRows] = {};
+  // Which values the discomfort model computed; the others it has no
+  // function for show as "no data".
+  long currentKnown = 0;
+  long referenceKnown = 0;
   bool registered = false;
   tComfortFontMeasure measure = nullptr;
 };
@@ -69,6 +80,11 @@ std::string OneDecimal(double v) {
   StrFromDoubleDP(t, sizeof t, v, 1);
   return t;
 }
+std::string NoData() {
+  const char* t = KV_GetStringFromISA("TX_KV_NoData");
+  return t && *t ? t : "no data";
+}
+bool Known(long mask, int i) { return (mask & kKnownBit[i]) != 0; }
 
 // A bar: x, width (0 hides it), the colour.
 void Bar(DM_ID bar, int x, int y, int width, const char* colour) {
@@ -114,7 +130,8 @@ int KV_InitComfort() {
     return 10;
   }
   tComfort c{};
-  if (KVS_CalcComfort(man, &c) != KVSERR_OK || c.count < 8 || !c.regions) {
+  long known = 0;
+  if (KVS_CalcComfortKnown(man, &c, &known) != KVSERR_OK || c.count < 8 || !c.regions) {
     if (c.regions) MemFreeF2(reinterpret_cast<void**>(&c.regions), __FILE__, __LINE__);
     Visible(window, false);
     return 1;
@@ -123,6 +140,7 @@ int KV_InitComfort() {
   s.current[1] = c.comfort;
   for (int i = 0; i < 8; ++i) s.current[2 + i] = c.regions[i];
   s.current[10] = c.health;
+  s.currentKnown = known;
   MemFreeF2(reinterpret_cast<void**>(&c.regions), __FILE__, __LINE__);
 
   DM_ID menu = Obj("MT_Activate");
@@ -148,7 +166,7 @@ int KV_InitComfort() {
   for (DM_ID o : {cur, ref, diff}) Place(o, -1, h);
   if (mode == 1) {
     Place(cur, 380, -1), Place(ref, 440, -1);
-    Visible(ref, true), Visible(diff, false);
+    Visible(ref, showReference), Visible(diff, false);
   } else {
     Place(diff, 380, -1), Place(cur, 440, -1);
     Visible(diff, true), Visible(ref, false);
@@ -164,23 +182,26 @@ int KV_InitComfort() {
           second = InGroup(i, "ST_" + name + "RefVal");
     Visible(refBar, mode == 1 && showReference);
     Visible(second, mode == 2 || showReference);
+    const bool now = Known(s.currentKnown, i), then = Known(s.referenceKnown, i);
     if (mode == 1) {
       const int y = i == 0 || i == 10 ? 3 * h : i == 1 ? 3 * h + step : 3 * h + (i - 2) * step;
-      Text(value, OneDecimal(s.current[i]));
-      Text(second, OneDecimal(s.reference[i]));
+      Text(value, now ? OneDecimal(s.current[i]) : NoData());
+      Text(second, then ? OneDecimal(s.reference[i]) : NoData());
       Place(label, -1, y);
       Place(value, 380, y);
       Place(second, 440, y);
-      Bar(bar, 150, y, static_cast<int>(std::floor(25 * s.current[i] + 0.5)),
+      // A value nothing computed has no bar.
+      Bar(bar, 150, y, now ? static_cast<int>(std::floor(25 * s.current[i] + 0.5)) : 0,
           "KV_Comfort_Neg_Color");
       if (showReference)
-        Bar(refBar, 150, y + 5, static_cast<int>(std::floor(25 * s.reference[i] + 0.5)),
+        Bar(refBar, 150, y + 5, then ? static_cast<int>(std::floor(25 * s.reference[i] + 0.5)) : 0,
             "KV_Comfort_Pos_Color");
     } else {
+      const bool both = now && then;
       const double d = s.current[i] - s.reference[i];
-      Text(value, OneDecimal(d));
-      Text(second, OneDecimal(s.current[i]));
-      const int width = static_cast<int>(std::floor(12.5 * std::fabs(d) + 0.5));
+      Text(value, both ? OneDecimal(d) : NoData());
+      Text(second, now ? OneDecimal(s.current[i]) : NoData());
+      const int width = both ? static_cast<int>(std::floor(12.5 * std::fabs(d) + 0.5)) : 0;
       const int y = bar ? static_cast<int>(BdmGetInteger(bar, DMA_ytop, 0)) : -1;
       Bar(bar, d >= 0 ? 250 : 250 - width, y, width,
           d >= 0 ? "KV_Comfort_Pos_Color" : "KV_Comfort_Neg_Color");
@@ -199,12 +220,14 @@ int KV_ComfortSetReference() {
   if (KVS_SetReferenceComfort(man) != KVSERR_OK) return 23;
   State& s = S();
   std::memcpy(s.reference, s.current, sizeof s.reference);
+  s.referenceKnown = s.currentKnown;
   return KV_InitComfort();
 }
 
 }  // extern "C"
 
 double KV_ComfortCurrent(int i) { return i >= 0 && i < kRows ? S().current[i] : 0; }
+bool KV_ComfortCurrentKnown(int i) { return i >= 0 && i < kRows && Known(S().currentKnown, i); }
 double KV_ComfortReference(int i) { return i >= 0 && i < kRows ? S().reference[i] : 0; }
 void KV_ComfortReset() {
   const tComfortFontMeasure m = S().measure;

@@ -31,6 +31,8 @@ void KV_ComfortSetFontMeasure(tComfortFontMeasure measure);
 
 // For the tests: the values shown (current and reference) of row i.
 double KV_ComfortCurrent(int i);
+// Whether the discomfort model computed row i's current value.
+bool KV_ComfortCurrentKnown(int i);
 double KV_ComfortReference(int i);
 void KV_ComfortReset();
 

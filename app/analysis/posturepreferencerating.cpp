@@ -699,6 +699,19 @@ void pprShowBarChart(DM_ID group, bool absolute, double percent) {
   }
 }
 
+// The group's colour strip as long as the value's gauge (a full strip
+// would read as a full bar); hidden at 0 and when nothing is rated.
+void pprShowColourStrip(DM_ID group, bool rated, double percent) {
+  const DM_ID strip = Child(group, "BI_Colour");
+  if (!strip) return;
+  const int full = 200;
+  const int length =
+      rated ? static_cast<int>(std::floor(std::min(100.0, std::fabs(percent)) / 100.0 * full + 0.5))
+            : 0;
+  BdmSetInteger(strip, DMA_width, 0, length > 0 ? length : 1);
+  Visible(strip, length > 0);
+}
+
 void pprResetBarChart(DM_ID group, bool blank) {
   for (const char* chart : {"GB_BarChartAbs", "GB_BarChartRel"}) {
     const DM_ID g = Child(group, chart);
@@ -710,6 +723,17 @@ void pprResetBarChart(DM_ID group, bool blank) {
     if (blank)
       if (const DM_ID text = Child(g, "ST_Percentage")) BdmSetString(text, DMA_text, 0, "-");
   }
+  if (blank) pprShowColourStrip(group, false, 0);
+}
+
+// A region (or the body) nothing rates: blank, and "no data" where its
+// percentage would be.
+void pprNoDataBarChart(DM_ID group) {
+  pprResetBarChart(group, true);
+  const char* none = KV_GetStringFromISA("TX_KV_NoData");
+  for (const char* chart : {"GB_BarChartAbs", "GB_BarChartRel"})
+    if (const DM_ID text = Child(Child(group, chart), "ST_Percentage"))
+      BdmSetString(text, DMA_text, 0, none && *none ? none : "no data");
 }
 
 void pprFillJointsTable(const JointRatings& ratings) {
@@ -780,12 +804,30 @@ void pprRefresh(bool coloursOnly) {
   } catch (PosturePreferenceRating::ErrorCode) {
     regions.clear();
   }
+  // A region none of whose joints has a rated degree of freedom has no
+  // rating: its 0 is the empty aggregate, not a value.
+  auto rated = [&](const std::string& region) {
+    for (const std::string& joint : ppr->getRegionJoints(region, s.preferencesMode)) {
+      const auto it = absolute.find(joint);
+      if (it == absolute.end()) continue;
+      for (bool r : it->second.dofRated)
+        if (r) return true;
+    }
+    return false;
+  };
+  bool anyRated = false;
   for (const auto& [region, value] : regions) {
     const double percent = value * 100;
     const DM_ID group = Child(charts, ("GB_" + region).c_str());
+    if (!rated(region)) {
+      if (!coloursOnly) pprNoDataBarChart(group);
+      continue;
+    }
+    anyRated = true;
     if (!coloursOnly) {
       pprShowBarChart(group, s.ratingMode == 1, percent);
       pprResetBarChart(group, false);
+      pprShowColourStrip(group, true, percent);
     }
     const double colour = ColourPercent(percent, s);
     pprSetColourResource(Obj("PPR_Color_" + region), colour);
@@ -796,25 +838,31 @@ void pprRefresh(bool coloursOnly) {
       pprResetBarChart(Child(charts, ("GB_" + region).c_str()), true);
     RestoreColours();
   }
-  try {
-    const RegionRatings absRegions =
-        s.ratingMode == 2
-            ? ppr->computeRegionRatings(absolute, s.regionsMethod, s.preferencesMode, 1)
-            : regions;
-    const double body =
-        ppr->computeBodyRating(absRegions, s.bodyMethod, s.preferencesMode, s.ratingMode) * 100;
-    const DM_ID group = Child(charts, "GB_Body");
-    if (!coloursOnly) {
-      pprShowBarChart(group, s.ratingMode == 1, body);
-      pprResetBarChart(group, false);
-    }
-    const double colour = ColourPercent(body, s);
-    pprSetColourResource(Obj("PPR_Color_Body"), colour);
-    if (elements == 4) ColourManikinRegion("Body", graph, colour, s.preferencesMode != 2);
-  } catch (PosturePreferenceRating::ErrorCode) {
-    pprResetBarChart(Child(charts, "GB_Body"), true);
+  // Regions there are, but none rated: the body has no rating either.
+  if (!regions.empty() && !anyRated) {
+    if (!coloursOnly) pprNoDataBarChart(Child(charts, "GB_Body"));
     RestoreColours();
-  }
+  } else
+    try {
+      const RegionRatings absRegions =
+          s.ratingMode == 2
+              ? ppr->computeRegionRatings(absolute, s.regionsMethod, s.preferencesMode, 1)
+              : regions;
+      const double body =
+          ppr->computeBodyRating(absRegions, s.bodyMethod, s.preferencesMode, s.ratingMode) * 100;
+      const DM_ID group = Child(charts, "GB_Body");
+      if (!coloursOnly) {
+        pprShowBarChart(group, s.ratingMode == 1, body);
+        pprResetBarChart(group, false);
+        pprShowColourStrip(group, true, body);
+      }
+      const double colour = ColourPercent(body, s);
+      pprSetColourResource(Obj("PPR_Color_Body"), colour);
+      if (elements == 4) ColourManikinRegion("Body", graph, colour, s.preferencesMode != 2);
+    } catch (PosturePreferenceRating::ErrorCode) {
+      pprResetBarChart(Child(charts, "GB_Body"), true);
+      RestoreColours();
+    }
   if (KDS_Manikin record = KV_DisplayManikinRecord(graph)) KDS_Manikin_Update(record);
   UpdateExistingWorkspaces(4);
 }

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "app/analysis/anageo.h"
+#include "app/core/kvdisplay.h"
 #include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
@@ -20,6 +22,7 @@
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
+#include "graphic/kdsenviron.h"
 #include "misc/tools/kv_utils.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "ngkernel/flat_interface/kvs_func_elements.h"
@@ -69,6 +72,18 @@ int Calc(long man, long joint, long bodyPoint, bool progress, kvs_geometry_objec
   KV_UpdateProgressSetTitleID(nullptr);
   KV_SetGUIWaitCursor(0);
   return rc == KVSERR_OK ? 0 : (rc == KVSERR_CALCULATION_STOPPED ? 118 : 66);
+}
+
+// The envelope is drawn with its edges alone: iso-lines across it run
+// through every dent the sampled reach has, and read as stray zig-zag lines
+// over its inside.  A failure leaves the default lines (nothing to undo).
+void ShowEdgesOnly(unsigned long global) {
+  int env = 0, graph = 0;
+  if (KV_GraphAdminGetEnvironmentGraphID(1, &env) != 0 ||
+      KV_GraphAdminGetEnvObjGraphID(env, GT_BSPLINE_SURFACE, static_cast<int>(global), &graph) != 0)
+    return;
+  if (KDS_EnvironObjRec* object = KV_DisplayEnvObjectRecord(graph))
+    KDS_EnvironObj_SetNumOfIsoLines(object, 0, 0);
 }
 
 int Show(long man, long joint, long bodyPoint, bool progress = false) {
@@ -121,6 +136,7 @@ int Show(long man, long joint, long bodyPoint, bool progress = false) {
     return 54;
   }
   DestroyGeoObjCont(&record);
+  ShowEdgesOnly(global);
   anageo::OwnGeometry(man, global);
   UpdateExistingWorkspaces(442);
   KV_UpdateAnalysis(16);

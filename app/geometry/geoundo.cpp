@@ -81,6 +81,11 @@ struct Entry {
   bool hasLabelText = false;
   std::string labelText;
   unsigned long newLocal = 0;  // a deleted object's identifier once created again
+  // The iso-lines its display drew (an envelope drawn by its edges alone
+  // comes back so); kept in memory only, the modification file has no
+  // field for them.
+  bool hasIsoLines = false;
+  int32_t isoLines[2] = {0, 0};
 
   Entry() = default;
   Entry(const Entry&) = delete;
@@ -208,6 +213,18 @@ int Add(Record* r, unsigned long id) {
     const ColorMaterial* material = nullptr;
     if (KGS_GetColorMaterial(type, local, &material) == 0 && material)
       CM_CreateFromCM(material, &e->material);
+    // Iso-lines other than the environment's default for the kind.
+    int32_t byDefault[2] = {-1, -1};
+    if (type != GT_GROUP && r->envGraph != 0 &&
+        KDS_Environ_GetDefNumOfIsoLines(static_cast<int32_t>(type), &byDefault[0], &byDefault[1]) ==
+            0 &&
+        byDefault[0] >= 0)
+      if (const int graph = DisplayOf(r->envGraph, type, local))
+        if (KDS_EnvironObjRec* shown = KV_DisplayEnvObjectRecord(graph))
+          e->hasIsoLines =
+              KDS_EnvironObj_GetNumOfIsoLines(shown, &e->isoLines[0], &e->isoLines[1]) == 0 &&
+              e->isoLines[0] >= 0 && e->isoLines[1] >= 0 &&
+              (e->isoLines[0] != byDefault[0] || e->isoLines[1] != byDefault[1]);
     long layerType = 0;
     if (KGS_GetTypeAndLayer(id, &layerType, &e->layer) != 0 || layerType == 0)
       return r->state = kUnreadable;
@@ -416,10 +433,13 @@ int ApplyDeleted(Record* r) {
   const tIDList global{static_cast<int>(groups.size()), groups.data()};
   const int added = KV_AddObjectsToEnvironment(&typed, &global);
   for (Entry* e : made) {
-    if (e->material)
+    if (e->material || e->hasIsoLines)
       if (const int graph = DisplayOf(envGraph, e->object.type, e->newLocal))
-        if (KDS_EnvironObjRec* object = KV_DisplayEnvObjectRecord(graph))
-          KDS_EnvironObj_SetColorMaterial(object, e->material);
+        if (KDS_EnvironObjRec* object = KV_DisplayEnvObjectRecord(graph)) {
+          if (e->material) KDS_EnvironObj_SetColorMaterial(object, e->material);
+          if (e->hasIsoLines)
+            KDS_EnvironObj_SetNumOfIsoLines(object, e->isoLines[0], e->isoLines[1]);
+        }
     KV_GeoUndoAddObjectByLocInd(e->object.type, e->newLocal);
   }
   Refresh();

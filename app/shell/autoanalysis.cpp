@@ -1,6 +1,7 @@
 // The automatic analysis as the batch macro drives it.
 #include "app/shell/autoanalysis.h"
 
+#include <string>
 #include <vector>
 
 #include "app/analysis/angleana.h"
@@ -161,7 +162,13 @@ int KV_AutoAnalysisRunAll(int i, int j) {
   const int status = record->errorCode == 6 || computation == 408     ? 2
                      : record->allFulfilled && record->errorCode == 0 ? 0
                                                                       : 1;
-  const int rc = KV_AutoAnaRunAll(i, j, status);
+  // Geometry the task names but the environment lacks is the cause of a
+  // failure, rather than the pre-positioning it made impossible.
+  std::string missing;
+  if (status != 0)
+    for (const std::string& name : KV_MissingTaskGeometry(active))
+      missing += (missing.empty() ? "" : ", ") + name;
+  const int rc = KV_AutoAnaRunAllWithCause(i, j, status, missing.c_str());
   if (rc != 0 && record->errorCode == 0) record->errorCode = 4;
   KV_AAStepAll(i, j);
   return rc;

@@ -192,9 +192,18 @@ bool EnvSet(const char* name) {
   return value && std::strlen(value) <= 9;
 }
 
+constexpr const char* kPrePositionBox = "W_KV_AutomaticMovement.GB_Options.CB_PrePosition";
+
+// The task keeps the pre-position choice it was computed (or last switched)
+// with, so that its data set file brings it back.
+void RememberPrePosition(long manikin, long mode) {
+  if (manikin > 0) KVS_SetTaskPrePosition(manikin, mode);
+}
+
 void UncheckPrePosition() {
-  if (DM_ID box = KV_FindObject("W_KV_AutomaticMovement.GB_Options.CB_PrePosition"))
-    BdmSetBoolean(box, DMA_active, 0, 0);
+  if (DM_ID box = KV_FindObject(kPrePositionBox)) BdmSetBoolean(box, DMA_active, 0, 0);
+  long manikin = 0;
+  if (KVS_GetActiveManikin(&manikin) == KVSERR_OK) RememberPrePosition(manikin, PS_PREPOSITION_OFF);
 }
 
 void UpdateScreen() {
@@ -254,6 +263,8 @@ int AbortCheck() {
 
 int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
   g_prePositionReason.clear();
+  RememberPrePosition(manikin, options->prepositionMode == PS_PREPOSITION_ON ? PS_PREPOSITION_ON
+                                                                             : PS_PREPOSITION_OFF);
   options->animType = AT_LINK_CHAIN;
   options->animState = AS_START;
   options->logMode = LOG_OFF;
@@ -370,6 +381,7 @@ int StartOnce(bool* again) {
     options.prepositionMode = Checked("CB_PrePosition") ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF;
     long diag = 0;
     if (seat) {
+      RememberPrePosition(manikin, options.prepositionMode);
       result = KV_DoAutoMoveWithSeatInteraction(manikin, &options, &diag, 1);
       Record(manikin, result);
       g_running = 0;
@@ -423,6 +435,9 @@ int KV_AutoMove(long manikin, tAnimParam* options, long* diag, int seatInteracti
   if (EnvSet("KORVEL_AUTMOV_SHOW_INTERMEDIATE_POSTURES")) g_showIntermediate = 1;
   g_running = 1;
   if (seatInteraction) {
+    RememberPrePosition(manikin, options->prepositionMode == PS_PREPOSITION_ON
+                                     ? PS_PREPOSITION_ON
+                                     : PS_PREPOSITION_OFF);
     const int rc = KV_DoAutoMoveWithSeatInteraction(manikin, options, diag, update);
     g_running = 0;
     Record(manikin, rc);
@@ -444,6 +459,24 @@ int KV_StartAutoMove() {
     result = 408;
   }
   return result;
+}
+
+int KV_AutoMovePrePositionSwitched() {
+  long manikin = 0;
+  if (KVS_GetActiveManikin(&manikin) != KVSERR_OK || manikin <= 0) return 0;
+  const DM_ID box = KV_FindObject(kPrePositionBox);
+  if (!box) return 0;
+  RememberPrePosition(manikin,
+                      BdmGetBoolean(box, DMA_active, 0) ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF);
+  return 0;
+}
+
+int KV_AutoMoveShowTaskPrePosition(long manikin) {
+  long mode = PS_PREPOSITION_ON;
+  if (KVS_GetTaskPrePosition(manikin, &mode) != KVSERR_OK) return 23;
+  if (const DM_ID box = KV_FindObject(kPrePositionBox))
+    BdmSetBoolean(box, DMA_active, 0, mode == PS_PREPOSITION_ON ? 1 : 0);
+  return 0;
 }
 
 int KV_StopAutoMove() {

@@ -49,6 +49,12 @@ int KV_ForcePostureModelIsEnabled();
 // the computation began), 1 without active manikin, else the number of the
 // message shown.
 int KV_StartAutoMove();
+// The window's "Pre-position" switched by the user: the active manikin's
+// task keeps the choice (and its saved file with it).  0.
+int KV_AutoMovePrePositionSwitched();
+// The window's "Pre-position" as the manikin's task has it (after a task
+// was loaded); 0, 23 when the kernel cannot say.
+int KV_AutoMoveShowTaskPrePosition(long manikin);
 // Stop button: the running computation ends at its next iteration.  0.
 int KV_StopAutoMove();
 long KV_AutoMoveGetInternalUpdateFlag();

@@ -20,6 +20,7 @@
 #include "app/core/zoomlights.h"
 #include "app/posture/kvdelman.h"
 #include "app/posture/restrdef.h"
+#include "app/shell/automove.h"
 #include "app/shell/autosave.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/manikincreate.h"
@@ -191,7 +192,11 @@ int LoadPath(const Kind& kind, const std::string& path) {
   const long rc =
       manikin == 0 ? LoadIntoNewManikin(path) : KVS_LoadDataSet(manikin, path.c_str(), kind.type);
   if (rc != KVSERR_OK && rc != KVSERR_DATASET_PARTIALLY_READ) return static_cast<int>(rc);
-  if (kind.type == DST_TASK && manikin != 0) HandOverTaskGeometry(manikin);
+  if (kind.type == DST_TASK && manikin != 0) {
+    HandOverTaskGeometry(manikin);
+    // The task's pre-position choice comes back with it.
+    KV_AutoMoveShowTaskPrePosition(manikin);
+  }
   UpdateExistingWorkspaces(442);
   KV_UpdateAnalysis(KV_UPD_ALL);
   // New measures change the manikin's extent.

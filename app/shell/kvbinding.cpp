@@ -36,6 +36,7 @@ const DM_FuncMap kCallbacks[] = {
     // The automatic-movement window.
     KV_ROW(KV_StartAutoMove),
     KV_ROW(KV_StopAutoMove),
+    KV_ROW(KV_AutoMovePrePositionSwitched),
     KV_ROW(KV_SetDefaultPosture),
     KV_ROW(KV_UpdateAutmovRestrictions),
     KV_ROW(KV_UpdateAutomaticMovement),

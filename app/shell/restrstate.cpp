@@ -781,3 +781,30 @@ int KV_AutoMoveWriteResultFiles(long manikin) {
 }
 
 }  // extern "C"
+
+std::vector<std::string> KV_MissingTaskGeometry(long manikin) {
+  std::vector<std::string> names;
+  AllLists l;
+  if (KVS_GetRestrictions(manikin, &l.pelvis, l.joints.list(), &l.grips, l.fixes.list(),
+                          l.targets.list(), l.limits.list()) != KVSERR_OK ||
+      KVS_GetSkinSurfTargetRestri(manikin, l.skinTargets.list()) != KVSERR_OK ||
+      KVS_GetSkinSurfOrDistRestri(manikin, l.skinLimits.list()) != KVSERR_OK)
+    return names;
+  auto note = [&names](long state, const char* geometry) {
+    if (state != RESTR_GEOM_INCONSISTENT && state != RESTR_BOTH_INCONSISTENT) return;
+    if (!geometry || !*geometry) return;
+    if (std::find(names.begin(), names.end(), geometry) == names.end())
+      names.emplace_back(geometry);
+  };
+  for (const Restrictions* list : {&l.targets, &l.skinTargets})
+    for (int i = 0; i < list->count(); ++i) {
+      const tTargetRestri& r = list->at<tTargetRestri>(i);
+      note(r.state, r.geomObjName);
+    }
+  for (const Restrictions* list : {&l.limits, &l.skinLimits})
+    for (int i = 0; i < list->count(); ++i) {
+      const tOrDistRestri& r = list->at<tOrDistRestri>(i);
+      note(r.state, r.geomObjName);
+    }
+  return names;
+}

@@ -14,6 +14,9 @@
 #ifndef KORVEL_APP_RESTRSTATE_H
 #define KORVEL_APP_RESTRSTATE_H
 
+#include <string>
+#include <vector>
+
 #include "base/baseutils.h"
 
 extern "C" {
@@ -61,5 +64,11 @@ extern const char* const kKvAutoMoveBodyPoints[];
 extern const char* const kKvAutoMoveJoints[];
 
 }  // extern "C"
+
+// The geometry objects that the manikin's target and limit-surface
+// restrictions (on body points or skin surfaces) name and the kernel finds
+// missing from the environment: each name once, in the order of the task.
+// Empty when the kernel's lists cannot be read.
+std::vector<std::string> KV_MissingTaskGeometry(long manikin);
 
 #endif  // KORVEL_APP_RESTRSTATE_H

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/analysis/bodymass.h"
@@ -13,10 +17,14 @@
 #include "app/tests/shell_fixture.h"
 #include "base/memory.h"
 #include "base/str.h"
+#include "korvel_source_dir.h"
+#include "ngkernel/common_code/ergonomics/discomfort.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "ngkernel/flat_interface/kvs_func_discomfort.h"
 #include "ngkernel/flat_interface/kvs_func_elements.h"
 #include "ngkernel/flat_interface/kvs_func_mass.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/path_map.h"
+#include "testsupport/scoped_env.h"
 
 namespace KORVEL_UNITY_ID {
 
@@ -37,15 +45,52 @@ class ComfortMassTest : public WorkspaceSceneTest {
   void TearDown() override {
     KV_ComfortReset();
     KV_ClearUpdateRegistry();
+    env_.reset();
+    NSModelFoundation::PathMap::reset();
+    NSKorvel::Discomfort::resetInstance();
     WorkspaceSceneTest::TearDown();
   }
+  // The manikin on the posture model "h30" with a discomfort file of our
+  // own that rates some values by constants: the neck 2.5, the left arm
+  // 5.25, comfort 1.5 and health 4.0; nothing rates the others.
+  void RateSomeValues(double neck = 2.5) {
+    ASSERT_EQ(KVS_SetPostureModel(man_, PM_H30), KVSERR_OK);
+    const std::string dir = temp_.path() + "/discomfort";
+    std::filesystem::create_directories(dir);
+    auto function = [](const std::string& name, double value) {
+      return "<MDiscomfort::BodyPartFunc ConstPart=\"" + std::to_string(value) +
+             "\"><BDiscomfort::Func Name=\"" + name + "\"/></MDiscomfort::BodyPartFunc>";
+    };
+    std::ofstream(dir + "/h30.comf")
+        << "<KORVELModelNode><VersionInfoNode VERSION=\"0\" REVISION=\"0\" PATCHLVL=\"0\"/>"
+           "<MDiscomfort>"
+        << function("Nacken", neck) << function("Linker Arm", 5.25)
+        << function("Bequemlichkeit", 1.5) << function("Gesundheit", 4.0)
+        << "</MDiscomfort></KORVELModelNode>";
+    std::ifstream in(std::string(KORVEL_SOURCE_DIR) + "/runtime/korvelng.ini");
+    std::ostringstream ini;
+    std::string line;
+    while (std::getline(in, line))
+      ini << (line.rfind("DISCOMFORT", 0) == 0 ? "DISCOMFORT \"" + dir + "\"" : line) << "\n";
+    env_.reset();
+    env_ = std::make_unique<korvel_test::ScopedEnv>("KORVELNG_INI_FILE",
+                                                    temp_.write("korvelng.ini", ini.str()));
+    NSModelFoundation::PathMap::reset();
+    NSKorvel::Discomfort::resetInstance();
+  }
+  // The rows RateSomeValues rates, with their values.
+  static bool Rated(int i) { return i == 1 || i == 2 || i == 8 || i == 10; }
+  static std::string NoData() { return KV_GetStringFromISA("TX_KV_NoData"); }
+  korvel_test::TempDir temp_;
+  std::unique_ptr<korvel_test::ScopedEnv> env_;
   DM_ID Row(int i, const std::string& prefix, const std::string& suffix = "") {
     return Id((std::string("W_KV_Comfort.") + Group(i) + "." + prefix + kRows[i] + suffix).c_str());
   }
   // The kernel's eleven values in the window's order.
   void Kernel(double* v) {
     tComfort c{};
-    ASSERT_EQ(KVS_CalcComfort(man_, &c), KVSERR_OK);
+    long known = 0;
+    ASSERT_EQ(KVS_CalcComfortKnown(man_, &c, &known), KVSERR_OK);
     ASSERT_EQ(c.count, 8);
     v[0] = c.fatigue;
     v[1] = c.comfort;
@@ -68,11 +113,20 @@ class ComfortMassTest : public WorkspaceSceneTest {
 };
 
 // Mode 1: a bar of 25 pixels per unit from x = 150 in the negative colour
-// per row, rows 3h apart in steps of 3h/2; mode 2 before a reference: the
-// differences are the values, 12.5 pixels per unit about x = 250.
+// per row, rows 3h apart in steps of 3h/2; mode 2 shows differences from
+// the reference, 12.5 pixels per unit about x = 250.  A value that nothing
+// rates reads "no data" and has no bar, in both modes; so does every
+// difference before a reference is set.
 TEST_F(ComfortMassTest, BarsInBothModes) {
+  RateSomeValues();
   double v[11];
   Kernel(v);
+  const double rated[11] = {0, 1.5, 2.5, 0, 0, 0, 0, 0, 5.25, 0, 4.0};
+  for (int i = 0; i < 11; ++i) {
+    if (Rated(i)) {
+      ASSERT_DOUBLE_EQ(v[i], rated[i]) << kRows[i];
+    }
+  }
   ASSERT_EQ(KV_InitComfort(), 0);
   EXPECT_TRUE(Visible(Id("W_KV_Comfort")));
   int h = 0, w = 0;
@@ -83,7 +137,8 @@ TEST_F(ComfortMassTest, BarsInBothModes) {
   for (int i = 0; i < 11; ++i) {
     SCOPED_TRACE(kRows[i]);
     const DM_ID bar = Row(i, "BI_");
-    const int width = static_cast<int>(std::floor(25 * v[i] + 0.5));
+    EXPECT_EQ(KV_ComfortCurrentKnown(i), Rated(i));
+    const int width = Rated(i) ? static_cast<int>(std::floor(25 * v[i] + 0.5)) : 0;
     EXPECT_EQ(Visible(bar), width > 0);
     EXPECT_EQ(Width(bar), width > 0 ? width : 1);
     EXPECT_EQ(X(bar), 150);
@@ -92,11 +147,12 @@ TEST_F(ComfortMassTest, BarsInBothModes) {
                   : i == 1          ? 3 * h + 3 * h / 2
                                     : 3 * h + (i - 2) * (3 * h / 2);
     EXPECT_EQ(BdmGetInteger(bar, DMA_ytop, 0), y);
-    EXPECT_EQ(Text(Row(i, "ST_", "Val")), OneDecimal(v[i]));
+    EXPECT_EQ(Text(Row(i, "ST_", "Val")), Rated(i) ? OneDecimal(v[i]) : NoData());
     EXPECT_FALSE(Visible(Row(i, "BI_", "Ref")));
     EXPECT_FALSE(Visible(Row(i, "ST_", "RefVal")));
   }
   EXPECT_EQ(Text(Id("W_KV_Comfort.GB_BodyParts.ST_Scale8")), "8");
+  EXPECT_FALSE(Visible(Id("W_KV_Comfort.ST_Reference"))) << "no reference column shown";
   BdmSetInteger(Id("W_KV_Comfort.MT_Activate"), DMA_activeitem, 0, 2);
   ASSERT_EQ(KV_InitComfort(), 0);
   EXPECT_EQ(Text(Id("W_KV_Comfort.GB_BodyParts.ST_Scale0")), "-8");
@@ -104,20 +160,16 @@ TEST_F(ComfortMassTest, BarsInBothModes) {
   EXPECT_TRUE(Visible(Id("W_KV_Comfort.ST_Difference")));
   for (int i = 0; i < 11; ++i) {
     SCOPED_TRACE(kRows[i]);
-    const DM_ID bar = Row(i, "BI_");
-    const int width = static_cast<int>(std::floor(12.5 * std::fabs(v[i]) + 0.5));
-    EXPECT_EQ(Visible(bar), width > 0);
-    EXPECT_EQ(X(bar), v[i] >= 0 ? 250 : 250 - width);
-    EXPECT_EQ(BdmGetColorIdx(bar, DMA_bgc, 0, 0), v[i] >= 0 ? pos : neg);
-    EXPECT_EQ(Text(Row(i, "ST_", "Val")), OneDecimal(v[i]));
-    EXPECT_EQ(Text(Row(i, "ST_", "RefVal")), OneDecimal(v[i]));
+    EXPECT_FALSE(Visible(Row(i, "BI_"))) << "no reference, no difference";
+    EXPECT_EQ(Text(Row(i, "ST_", "Val")), NoData());
+    EXPECT_EQ(Text(Row(i, "ST_", "RefVal")), Rated(i) ? OneDecimal(v[i]) : NoData());
   }
-  // After the reference every difference is 0 and every bar hidden.
+  // After the reference every known difference is 0 and every bar hidden.
   ASSERT_EQ(KV_ComfortSetReference(), 0);
   for (int i = 0; i < 11; ++i) {
     EXPECT_EQ(KV_ComfortReference(i), v[i]);
     EXPECT_FALSE(Visible(Row(i, "BI_")));
-    EXPECT_EQ(Text(Row(i, "ST_", "Val")), "0.0");
+    EXPECT_EQ(Text(Row(i, "ST_", "Val")), Rated(i) ? "0.0" : NoData());
   }
   long available = 0;
   tComfort ref{};
@@ -128,14 +180,28 @@ TEST_F(ComfortMassTest, BarsInBothModes) {
   BdmSetInteger(Id("W_KV_Comfort.MT_Activate"), DMA_activeitem, 0, 1);
   BdmSetBoolean(Id("W_KV_Comfort.CB_Reference"), DMA_active, 0, 1);
   ASSERT_EQ(KV_InitComfort(), 0);
+  EXPECT_TRUE(Visible(Id("W_KV_Comfort.ST_Reference")));
   for (int i = 0; i < 11; ++i) {
-    const int width = static_cast<int>(std::floor(25 * v[i] + 0.5));
+    SCOPED_TRACE(kRows[i]);
+    const int width = Rated(i) ? static_cast<int>(std::floor(25 * v[i] + 0.5)) : 0;
     const DM_ID ref = Row(i, "BI_", "Ref");
     EXPECT_EQ(Visible(ref), width > 0);
     EXPECT_EQ(BdmGetInteger(ref, DMA_ytop, 0), BdmGetInteger(Row(i, "BI_"), DMA_ytop, 0) + 5);
     EXPECT_EQ(BdmGetColorIdx(ref, DMA_bgc, 0, 0), pos);
     EXPECT_TRUE(Visible(Row(i, "ST_", "RefVal")));
+    EXPECT_EQ(Text(Row(i, "ST_", "RefVal")), Rated(i) ? OneDecimal(v[i]) : NoData());
   }
+  // The neck rated 4.0 now: in mode 2 its difference +1.5, a bar of 19
+  // pixels to the right of x = 250 in the positive colour.
+  RateSomeValues(4.0);
+  BdmSetInteger(Id("W_KV_Comfort.MT_Activate"), DMA_activeitem, 0, 2);
+  ASSERT_EQ(KV_InitComfort(), 0);
+  const DM_ID neck = Row(2, "BI_");
+  EXPECT_EQ(Text(Row(2, "ST_", "Val")), "1.5");
+  EXPECT_TRUE(Visible(neck));
+  EXPECT_EQ(Width(neck), 19);
+  EXPECT_EQ(X(neck), 250);
+  EXPECT_EQ(BdmGetColorIdx(neck, DMA_bgc, 0, 0), pos);
 }
 
 // Without a manikin the window is hidden with message 10; a measuring

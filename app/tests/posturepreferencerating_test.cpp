@@ -389,6 +389,43 @@ TEST_F(PprWindowTest, TableRows) {
   EXPECT_FALSE(BdmGetBoolean(Chart("Body", "GB_BarChartAbs.BI_Background"), DMA_visible, 0));
 }
 
+// A rated region's colour strip is as long as its gauge, never a full bar
+// for a small value; with a posture model that has no probability
+// functions nothing is rated in mode 1, and every region and the body read
+// "no data" with neither gauge nor strip, not "0 %".
+TEST_F(PprWindowTest, RegionsNothingRatesReadNoData) {
+  Select(kMode, 2);
+  double percent = 0;
+  for (double angle : {10.0, 20.0, 30.0, 45.0, 60.0}) {
+    Move("GELL", 0, angle);
+    ASSERT_EQ(KV_PPRPreferencesModeChanged(1), 0);
+    const RegionRatings regions =
+        pprObject()->computeRegionRatings(pprObject()->computeRatings(1, 2, 1), 1, 2, 1);
+    percent = regions.at("LeftArm") * 100;
+    if (percent > 1.0 && percent < 99.0) break;
+  }
+  ASSERT_GT(percent, 1.0);
+  ASSERT_LT(percent, 99.0);
+  const DM_ID strip = Chart("LeftArm", "BI_Colour");
+  EXPECT_TRUE(BdmGetBoolean(strip, DMA_visible, 0));
+  EXPECT_EQ(BdmGetInteger(strip, DMA_width, 0), static_cast<int>(std::floor(percent * 2 + 0.5)));
+
+  ASSERT_EQ(KVS_SetPostureModel(man_, PM_FORCE), KVSERR_OK);
+  Select(kMode, 1);
+  ASSERT_EQ(KV_PPRPreferencesModeChanged(1), 0);
+  const std::string none = KV_GetStringFromISA("TX_KV_NoData");
+  ASSERT_FALSE(none.empty());
+  for (const char* region :
+       {"HeadNeck", "Torso", "LeftArm", "RightArm", "LeftLeg", "RightLeg", "Body"}) {
+    SCOPED_TRACE(region);
+    EXPECT_EQ(
+        std::string(BdmGetStringEx(Chart(region, "GB_BarChartAbs.ST_Percentage"), DMA_text, 0, 0)),
+        none);
+    EXPECT_FALSE(BdmGetBoolean(Chart(region, "GB_BarChartAbs.BI_Gauge"), DMA_visible, 0));
+    EXPECT_FALSE(BdmGetBoolean(Chart(region, "BI_Colour"), DMA_visible, 0));
+  }
+}
+
 // The relative chart of ±35.4 %: the gauge ends or starts at the middle.
 TEST_F(PprWindowTest, RelativeBarChart) {
   const DM_ID group = Id("W_KV_PosturePreferenceRating.GB_Ratings.GB_LeftArm");

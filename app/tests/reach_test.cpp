@@ -5,12 +5,15 @@
 #include "app/analysis/reach.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/core/appcntxt.h"
+#include "app/core/dumpws.h"
 #include "app/core/macroplay.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/kvprogress.h"
@@ -19,6 +22,8 @@
 #include "misc/tools/kv_utils.h"
 #include "ngkernel/flat_interface/kvs_func_elements.h"
 #include "ngkernel/flat_interface/kvs_func_reach.h"
+#include "testsupport/png_file.h"
+#include "testsupport/scoped_env.h"
 
 namespace reach_test {
 
@@ -116,6 +121,112 @@ TEST_F(ReachTest, EachStandardChainGivesOneNamedObjectWithTheKernelsSurface) {
   // One undo takes the last surface away again.
   ASSERT_EQ(KV_Undo(1), 0);
   EXPECT_TRUE(Names().empty());
+}
+
+// The cubic B-spline curve of clamped `knots` over `points` at t (de Boor).
+t3DPoint CurvePoint(const std::vector<double>& knots, const std::vector<t3DPoint>& points,
+                    double t) {
+  const int p = 3, n = static_cast<int>(points.size());
+  int k = p;
+  while (k < n - 1 && t >= knots[k + 1]) ++k;
+  std::vector<t3DPoint> d(points.begin() + (k - p), points.begin() + (k + 1));
+  for (int r = 1; r <= p; ++r)
+    for (int j = p; j >= r; --j) {
+      const int i = j + k - p;
+      const double den = knots[i + p - r + 1] - knots[i];
+      const double a = den > 0 ? (t - knots[i]) / den : 0;
+      d[j] = {(1 - a) * d[j - 1].x + a * d[j].x, (1 - a) * d[j - 1].y + a * d[j].y,
+              (1 - a) * d[j - 1].z + a * d[j].z};
+    }
+  return d[p];
+}
+
+// The right hand's envelope in the workspace's exported picture (a PNG
+// file read by libpng): every pixel it adds lies on one of its four edges,
+// the boundary curves of its control net evaluated here and projected by
+// the workspace's own mapping; no iso-line crosses its inside, also after
+// the step is undone and done again.
+TEST_F(ReachTest, TheEnvelopeDrawsNoLineButItsEdges) {
+  korvel_test::TempDir dir;
+  int pictures = 0;
+  auto exported = [&]() {
+    const std::string file = dir.file("picture" + std::to_string(++pictures) + ".png");
+    EXPECT_EQ(KV_CmdDumpAllWorkspaces(file.c_str()), 0);
+    const korvel_test::Png png = korvel_test::ReadPng(file);
+    EXPECT_TRUE(png.ok && png.width == kWidth && png.height == kHeight)
+        << png.width << " x " << png.height;
+    return png.ok && png.width == kWidth && png.height == kHeight
+               ? png.rgb
+               : std::vector<unsigned char>(static_cast<std::size_t>(kWidth) * kHeight * 3);
+  };
+  const std::vector<unsigned char> before = exported();
+  const std::vector<std::string> old = Names();
+  ASSERT_EQ(KV_ComputeReach(20023), 0);
+  std::string name;
+  for (const std::string& n : Names())
+    if (std::find(old.begin(), old.end(), n) == old.end()) name = n;
+  ASSERT_FALSE(name.empty());
+  ScopedGeoObject stored;
+  ASSERT_EQ(KGS_GetData(GT_BSPLINE_SURFACE, IdOf(name), &stored.r), 0);
+  const tBSplineSurface& s = stored.r.data.bsplineSurface;
+  ASSERT_EQ(s.ordU, 4);
+  ASSERT_EQ(s.ordV, 4);
+  const std::vector<double> ku(s.knotsU, s.knotsU + s.numOfKnotsU),
+      kv(s.knotsV, s.knotsV + s.numOfKnotsV);
+  const int nu = s.numOfControlPtsU, nv = s.numOfControlPtsV;
+  std::vector<std::vector<t3DPoint>> edges(4);
+  for (int j = 0; j < nv; ++j) {
+    edges[0].push_back(s.controlPts[0][j]);
+    edges[1].push_back(s.controlPts[nu - 1][j]);
+  }
+  for (int i = 0; i < nu; ++i) {
+    edges[2].push_back(s.controlPts[i][0]);
+    edges[3].push_back(s.controlPts[i][nv - 1]);
+  }
+  // The edges as pixel polylines.
+  std::vector<std::vector<std::pair<double, double>>> lines;
+  for (int e = 0; e < 4; ++e) {
+    const std::vector<double>& knots = e < 2 ? kv : ku;
+    std::vector<std::pair<double, double>> line;
+    for (int k = 0; k <= 1000; ++k) {
+      const double t = knots.front() + (knots.back() - knots.front()) * k / 1000.0;
+      int x = 0, y = 0;
+      ASSERT_TRUE(Pixel(CurvePoint(knots, edges[e], t), &x, &y));
+      line.emplace_back(x, y);
+    }
+    lines.push_back(line);
+  }
+  auto offEdges = [&](int x, int y) {
+    double best = 1e9;
+    for (const auto& line : lines)
+      for (std::size_t k = 1; k < line.size(); ++k) {
+        const double ax = line[k - 1].first, ay = line[k - 1].second;
+        const double dx = line[k].first - ax, dy = line[k].second - ay;
+        const double l2 = dx * dx + dy * dy;
+        const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+      }
+    return best;
+  };
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const std::vector<unsigned char> after = exported();
+    int added = 0, stray = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const std::size_t at = (static_cast<std::size_t>(y) * kWidth + x) * 3;
+        if (std::equal(&after[at], &after[at + 3], &before[at])) continue;
+        ++added;
+        if (offEdges(x, y) > 2.5) ++stray;
+      }
+    EXPECT_GT(added, 200) << "the envelope is drawn";
+    EXPECT_EQ(stray, 0) << "of " << added << " pixels the envelope drew";
+  };
+  check("computed");
+  // Undone and done again, the envelope comes back as it was drawn.
+  ASSERT_EQ(KV_Undo(1), 0);
+  ASSERT_EQ(KV_Redo(1), 0);
+  check("undone and redone");
 }
 
 TEST_F(ReachTest, TheFreeWindowRefusesPointsOffTheChainAndUnknownNames) {

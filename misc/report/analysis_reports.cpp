@@ -1213,27 +1213,36 @@ int KV_CreateComfortReport(tReport* report, const tComfort* current, const tComf
     MemFreeF2(&computed.regions, __FILE__, __LINE__);
     MemFreeF2(&stored.regions, __FILE__, __LINE__);
   };
+  // Given values count as computed; the kernel's say which they are.
+  long known = KVS_COMFORT_KNOWN_ALL;
   if (current == nullptr) {
-    if (KVS_CalcComfort(manikin, &computed) != KVSERR_OK) {
+    if (KVS_CalcComfortKnown(manikin, &computed, &known) != KVSERR_OK) {
       release();
       return 1;
     }
     current = &computed;
   }
+  // The reference column only where there is a reference.
+  bool withReference = reference != nullptr;
+  long referenceKnown = KVS_COMFORT_KNOWN_ALL;
   if (reference == nullptr) {
     long available = 0;
-    if (KVS_GetReferenceComfort(manikin, &available, &stored) != KVSERR_OK) {
+    if (KVS_GetReferenceComfortKnown(manikin, &available, &stored, &referenceKnown) != KVSERR_OK) {
       release();
       return 1;
     }
-    reference = &stored;  // without a stored reference: no regions, summary values 0
+    withReference = available == 1;
+    reference = &stored;
   }
   const int count =
       current->count > 0 && current->regions != nullptr ? static_cast<int>(current->count) : 0;
-  if (!Shape(table, count + 3, 3)) {
+  if (!Shape(table, count + 3, withReference ? 3 : 2)) {
     release();
     return 8;
   }
+  // The prepared headings lose the reference's with its column.
+  if (!withReference && table->headings != nullptr && table->headings->next != nullptr)
+    FreeTextList(&table->headings->next->next);
   // A reference value the record does not hold shows as 0.
   auto region = [](const tComfort& c, int i) {
     return c.regions != nullptr && i < c.count ? c.regions[i] : 0.0;
@@ -1241,17 +1250,28 @@ int KV_CreateComfortReport(tReport* report, const tComfort* current, const tComf
   static const char* const kRegions[] = {"TX_KV_Neck",     "TX_KV_Shoulders", "TX_KV_Back",
                                          "TX_KV_Buttocks", "TX_KV_LeftLeg",   "TX_KV_RightLeg",
                                          "TX_KV_LeftArm",  "TX_KV_RightArm"};
-  auto row = [&](int r, const std::string& label, double now, double then) {
-    SetText(Cell(table, r, 0), label.c_str());
-    SetNumber(Cell(table, r, 1), now);
-    SetNumber(Cell(table, r, 2), then);
+  // A value the discomfort model has no function for is not known: it
+  // reads "no data", never the placeholder the kernel leaves in it.
+  const std::string noData = Dialog("TX_KV_NoData");
+  auto value = [&](int r, int column, double v, bool isKnown) {
+    if (isKnown)
+      SetNumber(Cell(table, r, column), v);
+    else
+      SetText(Cell(table, r, column), noData.c_str());
   };
-  row(0, Dialog("TX_KV_Fatigue"), current->fatigue, reference->fatigue);
-  row(1, Dialog("TX_KV_DiscomfortFeeling"), current->comfort, reference->comfort);
-  row(2, Dialog("TX_KV_SpinalColumn"), current->health, reference->health);
+  auto row = [&](int r, const std::string& label, long bit, double now, double then) {
+    SetText(Cell(table, r, 0), label.c_str());
+    value(r, 1, now, (known & bit) != 0);
+    if (withReference) value(r, 2, then, (referenceKnown & bit) != 0);
+  };
+  row(0, Dialog("TX_KV_Fatigue"), KVS_COMFORT_KNOWN_FATIGUE, current->fatigue, reference->fatigue);
+  row(1, Dialog("TX_KV_DiscomfortFeeling"), KVS_COMFORT_KNOWN_COMFORT, current->comfort,
+      reference->comfort);
+  row(2, Dialog("TX_KV_SpinalColumn"), KVS_COMFORT_KNOWN_HEALTH, current->health,
+      reference->health);
   for (int i = 0; i < count; ++i)
-    row(3 + i, i < 8 ? Dialog(kRegions[i]) : std::string(), current->regions[i],
-        region(*reference, i));
+    row(3 + i, i < 8 ? Dialog(kRegions[i]) : std::string(),
+        i < 8 ? KVS_COMFORT_KNOWN_REGION(i) : 0L, current->regions[i], region(*reference, i));
   release();
   return 0;
 }

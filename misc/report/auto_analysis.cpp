@@ -282,11 +282,17 @@ int Build(int report_kind, const tReportInfo& info, long manikin, tReport** out)
   return 0;
 }
 
-std::string OutcomePhrase(int m, int outcome) {
+std::string OutcomePhrase(int m, int outcome, const char* missingGeometry) {
   std::string phrase = Dialog("TX_KV_Manikin") + std::to_string(m) + ": ";
+  const bool missing = missingGeometry != nullptr && *missingGeometry != '\0';
   if (outcome == 0) phrase += Dialog("TX_KV_Accomplished");
-  if (outcome == 1) phrase += Dialog("TX_KV_NotAccomplished");
-  if (outcome == 2) phrase += Dialog("TX_KV_PrePositionFailed");
+  if ((outcome == 1 || outcome == 2) && missing)
+    phrase += Dialog("TX_KV_NotAccomplished") + ", " + Dialog("TX_KV_GeometryMissing") + " " +
+              missingGeometry;
+  else if (outcome == 1)
+    phrase += Dialog("TX_KV_NotAccomplished");
+  else if (outcome == 2)
+    phrase += Dialog("TX_KV_PrePositionFailed");
   if (phrase.size() > 62999) phrase.resize(62999);
   return phrase;
 }
@@ -481,6 +487,12 @@ int MergeValues(int kind, const std::vector<Run>& runs, tReport** out) {
         return r.report->table.columns >= 3;
       }))
     rule = &body_values;
+  // Comfort without a reference in any run (two columns): no reference
+  // column either.
+  static const MergeRule comfort_values{"TX_KV_PrintDisomfort", {"TX_KV_CurrentValue"}};
+  if (kind == RK_COMFORT && std::none_of(runs.begin(), runs.end(),
+                                         [](const Run& r) { return r.report->table.columns >= 3; }))
+    rule = &comfort_values;
   tReport* merged = NewResult(reference, rule->title);
   if (merged == nullptr) return 8;
   const std::vector<const tReportTable*> ref_tables = ChainOf(reference);
@@ -892,6 +904,10 @@ int KV_AutoAnaSetFilename(const char* name, int kind) {
 void KV_AutoAnaSetImageWriter(tAutoAnaImageWriter writer) { g_image_writer = writer; }
 
 int KV_AutoAnaRunAll(int m, int t, int outcome) {
+  return KV_AutoAnaRunAllWithCause(m, t, outcome, nullptr);
+}
+
+int KV_AutoAnaRunAllWithCause(int m, int t, int outcome, const char* missingGeometry) {
   State& s = S();
   long manikin = 0;
   if (KVS_GetActiveManikin(&manikin) != KVSERR_OK) return 10;
@@ -913,7 +929,7 @@ int KV_AutoAnaRunAll(int m, int t, int outcome) {
   if (result == 0 && !s.hasTaskName) result = 14;
   int task_id = 0;
   if (result == 0) {
-    const std::string phrase = OutcomePhrase(m, outcome);
+    const std::string phrase = OutcomePhrase(m, outcome, missingGeometry);
     if (t >= 1 && static_cast<std::size_t>(t) <= s.tasks.size()) {
       s.tasks[static_cast<std::size_t>(t - 1)].text += " " + phrase;
       task_id = t - 1;

@@ -58,6 +58,12 @@ void KV_AutoAnaSetImageWriter(tAutoAnaImageWriter writer);
  * (manikin number, task number), both counted from 1; outcome 0
  * accomplished, 1 not accomplished, 2 pre-positioning failed. */
 int KV_AutoAnaRunAll(int manikin, int task, int outcome);
+/* As KV_AutoAnaRunAll; a posture not accomplished (outcome 1 or 2) whose
+ * task names geometry missing from the environment says so in the header
+ * with those names (`missingGeometry`, comma separated; null or empty: no
+ * cause), in place of the pre-positioning failure the missing geometry
+ * brought about. */
+int KV_AutoAnaRunAllWithCause(int manikin, int task, int outcome, const char* missingGeometry);
 /* Merges and writes the results. */
 int KV_AutoAnaGenResults(void);
 

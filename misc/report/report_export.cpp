@@ -2,12 +2,14 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/str.h"
 #include "misc/tools/write_beside.h"
@@ -45,6 +47,13 @@ bool FormatNumber(const tReportCell& cell, bool decimal_point, std::string& out)
 
 std::string Text(const char* s) { return s != nullptr ? s : ""; }
 bool HasText(const char* s) { return s != nullptr && s[0] != '\0'; }
+
+// Two text lists of the same texts in the same order.
+bool SameTexts(const tTextList* a, const tTextList* b) {
+  for (; a != nullptr && b != nullptr; a = a->next, b = b->next)
+    if (Text(a->text) != Text(b->text)) return false;
+  return a == nullptr && b == nullptr;
+}
 
 std::string EscapeLatex(const char* s) {
   std::string out;
@@ -294,32 +303,58 @@ bool WriteCsv(const tReport& r, const tTextList* labels, std::string& out) {
     }
   }
   if (r.content & RCF_TABLES) {
+    // Each table's rows, its heading row included, carry the same number of
+    // fields, separated by ";" with none after the last, so that a reader
+    // sees one set of columns.  A continuation with its table's headings
+    // adds its rows under the heading row already written; a table with
+    // neither a title shown nor rows writes no heading row that would stand
+    // for nothing (as the other formats write none without cells).
+    const tTextList* written_headings = nullptr;
     for (const tReportTable* t = &r.table; t != nullptr; t = t->next) {
-      if (HasText(t->title) && t->noTitle == 0) out += "\n" + EscapeCsv(t->title) + "\n";
+      const bool titled = HasText(t->title) && t->noTitle == 0;
+      if (titled) out += "\n" + EscapeCsv(t->title) + "\n";
+      std::vector<std::string> heading_row;
       for (const tTextList* h = t->headings; h != nullptr; h = h->next)
-        out += EscapeCsv(h->text) + (h->next != nullptr ? ";" : "\n");
+        heading_row.push_back(EscapeCsv(h->text));
+      std::vector<std::vector<std::string>> rows;
       const tTextList* row_label = t->rowLabels;
       for (long row = 0; t->cells != nullptr && row < t->rows; ++row) {
+        std::vector<std::string> fields;
         if (row_label != nullptr) {
-          out += EscapeCsv(row_label->text) + ";";
+          fields.push_back(EscapeCsv(row_label->text));
           row_label = row_label->next;
         }
         for (long col = 0; col < t->columns; ++col) {
           const tReportCell& c = CellAt(*t, row, col);
-          if (c.type == RCT_BLANK || c.type == RCT_NONE) {
-            out += ";";
-          } else if (c.type == RCT_TEXT) {
-            out += EscapeCsv(c.text) + ";";
+          std::string field;
+          if (c.type == RCT_TEXT) {
+            field = EscapeCsv(c.text);
           } else if (IsNumberType(c.type)) {
-            std::string number;
-            if (!FormatNumber(c, r.decimalPoint != 0, number)) return false;
-            out += number + ";";
+            if (!FormatNumber(c, r.decimalPoint != 0, field)) return false;
           } else if (c.type == RCT_INTEGER) {
-            out += std::to_string(c.integer) + ";";
+            field = std::to_string(c.integer);
           }
+          fields.push_back(field);
         }
-        out += "\n";
+        rows.push_back(fields);
       }
+      if (!titled && rows.empty()) {
+        written_headings = nullptr;  // nothing for a continuation to join
+        continue;
+      }
+      std::size_t width = heading_row.size();
+      for (const auto& fields : rows) width = std::max(width, fields.size());
+      auto line = [&](std::vector<std::string> fields) {
+        fields.resize(width);
+        // A lone empty field is quoted: an empty line reads as no field.
+        if (width == 1 && fields[0].empty()) fields[0] = "\"\"";
+        for (std::size_t i = 0; i < fields.size(); ++i) out += (i > 0 ? ";" : "") + fields[i];
+        out += "\n";
+      };
+      const bool continues = !titled && t->noTitle == 1 && SameTexts(t->headings, written_headings);
+      if (!heading_row.empty() && !continues) line(heading_row);
+      written_headings = t->headings;
+      for (const auto& fields : rows) line(fields);
     }
   }
   return true;

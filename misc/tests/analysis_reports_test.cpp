@@ -807,8 +807,8 @@ TEST_F(AnalysisReportsDataSets, BodyDimensionsFromTheKernelOrFromTheFile) {
       const std::string& row = rows[first + static_cast<std::size_t>(i)];
       char value[32];
       std::snprintf(value, sizeof value, "%.2f", list.bodyMeasIds.values[i]);
-      // (Each row ends with a separator: an empty last field.)
-      EXPECT_EQ(row, Text(At(t, i, 0)) + "|" + value + "|") << i;
+      // (As many fields as the heading row.)
+      EXPECT_EQ(row, Text(At(t, i, 0)) + "|" + value) << i;
     }
     StrFreeF2(&report_.fileName, __FILE__, __LINE__);
   }
@@ -862,11 +862,11 @@ TEST_F(AnalysisReportsDataSets, BodyDimensionsFromTheKernelOrFromTheFile) {
   ASSERT_EQ(KV_ExportReport(&report_, nullptr), 0);
   const std::vector<std::string> rows = CsvRows(temp_, csv);
   ASSERT_GE(rows.size(), 3u);
-  // (Each row ends with a separator: an empty last field.)
+  // (Each row has as many fields as the heading row.)
   EXPECT_EQ(rows[rows.size() - 3],
             "TX_KV_BodyDimensions|TX_KV_MassValue|TX_KV_LeadMeasByPercentile");
-  EXPECT_EQ(rows[rows.size() - 2], std::string(shown) + "|1754.50|50,0|");
-  EXPECT_EQ(rows[rows.size() - 1], "NoSuchMeasure|12.00|    |");
+  EXPECT_EQ(rows[rows.size() - 2], std::string(shown) + "|1754.50|50,0");
+  EXPECT_EQ(rows[rows.size() - 1], "NoSuchMeasure|12.00|    ");
 
   // Without a matching file: no rows; a file that cannot be read: 1.
   std::ofstream(adf) << "broken\n";
@@ -901,25 +901,55 @@ const std::vector<std::string> kComfortLabels = {
     "TX_KV_Buttocks", "TX_KV_LeftLeg",           "TX_KV_RightLeg",
     "TX_KV_LeftArm",  "TX_KV_RightArm"};
 
+// Each of the record's eleven values in report order: known or not.
+std::vector<bool> ReportOrderKnown(long known) {
+  std::vector<bool> v{(known & KVS_COMFORT_KNOWN_FATIGUE) != 0,
+                      (known & KVS_COMFORT_KNOWN_COMFORT) != 0,
+                      (known & KVS_COMFORT_KNOWN_HEALTH) != 0};
+  for (int i = 0; i < 8; ++i) v.push_back((known & KVS_COMFORT_KNOWN_REGION(i)) != 0);
+  return v;
+}
+
 class AnalysisReportsComfort : public AnalysisReportsKernel {
  protected:
-  // The table's column (1 current, 2 reference), checking labels and kinds.
-  std::vector<double> Column(int column) {
+  // The table's column (1 current, 2 reference) as shown: a number with
+  // six digits, or the text of a cell that is none; the labels checked and
+  // the column count (3 with a reference column, else 2).
+  std::vector<std::string> Column(int column, int columns = 3) {
     const tReportTable& t = report_.table;
     EXPECT_EQ(report_.content, RCF_TABLES);
-    EXPECT_EQ(t.columns, 3);
-    std::vector<double> values;
+    EXPECT_EQ(t.columns, columns);
+    std::vector<std::string> values;
     for (int r = 0; r < t.rows; ++r) {
       EXPECT_EQ(Text(At(t, r, 0)), kComfortLabels[static_cast<std::size_t>(r)]);
-      EXPECT_EQ(At(t, r, column).type, RCT_NUMBER) << r;
-      values.push_back(At(t, r, column).value);
+      values.push_back(At(t, r, column).type == RCT_NUMBER ? Number(At(t, r, column).value)
+                                                           : Text(At(t, r, column)));
     }
     return values;
   }
-  tComfort Kernel(long man) {
+  static std::string Number(double v) {
+    char t[40];
+    std::snprintf(t, sizeof t, "%.6g", v);
+    return t;
+  }
+  // The values a report shows for a record: the known ones as numbers, the
+  // others "no data".
+  static std::vector<std::string> Shown(const tComfort& c, long known) {
+    const std::vector<double> v = ReportOrder(c);
+    const std::vector<bool> k = ReportOrderKnown(known);
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < v.size(); ++i) out.push_back(k[i] ? Number(v[i]) : "TX_KV_NoData");
+    return out;
+  }
+  tComfort Kernel(long man, long* known) {
     tComfort c{};
-    EXPECT_EQ(KVS_CalcComfort(man, &c), KVSERR_OK);
+    EXPECT_EQ(KVS_CalcComfortKnown(man, &c, known), KVSERR_OK);
     return c;
+  }
+  int Headings() {
+    int n = 0;
+    for (const tTextList* h = report_.table.headings; h != nullptr; h = h->next) ++n;
+    return n;
   }
   void Bend(long man, const char* joint, double degrees) {
     long id = 0;
@@ -929,9 +959,10 @@ class AnalysisReportsComfort : public AnalysisReportsKernel {
   }
 };
 
-// Current values as the kernel computes them for the posture, the
-// reference 0 until one is stored and then the stored one; given records
-// replace both; the exported CSV as python reads it.
+// Current values as the kernel computes them for the posture, a value the
+// discomfort model does not compute as "no data"; no reference column
+// until a reference is stored, then the stored one; given records replace
+// both; the exported CSV as python reads it.
 TEST_F(AnalysisReportsComfort, CurrentAndReferenceValuesAgainstTheKernel) {
   const long man = Man();
   ASSERT_EQ(KVS_SetPostureModel(man, PM_FORCE), KVSERR_OK);
@@ -939,25 +970,31 @@ TEST_F(AnalysisReportsComfort, CurrentAndReferenceValuesAgainstTheKernel) {
   ASSERT_EQ(PrepareComfortReport(nullptr, &report_, 0), 0);
   ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 0);
   ASSERT_EQ(report_.table.rows, 11);
-  tComfort now = Kernel(man);
+  long known = 0;
+  tComfort now = Kernel(man, &known);
   ASSERT_EQ(now.count, 8);
-  EXPECT_EQ(Column(1), ReportOrder(now));
-  EXPECT_EQ(Column(2), std::vector<double>(11, 0.0));  // no reference stored
-  // The force model rates the legs: the report shows more than defaults.
-  EXPECT_NE(Column(1), std::vector<double>(11, 8.0));
+  // The force model rates the legs and comfort, never fatigue and health.
+  ASSERT_NE(known & KVS_COMFORT_KNOWN_REGION(4), 0);
+  ASSERT_EQ(known & KVS_COMFORT_KNOWN_FATIGUE, 0);
+  EXPECT_EQ(Column(1, 2), Shown(now, known));
+  EXPECT_EQ(Column(1, 2)[0], "TX_KV_NoData");
+  EXPECT_EQ(Headings(), 2) << "no reference stored, no reference column";
 
   // A stored reference, then another posture.
   ASSERT_EQ(KVS_SetReferenceComfort(man), KVSERR_OK);
   Bend(man, "GSR", 10);
   Bend(man, "GHUL", 40);
+  ASSERT_EQ(PrepareComfortReport(nullptr, &report_, 0), 0);
   ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 0);
-  tComfort later = Kernel(man);
+  EXPECT_EQ(Headings(), 3);
+  long laterKnown = 0;
+  tComfort later = Kernel(man, &laterKnown);
   long available = 0;
   tComfort stored{};
   ASSERT_EQ(KVS_GetReferenceComfort(man, &available, &stored), KVSERR_OK);
   ASSERT_EQ(available, 1);
-  EXPECT_EQ(Column(1), ReportOrder(later));
-  EXPECT_EQ(Column(2), ReportOrder(stored));
+  EXPECT_EQ(Column(1), Shown(later, laterKnown));
+  EXPECT_EQ(Column(2), Shown(stored, known));
   EXPECT_EQ(ReportOrder(stored), ReportOrder(now));
   EXPECT_NE(Column(1), Column(2));
 
@@ -973,26 +1010,31 @@ TEST_F(AnalysisReportsComfort, CurrentAndReferenceValuesAgainstTheKernel) {
   const std::size_t first = rows.size() - 11;
   EXPECT_EQ(rows[first - 1], "   |TX_KV_CurrentValue|TX_KV_ReferenceValue");
   const std::vector<double> a = ReportOrder(later), b = ReportOrder(stored);
-  for (std::size_t r = 0; r < 11; ++r) {
-    char expected[160];
-    std::snprintf(expected, sizeof expected, "%s|%.2f|%.2f|", kComfortLabels[r].c_str(), a[r],
-                  b[r]);
-    EXPECT_EQ(rows[first + r], expected);
-  }
+  const std::vector<bool> ka = ReportOrderKnown(laterKnown), kb = ReportOrderKnown(known);
+  auto cell = [](bool k, double v) {
+    char t[40];
+    std::snprintf(t, sizeof t, "%.2f", v);
+    return k ? std::string(t) : std::string("TX_KV_NoData");
+  };
+  for (std::size_t r = 0; r < 11; ++r)
+    EXPECT_EQ(rows[first + r],
+              kComfortLabels[r] + "|" + cell(ka[r], a[r]) + "|" + cell(kb[r], b[r]));
 
   // Given records are shown as they are; a reference without regions is 0.
   double given_regions[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   const tComfort given{8, given_regions, 9.5, 10.5, 11.5};
   const tComfort summary_only{0, nullptr, 0.25, 0.5, 0.75};
   ASSERT_EQ(KV_CreateComfortReport(&report_, &given, &summary_only), 0);
-  EXPECT_EQ(Column(1), (std::vector<double>{11.5, 10.5, 9.5, 1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(Column(2), (std::vector<double>{0.75, 0.5, 0.25, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"11.5", "10.5", "9.5", "1", "2", "3", "4", "5",
+                                                 "6", "7", "8"}));
+  EXPECT_EQ(Column(2), (std::vector<std::string>{"0.75", "0.5", "0.25", "0", "0", "0", "0", "0",
+                                                 "0", "0", "0"}));
 
   // The shipped H30 discomfort file names none of the record's values:
-  // every value stays at the default 8.0.
+  // nothing is known, and no value shows the 8.0 the kernel leaves.
   ASSERT_EQ(KVS_SetPostureModel(man, PM_H30), KVSERR_OK);
   ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, &summary_only), 0);
-  EXPECT_EQ(Column(1), std::vector<double>(11, 8.0));
+  EXPECT_EQ(Column(1), std::vector<std::string>(11, "TX_KV_NoData"));
   for (tComfort* c : {&now, &later, &stored}) MemFreeF2(&c->regions, __FILE__, __LINE__);
 }
 

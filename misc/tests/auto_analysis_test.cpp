@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -275,8 +276,9 @@ TEST_F(AutoAnalysis, JointCapacityAsHtmlAndLatex) {
 }
 
 // The comfort kind: the run's discomfort report holds the kernel's comfort
-// values of the posture (current) and no reference, as python reads the
-// file.
+// values of the posture (current), "no data" for those its discomfort model
+// does not compute, and no reference column without a reference, as python
+// reads the file.
 TEST_F(AutoAnalysis, ComfortOfTheRunAgainstTheKernel) {
   const long man = Create("Man");
   ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
@@ -290,20 +292,33 @@ TEST_F(AutoAnalysis, ComfortOfTheRunAgainstTheKernel) {
   ASSERT_EQ(KV_AutoAnaRunAll(1, 1, 0), 0);
   ASSERT_EQ(KV_AutoAnaGenResults(), 0);
   tComfort kernel{};
-  ASSERT_EQ(KVS_CalcComfort(man, &kernel), KVSERR_OK);
+  long known = 0;
+  ASSERT_EQ(KVS_CalcComfortKnown(man, &kernel, &known), KVSERR_OK);
   std::vector<double> expected{kernel.fatigue, kernel.comfort, kernel.health};
-  for (int i = 0; i < kernel.count; ++i) expected.push_back(kernel.regions[i]);
+  std::vector<bool> computed{(known & KVS_COMFORT_KNOWN_FATIGUE) != 0,
+                             (known & KVS_COMFORT_KNOWN_COMFORT) != 0,
+                             (known & KVS_COMFORT_KNOWN_HEALTH) != 0};
+  for (int i = 0; i < kernel.count; ++i) {
+    expected.push_back(kernel.regions[i]);
+    computed.push_back((known & KVS_COMFORT_KNOWN_REGION(i)) != 0);
+  }
   MemFreeF2(&kernel.regions, __FILE__, __LINE__);
+  ASSERT_FALSE(computed[0]) << "the force-based model rates no fatigue";
+  ASSERT_TRUE(computed[1]);
   const std::vector<std::string> rows = CsvRows(out + "_comfort.csv");
   ASSERT_EQ(rows.size(), expected.size() + 2);
+  EXPECT_EQ(rows[1].find("TX_KV_ReferenceValue"), std::string::npos) << rows[1];
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const std::string& row = rows[i + 2];
     const std::size_t first = row.find('|');
     ASSERT_NE(first, std::string::npos) << row;
-    const double current = std::stod(row.substr(first + 1));
-    const double reference = std::stod(row.substr(row.find('|', first + 1) + 1));
-    EXPECT_NEAR(current, expected[i], 0.005) << row;
-    EXPECT_EQ(reference, 0.0) << row;
+    EXPECT_EQ(row.find('|', first + 1), std::string::npos) << "no reference column: " << row;
+    const std::string current = row.substr(first + 1);
+    if (computed[i]) {
+      EXPECT_NEAR(std::stod(current), expected[i], 0.005) << row;
+    } else {
+      EXPECT_EQ(current, "TX_KV_NoData") << row;
+    }
   }
 }
 
@@ -327,11 +342,107 @@ TEST_F(AutoAnalysis, SingleRunWritesTheRunReportsEachTime) {
     // Unmerged: the distance report keeps its own seven columns.
     const std::vector<std::string> rows = CsvRows(out + "_dist.csv");
     bool found = false;
-    for (const std::string& r : rows) found = found || r == "d2|From|To|12.50|12.75|13.00|13.25|";
+    for (const std::string& r : rows) found = found || r == "d2|From|To|12.50|12.75|13.00|13.25";
     EXPECT_TRUE(found) << Read(out + "_dist.csv");
     EXPECT_TRUE(Exists(out + "_joints.csv"));
     EXPECT_TRUE(Exists(out + "_restri.csv"));
     EXPECT_EQ(KV_AutoAnaGetResult(RK_DISTANCE), nullptr);
+  }
+}
+
+// The restrictions as CSV, the run's own report (one task) and the merged
+// one (two tasks), as python's csv module reads them: each heading row
+// once and under its table's title (an empty table of the run's report
+// with its title and heading row, one of the merged report, which has no
+// title, not at all), and every row of a table as many fields wide as its
+// heading row.
+TEST_F(AutoAnalysis, RestrictionCsvHasEachHeadingOnceAndItsWidthInEveryRow) {
+  const long man = Create("Man");
+  ASSERT_EQ(KVS_SetActiveManikin(man), KVSERR_OK);
+  long fix = 0;
+  ASSERT_EQ(KVS_DefineFixRestri(man, "PHPT", 1, 2, 3, 0, "", 0, &fix), KVSERR_OK);
+  // The heading rows of the restriction report's tables.
+  tReport prepared{};
+  ASSERT_EQ(KV_CreateRestrictionReport(&prepared), 0);
+  ASSERT_EQ(PrepareRestrictionReport(nullptr, &prepared, 0), 0);
+  std::vector<std::vector<std::string>> headings;
+  for (const tReportTable* t : Tables(&prepared)) {
+    std::vector<std::string> h;
+    for (const tTextList* l = t->headings; l != nullptr; l = l->next) h.push_back(l->text);
+    if (!h.empty() && std::find(headings.begin(), headings.end(), h) == headings.end())
+      headings.push_back(h);
+  }
+  FreeReport(&prepared);
+  ASSERT_GE(headings.size(), 8u);
+  const std::vector<std::string>& targets = headings[0];
+  const std::vector<std::string>& limits = headings[1];
+  ASSERT_EQ(targets.front(), "TX_KV_Shortname");
+  ASSERT_EQ(limits.size(), 7u);
+  // Fields separated by the unit separator, one row a line.
+  const std::string script =
+      temp_.write("fields.py",
+                  "import csv, sys\n"
+                  "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                  "    rows = ['\\x1f'.join(r) for r in csv.reader(f, delimiter=';')]\n"
+                  "open(sys.argv[2], 'w').write('\\n'.join(rows))\n");
+  const struct {
+    int tasks;
+    long emptyHeadings;  // heading rows of the empty target section
+  } cases[] = {{1, 1}, {2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tasks);
+    KV_AutoAnaClear();
+    const std::string out = temp_.file("restri" + std::to_string(c.tasks));
+    ASSERT_EQ(KV_AutoAnaSetFilename(out.c_str(), KV_AUTOANA_OUTPUT_FILE), 0);
+    ASSERT_EQ(KV_AutoAnaSetTxtOutputFormat("Excel"), 0);
+    ASSERT_EQ(KV_AutoAnaUseRestrictions(), 0);
+    ASSERT_EQ(KV_AutoAnaSetFilename("ManA", DST_BODYMEAS), 0);
+    for (int t = 1; t <= c.tasks; ++t) {
+      ASSERT_EQ(KV_AutoAnaSetFilename(("Task" + std::to_string(t)).c_str(), DST_TASK), 0);
+      ASSERT_EQ(KV_AutoAnaRunAll(1, t, 0), 0);
+    }
+    ASSERT_EQ(KV_AutoAnaGenResults(), 0);
+    const std::string file = out + "_restri.csv";
+    const std::string rows_file = temp_.file("fields.txt");
+    ASSERT_EQ(korvel_test::RunTool({"/usr/bin/python3", script, file, rows_file}), 0);
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream in(Read(rows_file));
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> fields;
+      std::size_t from = 0;
+      for (std::size_t at; (at = line.find('\x1f', from)) != std::string::npos; from = at + 1)
+        fields.push_back(line.substr(from, at - from));
+      if (!line.empty()) fields.push_back(line.substr(from));
+      rows.push_back(fields);
+    }
+    auto count = [&](const std::vector<std::string>& h) {
+      return std::count(rows.begin(), rows.end(), h);
+    };
+    EXPECT_EQ(count(targets), c.emptyHeadings) << Read(file);
+    EXPECT_EQ(count(limits), c.emptyHeadings) << Read(file);
+    // The fixation of each task: its title, heading row and row.
+    int fixations = 0;
+    for (std::size_t r = 1; r + 1 < rows.size(); ++r)
+      if (rows[r].size() == 7 && rows[r][2] == "TX_KV_FixpointX") {
+        EXPECT_NE(rows[r - 1].front().find("TX_KV_Fixation"), std::string::npos) << Read(file);
+        EXPECT_EQ(rows[r + 1].front(), "PHPT") << Read(file);
+        ++fixations;
+      }
+    EXPECT_EQ(fixations, c.tasks) << Read(file);
+    // A heading row comes right after its table's title (one field); from
+    // it to the next empty row every row has its width.
+    std::size_t width = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::vector<std::string>& row = rows[r];
+      if (row.empty()) {
+        width = 0;
+      } else if (std::find(headings.begin(), headings.end(), row) != headings.end()) {
+        EXPECT_TRUE(r > 0 && rows[r - 1].size() == 1) << row.front() << "\n" << Read(file);
+        width = row.size();
+      } else if (width > 0) {
+        EXPECT_EQ(row.size(), width) << row.front() << "\n" << Read(file);
+      }
+    }
   }
 }
 

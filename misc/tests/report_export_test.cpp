@@ -172,8 +172,8 @@ TEST_F(ReportExport, CsvReadByPython) {
     ASSERT_EQ(KV_ExportReport(&t.report, nullptr), 0);
   }
   EXPECT_EQ(CsvRows(file),
-            "Masses\n\nSegments\nRow|Name|Mass\nr1|Man 50|12.50|\nr2|Arm|3.25|\n"
-            "Row|Name|Mass\nr3|Leg|9.125|\n\nTotals\nWhat|Count|Missing\nAll|17||");
+            "Masses\n\nSegments\nRow|Name|Mass\nr1|Man 50|12.50\nr2|Arm|3.25\n"
+            "r3|Leg|9.125\n\nTotals\nWhat|Count|Missing\nAll|17|");
 }
 
 TEST_F(ReportExport, HtmlReadByTidyAndHtmlParser) {
@@ -262,7 +262,7 @@ TEST_F(ReportExport, SpecialCharactersAreEscaped) {
   EXPECT_LT(Tidy(html), 2) << TempDir::read(dir.file("tidy.txt"));
   EXPECT_NE(HtmlCells(html).find(std::string("\n") + name + "\n"), std::string::npos);
   const std::string rows = CsvRows(csv);
-  EXPECT_NE(rows.find(std::string("r1|") + name + "|12.50|"), std::string::npos) << rows;
+  EXPECT_NE(rows.find(std::string("r1|") + name + "|12.50\n"), std::string::npos) << rows;
 }
 
 TEST_F(ReportExport, LatinOneForLatexAndHtmlUtf8ForTheOthers) {
@@ -318,7 +318,7 @@ TEST_F(ReportExport, DecimalComma) {
   const Case cases[] = {{RF_TEXT, "d.txt", "12,50"},
                         {RF_LATEX, "d.tex", "12,50 "},
                         {RF_HTML, "d.html", "<TD>12,50</TD>"},
-                        {RF_CSV, "d.csv", "12,50;"}};
+                        {RF_CSV, "d.csv", ";12,50\n"}};
   for (const Case& c : cases) {
     TableReport t(dir.file(c.file), c.format, "12.5");
     t.report.decimalPoint = 0;

@@ -5,6 +5,7 @@
 
 #include "base/memory.h"
 #include "ngkernel/flat_interface/kvs_error.h"
+#include "ngkernel/flat_interface/kvs_func_discomfort.h"
 #include "ngkernel/flat_interface/kvs_man.h"
 
 using NSKorvel::NSInterface::IDiscomfort;
@@ -57,6 +58,13 @@ double* KvsDiscomf::destination(tComfort& comfort, const std::string& name) cons
   return &comfort.regions[it - regions_.begin()];
 }
 
+long KvsDiscomf::knownBit(const tComfort& comfort, const double* value) {
+  if (value == &comfort.health) return KVS_COMFORT_KNOWN_HEALTH;
+  if (value == &comfort.comfort) return KVS_COMFORT_KNOWN_COMFORT;
+  if (value == &comfort.fatigue) return KVS_COMFORT_KNOWN_FATIGUE;
+  return KVS_COMFORT_KNOWN_REGION(value - comfort.regions);
+}
+
 void KvsDiscomf::checkRegions(const tComfort& comfort) {
   if (comfort.regions == nullptr ||
       comfort.count != static_cast<long>(getInstance().regions_.size())) {
@@ -65,15 +73,18 @@ void KvsDiscomf::checkRegions(const tComfort& comfort) {
 }
 
 void KvsDiscomf::fillDiscomfort(tComfort& comfort, const IDiscomfort& discomfort,
-                                const Manikin& manikin) const {
+                                const Manikin& manikin, long* known) const {
   checkRegions(comfort);
   for (const std::string& name : discomfort.getListOfValueNames()) {
-    if (double* value = destination(comfort, name)) *value = discomfort.getValue(name, manikin);
+    double* value = destination(comfort, name);
+    if (value == nullptr) continue;
+    *value = discomfort.getValue(name, manikin);
+    if (known != nullptr) *known |= knownBit(comfort, value);
   }
 }
 
 void KvsDiscomf::fillDiscomfort(tComfort& comfort, const IForceBasedDiscomfort& discomfort,
-                                const Manikin& manikin) const {
+                                const Manikin& manikin, long* known) const {
   checkRegions(comfort);
   // Computed first, so that a failing region leaves the record as it was.
   // A region with a joint that the installation's strength data do not
@@ -95,6 +106,7 @@ void KvsDiscomf::fillDiscomfort(tComfort& comfort, const IForceBasedDiscomfort& 
   for (const auto& [value, scaled] : values) {
     *value = scaled;
     comfort.comfort = std::max(comfort.comfort, *value);
+    if (known != nullptr) *known |= knownBit(comfort, value) | KVS_COMFORT_KNOWN_COMFORT;
   }
 }
 
@@ -118,7 +130,7 @@ void KvsMan::getReferenceComfort(tComfort& out) const {
   KvsDiscomf::copyDiscomfort(*reference_comfort_, out);
 }
 
-void KvsMan::setReferenceComfort(const tComfort& comfort) {
+void KvsMan::setReferenceComfort(const tComfort& comfort, long known) {
   if (!reference_comfort_) {
     std::unique_ptr<tComfort, ComfortRelease> stored(new tComfort);
     stored->regions = nullptr;
@@ -126,4 +138,5 @@ void KvsMan::setReferenceComfort(const tComfort& comfort) {
     reference_comfort_ = std::move(stored);
   }
   KvsDiscomf::copyDiscomfort(comfort, *reference_comfort_);
+  reference_comfort_known_ = known;
 }

@@ -35,15 +35,18 @@ class KvsDiscomf {
   void freeDiscomfort(tComfort& comfort) const;
   // Every value the evaluation names (criteria and regions) := its value
   // for the manikin; the others keep theirs.  The record needs its array
-  // of all regions (90017 otherwise, nothing written).
+  // of all regions (90017 otherwise, nothing written).  With `known`, its
+  // KVS_COMFORT_KNOWN_ bits of the values written are set.
   void fillDiscomfort(tComfort& comfort, const NSKorvel::NSInterface::IDiscomfort& discomfort,
-                      const NSKorvel::NSInterface::Manikin& manikin) const;
+                      const NSKorvel::NSInterface::Manikin& manikin, long* known = nullptr) const;
   // The three summary values := 0; every named value := 8 times its
   // evaluation, and comfort := the largest of those and 0.  A region the
-  // force analysis has no maximum-moment data for keeps its value.
+  // force analysis has no maximum-moment data for keeps its value.  With
+  // `known`, the bits of the regions written are set, and comfort's when
+  // one was (health and fatigue are never computed).
   void fillDiscomfort(tComfort& comfort,
                       const NSKorvel::NSInterface::IForceBasedDiscomfort& discomfort,
-                      const NSKorvel::NSInterface::Manikin& manikin) const;
+                      const NSKorvel::NSInterface::Manikin& manikin, long* known = nullptr) const;
   // The three summary values and the region values from `from` into `to`,
   // which keeps its own array; 90017 when the counts differ (nothing
   // written).
@@ -53,6 +56,8 @@ class KvsDiscomf {
   KvsDiscomf();
   // The record's value of that name, or null for a name it does not hold.
   double* destination(tComfort& comfort, const std::string& name) const;
+  // The KVS_COMFORT_KNOWN_ bit of a destination of the record.
+  static long knownBit(const tComfort& comfort, const double* value);
   static void checkRegions(const tComfort& comfort);
 
   std::vector<std::string> criteria_;

@@ -197,6 +197,15 @@ long KVS_GetRestrictions(long manikinId, tPelvisRestrictions* pelvis, tRestricti
                          tGripRestrictions* grips, tRestrictionList* fixes,
                          tRestrictionList* targets, tRestrictionList* limits);
 
+/* Whether the task's posture computation pre-positions the manikin:
+ * PS_PREPOSITION_ON or PS_PREPOSITION_OFF.  The task keeps it and its data
+ * set file holds it; a new task, a file written without it and a legacy
+ * task are on.  Setting it sends no change of the restrictions, so a saved
+ * task stays saved.  KVSERR_NULL_POINTER for a null result,
+ * KVSERR_INVALID_PARAMETER for another value. */
+long KVS_GetTaskPrePosition(long manikinId, long* prePosition);
+long KVS_SetTaskPrePosition(long manikinId, long prePosition);
+
 #ifdef __cplusplus
 }
 #endif

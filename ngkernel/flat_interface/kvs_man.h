@@ -76,10 +76,14 @@ class KvsMan {
   // The reference comfort of the comfort functions (none until the first
   // store).  Get: 90029 when none is stored; get and store: 90017 when the
   // records' region counts differ (nothing written).  A store replaces the
-  // values of the one before.
+  // values of the one before; `known` says which of them were computed
+  // (the KVS_COMFORT_KNOWN_ bits, all by default).
   bool hasReferenceComfort() const { return reference_comfort_ != nullptr; }
   void getReferenceComfort(tComfort& out) const;
-  void setReferenceComfort(const tComfort& comfort);
+  void setReferenceComfort(const tComfort& comfort, long known = 0x7FF);
+  long getReferenceComfortKnown() const {
+    return reference_comfort_ ? reference_comfort_known_ : 0;
+  }
 
  private:
   // Hears the kernel's changes that invalidate the body-point index.
@@ -116,6 +120,7 @@ class KvsMan {
     void operator()(tComfort* comfort) const;
   };
   std::unique_ptr<tComfort, ComfortRelease> reference_comfort_;
+  long reference_comfort_known_ = 0;
 };
 
 #endif  // KORVEL_NGKERNEL_FLAT_INTERFACE_KVS_MAN_H

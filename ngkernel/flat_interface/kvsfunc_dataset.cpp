@@ -139,7 +139,8 @@ void kvs_clamp_torso_angle_restrictions(Manikin& manikin) {
 // so their identifiers stay valid; the file-name record is put back too.
 // A legacy task replaces the manikin's restrictions; when it fails the
 // previous task (and its file-name record) comes back.  The legacy reader
-// keeps torso angles within the range itself.
+// keeps torso angles within the range itself.  The task's pre-position
+// switch comes with it.
 void loadLegacyTask(Manikin& manikin, const std::string& directory, const std::string& stem,
                     const std::string& record) {
   std::string name;
@@ -155,6 +156,10 @@ void loadLegacyTask(Manikin& manikin, const std::string& directory, const std::s
     manikin.setTaskFileName(recordText(name, state));
     throw;
   }
+  // A legacy file knows no pre-position switch: the default, as for a
+  // model file written without it.
+  if (NSCommonCode::NSPosturePrediction::RestrSet* set = manikin.getTask().getObject())
+    set->setPrePosition(true);
   manikin.setTaskFileName(record);
 }
 

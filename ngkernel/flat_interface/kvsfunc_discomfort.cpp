@@ -30,17 +30,17 @@ struct ComfortGuard {
 // the manikin's posture model: the force-based one for "kraft", else that
 // model's own.  90018 for a manikin without posture model and a model
 // without discomfort evaluation.
-void kvs_fill_comfort(tComfort& comfort, const Manikin& manikin) {
+void kvs_fill_comfort(tComfort& comfort, const Manikin& manikin, long* known = nullptr) {
   const std::string model = manikin.getPostureModel();
   if (model.empty()) RAISE(INVALID_POSTURE_MODEL);
   if (model == NSKorvel::NSInterface::EnumMapping::instance().mapPostureModel(PM_FORCE)) {
     const IForceBasedDiscomfort discomfort;
-    discomf().fillDiscomfort(comfort, discomfort, manikin);
+    discomf().fillDiscomfort(comfort, discomfort, manikin, known);
     return;
   }
   const IDiscomfort discomfort(model);
   if (!discomfort.isValid()) RAISE(INVALID_POSTURE_MODEL);
-  discomf().fillDiscomfort(comfort, discomfort, manikin);
+  discomf().fillDiscomfort(comfort, discomfort, manikin, known);
 }
 
 }  // namespace
@@ -55,6 +55,19 @@ extern "C" long KVS_CalcComfort(long manikinId, tComfort* comfort) {
   });
 }
 
+extern "C" long KVS_CalcComfortKnown(long manikinId, tComfort* comfort, long* known) {
+  return kvsFrame("KVS_CalcComfortKnown", [&] {
+    kvsCheckPointers(comfort, known);
+    *known = 0;
+    discomf().initDiscomfort(*comfort, true, KvsDiscomf::getDiscomfortDefaultValue());
+    KvsInterf& registry = KvsInterf::getInstance();
+    registry.checkInitFlag(true);
+    long computed = 0;
+    kvs_fill_comfort(*comfort, registry.getKvsManikin(manikinId).getManikin(), &computed);
+    *known = computed;
+  });
+}
+
 extern "C" long KVS_SetReferenceComfort(long manikinId) {
   return kvsFrame("KVS_SetReferenceComfort", [&] {
     tComfort comfort;
@@ -63,14 +76,21 @@ extern "C" long KVS_SetReferenceComfort(long manikinId) {
     KvsInterf& registry = KvsInterf::getInstance();
     registry.checkInitFlag(true);
     KvsMan& record = registry.getKvsManikin(manikinId);
-    kvs_fill_comfort(comfort, record.getManikin());
-    record.setReferenceComfort(comfort);
+    long known = 0;
+    kvs_fill_comfort(comfort, record.getManikin(), &known);
+    record.setReferenceComfort(comfort, known);
   });
 }
 
-extern "C" long KVS_GetReferenceComfort(long manikinId, long* available, tComfort* comfort) {
-  return kvsFrame("KVS_GetReferenceComfort", [&] {
+namespace {
+
+// The stored reference into the record; with `known`, which of its values
+// were computed.
+long getReference(const char* name, long manikinId, long* available, tComfort* comfort,
+                  long* known) {
+  return kvsFrame(name, [&] {
     kvsCheckPointers(available, comfort);
+    if (known != nullptr) *known = 0;
     *available = 0;
     discomf().initDiscomfort(*comfort, false, 0.0);
     KvsInterf& registry = KvsInterf::getInstance();
@@ -87,5 +107,18 @@ extern "C" long KVS_GetReferenceComfort(long manikinId, long* available, tComfor
     }
     *comfort = copy;
     *available = 1;
+    if (known != nullptr) *known = record.getReferenceComfortKnown();
   });
+}
+
+}  // namespace
+
+extern "C" long KVS_GetReferenceComfort(long manikinId, long* available, tComfort* comfort) {
+  return getReference("KVS_GetReferenceComfort", manikinId, available, comfort, nullptr);
+}
+
+extern "C" long KVS_GetReferenceComfortKnown(long manikinId, long* available, tComfort* comfort,
+                                             long* known) {
+  if (known == nullptr) return KVSERR_NULL_POINTER;
+  return getReference("KVS_GetReferenceComfortKnown", manikinId, available, comfort, known);
 }

@@ -377,6 +377,25 @@ extern "C" long KVS_DelAllRestrictions(long manikinId) {
                   [&] { changingManikinOf(manikinId).deleteAllRestrictions(); });
 }
 
+extern "C" long KVS_GetTaskPrePosition(long manikinId, long* prePosition) {
+  return kvsFrame("KVS_GetTaskPrePosition", [&] {
+    kvsCheckPointers(prePosition);
+    const Task task = manikinOf(manikinId).getTask();
+    if (!task.isValid()) RAISE(MANIKIN_ATTRIBUTE_MISSING);
+    *prePosition = task.getObject()->getPrePosition() ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF;
+  });
+}
+
+extern "C" long KVS_SetTaskPrePosition(long manikinId, long prePosition) {
+  return kvsFrame("KVS_SetTaskPrePosition", [&] {
+    if (prePosition != PS_PREPOSITION_ON && prePosition != PS_PREPOSITION_OFF)
+      RAISE(INVALID_PARAMETER);
+    const Task task = manikinOf(manikinId).getTask();
+    if (!task.isValid()) RAISE(MANIKIN_ATTRIBUTE_MISSING);
+    task.getObject()->setPrePosition(prePosition == PS_PREPOSITION_ON);
+  });
+}
+
 extern "C" long KVS_GetNumRestrictions(long manikinId, long restrictionType, long* count,
                                        long* countPlusOne) {
   return kvsFrame("KVS_GetNumRestrictions", [&] {

@@ -1558,15 +1558,16 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheAngleAnalysis) {
 
 // The comfort window: the bars of the active manikin's comfort values in
 // the negative colour beside their labels.
+// The shipped discomfort definitions compute none of the window's values
+// for the Man: each reads "no data" and has no bar (the placeholder 8.0
+// drew a full one).
 TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheComfortWindow) {
   auto bar = [](const unsigned char* p) { return p[0] == 200 && p[1] == 40 && p[2] == 40; };
   OpenFromTheMenu(
       "ME_Analysis", "MI_ComfortAnalysis", "Comfort",
-      [bar](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        return s.Count(w, bar) > 100 && s.Count(w, Dark) > 300;
-      },
+      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 300; },
       [bar](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        EXPECT_GT(s.Count(w, bar), 100) << "bars of the comfort values";
+        EXPECT_EQ(s.Count(w, bar), 0) << "no bar for a value nothing computes";
         EXPECT_GT(s.Count(w, Grey), w.width * w.height / 4);
       });
 }
@@ -1720,8 +1721,10 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensThePosturePreferenceRating) {
           return p[0] == 0 && p[1] == 120 && p[2] == 215;
         };
         EXPECT_GT(s.Count(w, gauge), 100 * 20) << "the gauges of the rated regions in their blue";
-        // The regions' colour strips: the Man's standing posture rates the
-        // legs near their limits (red), the head and neck near its optimum.
+        // The regions' colour strips, as long as their gauges: the Man's
+        // standing posture rates the legs near their limits (long red
+        // strips), the head and neck at its optimum (0 %: no strip, where
+        // a full green one read as a full bar).
         const auto red = [](const unsigned char* p) {
           return p[0] > 240 && p[1] < 30 && p[2] < 30;
         };
@@ -1729,7 +1732,7 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensThePosturePreferenceRating) {
           return p[0] < 30 && p[1] > 240 && p[2] < 30;
         };
         EXPECT_GT(s.Count(w, red), 100 * 4) << "a strip in the colour of a high rating";
-        EXPECT_GT(s.Count(w, green), 100 * 4) << "a strip in the colour of a low rating";
+        EXPECT_LT(s.Count(w, green), 100 * 4) << "no full strip for a rating of 0 %";
       });
 }
 

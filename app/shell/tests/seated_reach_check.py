@@ -189,10 +189,13 @@ def main():
     # The skeleton points are the coordinate report's first table.
     points = compare("point", read_csv(report("coords", "csv")), expected["points"], 2)
     # The value rows (the heading row names the columns).
-    comfort_rows = [r for r in read_csv(report("comfort", "csv")) if len(r) >= 2 and number(r[1])]
+    # A value the study could not compute (null) reads "no data".
+    comfort_rows = [r for r in read_csv(report("comfort", "csv"))
+                    if len(r) >= 2 and (number(r[1]) or r[1] == "no data")]
     got = [r[1] for r in comfort_rows]
     want = expected["comfort"]
-    if len(got) != len(want) or not all(agrees(c, v) for c, v in zip(got, want)):
+    if len(got) != len(want) or not all(
+            c == "no data" if v is None else agrees(c, v) for c, v in zip(got, want)):
         faults.append("comfort: report %s, direct %s" % (got, expected["comfort"]))
     if joints < 50 or points < 50:
         faults.append("only %d joints and %d points compared" % (joints, points))

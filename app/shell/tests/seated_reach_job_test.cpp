@@ -74,7 +74,10 @@ std::string ExpectedJson(const korvel_test::SeatedReachResult& r) {
     json += (i ? ", \"" : "\"") + r.pointNames[i] + "\": [" + Exact(r.points[i].x) + ", " +
             Exact(r.points[i].y) + ", " + Exact(r.points[i].z) + "]";
   json += "}, \"comfort\": [";
-  for (std::size_t i = 0; i < r.comfort.size(); ++i) json += (i ? ", " : "") + Exact(r.comfort[i]);
+  // A value nothing computes is null: the report says "no data".
+  for (std::size_t i = 0; i < r.comfort.size(); ++i)
+    json += (i ? ", " : "") +
+            (i < r.comfortKnown.size() && r.comfortKnown[i] ? Exact(r.comfort[i]) : "null");
   return json + "]}\n";
 }
 

@@ -151,6 +151,13 @@ TEST_F(KvsComfortTest, ProbabilityModelsFillTheValuesTheyName) {
   ASSERT_EQ(KVS_CalcComfort(id_, &c), KVSERR_OK);
   EXPECT_EQ(Values(c), std::vector<double>(11, kDefault));
   MemFreeF2(&c.regions, __FILE__, __LINE__);
+  // None of those 8.0 values is known: nothing computed them.
+  long known = -1;
+  ASSERT_EQ(KVS_CalcComfortKnown(id_, &c, &known), KVSERR_OK);
+  EXPECT_EQ(known, 0);
+  EXPECT_EQ(Values(c), std::vector<double>(11, kDefault));
+  MemFreeF2(&c.regions, __FILE__, __LINE__);
+  EXPECT_EQ(KVS_CalcComfortKnown(id_, &c, nullptr), KVSERR_NULL_POINTER);
 
   // The installation with a discomfort directory of our own.
   const std::string dir = temp_.path() + "/discomfort";
@@ -183,6 +190,20 @@ TEST_F(KvsComfortTest, ProbabilityModelsFillTheValuesTheyName) {
   expected[9] = 1.5;   // comfort
   EXPECT_EQ(Values(c), expected);
   MemFreeF2(&c.regions, __FILE__, __LINE__);
+  // Known are exactly the values the file names.
+  ASSERT_EQ(KVS_CalcComfortKnown(id_, &c, &known), KVSERR_OK);
+  EXPECT_EQ(Values(c), expected);
+  EXPECT_EQ(known, KVS_COMFORT_KNOWN_REGION(0) | KVS_COMFORT_KNOWN_REGION(6) |
+                       KVS_COMFORT_KNOWN_HEALTH | KVS_COMFORT_KNOWN_COMFORT);
+  MemFreeF2(&c.regions, __FILE__, __LINE__);
+  // A reference stored from them knows the same.
+  ASSERT_EQ(KVS_SetReferenceComfort(id_), KVSERR_OK);
+  long available = 0, referenceKnown = -1;
+  ASSERT_EQ(KVS_GetReferenceComfortKnown(id_, &available, &c, &referenceKnown), KVSERR_OK);
+  EXPECT_EQ(available, 1);
+  EXPECT_EQ(referenceKnown, known);
+  EXPECT_EQ(Values(c), expected);
+  MemFreeF2(&c.regions, __FILE__, __LINE__);
   NSKorvel::Discomfort::resetInstance();
   NSModelFoundation::PathMap::reset();
 }
@@ -194,8 +215,12 @@ TEST_F(KvsComfortTest, ForceBasedComfortIsEightTimesTheRegionLoads) {
   const t3DAngle bent{0, 60, 0};
   ASSERT_EQ(KVS_MoveJoint(id_, Joint("GSR"), &bent, AM_ABSOLUTE), KVSERR_OK);
   tComfort c;
-  ASSERT_EQ(KVS_CalcComfort(id_, &c), KVSERR_OK);
+  long known = -1;
+  ASSERT_EQ(KVS_CalcComfortKnown(id_, &c, &known), KVSERR_OK);
   ASSERT_EQ(c.count, 8);
+  // Health and fatigue the force-based model never computes.
+  EXPECT_EQ(known & (KVS_COMFORT_KNOWN_HEALTH | KVS_COMFORT_KNOWN_FATIGUE), 0);
+  EXPECT_NE(known & KVS_COMFORT_KNOWN_COMFORT, 0);
   const NSKorvel::ForceBasedDiscomfort kernel;
   const auto& man = *Facade(id_).getObject();
   double largest = 0;
@@ -210,8 +235,10 @@ TEST_F(KvsComfortTest, ForceBasedComfortIsEightTimesTheRegionLoads) {
     } catch (const NSModelFoundation::BaseException&) {
       // No strength data for a joint of the region: not rated.
       EXPECT_EQ(c.regions[i], kDefault) << region;
+      EXPECT_EQ(known & KVS_COMFORT_KNOWN_REGION(i), 0) << region;
       continue;
     }
+    EXPECT_NE(known & KVS_COMFORT_KNOWN_REGION(i), 0) << region;
     ++rated;
     EXPECT_DOUBLE_EQ(c.regions[i], 8.0 * value) << region;
     largest = std::max(largest, c.regions[i]);
@@ -232,6 +259,9 @@ TEST_F(KvsComfortTest, ReferenceComfortIsStoredAndReplaced) {
   tComfort c{5, reinterpret_cast<double*>(&available), 1, 1, 1};
   ASSERT_EQ(KVS_GetReferenceComfort(id_, &available, &c), KVSERR_OK);
   EXPECT_EQ(available, 0);
+  long known = -1;
+  ASSERT_EQ(KVS_GetReferenceComfortKnown(id_, &available, &c, &known), KVSERR_OK);
+  EXPECT_EQ(known, 0) << "no reference, nothing known";
   EXPECT_EQ(c.count, 0);
   EXPECT_EQ(c.regions, nullptr);
   EXPECT_EQ(c.comfort, 0.0);

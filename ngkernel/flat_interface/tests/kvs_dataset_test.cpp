@@ -389,6 +389,59 @@ TEST_F(KvsDataSetSaveTest, TasksComeBackClampedAndAFailedLoadKeepsTheTask) {
   }
 }
 
+// The task keeps whether its posture is computed with pre-positioning: the
+// saved file holds it (read back by a bare DOM parser), a load brings it
+// back, and a file written before it was kept reads as on.  Setting it
+// leaves a saved task saved.
+TEST_F(KvsDataSetSaveTest, TheTaskKeepsItsPrePositionSwitch) {
+  auto switched = [](long id) {
+    long mode = -1;
+    EXPECT_EQ(KVS_GetTaskPrePosition(id, &mode), KVSERR_OK);
+    return mode;
+  };
+  EXPECT_EQ(switched(id_), PS_PREPOSITION_ON) << "a new task pre-positions";
+  EXPECT_EQ(KVS_SetTaskPrePosition(id_, 1), KVSERR_INVALID_PARAMETER);
+  EXPECT_EQ(KVS_GetTaskPrePosition(id_, nullptr), KVSERR_NULL_POINTER);
+  EXPECT_NE(KVS_SetTaskPrePosition(9999, PS_PREPOSITION_OFF), KVSERR_OK);
+  Facade(id_).createBalanceRestriction(NSKorvel::NSInterface::IBalanceRestriction::BOTH_FEET, "");
+  const std::string task = File("off.task");
+  ASSERT_EQ(KVS_SetTaskPrePosition(id_, PS_PREPOSITION_OFF), KVSERR_OK);
+  ASSERT_EQ(KVS_SaveDataSet(id_, task.c_str(), DST_TASK), KVSERR_OK);
+  ASSERT_EQ(KVS_SetTaskPrePosition(id_, PS_PREPOSITION_OFF), KVSERR_OK);
+  EXPECT_EQ(State(id_, DST_TASK), std::make_pair(static_cast<long>(DSS_SAVED), task));
+  const std::string text = PlainText(task);
+  {
+    korvel_test::XmlDocument xml(text);
+    const auto sets = Elements(xml, "BRestrSet");
+    ASSERT_EQ(sets.size(), 1u) << text;
+    EXPECT_EQ(sets[0].count("PrePosition") ? sets[0].at("PrePosition") : "(none)", "0");
+    EXPECT_EQ(Elements(xml, "MBalanceRestriction").size(), 1u);
+  }
+  ASSERT_EQ(switched(other_), PS_PREPOSITION_ON);
+  ASSERT_EQ(KVS_LoadDataSet(other_, task.c_str(), DST_TASK), KVSERR_OK);
+  EXPECT_EQ(switched(other_), PS_PREPOSITION_OFF);
+  EXPECT_EQ(Facade(other_).getTask().getNumOfRestrictions(), 1);
+
+  // The same task as a file of before: no attribute, read as on.
+  std::string old = text;
+  const std::string attribute = " PrePosition=\"0\"";
+  const std::size_t at = old.find(attribute);
+  ASSERT_NE(at, std::string::npos) << old;
+  old.erase(at, attribute.size());
+  const std::string before = File("before.task");
+  std::ofstream(before) << old;
+  ASSERT_EQ(KVS_LoadDataSet(other_, before.c_str(), DST_TASK), KVSERR_OK);
+  EXPECT_EQ(switched(other_), PS_PREPOSITION_ON);
+  EXPECT_EQ(Facade(other_).getTask().getNumOfRestrictions(), 1);
+
+  // A file that cannot be read keeps the switch with the task.
+  ASSERT_EQ(KVS_SetTaskPrePosition(other_, PS_PREPOSITION_OFF), KVSERR_OK);
+  const std::string garbage = File("garbage.task");
+  std::ofstream(garbage) << "<KORVELModelNode><BRestrSet PrePosition=\"1\">";
+  EXPECT_NE(KVS_LoadDataSet(other_, garbage.c_str(), DST_TASK), KVSERR_OK);
+  EXPECT_EQ(switched(other_), PS_PREPOSITION_OFF);
+}
+
 TEST_F(KvsDataSetSaveTest, SkinPointsComeBackAndTheModeDecidesTheReset) {
   const std::vector<ISkinPoint> points = SkinPoints(id_);
   ASSERT_GT(points.size(), 3u);

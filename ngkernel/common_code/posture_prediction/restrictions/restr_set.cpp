@@ -26,6 +26,7 @@ using NSModelFoundation::IModelNode;
 using NSModelFoundation::OModelNode;
 
 const ChangeId RestrSet::kRestrictionsChanged("Restrictions have changed");
+const char* const RestrSet::kPrePositionAttribute = "PrePosition";
 
 namespace {
 
@@ -103,11 +104,14 @@ RestrSet* RestrSet::clone() const {
 
 void RestrSet::save(OModelNode& node, OModelNode::SaveType type, bool) const {
   OModelNode own = node.createChild(getClassName(), type);
+  own.setAttribute(kPrePositionAttribute, pre_position_ ? 1 : 0);
   for (const Restriction* r : restrictions_) r->save(own, OModelNode::Member, true);
 }
 
 void RestrSet::restore(const IModelNode& node) {
   deleteAll();
+  pre_position_ = !node.attributeExists(kPrePositionAttribute) ||
+                  node.getIntAttribute(kPrePositionAttribute) != 0;
   const NSModelFoundation::SaveRestoreRegistry& registry =
       NSModelFoundation::SaveRestoreRegistry::getInstance();
   for (const IModelNode& member : node.getMemberNodes()) {
@@ -147,11 +151,13 @@ void RestrSet::restoreOrKeep(const IModelNode& node) {
   // neither sees nor deletes them.
   Restrictions previous;
   previous.swap(restrictions_);
+  const bool pre_position = pre_position_;
   try {
     restore(node);
   } catch (...) {
     deleteAll();
     restrictions_.swap(previous);
+    pre_position_ = pre_position;
     // Forwarding may have been switched while they were outside the list
     // (a listener leaving on the change restore sent).
     for (Restriction* r : restrictions_) {

@@ -56,18 +56,22 @@ class RestrSet : public NSModelFoundation::Storable,
   // Not provided: writes the not-implemented line and returns null.
   RestrSet* clone() const;
 
-  // Child "RestrSet" (save type `type`) with every restriction as a member,
-  // in list order.
+  // Child "RestrSet" (save type `type`) with the pre-position switch as its
+  // attribute "PrePosition" (1 or 0) and every restriction as a member, in
+  // list order.
   void save(NSModelFoundation::OModelNode& node, NSModelFoundation::OModelNode::SaveType type,
             bool qualified) const override;
   // Replaces the restrictions (deleting the old ones) by those of the member
   // elements of `node` that can be created and are restrictions, binds them
-  // and sends kRestrictionsChanged.
+  // and sends kRestrictionsChanged.  The pre-position switch takes the
+  // node's "PrePosition" (any integer but 0 is on); a node without it, as
+  // files written before the switch was kept, reads as on.
   void restore(const NSModelFoundation::IModelNode& node) override;
   // As restore, but all or nothing: when restoring throws, the restrictions
   // restored so far are deleted, the ones the set held before are put back
-  // (the same objects in the same order, bound as they were),
-  // kRestrictionsChanged is sent and the exception passed on.  Otherwise
+  // (the same objects in the same order, bound as they were) with the
+  // pre-position switch they had, kRestrictionsChanged is sent and the
+  // exception passed on.  Otherwise
   // the previous restrictions are deleted.
   void restoreOrKeep(const NSModelFoundation::IModelNode& node);
 
@@ -91,6 +95,14 @@ class RestrSet : public NSModelFoundation::Storable,
   const_iterator begin() const { return const_iterator(restrictions_.begin()); }
   const_iterator end() const { return const_iterator(restrictions_.end()); }
   std::size_t size() const { return restrictions_.size(); }
+
+  // Whether a posture computation of this task starts by pre-positioning
+  // the manikin (the choice the task was last computed or saved with).  On
+  // for a new set.  Not a restriction: changing it sends nothing.
+  bool getPrePosition() const { return pre_position_; }
+  void setPrePosition(bool on) { pre_position_ = on; }
+  // The attribute of the saved set that holds it.
+  static const char* const kPrePositionAttribute;
 
   void receiveMsg(const NSModelFoundation::ChangeSender& sender,
                   const NSModelFoundation::Change& change) override;
@@ -121,6 +133,7 @@ class RestrSet : public NSModelFoundation::Storable,
 
   Restrictions restrictions_;
   NSModelFoundation::BasicManikin* manikin_ = nullptr;
+  bool pre_position_ = true;
 };
 
 }  // namespace NSPosturePrediction

@@ -308,7 +308,8 @@ TEST_F(RestrSetTest, SavesAndRestoresThroughModelFiles) {
   set.addRestriction(trunk);
 
   const std::string plain = SaveToString(set, ModelFile::Plain);
-  EXPECT_NE(plain.find("<BRestrSet>"), std::string::npos) << plain;
+  // A new set pre-positions, and says so.
+  EXPECT_NE(plain.find("<BRestrSet PrePosition=\"1\">"), std::string::npos) << plain;
   EXPECT_NE(plain.find("<MFixedPointRestriction"), std::string::npos);
   EXPECT_NE(plain.find("<BBodyObjectDepRestriction-BodyPoint- BodyObjectName=\"Trunk\""),
             std::string::npos);
