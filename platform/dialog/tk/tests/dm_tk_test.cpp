@@ -1067,10 +1067,11 @@ TEST_F(TkLayoutTest, WindowGrowsToItsContentAndScrollsBeyondTheScreen) {
   EXPECT_LE(box[1] + box[3], 768);
   EXPECT_EQ(Tk("winfo ismapped " + huge + ".vsb"), "1");
   EXPECT_EQ(Tk("winfo ismapped " + huge + ".hsb"), "1");
-  // Made larger by hand, the window keeps its layout: the content fills it.
+  // Made larger by hand, the window keeps its layout: the content fills it,
+  // above the row of its command buttons.
   Tk("wm geometry " + small + " 700x300; update");
   EXPECT_EQ(Num("winfo width " + small + ".sc.b"), 700);
-  EXPECT_EQ(Num("winfo height " + small + ".sc.b"), 300);
+  EXPECT_EQ(Num("winfo height " + small + ".sc.b") + Num("winfo height " + small + ".foot"), 300);
 }
 
 TEST_F(TkLayoutTest, NewWindowsCascadeNearTheMainWindowInsideTheScreen) {
