@@ -1286,6 +1286,12 @@ void ShowWindow(DM_ID id, const Widget& w) {
       owner = OwnerOf(id);
       if (owner) Eval({"wm", "transient", w.path, owner->path});
       v.placed.erase(id);
+    } else if (opening && v.mainWindow && v.mainWindow != id && Flag(v.mainWindow, DMA_visible)) {
+      // The other windows stay over the main window: a click into the
+      // workspace in its body (a pick) does not bury the window that asked
+      // for it.
+      if (const Widget* main = WidgetOf(v.mainWindow))
+        Eval({"wm", "transient", w.path, main->path});
     }
     if (opening) {
       FitWindow(id, true);
