@@ -683,8 +683,9 @@ void ConfigureColour(DM_ID id, const Widget& w) {
   }
   const std::string bg = Colour(id, DMA_bgc);
   if (bg.empty() || w.cls == DMC_optionmenu) return;
-  if (w.cls == DMC_window || w.cls == DMC_groupbox || w.cls == DMC_canvas || labelled ||
-      w.cls == DMC_listbox || w.cls == DMC_edittext)
+  // A canvas's frame keeps no background: the display draws it.
+  if (w.cls == DMC_window || w.cls == DMC_groupbox || labelled || w.cls == DMC_listbox ||
+      w.cls == DMC_edittext)
     Eval({w.path, "configure", "-background", bg});
   if (w.cls == DMC_window) {
     Eval({w.path + ".sc", "configure", "-background", bg});
@@ -1451,13 +1452,16 @@ void Build(DM_ID id, const std::string& parentPath) {
       Eval({"frame", path}, &ok);
       break;
     case DMC_canvas: {
-      // A visual that GLX can draw into, where the display offers one.
+      // A visual that GLX can draw into, where the display offers one.  The
+      // frame has no background: Tk would paint it over the whole frame
+      // once an uncovering (a window closed over it) has shown the picture
+      // again, and the canvas would stay blank until the display drew anew.
       if (v.glxVisual)
-        Eval({"frame", path, "-background", "black", "-takefocus", "1", "-visual",
+        Eval({"frame", path, "-background", "", "-takefocus", "1", "-visual",
               Num(static_cast<std::int64_t>(v.glxVisual)), "-colormap", "new"},
              &ok);
       if (!v.glxVisual || !ok)
-        Eval({"frame", path, "-background", "black", "-takefocus", "1"}, &ok);
+        Eval({"frame", path, "-background", "", "-takefocus", "1"}, &ok);
       const std::string m = "::dmtk::canvas " + sid + " ";
       auto bindMouse = [&](const std::string& event, DM_UInt message) {
         Script("bind " + path + " " + event + " {" + m + Num(message) + " %s %x %y %b}");

@@ -290,7 +290,9 @@ TEST_F(TkViewTest, WindowAppearsWithTheModelsObjects) {
   EXPECT_EQ(Tk(W("W_Main.OM_Choice") + " cget -values"), "a b");
   EXPECT_EQ(Tk(W("W_Main.TF_Table") + ".c2_2 get"), "d");
   EXPECT_EQ(Tk("winfo class " + W("W_Main.C_Area")), "Frame");
-  EXPECT_EQ(Tk(W("W_Main.C_Area") + " cget -background"), "#0080ff");
+  // The display draws the canvas's background (its colour reaches the
+  // display through the model): the frame paints none of its own.
+  EXPECT_EQ(Tk(W("W_Main.C_Area") + " cget -background"), "");
   const std::string bar = Tk(W("W_Main") + " cget -menu");
   EXPECT_EQ(Tk(bar + " entrycget 0 -label"), "File");
   EXPECT_EQ(Tk(bar + ".m" + std::to_string(Id("W_Main.ME_File")) + " entrycget 0 -label"), "Quit");
@@ -453,6 +455,35 @@ TEST_F(TkViewTest, CanvasShowsTheDisplaysDrawing) {
   const std::vector<int> q = Pixel(frame, 119, 79);
   ASSERT_EQ(q.size(), 3u);
   EXPECT_EQ(q[0], 255);
+}
+
+// A window that covered the canvas and went leaves the picture whole: the
+// frame paints no background of its own over it once the uncovering has
+// shown the picture again (the display draws anew only later, when the
+// model's loop runs).
+TEST_F(TkViewTest, CanvasKeepsItsPictureWhenUncovered) {
+  void* data = nullptr;
+  ASSERT_TRUE(DM_GetToolkitData(Id("W_Main.C_Area"), DMA_WinHandle, &data));
+  auto* native = static_cast<KglWindow*>(static_cast<DM_ToolkitWindow*>(data)->native);
+  ASSERT_NE(native, nullptr);
+  KglContext* context = kglCreateContext();
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(kglMakeCurrent(native, context), KGL_OK);
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_EQ(kglSwapBuffers(native), KGL_OK);
+  kglMakeCurrent(nullptr, nullptr);
+  kglDeleteContext(context);
+  DMTk_Update();
+  const std::string area = W("W_Main.C_Area");
+  const int whole = std::stoi(Tk("winfo width " + area)) * std::stoi(Tk("winfo height " + area));
+  ASSERT_EQ(CountColour(area, 0, 255, 0), whole);
+  // A window of its own over a corner of the canvas, then gone.
+  Tk("toplevel .cover -background white; wm overrideredirect .cover 1; wm geometry .cover 40x30+" +
+     Tk("winfo rootx " + area) + "+" + Tk("winfo rooty " + area) + "; update");
+  Tk("destroy .cover");
+  for (int k = 0; k < 5; ++k) DMTk_Update();
+  EXPECT_EQ(CountColour(area, 0, 255, 0), whole);
 }
 
 // A rubber band inverted in the front buffer, with no swap, shows in the
