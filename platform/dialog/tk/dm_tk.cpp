@@ -1151,8 +1151,9 @@ std::set<DM_ID> FootButtons(DM_ID window) {
     if (Class(c) == DMC_menu || Class(c) == DMC_menuitem ||
         (byPixels && Class(c) != DMC_pushbutton))
       continue;
-    // A group box of push buttons alone is a row of command buttons too.
-    bool row = Class(c) == DMC_groupbox && !Children(c).empty();
+    // A group box of push buttons alone is a row of command buttons too,
+    // unless it has a title: then it is a section of the content.
+    bool row = Class(c) == DMC_groupbox && !Children(c).empty() && Str(c, DMA_text).empty();
     for (DM_ID b : row ? Children(c) : std::vector<DM_ID>())
       row = row && Class(b) == DMC_pushbutton;
     if ((Class(c) != DMC_pushbutton && !row) || byPixels) break;
