@@ -248,6 +248,14 @@ proc ::dmtk::fit {w args} {
   if {[::winfo manager $w.foot] eq "grid"} {
     set H [::expr {$H - [::winfo reqheight $w.foot]}]
   }
+  if {[::info exists ::dmtk::hosting($w)]} {
+    # A window holding another in its body: the body takes the size the
+    # window is given, and the window in it shrinks and grows with it.
+    ::grid remove $w.vsb $w.hsb
+    $w.sc itemconfigure body -width $W -height [::expr {max($H, 1)}]
+    $w.sc configure -scrollregion [::list 0 0 $W $H]
+    return
+  }
   set sv [::winfo reqwidth $w.vsb]
   set sh [::winfo reqheight $w.hsb]
   set needH [::expr {$rw > $W}]
@@ -1231,6 +1239,7 @@ bool Embed(DM_ID id, const Widget& w) {
     Eval({"pack", w.path, "-in", h->path, "-fill", "both", "-expand", "1"});
     Eval({"raise", w.path});
     v.embedded[id] = host;
+    Tcl_SetVar2(v.interp, "::dmtk::hosting", hw->path.c_str(), "1", TCL_GLOBAL_ONLY);
     SetTitle(id, w);
     Script("update idletasks");
     const std::string inner = Inner(w);
@@ -1304,7 +1313,10 @@ void ShowWindow(DM_ID id, const Widget& w) {
     Eval({"wm", "deiconify", w.path});
     Eval({"raise", w.path});
     if (DM_ModalWindow() != id) v.lastShown = id;
-  } else if (v.embedded.erase(id)) {
+  } else if (const auto e = v.embedded.find(id); e != v.embedded.end()) {
+    if (const Widget* host = WidgetOf(WindowOf(e->second)))
+      Tcl_UnsetVar2(v.interp, "::dmtk::hosting", host->path.c_str(), TCL_GLOBAL_ONLY);
+    v.embedded.erase(e);
     Eval({"pack", "forget", w.path});
   } else {
     if (v.grabbed == id) {
@@ -1969,8 +1981,15 @@ void Destroyed(DM_ID id, void*) {
   v.sizes.erase(id);
   if (v.mainWindow == id) v.mainWindow = 0;
   // Windows and hosts that went with it.
-  for (auto it = v.embedded.begin(); it != v.embedded.end();)
-    it = !WidgetOf(it->first) || !WidgetOf(it->second) ? v.embedded.erase(it) : std::next(it);
+  for (auto it = v.embedded.begin(); it != v.embedded.end();) {
+    if (WidgetOf(it->first) && WidgetOf(it->second)) {
+      ++it;
+      continue;
+    }
+    if (const Widget* host = WidgetOf(WindowOf(it->second)))
+      Tcl_UnsetVar2(v.interp, "::dmtk::hosting", host->path.c_str(), TCL_GLOBAL_ONLY);
+    it = v.embedded.erase(it);
+  }
   for (auto it = v.frames.begin(); it != v.frames.end();)
     it = !WidgetOf(*it) ? v.frames.erase(it) : std::next(it);
   v.hosts.erase(
