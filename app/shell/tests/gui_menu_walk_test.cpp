@@ -167,6 +167,11 @@ std::vector<std::string> CheckWindow(TkClient& tk, const std::string& top,
     if (w.tkClass == "Button" && !scrolled(w) &&
         !Rect{0, 0, kScreenWidth, kScreenHeight}.Contains(r))
       faults.push_back("button " + Called(w, parent) + " lies off the screen");
+    // A window's command (Close, OK, Cancel, Apply) is never reached only by
+    // scrolling: it stands in the window's foot.
+    static const std::set<std::string> commands = {"Close", "OK", "Ok", "Cancel", "Apply"};
+    if (w.tkClass == "Button" && commands.count(w.text) && scrolled(w) && !window.Contains(r))
+      faults.push_back("button " + Called(w, parent) + " is reached only by scrolling");
     static const std::set<std::string> texts = {"Button", "Label",     "Checkbutton", "Radiobutton",
                                                 "Scale",  "TCombobox", "Labelframe"};
     if (texts.count(w.tkClass) && (w.width < w.reqWidth || w.height < w.reqHeight))

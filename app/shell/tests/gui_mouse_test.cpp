@@ -736,6 +736,22 @@ TEST_F(GuiMouse, AWholeStudyFromTheMenus) {
 
   // Nothing of the manikin left drawn after Delete all manikins.
   EXPECT_EQ(BoxText(), "") << "after the analysis";
+  // The windows of the study stand over the main window: they are closed
+  // with their Close buttons first, so the workspace is in sight again.
+  for (const auto& [window, close] :
+       {std::pair{std::string(), "W_KV_AutoAnalysisResult.PB_Close"},
+        {analysis, "W_KV_AutoAnalysis.PB_Close"},
+        {editor, "W_KV_Restriction.GB_Buttons.PB_Close"},
+        {movement, "W_KV_AutomaticMovement.PB_Close"}}) {
+    const std::string object = std::string(close).substr(0, std::string(close).find('.'));
+    const std::string shown = window.empty() ? WaitForWindow(object, 5) : window;
+    if (shown.empty() || !IsShown(object)) continue;
+    ASSERT_TRUE(Press(shown, close)) << close;
+    if (IsShown("W_KV_MessageBox")) {
+      ASSERT_TRUE(Answer("Yes", 5)) << asked_;
+    }
+    EXPECT_TRUE(WaitForClose(object, 10)) << object;
+  }
   ASSERT_FALSE(ChooseFromMenu("Posture", "Delete all manikins", "W_KV_MessageBox").empty())
       << covered_;
   ASSERT_TRUE(Answer("Yes")) << asked_;

@@ -2628,6 +2628,20 @@ TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
     const long at = GuiXvfbRectOf(WinInfo(x.display, title)).x;
     return at >= left && at <= left + 10;
   }));
+  // The workspace sits in the main window's body, wider than the room left
+  // of the animation: the main window is made narrower (as a person drags
+  // its edge), so that its workspace, and the manikin drawn in its middle,
+  // end left of the animation.
+  const GuiXvfbRect mainRect = GuiXvfbRectOf(WinInfo(x.display, mainName));
+  const long narrow = left - mainRect.x - 16;
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    RunToolWithOutput({"/usr/bin/env", env, "xdotool", "search", "--name", "^" + mainName + "$",
+                       "windowsize", std::to_string(narrow), std::to_string(mainRect.height)});
+    const GuiXvfbRect ws = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
+    return ws.width > 200 && ws.x + ws.width <= left;
+  })) << "the main window did not become narrower";
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file))
+      << "no manikin in the narrower workspace";
   auto centre = [&](const GuiXvfbRect& r) {
     return ClickAt(x.display, r.x + r.width / 2, r.y + r.height / 2);
   };
@@ -2660,9 +2674,11 @@ TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
   ASSERT_FALSE(start.rgb.empty());
   ASSERT_TRUE(centre((*panel)[6]));  // Forward
   // Screenshots during the run: the picture changes from one to the next.
+  // The run goes on for 2 s at least, so that the leg has moved well away
+  // from where it stood (in a narrower workspace the manikin is smaller).
   int changes = 0;
   GuiXvfbScreen last = start;
-  for (int k = 0; k < 8 && changes < 3; ++k) {
+  for (int k = 0; k < 8 && (changes < 3 || k < 5); ++k) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     GuiXvfbScreen now = GuiXvfbCapture(x.display, file);
     if (ChangedPixels(last, now, workspace) > 100) ++changes;
