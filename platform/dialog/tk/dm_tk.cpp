@@ -189,6 +189,8 @@ struct View {
   // whose next fit gives the window they took in its own size.
   std::map<DM_ID, DM_ID> embedded;
   std::set<DM_ID> frames, growHosts;
+  // The model size of each window when it opened.
+  std::map<DM_ID, std::pair<int, int>> openedModels;
   std::vector<DM_ID> hosts;  // group boxes that hold a window, as built
   // Windows whose frame is checked once the window manager has mapped them
   // (placed inside the screen, clear of the main window's menu bar).
@@ -797,10 +799,27 @@ void FitWindow(DM_ID id, bool fresh) {
   const int footH = footShown ? IntOf(Eval({"winfo", "reqheight", foot})) : 0;
   const int reqW = std::max(IntOf(Eval({"winfo", "reqwidth", inner})), footW);
   const int reqH = IntOf(Eval({"winfo", "reqheight", inner})) + footH;
-  const int modelW = static_cast<int>(Int(id, DMA_real_width));
-  const int modelH = static_cast<int>(Int(id, DMA_real_height));
-  const auto [capW, capH] = Room(id, w);
   const bool hosts = Hosts(id);
+  // The model's size makes the window larger than its content asks for,
+  // but not by more than half again (or 120 pixels for a small content):
+  // a window opens about the size of what it shows.  A window made to hold
+  // another (a host in its body) takes the model's size, which the window
+  // in its body fills; so does a window whose model size the program
+  // changed since it opened (it makes room for what it adds).
+  const bool host = hosts || HostWithin(id);
+  const std::pair<int, int> model{static_cast<int>(Int(id, DMA_real_width)),
+                                  static_cast<int>(Int(id, DMA_real_height))};
+  if (fresh) v.openedModels[id] = model;
+  const auto opened = v.openedModels.find(id);
+  const bool known = opened != v.openedModels.end();
+  auto modelSize = [&](int size, int atOpening, int need) {
+    return host || !known || size != atOpening
+               ? size
+               : std::min(size, std::max(need + need / 2, need + 120));
+  };
+  const int modelW = modelSize(model.first, known ? opened->second.first : 0, reqW);
+  const int modelH = modelSize(model.second, known ? opened->second.second : 0, reqH);
+  const auto [capW, capH] = Room(id, w);
   const bool grow = v.growHosts.erase(id) > 0;
   const int wantW = std::max({modelW, reqW, fresh || !hosts ? MenuBarWidth(w) : 0, 1});
   const int wantH = std::max({modelH, reqH, 1});
@@ -997,6 +1016,15 @@ void ConfigureSize(DM_ID id, const Widget& w) {
   } else if (w.cls == DMC_canvas) {
     if (width > 0) Eval({w.path, "configure", "-width", Num(width)});
     if (height > 0) Eval({w.path, "configure", "-height", Num(height)});
+  } else if (w.cls == DMC_listbox && (width > 0 || height > 0)) {
+    // A list's model size in pixels, as Tk counts a list: characters of
+    // its font across, lines down.
+    const std::string font = Eval({w.path, "cget", "-font"});
+    const std::int64_t across = std::max(1, IntOf(Eval({"font", "measure", font, "0"})));
+    const std::int64_t line = std::max(1, IntOf(Eval({"font", "metrics", font, "-linespace"})));
+    if (width > 0) Eval({w.path, "configure", "-width", Num(std::max<std::int64_t>(1, width / across))});
+    if (height > 0)
+      Eval({w.path, "configure", "-height", Num(std::max<std::int64_t>(1, height / line))});
   } else if (w.cls == DMC_image && width > 0 && height > 0 && !g_view->pictured.count(id)) {
     // An image shows its size in pixels (a colour sample shows its
     // background over the whole of it): an empty photo of that size, which
@@ -1953,6 +1981,7 @@ void Destroyed(DM_ID id, void*) {
     v.dirtyPacks.clear();
     v.placed.clear();
     v.sizes.clear();
+    v.openedModels.clear();
     v.mainWindow = 0;
     v.cascade = 0;
     v.embedded.clear();
@@ -1979,6 +2008,7 @@ void Destroyed(DM_ID id, void*) {
   v.dirtyPacks.erase(id);
   v.placed.erase(id);
   v.sizes.erase(id);
+  v.openedModels.erase(id);
   if (v.mainWindow == id) v.mainWindow = 0;
   // Windows and hosts that went with it.
   for (auto it = v.embedded.begin(); it != v.embedded.end();) {

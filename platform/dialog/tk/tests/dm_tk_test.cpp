@@ -1032,6 +1032,11 @@ const char kLayoutDialog[] = R"(<dialog name="TKLAYOUT">
     <pushbutton name="PB_Yes" text="Yes"/>
     <pushbutton name="PB_No" text="No"/>
   </window>
+  <window name="W_Roomy" title="Roomy model" width="100" height="40" visible="false">
+    <statictext name="ST_Line" text="One line"/>
+    <listbox name="LB_Sized" width="40" height="10"/>
+    <pushbutton name="PB_Close" text="Close"/>
+  </window>
   <window name="W_Menus" title="Menus" width="20" height="3" visible="false">
     <menu name="M_1" text="Files and folders"/><menu name="M_2" text="Undo steps"/>
     <menu name="M_3" text="Redo steps"/><menu name="M_4" text="Selection"/>
@@ -1103,6 +1108,26 @@ TEST_F(TkLayoutTest, WindowGrowsToItsContentAndScrollsBeyondTheScreen) {
   Tk("wm geometry " + small + " 700x300; update");
   EXPECT_EQ(Num("winfo width " + small + ".sc.b"), 700);
   EXPECT_EQ(Num("winfo height " + small + ".sc.b") + Num("winfo height " + small + ".foot"), 300);
+}
+
+// A model far larger than the content opens a window about the content's
+// size; a list takes its model size (in pixels, as characters and lines).
+TEST_F(TkLayoutTest, AWindowOpensAboutTheSizeOfItsContent) {
+  Open("W_Roomy");
+  const std::string roomy = LW("W_Roomy"), list = LW("W_Roomy.LB_Sized");
+  const int listW = Num("winfo reqwidth " + list), listH = Num("winfo reqheight " + list);
+  // 40 x 10 raster units of 8 x 16 pixels.
+  EXPECT_NEAR(listW, 320, 24);
+  EXPECT_NEAR(listH, 160, 24);
+  const int needW = Num("winfo reqwidth " + roomy + ".sc.b");
+  const int needH = Num("winfo reqheight " + roomy + ".sc.b") + Num("winfo reqheight " + roomy + ".foot");
+  const std::vector<int> box = Box(roomy);
+  EXPECT_GE(box[2], needW);
+  EXPECT_GE(box[3], needH);
+  EXPECT_LE(box[2], needW + std::max(needW / 2, 120)) << "the model's 800 pixels across";
+  EXPECT_LE(box[3], needH + std::max(needH / 2, 120)) << "the model's 640 pixels down";
+  for (const char* w : {"W_Roomy.ST_Line", "W_Roomy.LB_Sized", "W_Roomy.PB_Close"})
+    ExpectInside(LW(w), roomy);
 }
 
 TEST_F(TkLayoutTest, NewWindowsCascadeNearTheMainWindowInsideTheScreen) {
