@@ -16,6 +16,7 @@
 // fault is reported at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -125,6 +126,26 @@ std::vector<std::string> CheckWindow(TkClient& tk, const std::string& top,
     faults.push_back("is " + std::to_string(f.width) + "x" + std::to_string(topHeight) +
                      ", its content needs " + std::to_string(f.reqWidth) + "x" +
                      std::to_string(f.reqHeight));
+  // A window opens at the size its content needs: not twice as large (the
+  // main window holds the workspace, which takes whatever room it is given).
+  {
+    std::string text;
+    // The scrolled part and the row of command buttons below it.
+    tk.Send("set f " + top + ".foot; set g [expr {[winfo manager $f] eq \"grid\"}]; list [winfo " +
+                "reqwidth " + top + ".sc.b] [winfo reqheight " + top +
+                ".sc.b] [expr {$g ? [winfo reqwidth $f] : 0}] [expr {$g ? [winfo reqheight $f] : 0}]",
+            &text);
+    const std::vector<std::string> need = tk.Split(text);
+    if (object != "W_KV_Main" && need.size() == 4) {
+      const long needW = std::max(Number(need[0]), Number(need[2]));
+      const long needH = Number(need[1]) + Number(need[3]);
+      if ((f.width > 2 * needW && f.width - needW > 200) ||
+          (topHeight > 2 * needH && topHeight - needH > 200))
+        faults.push_back("is " + std::to_string(f.width) + "x" + std::to_string(topHeight) +
+                         ", more than twice what its content needs (" + std::to_string(needW) +
+                         "x" + std::to_string(needH) + ")");
+    }
+  }
   // A menu bar of one line is about 30 pixels high.
   if (f.menuBar > 45)
     faults.push_back("its menu bar takes several lines (" + std::to_string(f.menuBar) + " px)");
