@@ -280,8 +280,24 @@ int KV_ExtMessageBox(const char* owner, const char* title, const char* icon, con
     if (pressed) *pressed = 1;
     return 0;
   }
+  // The button that answers "do nothing": Cancel, else No, else Abort,
+  // else the last.  The frame's close box answers with it, and so does a
+  // box asked for while the one box is still open (never a "Yes").
+  int cancel = nb;
+  for (const char* name : {"TX_Cancel", "TX_No", "TX_Abort"}) {
+    const auto at = std::find_if(names, names + nb,
+                                 [&](const char* n) { return n && std::strcmp(n, name) == 0; });
+    if (at != names + nb) {
+      cancel = static_cast<int>(at - names) + 1;
+      break;
+    }
+  }
   const DM_ID box = Quiet("W_KV_MessageBox");
-  if (box && BdmGetBoolean(box, DMA_visible, 0)) return 0;
+  if (box && BdmGetBoolean(box, DMA_visible, 0)) {
+    std::fprintf(stderr, "%s: %s (not shown: another message is open)\n", title, text);
+    if (pressed) *pressed = static_cast<unsigned>(cancel);
+    return 0;
+  }
   // Lines of the text; a line too long for the screen breaks after a blank.
   std::vector<std::string> lines;
   for (const char* p = text;;) {
@@ -404,7 +420,9 @@ int KV_ExtMessageBox(const char* owner, const char* title, const char* icon, con
     BdmSetInteger(box, DMA_userdata, 0, def);
     DM_CloseWindow(box);
   }
-  if (pressed) *pressed = static_cast<unsigned>(BdmGetInteger(box, DMA_userdata, 0));
+  int answer = BdmGetInteger(box, DMA_userdata, 0);
+  if (answer < 1) answer = cancel;  // closed by its frame's close box
+  if (pressed) *pressed = static_cast<unsigned>(answer);
   if (info && infoState && infoBox) *infoState = BdmGetBoolean(infoBox, DMA_active, 0);
   for (DM_ID c : created) DM_Destroy(c, 0);
   return 0;

@@ -75,6 +75,9 @@ int CmdShortcut(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
   if (objc != 2 && objc != 3) return TCL_ERROR;
   int length = 0;
   const char* key = Tcl_GetStringFromObj(objv[1], &length);
+  // While a modal window (a question, a file selection) is open, the main
+  // window's menus take no input: its shortcuts neither.
+  if (DM_ModalWindow()) return TCL_OK;
   DM_ID window = 0;
   if (objc == 3) {
     const std::string widget = Tcl_GetString(objv[2]);

@@ -60,6 +60,30 @@ TEST_F(MessageTest, UnexpectedButtonsCountAsTheTable) {
   }
 }
 
+// The box closed by its frame's close box answers as its cancelling button
+// does (Cancel, else No, else Abort, else its one button), never "Yes"; and
+// a question asked while the box is still open is answered so, unshown.
+TEST_F(MessageTest, ClosingTheBoxAnswersAsItsCancellingButton) {
+  const int expected[7] = {KV_ANS_OK,    KV_ANS_CANCEL, KV_ANS_CANCEL, KV_ANS_ABORT,
+                           KV_ANS_ABORT, KV_ANS_NO,     KV_ANS_CANCEL};
+  for (int kind = 0; kind <= 6; ++kind) {
+    answer_ = [](DM_ID box) { DM_QueueEvent(box, DM_EV_close, 0); };
+    int answer = 0;
+    ASSERT_EQ(KV_Message(nullptr, KV_SEV_QUERY, kind, 7, &answer, 0), 0);
+    EXPECT_EQ(answer, expected[kind]) << "kind " << kind;
+  }
+  // A second question while the first is open (a shortcut pressed past it).
+  int inner = 0;
+  answer_ = [&inner](DM_ID box) {
+    KV_Message(nullptr, KV_SEV_QUERY, KV_MB_YESNO, 5, &inner, 0);
+    DM_QueueEvent(DM_PathToID(box, "PB_Button1"), DM_EV_select, 0);
+  };
+  int outer = 0;
+  ASSERT_EQ(KV_Message(nullptr, KV_SEV_QUERY, KV_MB_YESNO, 7, &outer, 0), 0);
+  EXPECT_EQ(outer, KV_ANS_YES);
+  EXPECT_EQ(inner, KV_ANS_NO) << "a question not shown answered other than No";
+}
+
 TEST_F(MessageTest, BadSeverityOrKindShowsNothing) {
   PressBox(1);
   int answer = -1;

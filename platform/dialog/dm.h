@@ -736,6 +736,9 @@ DM_UInt DM_GetMessageTime();
 // headless, a loop with no event and no timer due closes the window, queues
 // DM_E_MODAL and returns DM_FALSE.
 DM_Boolean DM_RunModal(DM_ID window);
+// The innermost modal window whose loop runs (0: none); already while the
+// window opens, so a view shows it as modal from its first appearance.
+DM_ID DM_ModalWindow();
 using DM_AnswererProc = void (*)(DM_ID window, void* data);
 void DM_SetAnswerer(DM_AnswererProc answerer, void* data);
 // Opening and closing windows (sets `.visible`; closing a modal window ends

@@ -598,14 +598,18 @@ DM_Boolean DM_OpenWindow(DM_ID window) { return ShowWindow(window, true); }
 DM_Boolean DM_CloseWindow(DM_ID window) { return ShowWindow(window, false); }
 
 DM_Boolean DM_RunModal(DM_ID window) {
-  if (!DM_OpenWindow(window)) return DM_FALSE;
+  if (!Ready()) return DM_FALSE;
   State& s = S();
   if (s.modal.size() >= 64) {
-    DM_CloseWindow(window);
     Fail(DM_E_MODAL, "modal windows nested too deeply");
     return DM_FALSE;
   }
+  // Modal before it shows: the view sees a modal window opening.
   s.modal.push_back(window);
+  if (!DM_OpenWindow(window)) {
+    s.modal.pop_back();
+    return DM_FALSE;
+  }
   if (s.answerer) s.answerer(window, s.answererData);
   auto open = [&] {
     Obj* o = Find(window, false);
@@ -628,6 +632,11 @@ DM_Boolean DM_RunModal(DM_ID window) {
   }
   s.modal.pop_back();
   return answered ? DM_TRUE : DM_FALSE;
+}
+
+DM_ID DM_ModalWindow() {
+  const State& s = S();
+  return s.modal.empty() ? 0 : s.modal.back();
 }
 
 void DM_SetAnswerer(DM_AnswererProc answerer, void* data) {

@@ -16,6 +16,7 @@
 // fault is reported at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -98,21 +99,53 @@ std::string Called(const Widget& w, const Widget* parent) {
   return w.tkClass + " " + w.path;
 }
 
-// The faults of one shown window (empty when it is whole).
+// The faults of one shown window (empty when it is whole).  `bar` is the
+// main window's menu bar on the screen (its bottom, left and right edge):
+// no other window's frame covers it.
+struct Bar {
+  long bottom = 0, left = 0, right = 0;
+};
 std::vector<std::string> CheckWindow(TkClient& tk, const std::string& top,
                                      const std::string& object, const Picture& screen,
-                                     const std::set<std::string>& imageButtons) {
+                                     const std::set<std::string>& imageButtons, const Bar& bar) {
   std::vector<std::string> faults;
   const Frame f = FrameOf(tk, top);
   const long topHeight = f.height - f.menuBar;
-  if (f.x < 0 || f.y < 0 || f.x + f.width > kScreenWidth || f.y + f.height > kScreenHeight)
-    faults.push_back("lies outside the screen: " + std::to_string(f.width) + "x" +
-                     std::to_string(f.height) + "+" + std::to_string(f.x) + "+" +
-                     std::to_string(f.y));
+  // The window manager's frame around the window, title bar included.
+  if (f.frameX < 0 || f.frameY < 0 || f.frameX + f.frameWidth > kScreenWidth ||
+      f.frameY + f.frameHeight > kScreenHeight)
+    faults.push_back("its frame lies outside the screen: " + std::to_string(f.frameWidth) + "x" +
+                     std::to_string(f.frameHeight) + "+" + std::to_string(f.frameX) + "+" +
+                     std::to_string(f.frameY));
+  if (object != "W_KV_Main" && bar.bottom > 0 && f.frameY < bar.bottom && f.frameX < bar.right &&
+      f.frameX + f.frameWidth > bar.left)
+    faults.push_back("its frame (top at " + std::to_string(f.frameY) +
+                     ") covers the main window's menu bar (down to " + std::to_string(bar.bottom) +
+                     ")");
   if (f.reqWidth > f.width || f.reqHeight > topHeight)
     faults.push_back("is " + std::to_string(f.width) + "x" + std::to_string(topHeight) +
                      ", its content needs " + std::to_string(f.reqWidth) + "x" +
                      std::to_string(f.reqHeight));
+  // A window opens at the size its content needs: not twice as large (the
+  // main window holds the workspace, which takes whatever room it is given).
+  {
+    std::string text;
+    // The scrolled part and the row of command buttons below it.
+    tk.Send("set f " + top + ".foot; set g [expr {[winfo manager $f] eq \"grid\"}]; list [winfo " +
+                "reqwidth " + top + ".sc.b] [winfo reqheight " + top +
+                ".sc.b] [expr {$g ? [winfo reqwidth $f] : 0}] [expr {$g ? [winfo reqheight $f] : 0}]",
+            &text);
+    const std::vector<std::string> need = tk.Split(text);
+    if (object != "W_KV_Main" && need.size() == 4) {
+      const long needW = std::max(Number(need[0]), Number(need[2]));
+      const long needH = Number(need[1]) + Number(need[3]);
+      if ((f.width > 2 * needW && f.width - needW > 200) ||
+          (topHeight > 2 * needH && topHeight - needH > 200))
+        faults.push_back("is " + std::to_string(f.width) + "x" + std::to_string(topHeight) +
+                         ", more than twice what its content needs (" + std::to_string(needW) +
+                         "x" + std::to_string(needH) + ")");
+    }
+  }
   // A menu bar of one line is about 30 pixels high.
   if (f.menuBar > 45)
     faults.push_back("its menu bar takes several lines (" + std::to_string(f.menuBar) + " px)");
@@ -150,6 +183,16 @@ std::vector<std::string> CheckWindow(TkClient& tk, const std::string& top,
       if ((!window.Contains(r) || !clip.Contains(r)) && !rowFrame)
         outside.push_back(Called(w, parent));
     }
+    // A button outside the scrolled part (the row of command buttons) is
+    // in sight on the screen.
+    if (w.tkClass == "Button" && !scrolled(w) &&
+        !Rect{0, 0, kScreenWidth, kScreenHeight}.Contains(r))
+      faults.push_back("button " + Called(w, parent) + " lies off the screen");
+    // A window's command (Close, OK, Cancel, Apply) is never reached only by
+    // scrolling: it stands in the window's foot.
+    static const std::set<std::string> commands = {"Close", "OK", "Ok", "Cancel", "Apply"};
+    if (w.tkClass == "Button" && commands.count(w.text) && scrolled(w) && !window.Contains(r))
+      faults.push_back("button " + Called(w, parent) + " is reached only by scrolling");
     static const std::set<std::string> texts = {"Button", "Label",     "Checkbutton", "Radiobutton",
                                                 "Scale",  "TCombobox", "Labelframe"};
     if (texts.count(w.tkClass) && (w.width < w.reqWidth || w.height < w.reqHeight))
@@ -354,13 +397,23 @@ TEST_P(GuiMenuWalk, EveryWindowOfTheMenuIsWholeOnTheScreen) {
 
   std::vector<std::string> failures, walked;
   int windows = 0;
+  // The main window's menu bar on the screen.
+  Bar mainBar;
+  {
+    std::string text;
+    tk.Send("list [winfo rooty " + main + "] [winfo rootx " + main + "] [winfo width " + main + "]",
+            &text);
+    const std::vector<std::string> v = tk.Split(text);
+    if (v.size() == 3) mainBar = {Number(v[0]), Number(v[1]), Number(v[1]) + Number(v[2])};
+  }
   // Checks a shown window and writes its screenshot.
   auto check = [&](const Shown& s, const std::string& opener) {
     tk.Send("raise " + s.path, nullptr);
     Settle(tk);
     const Frame f = FrameOf(tk, s.path);
     Picture screen = Capture(x.display(), capture);
-    std::vector<std::string> faults = CheckWindow(tk, s.path, s.object, screen, imageButtons);
+    std::vector<std::string> faults =
+        CheckWindow(tk, s.path, s.object, screen, imageButtons, mainBar);
     // A canvas may still be drawing its first picture, and on a busy
     // machine Tk may not have laid out every child yet: looked at again.
     for (int again = 0; again < 3; ++again) {
@@ -371,10 +424,11 @@ TEST_P(GuiMenuWalk, EveryWindowOfTheMenuIsWholeOnTheScreen) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1000));
       Settle(tk);
       screen = Capture(x.display(), capture);
-      faults = CheckWindow(tk, s.path, s.object, screen, imageButtons);
+      faults = CheckWindow(tk, s.path, s.object, screen, imageButtons, mainBar);
     }
     const std::string png = FileNameOf(++windows, s.title.empty() ? s.object : s.title);
-    if (screen.rgb.empty() || !screen.Crop(f.x, f.y, f.width, f.height, (out / png).string()))
+    if (screen.rgb.empty() ||
+        !screen.Crop(f.frameX, f.frameY, f.frameWidth, f.frameHeight, (out / png).string()))
       faults.push_back("no screenshot");
     std::string line = png + "  \"" + s.title + "\" (" + s.object + ") from " + opener + ": " +
                        (faults.empty() ? "whole" : std::to_string(faults.size()) + " faults");
@@ -427,7 +481,8 @@ TEST_P(GuiMenuWalk, EveryWindowOfTheMenuIsWholeOnTheScreen) {
   }
   std::set<std::string> standing;  // windows shown before an entry
   for (const Shown& s : ShownWindows(tk)) {
-    check(s, "the start");
+    // A workspace in the main window's body is checked with the main window.
+    if (!s.embedded) check(s, "the start");
     standing.insert(s.path);
   }
   const int atStart = windows;

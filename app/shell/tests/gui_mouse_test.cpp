@@ -328,7 +328,13 @@ TEST_F(GuiMouse, TheColourWindowsSliderChangesTheWorkspaceBackground) {
   moved = Find(after, "GB_ColorMode.SB_Component1");
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(moved->sliderValue, 100) << "the model's value of the red slider";
+  for (const Widget& w : after)
+    if (w.tkClass == "Button" && w.text == "Apply" && w.mapped) apply = &w;
+  ASSERT_TRUE(OnScreen(*apply));
   ASSERT_TRUE(Click(*apply));
+  Settle(*tk_);
+  // The colour window goes (it may stand over the main window's workspace).
+  tk_->Send("::walk::close " + window, nullptr);
   Settle(*tk_);
   // The workspace's drawing: red over most of it.
   std::string workspace;
@@ -481,6 +487,100 @@ std::string FilesOf(const std::string& dir, const std::string& prefix,
 // and posture saved from File; the automatic analysis run to CSV and to
 // HTML; Posture > Delete all manikins (nothing of him left drawn); File >
 // New and File > Open of the three; File > Quit ends the program.
+// Under the window manager: a question raised from the main window stands
+// over it, has the keyboard and holds every other window (the main
+// window's shortcuts do nothing meanwhile); its frame's close box (Alt+F4,
+// openbox's close) answers it as Cancel does, and the program runs on; the
+// main window's close box asks whether to quit, and that question closed
+// by its close box too leaves the program running.
+TEST_F(GuiMouse, AQuestionClosedByItsFrameIsCancelledAndTheProgramRunsOn) {
+  if (!Start(kCreateMan)) GTEST_SKIP() << "no X server or no program on it";
+  ASSERT_TRUE(x_.managed()) << "openbox does not manage the screen";
+  const std::string d = x_.display();
+  std::string workspace;
+  for (const Shown& s : ShownWindows(*tk_))
+    if (s.title == "Workspace 1") workspace = s.path;
+  ASSERT_FALSE(workspace.empty());
+  // The workspace sits in the main window's body: inside its rectangle.
+  const Frame main = FrameOf(*tk_, main_), ws = FrameOf(*tk_, workspace);
+  EXPECT_TRUE(ws.x >= main.x && ws.y >= main.y && ws.x + ws.width <= main.x + main.width &&
+              ws.y + ws.height <= main.y + main.height)
+      << "the workspace (" << ws.width << "x" << ws.height << "+" << ws.x << "+" << ws.y
+      << ") is not in the main window's body (" << main.width << "x" << main.height << "+" << main.x
+      << "+" << main.y << ")";
+  // The keyboard to the main window: a click on its status line.
+  const Widget* status = Find(Widgets(*tk_, main_), "W_KV_Main.ET_Status");
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(Click(*status));
+  Settle(*tk_);
+
+  ASSERT_TRUE(Xdotool(d, {"key", "ctrl+n"}));
+  const std::string box = WaitForWindow("W_KV_MessageBox");
+  ASSERT_FALSE(box.empty()) << "File > New (Ctrl+N) asks nothing";
+  Settle(*tk_);
+  EXPECT_NE(BoxText().find("Discard the current session"), std::string::npos) << BoxText();
+  std::string text;
+  tk_->Send("wm transient " + box, &text);
+  EXPECT_EQ(text, main_) << "the question is not transient for the main window";
+  tk_->Send("wm stackorder " + box + " isabove " + main_, &text);
+  EXPECT_EQ(text, "1") << "the question is below the main window";
+  // The keyboard and the mouse belong to the question.
+  for (int k = 0; k < 20; ++k) {
+    tk_->Send("winfo toplevel [focus]", &text);
+    if (text == box) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(text, box) << "the question does not have the keyboard";
+  tk_->Send("grab current", &text);
+  EXPECT_EQ(text, box) << "the other windows still take input";
+  // The main window's shortcuts do nothing while it is open: Save manikin
+  // (Ctrl+S) opens no file selection, Quit (Ctrl+Q) does not end the program.
+  ASSERT_TRUE(Xdotool(d, {"key", "ctrl+s"}));
+  ASSERT_TRUE(Xdotool(d, {"key", "ctrl+q"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  Settle(*tk_);
+  EXPECT_FALSE(IsShown("W_KV_FileSelect")) << "Ctrl+S opened the file selection past the question";
+  ASSERT_TRUE(program_->Running()) << "the program ended: " << program_->HowEnded();
+
+  // The frame's close box: the question goes, answered as Cancel.
+  ASSERT_TRUE(Xdotool(d, {"key", "alt+F4"}));
+  EXPECT_TRUE(WaitForClose("W_KV_MessageBox", 10)) << "Alt+F4 did not close the question";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Settle(*tk_);
+  ASSERT_TRUE(program_->Running())
+      << "closing the question ended the program: " << program_->HowEnded();
+  // Cancel kept the session: the manikin's workspace is still there.
+  bool still = false;
+  for (const Shown& s : ShownWindows(*tk_)) still = still || s.title == "Workspace 1";
+  EXPECT_TRUE(still);
+
+  // The main window's close box asks whether to quit; each question closed
+  // by its own close box leaves the program running.
+  ASSERT_TRUE(Click(*status));
+  Settle(*tk_);
+  ASSERT_TRUE(Xdotool(d, {"key", "alt+F4"}));
+  const std::string quit = WaitForWindow("W_KV_MessageBox", 10);
+  ASSERT_FALSE(quit.empty()) << "closing the main window asks nothing";
+  for (int k = 0; k < 4 && program_->Running(); ++k) {
+    if (WaitForWindow("W_KV_MessageBox", 3).empty()) break;
+    Settle(*tk_);
+    asked_ = BoxText();
+    for (int wait = 0; wait < 20; ++wait) {
+      tk_->Send("winfo toplevel [focus]", &text);
+      if (text == quit) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(Xdotool(d, {"key", "alt+F4"}));
+    WaitForClose("W_KV_MessageBox", 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  ASSERT_TRUE(program_->Running())
+      << "the program ended past its question" << asked_ << ": " << program_->HowEnded();
+  bool shown = false;
+  for (const Shown& s : ShownWindows(*tk_)) shown = shown || s.object == "W_KV_Main";
+  EXPECT_TRUE(shown) << "the main window is gone after the quit was cancelled";
+}
+
 TEST_F(GuiMouse, AWholeStudyFromTheMenus) {
   if (!Start("")) GTEST_SKIP() << "no X server or no program on it";
   const std::string out = inst_.dir().file("study");
@@ -588,8 +688,18 @@ TEST_F(GuiMouse, AWholeStudyFromTheMenus) {
   const Widget* outputFile = Find(widgets, "GB_Analysis.ET_PrintToFile");
   const Widget* format = Find(widgets, "GB_Analysis.MT_PrintFileFormat");
   ASSERT_TRUE(outputFile && format);
-  ASSERT_TRUE(TypeInto(*outputFile, out + "/csv", false));
-  ASSERT_TRUE(Press(analysis, "W_KV_AutoAnalysis.PB_Start"));
+  ASSERT_TRUE(TypeInto(*outputFile, out + "/csv", false))
+      << "the output file field " << outputFile->width << "x" << outputFile->height << "+"
+      << outputFile->x << "+" << outputFile->y << (outputFile->onTop ? "" : " (covered)");
+  {
+    const std::vector<Widget> now = Widgets(*tk_, analysis);
+    const Widget* start = Find(now, "W_KV_AutoAnalysis.PB_Start");
+    const Frame f = FrameOf(*tk_, analysis);
+    ASSERT_TRUE(Press(analysis, "W_KV_AutoAnalysis.PB_Start"))
+        << "Start " << (start ? std::to_string(start->x) + "," + std::to_string(start->y) : "none")
+        << (start && !start->onTop ? " (covered)" : "") << " in the window " << f.frameWidth << "x"
+        << f.frameHeight << "+" << f.frameX << "+" << f.frameY;
+  }
   ASSERT_TRUE(FileComes(out + "/csv_restri.csv")) << "the CSV restrictions";
   ASSERT_TRUE(FileComes(out + "/csv_meas.csv")) << "the CSV body dimensions";
   // The run's workspace image, a TIFF file as ImageMagick reads it.
@@ -638,6 +748,22 @@ TEST_F(GuiMouse, AWholeStudyFromTheMenus) {
 
   // Nothing of the manikin left drawn after Delete all manikins.
   EXPECT_EQ(BoxText(), "") << "after the analysis";
+  // The windows of the study stand over the main window: they are closed
+  // with their Close buttons first, so the workspace is in sight again.
+  for (const auto& [window, close] :
+       {std::pair{std::string(), "W_KV_AutoAnalysisResult.PB_Close"},
+        {analysis, "W_KV_AutoAnalysis.PB_Close"},
+        {editor, "W_KV_Restriction.GB_Buttons.PB_Close"},
+        {movement, "W_KV_AutomaticMovement.PB_Close"}}) {
+    const std::string object = std::string(close).substr(0, std::string(close).find('.'));
+    const std::string shown = window.empty() ? WaitForWindow(object, 5) : window;
+    if (shown.empty() || !IsShown(object)) continue;
+    ASSERT_TRUE(Press(shown, close)) << close;
+    if (IsShown("W_KV_MessageBox")) {
+      ASSERT_TRUE(Answer("Yes", 5)) << asked_;
+    }
+    EXPECT_TRUE(WaitForClose(object, 10)) << object;
+  }
   ASSERT_FALSE(ChooseFromMenu("Posture", "Delete all manikins", "W_KV_MessageBox").empty())
       << covered_;
   ASSERT_TRUE(Answer("Yes")) << asked_;

@@ -23,12 +23,14 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/shell/tests/startup_fixture.h"
+#include "app/shell/tests/window_manager.h"
 #include "testsupport/external_tools.h"
 
 extern char** environ;
@@ -69,8 +71,11 @@ class XServer {
     }
     close(fds[0]);
     if (!number.empty()) display_ = ":" + number;
+    // The program runs under a window manager, as on a desktop.
+    if (!display_.empty()) wm_ = std::make_unique<korvel_test_wm::WindowManager>(display_);
   }
   ~XServer() {
+    wm_.reset();
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
@@ -79,10 +84,13 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
   const std::string& display() const { return display_; }
+  // Whether the window manager manages the screen.
+  bool managed() const { return wm_ && wm_->running(); }
 
  private:
   pid_t pid_ = -1;
   std::string display_;
+  std::unique_ptr<korvel_test_wm::WindowManager> wm_;
 };
 
 // The program started from an argument vector; ended (SIGTERM, then
@@ -218,7 +226,7 @@ class Watchdog {
 // send.  Its own main window stays withdrawn.
 class TkClient {
  public:
-  explicit TkClient(const std::string& display) {
+  explicit TkClient(const std::string& display) : display_(display) {
     Tcl_FindExecutable(nullptr);
     interp_ = Tcl_CreateInterp();
     Tcl_Obj* argv = Tcl_NewListObj(0, nullptr);
@@ -240,12 +248,17 @@ class TkClient {
   TkClient& operator=(const TkClient&) = delete;
   bool ok() const { return ok_; }
   const std::string& error() const { return error_; }
+  const std::string& display() const { return display_; }
 
   // Waits (up to `seconds`) for the program's view to register with the X
   // server: true when found.
   bool Connect(Program& program, int seconds) {
+    return Connect([&] { return program.Running(); }, seconds);
+  }
+  template <typename Alive>
+  bool Connect(Alive alive, int seconds) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < limit && program.Running()) {
+    while (std::chrono::steady_clock::now() < limit && alive()) {
       std::string names;
       if (Local("winfo interps", &names)) {
         Tcl_Obj* list = Tcl_NewStringObj(names.c_str(), -1);
@@ -317,6 +330,7 @@ class TkClient {
   }
 
  private:
+  std::string display_;
   Tcl_Interp* interp_ = nullptr;
   bool ok_ = false;
   std::string error_, app_;
@@ -331,12 +345,30 @@ proc ::walk::describe {w} {
   if {![regexp {[.][ow]([0-9]+)$} $w -> n]} { return {} }
   return [::korvel::describe $n]
 }
-# The mapped toplevels: path, title and dialog object of each.
+# The toplevels below a window, those made inside others included.
+proc ::walk::toplevels {w} {
+  set out {}
+  foreach c [winfo children $w] {
+    if {[winfo class $c] ne "Toplevel"} continue
+    lappend out $c
+    set out [concat $out [::walk::toplevels $c]]
+  }
+  return $out
+}
+# Whether a toplevel sits in another window's body (the view made it a frame).
+proc ::walk::embedded {w} { return [expr {[winfo manager $w] ne "wm"}] }
+proc ::walk::title {w} {
+  if {![::walk::embedded $w]} { return [wm title $w] }
+  if {[info exists ::dmtk::title($w)]} { return $::dmtk::title($w) }
+  return ""
+}
+# The mapped toplevels: path, title, dialog object of each, and whether it
+# sits in another window's body.
 proc ::walk::shown {} {
   set out {}
-  foreach w [winfo children .] {
-    if {[winfo class $w] eq "Toplevel" && [winfo ismapped $w]} {
-      lappend out [list $w [wm title $w] [::walk::describe $w]]
+  foreach w [::walk::toplevels .] {
+    if {[winfo ismapped $w]} {
+      lappend out [list $w [::walk::title $w] [::walk::describe $w] [::walk::embedded $w]]
     }
   }
   return $out
@@ -354,8 +386,10 @@ proc ::walk::frame {top} {
   set mb [::walk::menubar $top]
   set h 0
   if {$mb ne ""} { set h [winfo height $mb] }
+  set frame ""
+  catch {set frame [wm frame $top]}
   return [list [winfo rootx $top] [expr {[winfo rooty $top] - $h}] [winfo width $top] \
-      [expr {[winfo height $top] + $h}] [winfo reqwidth $top] [winfo reqheight $top] $h]
+      [expr {[winfo height $top] + $h}] [winfo reqwidth $top] [winfo reqheight $top] $h $frame]
 }
 # Every entry of a menu and its cascades: labels from the menu bar, menu,
 # index, type, state, the dialog object it stands for, and for a cascade the
@@ -399,7 +433,8 @@ proc ::walk::widgets {top} {
     set w [lindex $todo 0]
     set todo [lreplace $todo 0 0]
     set cls [winfo class $w]
-    if {$cls in {Menu Toplevel}} continue
+    # A window inside another's body is part of it; one of its own is not.
+    if {$cls eq "Menu" || ($cls eq "Toplevel" && ![::walk::embedded $w])} continue
     set x [winfo rootx $w]
     set y [winfo rooty $w]
     set wd [winfo width $w]
@@ -461,6 +496,11 @@ proc ::walk::postedPoint {label} {
 }
 # The script the close box runs.
 proc ::walk::close {top} {
+  if {[::walk::embedded $top]} {
+    # A window in another's body has no frame: its close event itself.
+    if {[regexp {[.]w([0-9]+)$} $top -> n]} { ::dmtk::event $n 32 0 }
+    return
+  }
   uplevel #0 [wm protocol $top WM_DELETE_WINDOW]
 }
 )tcl";
@@ -521,9 +561,11 @@ inline std::vector<Widget> Widgets(TkClient& tk, const std::string& top) {
   return out;
 }
 
-// A mapped toplevel: its Tk path, title and dialog object's path.
+// A mapped toplevel: its Tk path, title and dialog object's path, and
+// whether it sits in another window's body.
 struct Shown {
   std::string path, title, object;
+  bool embedded = false;
 };
 inline std::vector<Shown> ShownWindows(TkClient& tk) {
   std::string text;
@@ -533,24 +575,56 @@ inline std::vector<Shown> ShownWindows(TkClient& tk) {
     const std::vector<std::string> f = tk.Split(row);
     if (f.size() < 3) continue;
     const std::vector<std::string> o = tk.Split(f[2]);
-    out.push_back({f[0], f[1], o.empty() ? std::string() : o[0]});
+    out.push_back({f[0], f[1], o.empty() ? std::string() : o[0], f.size() > 3 && f[3] == "1"});
   }
   return out;
 }
 
 // A toplevel's rectangle on the screen with its menu bar, the size its
-// content asks for and the menu bar's height.
+// content asks for, the menu bar's height, and the rectangle of the frame
+// the window manager put around it as the X server has it (the client's
+// own where it has none).
 struct Frame {
   long x = 0, y = 0, width = 0, height = 0, reqWidth = 0, reqHeight = 0, menuBar = 0;
+  long frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;
 };
+// The rectangle of an X window (an id) on the screen, read with xwininfo;
+// false when it cannot be read.
+inline bool XRect(const std::string& display, const std::string& id, long* x, long* y, long* w,
+                  long* h) {
+  std::string out;
+  if (RunToolWithOutput({"xwininfo", "-display", display, "-id", id}, &out) != 0) return false;
+  auto field = [&](const char* name, long* value) {
+    const std::size_t at = out.find(name);
+    if (at == std::string::npos) return false;
+    *value = std::atol(out.c_str() + at + std::strlen(name));
+    return true;
+  };
+  return field("Absolute upper-left X:", x) && field("Absolute upper-left Y:", y) &&
+         field("Width:", w) && field("Height:", h);
+}
 inline Frame FrameOf(TkClient& tk, const std::string& top) {
   std::string text;
   Frame f;
   if (!tk.Send("::walk::frame " + top, &text)) return f;
   const std::vector<std::string> v = tk.Split(text);
   if (v.size() < 7) return f;
-  return {Number(v[0]), Number(v[1]), Number(v[2]), Number(v[3]),
-          Number(v[4]), Number(v[5]), Number(v[6])};
+  f = {Number(v[0]), Number(v[1]), Number(v[2]), Number(v[3]),
+       Number(v[4]), Number(v[5]), Number(v[6])};
+  f.frameX = f.x;
+  f.frameY = f.y;
+  f.frameWidth = f.width;
+  f.frameHeight = f.height;
+  if (v.size() >= 8 && !v[7].empty()) {
+    long x = 0, y = 0, w = 0, h = 0;
+    if (XRect(tk.display(), v[7], &x, &y, &w, &h) && w > 0 && h > 0) {
+      f.frameX = x;
+      f.frameY = y;
+      f.frameWidth = w;
+      f.frameHeight = h;
+    }
+  }
+  return f;
 }
 
 // Until the program has handled what was queued: its dialog has no event

@@ -28,12 +28,15 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/shell/tests/gui_walk_support.h"
 #include "app/shell/tests/startup_fixture.h"
+#include "app/shell/tests/window_manager.h"
 #include "testsupport/dialog_files.h"
 #include "testsupport/external_tools.h"
 
@@ -49,6 +52,7 @@ using korvel_test::RunToolWithOutput;
 struct Xvfb {
   pid_t pid = -1;
   std::string display;
+  std::unique_ptr<korvel_test_wm::WindowManager> wm;
   Xvfb() {
     int fds[2];
     if (pipe(fds) != 0) return;
@@ -74,8 +78,11 @@ struct Xvfb {
     }
     close(fds[0]);
     if (!number.empty()) display = ":" + number;
+    // The program runs under a window manager, as on a desktop.
+    if (!display.empty()) wm = std::make_unique<korvel_test_wm::WindowManager>(display);
   }
   ~Xvfb() {
+    wm.reset();
     if (pid > 0) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
@@ -666,9 +673,11 @@ bool PressMenuItem(const std::string& display, const std::string& mainTitle, int
   const GuiXvfbRect main = GuiXvfbRectOf(WinInfo(display, mainTitle));
   if (main.width <= 0) return false;
   const std::string env = "DISPLAY=" + display;
-  // Near the window's foot: a menu bar of two rows reaches below 40 pixels.
+  // Near the window's foot (its status line; a menu bar of two rows
+  // reaches below 40 pixels): a click there gives the main window the
+  // keyboard, as the window manager gives it on a click.
   if (RunToolWithOutput({"/usr/bin/env", env, "xdotool", "mousemove", std::to_string(main.x + 20),
-                         std::to_string(main.y + main.height - 10)}) != 0)
+                         std::to_string(main.y + main.height - 10), "click", "1"}) != 0)
     return false;
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   if (!Keys(display, {"Escape", "Escape"})) return false;
@@ -2522,6 +2531,39 @@ long ChangedPixels(const GuiXvfbScreen& a, const GuiXvfbScreen& b, const GuiXvfb
 
 // A window's push buttons (what xwininfo lists of a button's size) in rows
 // from the top, each row from the left.
+// The mapped button labelled `text` in the program's window titled `title`,
+// asked of the program's view through Tk's send (button rows wrap to their
+// window's width, so a button is found by its text, not by its place);
+// false when there is none.
+bool ButtonByText(const std::string& display, pid_t program, const std::string& title,
+                  const std::string& text, GuiXvfbRect* r) {
+  korvel_gui_walk::TkClient tk(display);
+  if (!tk.ok() || !tk.Connect([&] { return kill(program, 0) == 0; }, 30)) return false;
+  const std::string script =
+      "proc ::kvfind {w text} {\n"
+      "  foreach c [winfo children $w] {\n"
+      "    if {[winfo class $c] eq \"Button\" && [winfo ismapped $c] &&\n"
+      "        [$c cget -text] eq $text} {\n"
+      "      return [list [winfo rootx $c] [winfo rooty $c] [winfo width $c] [winfo height $c]]\n"
+      "    }\n"
+      "    set r [::kvfind $c $text]\n"
+      "    if {$r ne {}} { return $r }\n"
+      "  }\n"
+      "  return {}\n"
+      "}\n"
+      "foreach t [winfo children .] {\n"
+      "  if {[winfo class $t] eq \"Toplevel\" && [winfo ismapped $t] && [wm title $t] eq " +
+      korvel_gui_walk::TkClient::Join({title}) + "} { return [::kvfind $t " +
+      korvel_gui_walk::TkClient::Join({text}) + "] }\n" + "}\n";
+  std::string out;
+  if (!tk.Send(script, &out)) return false;
+  const std::vector<std::string> v = tk.Split(out);
+  if (v.size() != 4) return false;
+  *r = {std::atol(v[0].c_str()), std::atol(v[1].c_str()), std::atol(v[2].c_str()),
+        std::atol(v[3].c_str())};
+  return true;
+}
+
 std::vector<std::vector<GuiXvfbRect>> ButtonRows(const std::string& display,
                                                  const std::string& title) {
   std::map<long, std::vector<GuiXvfbRect>> byY;
@@ -2578,17 +2620,37 @@ TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
   })) << "the window did not open";
   // With no window manager every window sits at the corner: the animation
   // goes to the right, off the workspace's manikin.
+  // It goes to the screen's right edge (whole on the screen, its buttons in
+  // reach), as far right of the manikin as it can.
   const std::string env = "DISPLAY=" + x.display;
+  const long left = std::max(560L, 1280 - GuiXvfbRectOf(WinInfo(x.display, title)).width - 8);
   RunToolWithOutput({"/usr/bin/env", env, "xdotool", "search", "--name", "^" + title + "$",
-                     "windowmove", "700", "0"});
-  ASSERT_TRUE(
-      WaitFor(program.pid(), [&] { return GuiXvfbRectOf(WinInfo(x.display, title)).x == 700; }));
+                     "windowmove", std::to_string(left), "0"});
+  // The window manager moves the frame there: the window inside it.
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    const long at = GuiXvfbRectOf(WinInfo(x.display, title)).x;
+    return at >= left && at <= left + 10;
+  }));
+  // The workspace sits in the main window's body, wider than the room left
+  // of the animation: the main window is made narrower (as a person drags
+  // its edge), so that its workspace, and the manikin drawn in its middle,
+  // end left of the animation.
+  const GuiXvfbRect mainRect = GuiXvfbRectOf(WinInfo(x.display, mainName));
+  const long narrow = left - mainRect.x - 16;
+  ASSERT_TRUE(WaitFor(program.pid(), [&] {
+    RunToolWithOutput({"/usr/bin/env", env, "xdotool", "search", "--name", "^" + mainName + "$",
+                       "windowsize", std::to_string(narrow), std::to_string(mainRect.height)});
+    const GuiXvfbRect ws = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
+    return ws.width > 200 && ws.x + ws.width <= left;
+  })) << "the main window did not become narrower";
+  ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file))
+      << "no manikin in the narrower workspace";
   auto centre = [&](const GuiXvfbRect& r) {
     return ClickAt(x.display, r.x + r.width / 2, r.y + r.height / 2);
   };
-  std::vector<std::vector<GuiXvfbRect>> rows = ButtonRows(x.display, title);
-  ASSERT_GE(rows.size(), 3u);
-  ASSERT_TRUE(centre(rows[1][0]));  // Load...
+  GuiXvfbRect load;
+  ASSERT_TRUE(ButtonByText(x.display, program.pid(), title, "Load...", &load));
+  ASSERT_TRUE(centre(load));
   const std::string select = "Load key frames";
   ASSERT_TRUE(WaitFor(program.pid(), [&] {
     return WinInfo(x.display, select).find("IsViewable") != std::string::npos;
@@ -2605,19 +2667,21 @@ TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
   })) << "the file selection stayed";
   // The two rows of the table moved the buttons down.
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  rows = ButtonRows(x.display, title);
+  const std::vector<std::vector<GuiXvfbRect>> rows = ButtonRows(x.display, title);
   const auto panel = std::max_element(
       rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
   ASSERT_EQ(panel->size(), 9u) << "<< < |< Stop Pause >| > >> Record";
   GuiXvfbRect workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
-  workspace.width = std::min(workspace.width, 700 - workspace.x);
+  workspace.width = std::min(workspace.width, left - workspace.x);
   const GuiXvfbScreen start = GuiXvfbCapture(x.display, file);
   ASSERT_FALSE(start.rgb.empty());
   ASSERT_TRUE(centre((*panel)[6]));  // Forward
   // Screenshots during the run: the picture changes from one to the next.
+  // The run goes on for 2 s at least, so that the leg has moved well away
+  // from where it stood (in a narrower workspace the manikin is smaller).
   int changes = 0;
   GuiXvfbScreen last = start;
-  for (int k = 0; k < 8 && changes < 3; ++k) {
+  for (int k = 0; k < 8 && (changes < 3 || k < 5); ++k) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     GuiXvfbScreen now = GuiXvfbCapture(x.display, file);
     if (ChangedPixels(last, now, workspace) > 100) ++changes;
@@ -3044,9 +3108,9 @@ TEST(GuiUnderXvfb, TheMotionPhaseEditorDrawsTheCurveAndCursorOfALoadedMotion) {
   auto centre = [&](const GuiXvfbRect& r) {
     return ClickAt(x.display, r.x + r.width / 2, r.y + r.height / 2);
   };
-  std::vector<std::vector<GuiXvfbRect>> rows = ButtonRows(x.display, title);
-  ASSERT_GE(rows.size(), 3u);
-  ASSERT_TRUE(centre(rows[1][0]));  // Load...
+  GuiXvfbRect load;
+  ASSERT_TRUE(ButtonByText(x.display, program.pid(), title, "Load...", &load));
+  ASSERT_TRUE(centre(load));
   const std::string select = "Load key frames";
   ASSERT_TRUE(WaitFor(program.pid(), [&] {
     return WinInfo(x.display, select).find("IsViewable") != std::string::npos;

@@ -19,6 +19,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/dialog/tk/gif_check.h"
@@ -138,7 +139,9 @@ struct Widget {
   bool multiline = false;  // an edit text shown as a text widget
   bool slider = false;     // a static text "SB_..." with a current value: a scale
   bool button = false;     // an image that reacts to a click: a button
+  bool host = false;       // a group box that holds a window (its "windowhost")
 };
+bool IsHost(const Widget* w) { return w->host; }
 
 // Where the children of a widget go: a window's inner frame, which scrolls
 // inside the window when it is larger than the screen allows.
@@ -180,7 +183,24 @@ struct View {
   std::map<DM_ID, std::pair<int, int>> sizes;  // windows: the size the view gave last
   DM_ID mainWindow = 0;                        // the first window shown: others open near it
   int cascade = 0;                             // windows placed so far, for the cascade's offset
-  int syncing = 0;                             // > 0 while the view writes into widgets
+  // Windows that sit in a host group box of another window (the first
+  // workspace in the main window's body): window -> host.  `frames` are the
+  // windows made frames for it (Tk's "wm forget"); `growHosts` the windows
+  // whose next fit gives the window they took in its own size.
+  std::map<DM_ID, DM_ID> embedded;
+  std::set<DM_ID> frames, growHosts;
+  // The model size of each window when it opened.
+  std::map<DM_ID, std::pair<int, int>> openedModels;
+  std::vector<DM_ID> hosts;  // group boxes that hold a window, as built
+  // Windows whose frame is checked once the window manager has mapped them
+  // (placed inside the screen, clear of the main window's menu bar).
+  std::set<DM_ID> unchecked;
+  // The frame the window manager puts around a window: left, right, top,
+  // bottom (learnt from the first window mapped; a guess until then).
+  int frameL = 1, frameR = 1, frameT = 28, frameB = 1;
+  DM_ID grabbed = 0;    // the modal window that holds Tk's grab
+  DM_ID lastShown = 0;  // the window last opened or raised (the owner of a box)
+  int syncing = 0;      // > 0 while the view writes into widgets
   GC gc = nullptr;
   VisualID glxVisual = 0;  // a double-buffered RGBA visual with depth, or 0
   std::string pathResult;
@@ -199,6 +219,8 @@ proc ::dmtk::scrolled {w} {
   ::scrollbar $w.vsb -orient vertical -command [::list $w.sc yview]
   ::scrollbar $w.hsb -orient horizontal -command [::list $w.sc xview]
   ::frame $w.sc.b
+  # The row of command buttons: below the scrolled part, always in sight.
+  ::frame $w.foot
   $w.sc create window 0 0 -anchor nw -window $w.sc.b -tags body
   ::grid $w.sc -row 0 -column 0 -sticky nsew
   ::grid rowconfigure $w 0 -weight 1
@@ -210,10 +232,32 @@ proc ::dmtk::fit {w args} {
   set b $w.sc.b
   set rw [::winfo reqwidth $b]
   set rh [::winfo reqheight $b]
+  if {[::winfo manager $w] ne "wm"} {
+    # A window sitting in another's body: its content takes the space it
+    # is given (its canvas shrinks and grows with it), never scrolls.
+    set W [::winfo width $w.sc]
+    set H [::winfo height $w.sc]
+    if {$W < 2} return
+    ::grid remove $w.vsb $w.hsb
+    $w.sc itemconfigure body -width $W -height $H
+    $w.sc configure -scrollregion [::list 0 0 $W $H]
+    return
+  }
   # The size the view gives (before the window is mapped), else its own.
   if {[::llength $args] == 2} {
     ::lassign $args W H
   } elseif {[::scan [::wm geometry $w] %dx%d W H] != 2 || $W < 2} return
+  if {[::winfo manager $w.foot] eq "grid"} {
+    set H [::expr {$H - [::winfo reqheight $w.foot]}]
+  }
+  if {[::info exists ::dmtk::hosting($w)]} {
+    # A window holding another in its body: the body takes the size the
+    # window is given, and the window in it shrinks and grows with it.
+    ::grid remove $w.vsb $w.hsb
+    $w.sc itemconfigure body -width $W -height [::expr {max($H, 1)}]
+    $w.sc configure -scrollregion [::list 0 0 $W $H]
+    return
+  }
   set sv [::winfo reqwidth $w.vsb]
   set sh [::winfo reqheight $w.hsb]
   set needH [::expr {$rw > $W}]
@@ -226,6 +270,58 @@ proc ::dmtk::fit {w args} {
   set bh [::expr {max($rh, $H - ($needH ? $sh : 0))}]
   $w.sc itemconfigure body -width $bw -height $bh
   $w.sc configure -scrollregion [::list 0 0 $bw $bh]
+}
+# A row of buttons that wraps to its frame's width: ::dmtk::flow f b1 b2 ...
+# places the buttons in the frame left to right, line after line; the frame
+# asks for the width of one line of them (at most 800 pixels, at least the
+# widest button) and the height its lines take, and lays them out again
+# whenever its width changes.
+proc ::dmtk::flow {f args} {
+  set ::dmtk::flowkids($f) $args
+  ::bind $f <Configure> [::list ::dmtk::reflow $f]
+  ::dmtk::reflow $f
+}
+proc ::dmtk::reflow {f} {
+  if {![::winfo exists $f] || ![::info exists ::dmtk::flowkids($f)]} return
+  set kids {}
+  set total 0
+  set widest 1
+  foreach k $::dmtk::flowkids($f) {
+    if {![::winfo exists $k]} continue
+    lappend kids $k
+    set kw [::expr {[::winfo reqwidth $k] + 4}]
+    incr total $kw
+    set widest [::expr {max($widest, $kw)}]
+  }
+  set want [::expr {max($widest, min($total, 800))}]
+  set W [::winfo width $f]
+  if {![::winfo ismapped $f] || $W < $widest} { set W [::expr {max($W, $want)}] }
+  set x 0
+  set y 0
+  set line 0
+  foreach k $kids {
+    set kw [::expr {[::winfo reqwidth $k] + 4}]
+    if {$x > 0 && $x + $kw > $W} {
+      set x 0
+      incr y $line
+      set line 0
+    }
+    ::place $k -in $f -x [::expr {$x + 2}] -y [::expr {$y + 2}]
+    # Above the row frame where the frame is its sibling made after it.
+    ::catch {::raise $k $f}
+    incr x $kw
+    set line [::expr {max($line, [::winfo reqheight $k] + 4)}]
+  }
+  incr y $line
+  set H [::expr {max($y, 1)}]
+  if {[$f cget -width] != $want || [$f cget -height] != $H} {
+    ::pack propagate $f 0
+    ::grid propagate $f 0
+    $f configure -width $want -height $H
+    # The window's scrolled part follows the new height.
+    set top [::winfo toplevel $f]
+    ::after idle [::list ::catch [::list ::dmtk::fit $top]]
+  }
 }
 )tcl";
 
@@ -269,6 +365,8 @@ void ConfigureColour(DM_ID id, const Widget& w);
 void Build(DM_ID id, const std::string& parentPath);
 void BuildMenuBar(DM_ID window);
 void Repack(DM_ID container);
+Window XWindowOf(const std::string& path, Display** display);
+DM_ID HostWithin(DM_ID window);
 
 // The text an image shows where it has neither a text nor a picture: its
 // name without the class prefix, its words apart ("I_ShadedManikin" ->
@@ -595,8 +693,9 @@ void ConfigureColour(DM_ID id, const Widget& w) {
   }
   const std::string bg = Colour(id, DMA_bgc);
   if (bg.empty() || w.cls == DMC_optionmenu) return;
-  if (w.cls == DMC_window || w.cls == DMC_groupbox || w.cls == DMC_canvas || labelled ||
-      w.cls == DMC_listbox || w.cls == DMC_edittext)
+  // A canvas's frame keeps no background: the display draws it.
+  if (w.cls == DMC_window || w.cls == DMC_groupbox || labelled || w.cls == DMC_listbox ||
+      w.cls == DMC_edittext)
     Eval({w.path, "configure", "-background", bg});
   if (w.cls == DMC_window) {
     Eval({w.path + ".sc", "configure", "-background", bg});
@@ -645,53 +744,97 @@ int MenuBarHeight(const Widget& w) {
   return 0;
 }
 
-// Space kept free at the screen's edges for a window manager's frame.
-constexpr int kFrameMargin = 32;
+// The bottom of the main window's menu bar on the screen (the top of its
+// body), 0 without a main window on the screen: other windows open below it.
+int MenuBarBottom(DM_ID id) {
+  View& v = *g_view;
+  if (!v.mainWindow || v.mainWindow == id || !Flag(v.mainWindow, DMA_visible)) return 0;
+  const Widget* main = WidgetOf(v.mainWindow);
+  if (!main || Eval({"winfo", "ismapped", main->path}) != "1") {
+    // Not mapped yet: where it will stand, its frame's title bar and menu bar.
+    if (!main) return 0;
+    int w = 0, h = 0, x = 0, y = 0;
+    std::sscanf(Eval({"wm", "geometry", main->path}).c_str(), "%dx%d+%d+%d", &w, &h, &x, &y);
+    return y + v.frameT + MenuBarHeight(*main);
+  }
+  return IntOf(Eval({"winfo", "rooty", main->path}));
+}
 
-// A window that has its place and grows (its content came after it was
-// placed) moves as far up and left as it must to stay inside the screen,
-// so its foot (buttons, scroll bar) stays in sight.
-void KeepInsideScreen(DM_ID id, const Widget& w, int width, int height) {
-  if (!g_view->placed.count(id)) return;
-  int cw = 0, ch = 0, x = 0, y = 0;
-  if (std::sscanf(Eval({"wm", "geometry", w.path}).c_str(), "%dx%d+%d+%d", &cw, &ch, &x, &y) != 4)
-    return;
+// The largest client size (without the window's own menu bar) whose frame
+// fits the screen below the main window's menu bar.
+std::pair<int, int> Room(DM_ID id, const Widget& w) {
+  const View& v = *g_view;
   const auto [screenW, screenH] = ScreenSize(w);
-  const int menu = MenuBarHeight(w);
-  const int nx = std::clamp(x, 0, std::max(0, screenW - width));
-  const int ny = std::clamp(y, 0, std::max(0, screenH - height - menu));
-  if (nx != x || ny != y) Eval({"wm", "geometry", w.path, "+" + Num(nx) + "+" + Num(ny)});
+  const int width = screenW - v.frameL - v.frameR;
+  const int height = screenH - MenuBarBottom(id) - v.frameT - v.frameB - MenuBarHeight(w);
+  return {std::max(100, width), std::max(100, height)};
+}
+
+// Whether `id` holds another window in a host group box.
+bool Hosts(DM_ID id) {
+  for (const auto& e : g_view->embedded)
+    if (WindowOf(e.second) == id) return true;
+  return false;
 }
 
 // Sizes the window to what it shows: at least its model size and what its
-// content asks for (and its menu bar on one line), at most the screen; the
-// content scrolls where it is larger than that.  `fresh` (the window is
-// being opened) takes that size; an open window only grows, so a size the
-// user gave stays.
+// content asks for (and its menu bar on one line), at most the room on the
+// screen; the content scrolls where it is larger than that.  `fresh` (the
+// window is being opened) takes that size; an open window only grows, so a
+// size the user gave stays.  A window holding another in its body may be
+// made as small as its menus, tools and status need.
 void FitWindow(DM_ID id, bool fresh) {
+  View& v = *g_view;
   const Widget* found = WidgetOf(id);
   if (!found || found->cls != DMC_window) return;
   const Widget w = *found;
+  if (v.frames.count(id)) {
+    Eval({"::dmtk::fit", w.path});
+    return;
+  }
   Script("update idletasks");
-  const std::string inner = Inner(w);
-  const int reqW = IntOf(Eval({"winfo", "reqwidth", inner}));
-  const int reqH = IntOf(Eval({"winfo", "reqheight", inner}));
-  const int modelW = static_cast<int>(Int(id, DMA_real_width));
-  const int modelH = static_cast<int>(Int(id, DMA_real_height));
-  const auto [screenW, screenH] = ScreenSize(w);
-  const int capW = std::max(100, screenW - kFrameMargin);
-  const int capH = std::max(100, screenH - kFrameMargin - MenuBarHeight(w));
-  const int wantW = std::max({modelW, reqW, MenuBarWidth(w), 1});
+  const std::string inner = Inner(w), foot = w.path + ".foot";
+  const bool footShown = Eval({"winfo", "manager", foot}) == "grid";
+  const int footW = footShown ? IntOf(Eval({"winfo", "reqwidth", foot})) : 0;
+  const int footH = footShown ? IntOf(Eval({"winfo", "reqheight", foot})) : 0;
+  const int reqW = std::max(IntOf(Eval({"winfo", "reqwidth", inner})), footW);
+  const int reqH = IntOf(Eval({"winfo", "reqheight", inner})) + footH;
+  const bool hosts = Hosts(id);
+  // The model's size makes the window larger than its content asks for,
+  // but not by more than half again (or 120 pixels for a small content):
+  // a window opens about the size of what it shows.  A window made to hold
+  // another (a host in its body) takes the model's size, which the window
+  // in its body fills; so does a window whose model size the program
+  // changed since it opened (it makes room for what it adds).
+  const bool host = hosts || HostWithin(id);
+  const std::pair<int, int> model{static_cast<int>(Int(id, DMA_real_width)),
+                                  static_cast<int>(Int(id, DMA_real_height))};
+  if (fresh) v.openedModels[id] = model;
+  const auto opened = v.openedModels.find(id);
+  const bool known = opened != v.openedModels.end();
+  auto modelSize = [&](int size, int atOpening, int need) {
+    return host || !known || size != atOpening
+               ? size
+               : std::min(size, std::max(need + need / 2, need + 120));
+  };
+  const int modelW = modelSize(model.first, known ? opened->second.first : 0, reqW);
+  const int modelH = modelSize(model.second, known ? opened->second.second : 0, reqH);
+  const auto [capW, capH] = Room(id, w);
+  const bool grow = v.growHosts.erase(id) > 0;
+  const int wantW = std::max({modelW, reqW, fresh || !hosts ? MenuBarWidth(w) : 0, 1});
   const int wantH = std::max({modelH, reqH, 1});
   const int leastW = std::min(wantW, capW), leastH = std::min(wantH, capH);
-  // A window that scrolls may be made smaller than the screen.
-  Eval({"wm", "minsize", w.path, Num(wantW > capW ? std::min(leastW, 320) : leastW),
-        Num(wantH > capH ? std::min(leastH, 240) : leastH)});
+  // A window that scrolls (or holds another) may be made smaller than that;
+  // its command buttons stay in sight.
+  const int minW = hosts || wantW > capW ? std::min(leastW, 320) : leastW;
+  const int minH = hosts || wantH > capH ? std::min(leastH, std::max(240, footH + 60)) : leastH;
+  Eval({"wm", "minsize", w.path, Num(minW), Num(minH)});
   int width = leastW, height = leastH;
   if (!fresh) {
     const std::string geometry = Eval({"wm", "geometry", w.path});
     int cw = 0, ch = 0;
     if (std::sscanf(geometry.c_str(), "%dx%d", &cw, &ch) == 2) {
+      if (hosts && !grow) width = height = 0;  // the user's size stays
       width = std::max(width, cw);
       height = std::max(height, ch);
       if (width == cw && height == ch) {
@@ -700,16 +843,26 @@ void FitWindow(DM_ID id, bool fresh) {
       }
     }
   }
-  g_view->sizes[id] = {width, height};
+  if (grow)
+    // The window it took in has its size now: the host asks for no more, so
+    // the window can be made smaller again.
+    if (const Widget* h = WidgetOf(HostWithin(id))) {
+      Eval({h->path, "configure", "-width", "1", "-height", "1"});
+      Script("update idletasks");
+    }
+  v.sizes[id] = {width, height};
   Eval({"wm", "geometry", w.path, Num(width) + "x" + Num(height)});
   Eval({"::dmtk::fit", w.path, Num(width), Num(height)});
-  KeepInsideScreen(id, w, width, height);
+  // Its frame is checked against the screen again once the window manager
+  // has it at its new size.
+  if (v.placed.count(id)) v.unchecked.insert(id);
 }
 
 // The first place of a window on the screen: where the model places it
-// (x, y in raster units unless posraster is off), else over the main
-// window's right part in a cascade; always inside the screen.
-void PlaceWindow(DM_ID id, const Widget& w) {
+// (x, y in raster units unless posraster is off), a modal window over the
+// window that raised it, else over the main window's right part in a
+// cascade; its frame inside the screen and below the main window's menu bar.
+void PlaceWindow(DM_ID id, const Widget& w, const Widget* owner = nullptr) {
   View& v = *g_view;
   if (!v.placed.insert(id).second) return;
   if (!v.mainWindow) v.mainWindow = id;
@@ -721,26 +874,118 @@ void PlaceWindow(DM_ID id, const Widget& w) {
   if (main)
     std::sscanf(Eval({"wm", "geometry", main->path}).c_str(), "%dx%d+%d+%d", &mw, &mh, &mx, &my);
   const auto [width, height] = v.sizes[id];
-  if (x == 0 && y == 0 && main) {
+  // The frame's size on the screen.
+  const int frameW = width + v.frameL + v.frameR;
+  const int frameH = height + MenuBarHeight(w) + v.frameT + v.frameB;
+  if (owner) {
+    int ow = 0, oh = 0, ox = 0, oy = 0;
+    std::sscanf(Eval({"wm", "geometry", owner->path}).c_str(), "%dx%d+%d+%d", &ow, &oh, &ox, &oy);
+    x = ox + (ow - frameW) / 2;
+    y = oy + (oh - frameH) / 3;
+  } else if (x == 0 && y == 0 && main) {
     // At the main window's right edge, below its menu bar, each new one a
-    // step further down and to the left: the workspaces at the main
-    // window's left stay in sight as far as the screen allows.
+    // step further down and to the left.
     constexpr int kStep = 32, kSteps = 10;
     const int step = kStep * (v.cascade++ % kSteps);
-    x = mx + mw - width - step;
-    y = my + MenuBarHeight(*main) + step;
-  }
-  // Nothing covers the main window's menu bar (a window the model placed
-  // beside a main window that has grown for its menu bar goes below it).
-  if (main) {
-    const int bar = my + MenuBarHeight(*main);
-    if (x < mx + mw && x + width > mx && y < bar) y = bar;
+    x = mx + mw + v.frameL + v.frameR - frameW - step;
+    y = MenuBarBottom(id) + step;
   }
   const auto [screenW, screenH] = ScreenSize(w);
-  const int menu = MenuBarHeight(w);
-  x = std::clamp<std::int64_t>(x, 0, std::max(0, screenW - width));
-  y = std::clamp<std::int64_t>(y, 0, std::max(0, screenH - height - menu));
+  const int top = MenuBarBottom(id);
+  x = std::clamp<std::int64_t>(x, 0, std::max(0, screenW - frameW));
+  y = std::clamp<std::int64_t>(y, top, std::max(top, screenH - frameH));
   Eval({"wm", "geometry", w.path, "+" + Num(x) + "+" + Num(y)});
+}
+
+// The frame the window manager put around a mapped window, as the X server
+// has it: its rectangle on the screen and its extents around the client.
+struct FrameRect {
+  int x = 0, y = 0, width = 0, height = 0, left = 0, right = 0, top = 0, bottom = 0;
+};
+bool ReadFrame(const Widget& w, FrameRect* f) {
+  Display* display = nullptr;
+  const Window client = XWindowOf(w.path, &display);
+  if (!client) return false;
+  unsigned long frame = std::strtoul(Eval({"wm", "frame", w.path}).c_str(), nullptr, 0);
+  if (!frame) return false;
+  Window root = 0;
+  int fx = 0, fy = 0;
+  unsigned fw = 0, fh = 0, border = 0, depth = 0;
+  if (!XGetGeometry(display, frame, &root, &fx, &fy, &fw, &fh, &border, &depth)) return false;
+  // The frame's position on the screen (it is a child of the root, or of
+  // a virtual root).
+  Window child = 0;
+  int rx = 0, ry = 0;
+  XTranslateCoordinates(display, frame, root, 0, 0, &rx, &ry, &child);
+  f->x = rx - static_cast<int>(border);
+  f->y = ry - static_cast<int>(border);
+  f->width = static_cast<int>(fw + 2 * border);
+  f->height = static_cast<int>(fh + 2 * border);
+  const int menu = MenuBarHeight(w);
+  const int cx = IntOf(Eval({"winfo", "rootx", w.path}));
+  const int cy = IntOf(Eval({"winfo", "rooty", w.path})) - menu;
+  const int cw = IntOf(Eval({"winfo", "width", w.path}));
+  const int ch = IntOf(Eval({"winfo", "height", w.path})) + menu;
+  f->left = cx - f->x;
+  f->top = cy - f->y;
+  f->right = f->x + f->width - cx - cw;
+  f->bottom = f->y + f->height - cy - ch;
+  return true;
+}
+
+// Windows the window manager has mapped since they opened or grew: each
+// frame is read back and the window moved (and where it is too large,
+// made smaller: it scrolls) so that the frame lies inside the screen and
+// below the main window's menu bar.  The first frame read teaches the
+// extents that later windows are placed by before they map.
+void CheckFrames() {
+  View& v = *g_view;
+  for (auto it = v.unchecked.begin(); it != v.unchecked.end();) {
+    const DM_ID id = *it;
+    const Widget* found = WidgetOf(id);
+    if (!found || !Flag(id, DMA_visible) || v.frames.count(id)) {
+      it = v.unchecked.erase(it);
+      continue;
+    }
+    const Widget w = *found;
+    FrameRect f;
+    if (Eval({"winfo", "ismapped", w.path}) != "1" || !ReadFrame(w, &f)) {
+      ++it;
+      continue;
+    }
+    it = v.unchecked.erase(it);
+    // The window is on the screen (a window manager that reparents it need
+    // not expose its canvases, and its frame may map a moment later): each
+    // canvas draws its picture once the frame is up.
+    for (const auto& entry : v.canvases)
+      if (WindowOf(entry.second) == id)
+        Script("after 300 {catch {::dmtk::expose " + Num(entry.second) + "}}");
+    if (f.left >= 0 && f.right >= 0 && f.top >= 0 && f.bottom >= 0 && f.top < 200) {
+      v.frameL = f.left;
+      v.frameR = f.right;
+      v.frameT = f.top;
+      v.frameB = f.bottom;
+    }
+    // The size the view asked for last (the frame may not have it yet).
+    int cw = 0, ch = 0;
+    std::sscanf(Eval({"wm", "geometry", w.path}).c_str(), "%dx%d", &cw, &ch);
+    if (const auto given = v.sizes.find(id); given != v.sizes.end() && given->second.first > 0)
+      std::tie(cw, ch) = given->second;
+    const auto [roomW, roomH] = Room(id, w);
+    const int width = std::min(cw, roomW), height = std::min(ch, roomH);
+    if (width != cw || height != ch) {
+      v.sizes[id] = {width, height};
+      Eval({"wm", "geometry", w.path, Num(width) + "x" + Num(height)});
+      Eval({"::dmtk::fit", w.path, Num(width), Num(height)});
+    }
+    const int frameW = width + v.frameL + v.frameR;
+    const int frameH = height + MenuBarHeight(w) + v.frameT + v.frameB;
+    const auto [screenW, screenH] = ScreenSize(w);
+    const int top = MenuBarBottom(id);
+    const int x = std::clamp(f.x, 0, std::max(0, screenW - frameW));
+    const int y = std::clamp(f.y, top, std::max(top, screenH - frameH));
+    if (x != f.x || y != f.y) Eval({"wm", "geometry", w.path, "+" + Num(x) + "+" + Num(y)});
+  }
 }
 
 // A slider shows the model's range and current value.
@@ -759,7 +1004,8 @@ void ConfigureSize(DM_ID id, const Widget& w) {
   if (w.cls == DMC_window) {
     if (Flag(id, DMA_visible)) g_view->dirtyFits.insert(id);
     // A window the model moves goes there.
-    if (g_view->placed.count(id) && (Int(id, DMA_x) != 0 || Int(id, DMA_y) != 0)) {
+    if (g_view->placed.count(id) && !g_view->frames.count(id) &&
+        (Int(id, DMA_x) != 0 || Int(id, DMA_y) != 0)) {
       g_view->placed.erase(id);
       PlaceWindow(id, w);
     }
@@ -770,6 +1016,15 @@ void ConfigureSize(DM_ID id, const Widget& w) {
   } else if (w.cls == DMC_canvas) {
     if (width > 0) Eval({w.path, "configure", "-width", Num(width)});
     if (height > 0) Eval({w.path, "configure", "-height", Num(height)});
+  } else if (w.cls == DMC_listbox && (width > 0 || height > 0)) {
+    // A list's model size in pixels, as Tk counts a list: characters of
+    // its font across, lines down.
+    const std::string font = Eval({w.path, "cget", "-font"});
+    const std::int64_t across = std::max(1, IntOf(Eval({"font", "measure", font, "0"})));
+    const std::int64_t line = std::max(1, IntOf(Eval({"font", "metrics", font, "-linespace"})));
+    if (width > 0) Eval({w.path, "configure", "-width", Num(std::max<std::int64_t>(1, width / across))});
+    if (height > 0)
+      Eval({w.path, "configure", "-height", Num(std::max<std::int64_t>(1, height / line))});
   } else if (w.cls == DMC_image && width > 0 && height > 0 && !g_view->pictured.count(id)) {
     // An image shows its size in pixels (a colour sample shows its
     // background over the whole of it): an empty photo of that size, which
@@ -901,20 +1156,232 @@ void ForgetPicture(DM_ID id) {
   if (g_view->pictured.erase(id)) Eval({"image", "delete", "::dmtk::pic" + Num(id)});
 }
 
+// A boolean user attribute of the object's dialog (false where it declares
+// none).
+bool FlagOf(DM_ID id, const char* label) {
+  const DM_Attribute a = UserAttribute(id, label);
+  return a && Flag(id, a);
+}
+
+// The window of the first group box built that holds windows, or null.
+const Widget* HostWindow() {
+  for (DM_ID host : g_view->hosts)
+    if (WidgetOf(host))
+      if (const Widget* w = WidgetOf(WindowOf(host))) return w;
+  return nullptr;
+}
+
+// A window's command buttons: the push buttons, and group boxes of push
+// buttons alone, that end its children (none placed by pixels).  They stand in the window's foot,
+// below its scrolled part, so they are in sight however small the window is.
+constexpr int kCommandButtons = 6;  // at most in a row of command buttons
+std::set<DM_ID> FootButtons(DM_ID window) {
+  std::set<DM_ID> out;
+  int buttons = 0;
+  const std::vector<DM_ID> children = Children(window);
+  for (std::size_t k = children.size(); k-- > 0;) {
+    const DM_ID c = children[k];
+    const bool byPixels = Int(c, DMA_y) > 0 && !Flag(c, DMA_posraster, true);
+    // Menus, and objects placed by pixels (they stand in the order of their
+    // y: the lines of a message) do not end the row.
+    if (Class(c) == DMC_menu || Class(c) == DMC_menuitem ||
+        (byPixels && Class(c) != DMC_pushbutton))
+      continue;
+    // A group box of push buttons alone is a row of command buttons too,
+    // unless it has a title: then it is a section of the content.
+    bool row = Class(c) == DMC_groupbox && !Children(c).empty() && Str(c, DMA_text).empty();
+    for (DM_ID b : row ? Children(c) : std::vector<DM_ID>())
+      row = row && Class(b) == DMC_pushbutton;
+    if ((Class(c) != DMC_pushbutton && !row) || byPixels) break;
+    out.insert(c);
+    buttons += row ? static_cast<int>(Children(c).size()) : 1;
+  }
+  // A long run of buttons is the window's content (a palette of tools), not
+  // its row of commands.
+  if (buttons > kCommandButtons) out.clear();
+  return out;
+}
+
+// The X window of a widget (made when it has none yet), or 0.
+Window XWindowOf(const std::string& path, Display** display) {
+  Tk_Window main = Tk_MainWindow(g_view->interp);
+  Tk_Window tkw = main ? Tk_NameToWindow(g_view->interp, path.c_str(), main) : nullptr;
+  if (!tkw) return 0;
+  Tk_MakeWindowExist(tkw);
+  *display = Tk_Display(tkw);
+  return Tk_WindowId(tkw);
+}
+
+// A window's title: on its frame in the window manager's title bar; a
+// window sitting in another's body carries it as its X name, so that tools
+// find it by its title all the same.
+void SetTitle(DM_ID id, const Widget& w) {
+  const std::string title = Str(id, DMA_title);
+  // Also where scripts read it (::dmtk::title(path)).
+  Tcl_SetVar2(g_view->interp, "::dmtk::title", w.path.c_str(), title.c_str(), TCL_GLOBAL_ONLY);
+  if (!g_view->frames.count(id)) {
+    Eval({"wm", "title", w.path, title});
+    return;
+  }
+  Display* display = nullptr;
+  if (const Window x = XWindowOf(w.path, &display)) XStoreName(display, x, title.c_str());
+}
+
+// The close box of a window's frame sends the model its close event.
+void SetCloseProtocol(DM_ID id, const Widget& w) {
+  Script("wm protocol " + w.path + " WM_DELETE_WINDOW {::dmtk::event " + Num(id) + " " +
+         Num(DM_EV_close) + " 0}");
+}
+
+// The host group box `window` holds another window in, or 0.
+DM_ID HostWithin(DM_ID window) {
+  for (DM_ID host : g_view->hosts)
+    if (WidgetOf(host) && WindowOf(host) == window) return host;
+  return 0;
+}
+
+// Puts a window that may sit in a host (its "embeddable") into the free
+// host of the window it was made in: it becomes a frame there that fills
+// the host's space.  The host's window grows once so that the window has
+// the size it asks for.  True when the window sits in a host now.
+bool Embed(DM_ID id, const Widget& w) {
+  View& v = *g_view;
+  if (v.embedded.count(id)) return true;
+  if (!FlagOf(id, ".embeddable")) return false;
+  for (DM_ID host : v.hosts) {
+    const Widget* h = WidgetOf(host);
+    const DM_ID window = WindowOf(host);
+    const Widget* hw = WidgetOf(window);
+    if (!h || !hw || !Flag(window, DMA_visible) ||
+        w.path.compare(0, hw->path.size() + 1, hw->path + ".") != 0)
+      continue;
+    bool taken = false;
+    for (const auto& e : v.embedded) taken = taken || e.second == host;
+    if (taken) continue;
+    if (!v.frames.count(id)) {
+      bool ok = false;
+      Eval({"wm", "forget", w.path}, &ok);
+      if (!ok) return false;
+      v.frames.insert(id);
+    }
+    Eval({"pack", w.path, "-in", h->path, "-fill", "both", "-expand", "1"});
+    Eval({"raise", w.path});
+    v.embedded[id] = host;
+    Tcl_SetVar2(v.interp, "::dmtk::hosting", hw->path.c_str(), "1", TCL_GLOBAL_ONLY);
+    SetTitle(id, w);
+    Script("update idletasks");
+    const std::string inner = Inner(w);
+    const int width = std::max<int>(IntOf(Eval({"winfo", "reqwidth", inner})),
+                                    static_cast<int>(Int(id, DMA_real_width)));
+    const int height = std::max<int>(IntOf(Eval({"winfo", "reqheight", inner})),
+                                     static_cast<int>(Int(id, DMA_real_height)));
+    Eval({"pack", "propagate", h->path, "0"});
+    Eval({h->path, "configure", "-width", Num(width), "-height", Num(height)});
+    v.growHosts.insert(window);
+    v.dirtyFits.insert(window);
+    return true;
+  }
+  return false;
+}
+
+// A window that was a frame in a host becomes a window of its own again.
+void Unframe(DM_ID id, const Widget& w) {
+  View& v = *g_view;
+  if (!v.frames.erase(id)) return;
+  Eval({"pack", "forget", w.path});
+  Eval({"wm", "manage", w.path});
+  Eval({"wm", "withdraw", w.path});
+  SetTitle(id, w);
+  SetCloseProtocol(id, w);
+  v.placed.erase(id);
+}
+
+// The window a box opened now belongs to: the one holding the keyboard
+// focus, else the one last opened or raised, else the main window.
+const Widget* OwnerOf(DM_ID box) {
+  View& v = *g_view;
+  const std::string focus = Eval({"focus"});
+  if (!focus.empty()) {
+    const std::string top = Eval({"winfo", "toplevel", focus});
+    for (const auto& [id, w] : v.widgets)
+      if (w.cls == DMC_window && w.path == top && id != box && !v.frames.count(id)) return &w;
+  }
+  for (DM_ID id : {v.lastShown, v.mainWindow})
+    if (id && id != box && Flag(id, DMA_visible) && !v.frames.count(id))
+      if (const Widget* w = WidgetOf(id)) return w;
+  return nullptr;
+}
+
 void ShowWindow(DM_ID id, const Widget& w) {
+  View& v = *g_view;
   if (Flag(id, DMA_visible)) {
+    if (Embed(id, w)) return;
+    Unframe(id, w);
     // Opened: sized to what it shows now, placed the first time.
     const bool opening = Eval({"wm", "state", w.path}) != "normal";
+    const Widget* owner = nullptr;
+    if (opening && DM_ModalWindow() == id) {
+      // A modal window (a question) stands over the window that raised it.
+      owner = OwnerOf(id);
+      if (owner) Eval({"wm", "transient", w.path, owner->path});
+      v.placed.erase(id);
+    } else if (opening && v.mainWindow && v.mainWindow != id && Flag(v.mainWindow, DMA_visible)) {
+      // The other windows stay over the main window: a click into the
+      // workspace in its body (a pick) does not bury the window that asked
+      // for it.
+      if (const Widget* main = WidgetOf(v.mainWindow))
+        Eval({"wm", "transient", w.path, main->path});
+    }
     if (opening) {
       FitWindow(id, true);
-      g_view->dirtyFits.erase(id);
-      PlaceWindow(id, w);
+      v.dirtyFits.erase(id);
+      PlaceWindow(id, w, owner);
+      v.unchecked.insert(id);
     }
     Eval({"wm", "deiconify", w.path});
     Eval({"raise", w.path});
+    if (DM_ModalWindow() != id) v.lastShown = id;
+  } else if (const auto e = v.embedded.find(id); e != v.embedded.end()) {
+    if (const Widget* host = WidgetOf(WindowOf(e->second)))
+      Tcl_UnsetVar2(v.interp, "::dmtk::hosting", host->path.c_str(), TCL_GLOBAL_ONLY);
+    v.embedded.erase(e);
+    Eval({"pack", "forget", w.path});
   } else {
+    if (v.grabbed == id) {
+      Eval({"grab", "release", w.path});
+      v.grabbed = 0;
+    }
     Eval({"wm", "withdraw", w.path});
+    v.unchecked.erase(id);
   }
+}
+
+// The modal window that runs holds Tk's grab (the other windows take no
+// input) and the keyboard focus, once it is on the screen.
+void SyncModal() {
+  View& v = *g_view;
+  const DM_ID modal = DM_ModalWindow();
+  const Widget* w = modal && Flag(modal, DMA_visible) ? WidgetOf(modal) : nullptr;
+  if (!w) {
+    if (v.grabbed)
+      if (const Widget* old = WidgetOf(v.grabbed)) Eval({"grab", "release", old->path});
+    v.grabbed = 0;
+    return;
+  }
+  if (v.grabbed == modal || Eval({"winfo", "viewable", w->path}) != "1") return;
+  bool ok = false;
+  Eval({"grab", "set", w->path}, &ok);
+  if (!ok) return;
+  v.grabbed = modal;
+  Eval({"raise", w->path});
+  Eval({"focus", "-force", w->path});
+}
+
+// Whether input for `id` may reach the model: while a modal window runs,
+// only input of that window does.
+bool TakesInput(DM_ID id) {
+  const DM_ID modal = DM_ModalWindow();
+  return !modal || WindowOf(id) == modal;
 }
 
 void Build(DM_ID id, const std::string& parentPath) {
@@ -922,8 +1389,12 @@ void Build(DM_ID id, const std::string& parentPath) {
   if (v.widgets.count(id)) return;
   const DM_Class cls = Class(id);
   const std::string sid = Num(id);
-  const std::string path = cls == DMC_window ? ".w" + sid : parentPath + ".o" + sid;
-  bool container = false, slider = false, button = false;
+  std::string path = cls == DMC_window ? ".w" + sid : parentPath + ".o" + sid;
+  // A window that may sit in a host's body is made a child of the host's
+  // window (Tk packs a frame only into its parent's descendants).
+  if (cls == DMC_window && FlagOf(id, ".embeddable"))
+    if (const Widget* host = HostWindow()) path = host->path + ".w" + sid;
+  bool container = false, slider = false, button = false, host = false;
   bool ok = true;
   switch (cls) {
     case DMC_window:
@@ -931,6 +1402,8 @@ void Build(DM_ID id, const std::string& parentPath) {
       if (!ok) break;
       Eval({"wm", "withdraw", path});
       Eval({"wm", "title", path, Str(id, DMA_title)});
+      Tcl_SetVar2(v.interp, "::dmtk::title", path.c_str(), Str(id, DMA_title).c_str(),
+                  TCL_GLOBAL_ONLY);
       Script("wm protocol " + path + " WM_DELETE_WINDOW {::dmtk::event " + sid + " " +
              Num(DM_EV_close) + " 0}");
       // The content lies in a frame inside a canvas, which scrolls it when
@@ -944,6 +1417,7 @@ void Build(DM_ID id, const std::string& parentPath) {
       else
         Eval({"labelframe", path}, &ok);
       container = true;
+      host = FlagOf(id, ".windowhost");
       break;
     case DMC_pushbutton:
       Eval({"button", path, "-command", "::dmtk::event " + sid + " " + Num(DM_EV_select) + " 0"},
@@ -1019,13 +1493,16 @@ void Build(DM_ID id, const std::string& parentPath) {
       Eval({"frame", path}, &ok);
       break;
     case DMC_canvas: {
-      // A visual that GLX can draw into, where the display offers one.
+      // A visual that GLX can draw into, where the display offers one.  The
+      // frame has no background: Tk would paint it over the whole frame
+      // once an uncovering (a window closed over it) has shown the picture
+      // again, and the canvas would stay blank until the display drew anew.
       if (v.glxVisual)
-        Eval({"frame", path, "-background", "black", "-takefocus", "1", "-visual",
+        Eval({"frame", path, "-background", "", "-takefocus", "1", "-visual",
               Num(static_cast<std::int64_t>(v.glxVisual)), "-colormap", "new"},
              &ok);
       if (!v.glxVisual || !ok)
-        Eval({"frame", path, "-background", "black", "-takefocus", "1"}, &ok);
+        Eval({"frame", path, "-background", "", "-takefocus", "1"}, &ok);
       const std::string m = "::dmtk::canvas " + sid + " ";
       auto bindMouse = [&](const std::string& event, DM_UInt message) {
         Script("bind " + path + " " + event + " {" + m + Num(message) + " %s %x %y %b}");
@@ -1044,8 +1521,9 @@ void Build(DM_ID id, const std::string& parentPath) {
       return;  // menus go into the menu bar; timers, texts ... have no widget
   }
   if (!ok) return;
-  Widget w{path, cls, cls == DMC_edittext && Flag(id, DMA_multiline), slider, button};
+  Widget w{path, cls, cls == DMC_edittext && Flag(id, DMA_multiline), slider, button, host};
   v.widgets[id] = w;
+  if (host) v.hosts.push_back(id);
   ++v.syncing;
   if (cls == DMC_pushbutton || cls == DMC_checkbox || cls == DMC_radiobutton ||
       cls == DMC_statictext || cls == DMC_image || (cls == DMC_groupbox && container))
@@ -1069,7 +1547,8 @@ void Build(DM_ID id, const std::string& parentPath) {
     }
   }
   if (container) {
-    for (DM_ID child : Children(id)) Build(child, Inner(w));
+    const std::set<DM_ID> foot = cls == DMC_window ? FootButtons(id) : std::set<DM_ID>();
+    for (DM_ID child : Children(id)) Build(child, foot.count(child) ? path + ".foot" : Inner(w));
     Repack(id);
     if (cls == DMC_window) BuildMenuBar(id);
   }
@@ -1099,21 +1578,20 @@ std::vector<DM_ID> ShownOrder(DM_ID container) {
 
 // Packs the visible children of a container in their order, one below the
 // other; push buttons (and image buttons) that follow each other stand side
-// by side instead, up
-// to ten in a row (button bars, colour swatches), in row frames of the
-// container's own.  A canvas takes the space that is left: what follows it
-// is packed from the bottom up, so it stays below the canvas.
+// by side instead (button bars, colour swatches), in row frames of the
+// container's own that wrap them to their width.  A canvas takes the space that is left: what
+// follows it is packed from the bottom up, so it stays below the canvas.
 void Repack(DM_ID container) {
   const Widget* c = WidgetOf(container);
   if (!c) return;
   const std::string inner = Inner(*c);
-  constexpr int kPerRow = 10;
   // Row frames of an earlier packing first leave it, so the rows take their
   // places in order again.
   for (int k = 1;; ++k) {
     const std::string old = inner + ".row" + Num(k);
     if (Eval({"winfo", "exists", old}) != "1") break;
     Eval({"pack", "forget", old});
+    Eval({"unset", "-nocomplain", "::dmtk::flowkids(" + old + ")"});
   }
   // The shown children as units to pack: a widget, or a row of buttons.
   struct Unit {
@@ -1121,22 +1599,35 @@ void Repack(DM_ID container) {
     bool buttons = false;
   };
   std::vector<Unit> units;
+  bool toolBar = c->cls == DMC_groupbox;
+  for (DM_ID child : Children(container)) toolBar = toolBar && Class(child) == DMC_image;
+  // A window's command buttons stand in its foot (see FootButtons).
+  const std::string foot = c->cls == DMC_window ? c->path + ".foot" : std::string();
+  std::vector<const Widget*> footButtons;
   for (DM_ID child : ShownOrder(container)) {
     const Widget* w = WidgetOf(child);
     if (!w || w->cls == DMC_window) continue;
     Eval({"pack", "forget", w->path});
+    Eval({"place", "forget", w->path});
     if (!Flag(child, DMA_visible, true)) continue;
-    const bool pushbutton = w->cls == DMC_pushbutton || w->button;
-    if (pushbutton && !units.empty() && units.back().buttons &&
-        units.back().widgets.size() < static_cast<std::size_t>(kPerRow)) {
+    if (!foot.empty() && w->path.compare(0, foot.size() + 1, foot + ".") == 0) {
+      footButtons.push_back(w);
+      continue;
+    }
+    // A group box of images alone is a tool bar: they stand side by side.
+    const bool pushbutton =
+        w->cls == DMC_pushbutton || w->button || (toolBar && w->cls == DMC_image);
+    if (pushbutton && !units.empty() && units.back().buttons) {
       units.back().widgets.push_back(w);
       continue;
     }
     units.push_back({{w}, pushbutton});
   }
+  // A canvas, or a group box that holds a window, takes the space left.
+  auto fills = [](const Widget* w) { return w->cls == DMC_canvas || IsHost(w); };
   std::size_t canvas = units.size();
   for (std::size_t k = 0; k < units.size(); ++k)
-    if (!units[k].buttons && units[k].widgets[0]->cls == DMC_canvas) {
+    if (!units[k].buttons && fills(units[k].widgets[0])) {
       canvas = k;
       break;
     }
@@ -1146,13 +1637,13 @@ void Repack(DM_ID container) {
     if (u.buttons) {
       const std::string row = inner + ".row" + Num(++rows);
       if (Eval({"winfo", "exists", row}) != "1") Eval({"frame", row});
-      Eval({"pack", row, "-side", side, "-anchor", "w", "-padx", "2", "-pady", "1"});
-      for (const Widget* b : u.widgets) {
-        Eval({"pack", b->path, "-in", row, "-side", "left", "-padx", "1"});
-        // Above the row frame made after it, so the frame does not hide it.
-        Eval({"raise", b->path, row});
-      }
-    } else if (w->cls == DMC_canvas) {
+      Eval({"pack", row, "-side", side, "-anchor", "w", "-fill", "x", "-padx", "2", "-pady", "1"});
+      // The buttons wrap to the row's width (::dmtk::flow), each above the
+      // row frame made after it, so the frame does not hide it.
+      std::vector<std::string> words{"::dmtk::flow", row};
+      for (const Widget* b : u.widgets) words.push_back(b->path);
+      Eval(words);
+    } else if (fills(w)) {
       Eval({"pack", w->path, "-side", side, "-fill", "both", "-expand", "1"});
     } else if (w->cls == DMC_groupbox || w->cls == DMC_tablefield || w->cls == DMC_listbox ||
                w->cls == DMC_edittext || w->slider) {
@@ -1164,6 +1655,16 @@ void Repack(DM_ID container) {
   for (std::size_t k = 0; k < canvas; ++k) pack(units[k], "top");
   for (std::size_t k = units.size(); k-- > canvas + 1;) pack(units[k], "bottom");
   if (canvas < units.size()) pack(units[canvas], "top");
+  if (!foot.empty() && Eval({"winfo", "exists", foot}) == "1") {
+    Eval({"unset", "-nocomplain", "::dmtk::flowkids(" + foot + ")"});
+    std::vector<std::string> words{"::dmtk::flow", foot};
+    for (const Widget* b : footButtons) words.push_back(b->path);
+    Eval(words);
+    if (footButtons.empty())
+      Eval({"grid", "remove", foot});
+    else
+      Eval({"grid", foot, "-row", "2", "-column", "0", "-columnspan", "2", "-sticky", "ew"});
+  }
   if (const DM_ID window = WindowOf(container)) g_view->dirtyFits.insert(window);
 }
 
@@ -1371,7 +1872,7 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
         Repack(Parent(id));
       break;
     case DMA_title:
-      if (w.cls == DMC_window) Eval({"wm", "title", w.path, Str(id, DMA_title)});
+      if (w.cls == DMC_window) SetTitle(id, w);
       break;
     case DMA_text:
       if (w.cls == DMC_optionmenu || w.cls == DMC_tablefield)
@@ -1480,8 +1981,16 @@ void Destroyed(DM_ID id, void*) {
     v.dirtyPacks.clear();
     v.placed.clear();
     v.sizes.clear();
+    v.openedModels.clear();
     v.mainWindow = 0;
     v.cascade = 0;
+    v.embedded.clear();
+    v.frames.clear();
+    v.growHosts.clear();
+    v.hosts.clear();
+    v.unchecked.clear();
+    v.grabbed = 0;
+    v.lastShown = 0;
     return;
   }
   const DM_Class cls = Class(id);
@@ -1499,7 +2008,27 @@ void Destroyed(DM_ID id, void*) {
   v.dirtyPacks.erase(id);
   v.placed.erase(id);
   v.sizes.erase(id);
+  v.openedModels.erase(id);
   if (v.mainWindow == id) v.mainWindow = 0;
+  // Windows and hosts that went with it.
+  for (auto it = v.embedded.begin(); it != v.embedded.end();) {
+    if (WidgetOf(it->first) && WidgetOf(it->second)) {
+      ++it;
+      continue;
+    }
+    if (const Widget* host = WidgetOf(WindowOf(it->second)))
+      Tcl_UnsetVar2(v.interp, "::dmtk::hosting", host->path.c_str(), TCL_GLOBAL_ONLY);
+    it = v.embedded.erase(it);
+  }
+  for (auto it = v.frames.begin(); it != v.frames.end();)
+    it = !WidgetOf(*it) ? v.frames.erase(it) : std::next(it);
+  v.hosts.erase(
+      std::remove_if(v.hosts.begin(), v.hosts.end(), [](DM_ID h) { return !WidgetOf(h); }),
+      v.hosts.end());
+  v.unchecked.erase(id);
+  v.growHosts.erase(id);
+  if (v.grabbed == id) v.grabbed = 0;
+  if (v.lastShown == id) v.lastShown = 0;
 }
 
 void TimerDone(ClientData data) { *static_cast<bool*>(data) = true; }
@@ -1509,6 +2038,8 @@ DM_Boolean Wait(DM_Int timeout, void*) {
   FlushTables();
   FlushPacks();
   FlushFits();
+  SyncModal();
+  CheckFrames();
   if (Tk_GetNumMainWindows() < 1) return DM_FALSE;
   if (timeout == 0) {
     Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
@@ -1528,6 +2059,8 @@ DM_Boolean Wait(DM_Int timeout, void*) {
   FlushTables();
   FlushPacks();
   FlushFits();
+  SyncModal();
+  CheckFrames();
   return Tk_GetNumMainWindows() > 0 ? DM_TRUE : DM_FALSE;
 }
 
@@ -1551,6 +2084,7 @@ int CmdEvent(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   if (objc != 4 || !ArgId(in, objv[1], &id) || !ArgInt(in, objv[2], &bit) ||
       !ArgInt(in, objv[3], &index))
     return TCL_ERROR;
+  if (!TakesInput(id)) return TCL_OK;
   if (!DM_QueueEvent(id, static_cast<DM_UInt>(bit), index)) DropErrors();
   return TCL_OK;
 }
@@ -1822,6 +2356,7 @@ int CmdCanvas(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
       !ArgInt(in, objv[3], &state) || !ArgInt(in, objv[4], &x) || !ArgInt(in, objv[5], &y))
     return TCL_ERROR;
   ArgInt(in, objv[6], &button);  // "??" outside button events
+  if (!TakesInput(id)) return TCL_OK;
   DM_UInt message = static_cast<DM_UInt>(kind);
   DM_UInt flags = KeyFlags(state);
   if (kind <= 2) {
@@ -1861,6 +2396,7 @@ int CmdKey(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   DM_ID id = 0;
   int keysym = 0;
   if (objc != 4 || !ArgId(in, objv[1], &id) || !ArgInt(in, objv[2], &keysym)) return TCL_ERROR;
+  if (!TakesInput(id)) return TCL_OK;
   if (!DM_QueueCanvasMessage(id, DM_MSG_KEYDOWN, static_cast<DM_UInt>(keysym), 0, 0)) DropErrors();
   int length = 0;
   const char* text = Tcl_GetStringFromObj(objv[3], &length);
@@ -1926,6 +2462,10 @@ int CmdResize(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
     if (kglResizeWindow(window, width, height) != KGL_OK) return TCL_OK;
   }
   if (!DM_SetShownSize(id, width, height)) DropErrors();
+  // The display's window lost its picture with its old size: the canvas
+  // function draws it again (a window the window manager's placement made
+  // smaller would otherwise stay black).
+  if (!DM_QueueCanvasMessage(id, DM_MSG_PAINT, 0, 0, 0)) DropErrors();
   return TCL_OK;
 }
 
@@ -2050,4 +2590,9 @@ void DMTk_Update() {
   FlushPacks();
   FlushFits();
   Tcl_EvalEx(g_view->interp, "update", -1, TCL_EVAL_GLOBAL);
+  // Frames mapped now are checked against the screen, and a modal window
+  // on it takes the grab.
+  SyncModal();
+  CheckFrames();
+  Tcl_EvalEx(g_view->interp, "update idletasks", -1, TCL_EVAL_GLOBAL);
 }

@@ -22,6 +22,12 @@
 // visual with a depth buffer, so OpenGL can also draw into it directly
 // through GLX (DMTk_CanvasWindow).
 //
+// Under a window manager the view places windows by their frames, keeps
+// each window's command buttons in sight below its scrolled part, lets an
+// "embeddable" window sit in a "windowhost" group box of another, and makes
+// a modal window transient, on top and the only one taking input (see
+// README.md).
+//
 // Batch runs never load this library: only the interactive program links
 // it.  Single-threaded, on the GUI thread.
 //

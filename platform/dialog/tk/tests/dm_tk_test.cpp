@@ -290,7 +290,9 @@ TEST_F(TkViewTest, WindowAppearsWithTheModelsObjects) {
   EXPECT_EQ(Tk(W("W_Main.OM_Choice") + " cget -values"), "a b");
   EXPECT_EQ(Tk(W("W_Main.TF_Table") + ".c2_2 get"), "d");
   EXPECT_EQ(Tk("winfo class " + W("W_Main.C_Area")), "Frame");
-  EXPECT_EQ(Tk(W("W_Main.C_Area") + " cget -background"), "#0080ff");
+  // The display draws the canvas's background (its colour reaches the
+  // display through the model): the frame paints none of its own.
+  EXPECT_EQ(Tk(W("W_Main.C_Area") + " cget -background"), "");
   const std::string bar = Tk(W("W_Main") + " cget -menu");
   EXPECT_EQ(Tk(bar + " entrycget 0 -label"), "File");
   EXPECT_EQ(Tk(bar + ".m" + std::to_string(Id("W_Main.ME_File")) + " entrycget 0 -label"), "Quit");
@@ -453,6 +455,35 @@ TEST_F(TkViewTest, CanvasShowsTheDisplaysDrawing) {
   const std::vector<int> q = Pixel(frame, 119, 79);
   ASSERT_EQ(q.size(), 3u);
   EXPECT_EQ(q[0], 255);
+}
+
+// A window that covered the canvas and went leaves the picture whole: the
+// frame paints no background of its own over it once the uncovering has
+// shown the picture again (the display draws anew only later, when the
+// model's loop runs).
+TEST_F(TkViewTest, CanvasKeepsItsPictureWhenUncovered) {
+  void* data = nullptr;
+  ASSERT_TRUE(DM_GetToolkitData(Id("W_Main.C_Area"), DMA_WinHandle, &data));
+  auto* native = static_cast<KglWindow*>(static_cast<DM_ToolkitWindow*>(data)->native);
+  ASSERT_NE(native, nullptr);
+  KglContext* context = kglCreateContext();
+  ASSERT_NE(context, nullptr);
+  ASSERT_EQ(kglMakeCurrent(native, context), KGL_OK);
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_EQ(kglSwapBuffers(native), KGL_OK);
+  kglMakeCurrent(nullptr, nullptr);
+  kglDeleteContext(context);
+  DMTk_Update();
+  const std::string area = W("W_Main.C_Area");
+  const int whole = std::stoi(Tk("winfo width " + area)) * std::stoi(Tk("winfo height " + area));
+  ASSERT_EQ(CountColour(area, 0, 255, 0), whole);
+  // A window of its own over a corner of the canvas, then gone.
+  Tk("toplevel .cover -background white; wm overrideredirect .cover 1; wm geometry .cover 40x30+" +
+     Tk("winfo rootx " + area) + "+" + Tk("winfo rooty " + area) + "; update");
+  Tk("destroy .cover");
+  for (int k = 0; k < 5; ++k) DMTk_Update();
+  EXPECT_EQ(CountColour(area, 0, 255, 0), whole);
 }
 
 // A rubber band inverted in the front buffer, with no swap, shows in the
@@ -1001,6 +1032,11 @@ const char kLayoutDialog[] = R"(<dialog name="TKLAYOUT">
     <pushbutton name="PB_Yes" text="Yes"/>
     <pushbutton name="PB_No" text="No"/>
   </window>
+  <window name="W_Roomy" title="Roomy model" width="100" height="40" visible="false">
+    <statictext name="ST_Line" text="One line"/>
+    <listbox name="LB_Sized" width="40" height="10"/>
+    <pushbutton name="PB_Close" text="Close"/>
+  </window>
   <window name="W_Menus" title="Menus" width="20" height="3" visible="false">
     <menu name="M_1" text="Files and folders"/><menu name="M_2" text="Undo steps"/>
     <menu name="M_3" text="Redo steps"/><menu name="M_4" text="Selection"/>
@@ -1067,10 +1103,31 @@ TEST_F(TkLayoutTest, WindowGrowsToItsContentAndScrollsBeyondTheScreen) {
   EXPECT_LE(box[1] + box[3], 768);
   EXPECT_EQ(Tk("winfo ismapped " + huge + ".vsb"), "1");
   EXPECT_EQ(Tk("winfo ismapped " + huge + ".hsb"), "1");
-  // Made larger by hand, the window keeps its layout: the content fills it.
+  // Made larger by hand, the window keeps its layout: the content fills it,
+  // above the row of its command buttons.
   Tk("wm geometry " + small + " 700x300; update");
   EXPECT_EQ(Num("winfo width " + small + ".sc.b"), 700);
-  EXPECT_EQ(Num("winfo height " + small + ".sc.b"), 300);
+  EXPECT_EQ(Num("winfo height " + small + ".sc.b") + Num("winfo height " + small + ".foot"), 300);
+}
+
+// A model far larger than the content opens a window about the content's
+// size; a list takes its model size (in pixels, as characters and lines).
+TEST_F(TkLayoutTest, AWindowOpensAboutTheSizeOfItsContent) {
+  Open("W_Roomy");
+  const std::string roomy = LW("W_Roomy"), list = LW("W_Roomy.LB_Sized");
+  const int listW = Num("winfo reqwidth " + list), listH = Num("winfo reqheight " + list);
+  // 40 x 10 raster units of 8 x 16 pixels.
+  EXPECT_NEAR(listW, 320, 24);
+  EXPECT_NEAR(listH, 160, 24);
+  const int needW = Num("winfo reqwidth " + roomy + ".sc.b");
+  const int needH = Num("winfo reqheight " + roomy + ".sc.b") + Num("winfo reqheight " + roomy + ".foot");
+  const std::vector<int> box = Box(roomy);
+  EXPECT_GE(box[2], needW);
+  EXPECT_GE(box[3], needH);
+  EXPECT_LE(box[2], needW + std::max(needW / 2, 120)) << "the model's 800 pixels across";
+  EXPECT_LE(box[3], needH + std::max(needH / 2, 120)) << "the model's 640 pixels down";
+  for (const char* w : {"W_Roomy.ST_Line", "W_Roomy.LB_Sized", "W_Roomy.PB_Close"})
+    ExpectInside(LW(w), roomy);
 }
 
 TEST_F(TkLayoutTest, NewWindowsCascadeNearTheMainWindowInsideTheScreen) {
