@@ -123,7 +123,7 @@ TEST(GuiCockpitDriver,
   // Closed, as it covers the menu bar (its own Close button lies below the
   // screen): the window manager's close key, or else the close box's
   // protocol.  The task stays the manikin's.
-  if (WindowManagerIfNone::Managed(s.display()))
+  if (s.managed())
     ASSERT_TRUE(Xdotool(s.display(), {"key", "alt+F4"}));
   else
     s.tk().Send("::walk::close " + editor, nullptr);

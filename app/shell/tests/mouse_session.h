@@ -7,10 +7,6 @@
 #ifndef KORVEL_APP_SHELL_TESTS_MOUSE_SESSION_H
 #define KORVEL_APP_SHELL_TESTS_MOUSE_SESSION_H
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,57 +32,13 @@ bool WaitUntil(Done done, Alive alive, int seconds) {
   return false;
 }
 
-// openbox on a display that has no window manager yet (an X server of the
-// harness's may start one of its own), so that the program is seen framed
-// and placed as on a desktop; ended with its scope.
-class WindowManagerIfNone {
- public:
-  explicit WindowManagerIfNone(const std::string& display) {
-    if (display.empty() || Managed(display)) return;
-    const pid_t parent = getpid();
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGTERM);
-      if (getppid() != parent) _exit(127);
-      const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
-      setenv("DISPLAY", display.c_str(), 1);
-      // Its default configuration, never a user's.
-      setenv("XDG_CONFIG_HOME", "/nonexistent/korvel-test", 1);
-      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    for (int k = 0; pid_ > 0 && k < 200 && !Managed(display); ++k)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ~WindowManagerIfNone() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  WindowManagerIfNone(const WindowManagerIfNone&) = delete;
-  WindowManagerIfNone& operator=(const WindowManagerIfNone&) = delete;
-  static bool Managed(const std::string& display) {
-    std::string out;
-    RunToolWithOutput({"xprop", "-display", display, "-root", "_NET_SUPPORTING_WM_CHECK"}, &out);
-    return out.find("window id #") != std::string::npos;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 // The program on an X server of its own, worked as a person works it: the
 // menus from the menu bar, buttons, entry fields, the file selection and
 // message boxes, each by the mouse (and typing) at the place Tk reports.
 // Every wait ends after a bounded time.
 class MouseSession {
  public:
-  MouseSession() : wm_(x_.display()) {}
+  MouseSession() = default;
   // Starts the program with `extra` settings in its environment and
   // `startup` as the user's start-up macro, and waits for its main window
   // and first workspace; false when no X server or no program comes.
@@ -123,6 +75,8 @@ class MouseSession {
     return true;
   }
   const std::string& display() const { return x_.display(); }
+  // Whether a window manager frames the program's windows.
+  bool managed() const { return x_.managed(); }
   korvel_test::Installation& inst() { return inst_; }
   TkClient& tk() { return *tk_; }
   Program& program() { return *program_; }
@@ -341,7 +295,6 @@ class MouseSession {
 
  private:
   XServer x_;
-  WindowManagerIfNone wm_;
   korvel_test::Installation inst_;
   std::unique_ptr<Program> program_;
   std::unique_ptr<TkClient> tk_;
