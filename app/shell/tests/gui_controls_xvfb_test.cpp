@@ -54,28 +54,10 @@ class GuiControls : public ::testing::Test {
   void TearDown() override {
     inst_.dir().write("tmp/stop", "");
     program_.reset();
-    openbox_.reset();
-  }
-  // The window manager on the test's display, waited for until it has
-  // taken the screen.
-  bool StartWindowManager() {
-    openbox_ = std::make_unique<Program>(
-        std::vector<std::string>{"/usr/bin/env", "-i", "DISPLAY=" + x_.display(),
-                                 "HOME=" + inst_.home(), "PATH=/usr/bin:/bin", "openbox"});
-    for (int k = 0; k < 50; ++k) {
-      std::string out;
-      if (RunToolWithOutput(
-              {"xprop", "-display", x_.display(), "-root", "_NET_SUPPORTING_WM_CHECK"}, &out) ==
-              0 &&
-          out.find("window id") != std::string::npos)
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
   }
   bool Start(const std::string& startup) {
     if (x_.display().empty()) return false;
-    if (!StartWindowManager()) return false;
+    if (!x_.managed()) return false;
     program_ = std::make_unique<Program>(ProgramWords(x_.display(), inst_, startup));
     tk_ = std::make_unique<TkClient>(x_.display());
     EXPECT_TRUE(tk_->ok()) << tk_->error();
@@ -193,7 +175,7 @@ class GuiControls : public ::testing::Test {
 
   XServer x_;
   korvel_test::Installation inst_;
-  std::unique_ptr<Program> openbox_, program_;
+  std::unique_ptr<Program> program_;
   std::unique_ptr<TkClient> tk_;
   std::string main_, workspace_;
   int asked_ = 0;

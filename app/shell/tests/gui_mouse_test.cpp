@@ -17,7 +17,7 @@
 #include <memory>
 #include <sstream>
 
-#include "app/shell/tests/gui_walk_support.h"
+#include "app/shell/tests/mouse_session.h"
 #include "testsupport/kernel_installation.h"
 
 namespace KORVEL_UNITY_ID {
@@ -26,219 +26,15 @@ using namespace korvel_gui_walk;
 
 // The program started under its own X server with the probe in place and
 // its main window shown.
-class GuiMouse : public ::testing::Test {
+class GuiMouse : public ::testing::Test, protected MouseSession {
  protected:
-  // `startup`: the user's start-up macro.
+  // `startup`: the user's start-up macro.  The cipher settings an
+  // installation gives its program: data sets are saved enciphered.
   bool Start(const std::string& startup) {
-    if (x_.display().empty()) return false;
-    std::vector<std::string> words = ProgramWords(x_.display(), inst_, startup);
-    // The cipher settings an installation gives its program: data sets are
-    // saved enciphered.
-    words.insert(words.end() - 1, {"KORVEL_MODEL_KEY=" + std::string(korvel_test::TestModelKey()),
-                                   "KORVEL_MODEL_IV=" + std::string(korvel_test::TestModelIv())});
-    program_ = std::make_unique<Program>(std::move(words));
-    tk_ = std::make_unique<TkClient>(x_.display());
-    EXPECT_TRUE(tk_->ok()) << tk_->error();
-    if (!tk_->ok() || !tk_->Connect(*program_, 90)) return false;
-    std::string result;
-    EXPECT_TRUE(tk_->Send(kProbeScript, &result)) << result;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
-      bool workspace = false;
-      for (const Shown& s : ShownWindows(*tk_)) {
-        if (s.object == "W_KV_Main") main_ = s.path;
-        workspace = workspace || s.title == "Workspace 1";
-      }
-      if (workspace && !main_.empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    return false;
+    return MouseSession::Start({"KORVEL_MODEL_KEY=" + std::string(korvel_test::TestModelKey()),
+                                "KORVEL_MODEL_IV=" + std::string(korvel_test::TestModelIv())},
+                               startup);
   }
-  // The shown window of the dialog object `object`, waited for; empty when
-  // it does not come.
-  std::string WaitForWindow(const std::string& object, int seconds = 30) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
-      for (const Shown& s : ShownWindows(*tk_))
-        if (s.object == object) return s.path;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return std::string();
-  }
-  // A point from a probe answer "x y"; false when there is none.
-  bool PointOf(const std::string& script, long* px, long* py) {
-    std::string text;
-    if (!tk_->Send(script, &text)) return false;
-    const std::vector<std::string> xy = tk_->Split(text);
-    if (xy.size() != 2) return false;
-    *px = Number(xy[0]);
-    *py = Number(xy[1]);
-    return true;
-  }
-  // The shown widget of the window `top` whose dialog object's path ends in
-  // `name`; null when there is none.
-  const Widget* Find(const std::vector<Widget>& widgets, const std::string& name) {
-    for (const Widget& w : widgets)
-      if (w.mapped && w.object.size() >= name.size() &&
-          w.object.compare(w.object.size() - name.size(), name.size(), name) == 0)
-        return &w;
-    return nullptr;
-  }
-  // Whether the widget lies whole on the screen, inside its window.
-  static bool OnScreen(const Widget& w) {
-    return w.x >= 0 && w.y >= 0 && w.x + w.width <= kScreenWidth &&
-           w.y + w.height <= kScreenHeight && w.onTop;
-  }
-  // A click on the menu bar's `menu`, one on its entry `entry`, until the
-  // window of the dialog object `object` opens (tried again while the
-  // program is still busy); the window's Tk path, empty when it did not come.
-  std::string ChooseFromMenu(const std::string& menu, const std::string& entry,
-                             const std::string& object) {
-    long px = 0, py = 0;
-    if (!PointOf(TkClient::Join({"::walk::menubarPoint", main_, menu}), &px, &py)) return "";
-    // A window over the menu bar (the start-up picture) goes first, as a
-    // person waits for it: Tk finds the menu bar under the point.
-    std::string bar, under;
-    tk_->Send("::walk::menubar " + main_, &bar);
-    for (int k = 0; k < 50 && program_->Running(); ++k) {
-      // The menu bar's place is read again: it settles after the window maps.
-      Settle(*tk_);
-      PointOf(TkClient::Join({"::walk::menubarPoint", main_, menu}), &px, &py);
-      tk_->Send("winfo containing " + std::to_string(px) + " " + std::to_string(py), &under);
-      if (under == bar) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    if (under != bar) {
-      std::string tree;
-      RunToolWithOutput({"xwininfo", "-display", x_.display(), "-root", "-tree"}, &tree);
-      std::istringstream lines(tree);
-      std::string line;
-      covered_ = "(over the menu bar at " + std::to_string(px) + "," + std::to_string(py) + ":";
-      while (std::getline(lines, line)) {
-        long w = 0, h = 0, rx = 0, ry = 0, ax = 0, ay = 0;
-        const std::size_t at = line.find(")  ");
-        if (at != std::string::npos &&
-            std::sscanf(line.c_str() + at + 3, "%ldx%ld+%ld+%ld +%ld+%ld", &w, &h, &rx, &ry, &ax,
-                        &ay) == 6 &&
-            px >= ax && px < ax + w && py >= ay && py < ay + h)
-          covered_ += "\n" + line;
-      }
-      covered_ += ")";
-    }
-    std::string window;
-    for (int attempt = 0; attempt < 5 && window.empty() && program_->Running(); ++attempt) {
-      // A menu left posted by a try before is closed first.
-      if (attempt > 0) Xdotool(x_.display(), {"key", "Escape"});
-      if (!ClickAt(x_.display(), px, py)) return "";
-      long ex = 0, ey = 0;
-      for (int k = 0; k < 20 && !PointOf(TkClient::Join({"::walk::postedPoint", entry}), &ex, &ey);
-           ++k)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (ex > 0 && !ClickAt(x_.display(), ex, ey)) return "";
-      window = WaitForWindow(object, 5);
-    }
-    if (!window.empty()) Settle(*tk_);
-    return window;
-  }
-  bool Click(const Widget& w, int clicks = 1) {
-    return ClickAt(x_.display(), w.x + w.width / 2, w.y + w.height / 2, clicks);
-  }
-
-  // Whether the window of the dialog object is shown.
-  bool IsShown(const std::string& object) {
-    for (const Shown& s : ShownWindows(*tk_))
-      if (s.object == object) return true;
-    return false;
-  }
-  // Until the window of the dialog object has closed; whether it did.
-  bool WaitForClose(const std::string& object, int seconds = 60) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
-      if (!IsShown(object)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  // A click on the shown widget of `window` whose dialog object's path ends
-  // in `name`; whether it was there and on the screen.
-  bool Press(const std::string& window, const std::string& name) {
-    const std::vector<Widget> widgets = Widgets(*tk_, window);
-    const Widget* w = Find(widgets, name);
-    if (!w || !OnScreen(*w)) return false;
-    const bool clicked = Click(*w);
-    Settle(*tk_);
-    return clicked;
-  }
-  // The message box answered with the button of the text (looked for until
-  // the box shows it); whether one came.  The next box may follow at once
-  // in the same window, so its close is not waited for.
-  bool Answer(const std::string& text, int seconds = 30) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
-      for (const Shown& s : ShownWindows(*tk_)) {
-        if (s.object != "W_KV_MessageBox") continue;
-        const std::vector<Widget> widgets = Widgets(*tk_, s.path);
-        asked_.clear();
-        for (const Widget& w : widgets) {
-          if (w.tkClass == "Button" && w.text == text && w.mapped && OnScreen(w)) {
-            const bool clicked = Click(w);
-            Settle(*tk_);
-            return clicked;
-          }
-          if (w.mapped && !w.text.empty()) asked_ += " [" + w.text + "]";
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  // The texts of a shown message box; empty when none is shown.
-  std::string BoxText() {
-    std::string text;
-    for (const Shown& s : ShownWindows(*tk_))
-      if (s.object == "W_KV_MessageBox")
-        for (const Widget& w : Widgets(*tk_, s.path))
-          if (w.mapped && !w.text.empty()) text += " [" + w.text + "]";
-    return text;
-  }
-  // The text typed into an entry field in place of what it held (a triple
-  // click selects it), then Return when `enter`.
-  bool TypeInto(const Widget& w, const std::string& text, bool enter) {
-    if (!OnScreen(w) || !Click(w, 3)) return false;
-    if (!Xdotool(x_.display(), {"type", "--delay", "5", text})) return false;
-    if (enter && !Xdotool(x_.display(), {"key", "Return"})) return false;
-    Settle(*tk_);
-    return true;
-  }
-  // The path typed into the file selection and taken with its OK button.
-  bool ChoosePath(const std::string& path) {
-    const std::string window = WaitForWindow("W_KV_FileSelect");
-    if (window.empty()) return false;
-    const std::vector<Widget> widgets = Widgets(*tk_, window);
-    const Widget* field = Find(widgets, "W_KV_FileSelect.ET_Path");
-    return field && TypeInto(*field, path, false) && Press(window, "W_KV_FileSelect.PB_Ok") &&
-           WaitForClose("W_KV_FileSelect");
-  }
-  // The text an entry widget shows.
-  std::string TextOf(const std::string& path) {
-    std::string text;
-    tk_->Send(path + " get", &text);
-    return text;
-  }
-  // Until the file exists; whether it came.
-  bool FileComes(const std::string& file, int seconds = 60) {
-    for (int k = 0; k < seconds * 10 && access(file.c_str(), F_OK) != 0 && program_->Running(); ++k)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return access(file.c_str(), F_OK) == 0;
-  }
-
-  XServer x_;
-  korvel_test::Installation inst_;
-  std::unique_ptr<Program> program_;
-  std::unique_ptr<TkClient> tk_;
-  std::string main_;
-  std::string covered_;  // what lay over the menu bar, when something stayed there
-  std::string asked_;    // the texts of a message box that had no such button
 };
 
 // Keeps the dialog live while the test works the mouse, until the test
@@ -750,11 +546,10 @@ TEST_F(GuiMouse, AWholeStudyFromTheMenus) {
   EXPECT_EQ(BoxText(), "") << "after the analysis";
   // The windows of the study stand over the main window: they are closed
   // with their Close buttons first, so the workspace is in sight again.
-  for (const auto& [window, close] :
-       {std::pair{std::string(), "W_KV_AutoAnalysisResult.PB_Close"},
-        {analysis, "W_KV_AutoAnalysis.PB_Close"},
-        {editor, "W_KV_Restriction.GB_Buttons.PB_Close"},
-        {movement, "W_KV_AutomaticMovement.PB_Close"}}) {
+  for (const auto& [window, close] : {std::pair{std::string(), "W_KV_AutoAnalysisResult.PB_Close"},
+                                      {analysis, "W_KV_AutoAnalysis.PB_Close"},
+                                      {editor, "W_KV_Restriction.GB_Buttons.PB_Close"},
+                                      {movement, "W_KV_AutomaticMovement.PB_Close"}}) {
     const std::string object = std::string(close).substr(0, std::string(close).find('.'));
     const std::string shown = window.empty() ? WaitForWindow(object, 5) : window;
     if (shown.empty() || !IsShown(object)) continue;

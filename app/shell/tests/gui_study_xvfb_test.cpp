@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/tests/gui_walk_support.h"
+#include "app/shell/tests/mouse_session.h"
 #include "testsupport/kernel_installation.h"
 
 namespace KORVEL_UNITY_ID {
@@ -26,127 +26,9 @@ using namespace korvel_gui_walk;
 
 // The program started under its own X server with the probe in place and
 // its main window shown.
-class GuiStudy : public ::testing::Test {
+class GuiStudy : public ::testing::Test, protected MouseSession {
  protected:
-  bool Start(const std::string& startup) {
-    if (x_.display().empty()) return false;
-    program_ = std::make_unique<Program>(ProgramWords(x_.display(), inst_, startup));
-    tk_ = std::make_unique<TkClient>(x_.display());
-    EXPECT_TRUE(tk_->ok()) << tk_->error();
-    if (!tk_->ok() || !tk_->Connect(*program_, 90)) return false;
-    std::string result;
-    EXPECT_TRUE(tk_->Send(kProbeScript, &result)) << result;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
-      bool workspace = false;
-      for (const Shown& s : ShownWindows(*tk_)) {
-        if (s.object == "W_KV_Main") main_ = s.path;
-        workspace = workspace || s.title == "Workspace 1";
-      }
-      if (workspace && !main_.empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    return false;
-  }
-  std::string WaitForWindow(const std::string& object, int seconds = 30) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
-      for (const Shown& s : ShownWindows(*tk_))
-        if (s.object == object) return s.path;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return std::string();
-  }
-  bool PointOf(const std::string& script, long* px, long* py) {
-    std::string text;
-    if (!tk_->Send(script, &text)) return false;
-    const std::vector<std::string> xy = tk_->Split(text);
-    if (xy.size() != 2) return false;
-    *px = Number(xy[0]);
-    *py = Number(xy[1]);
-    return true;
-  }
-  static const Widget* Find(const std::vector<Widget>& widgets, const std::string& name) {
-    for (const Widget& w : widgets)
-      if (w.mapped && w.object.size() >= name.size() &&
-          w.object.compare(w.object.size() - name.size(), name.size(), name) == 0)
-        return &w;
-    return nullptr;
-  }
-  static bool OnScreen(const Widget& w) {
-    return w.x >= 0 && w.y >= 0 && w.x + w.width <= kScreenWidth &&
-           w.y + w.height <= kScreenHeight && w.onTop;
-  }
-  bool Click(const Widget& w, int clicks = 1) {
-    return ClickAt(x_.display(), w.x + w.width / 2, w.y + w.height / 2, clicks);
-  }
-  // A click on the menu bar's `menu` and one on its `entry`, until the
-  // window of the dialog object `object` opens; its Tk path, or empty.
-  std::string ChooseFromMenu(const std::string& menu, const std::string& entry,
-                             const std::string& object) {
-    std::string window;
-    for (int attempt = 0; attempt < 5 && window.empty() && program_->Running(); ++attempt) {
-      if (attempt > 0) Xdotool(x_.display(), {"key", "Escape"});
-      Settle(*tk_);
-      long px = 0, py = 0;
-      if (!PointOf(TkClient::Join({"::walk::menubarPoint", main_, menu}), &px, &py)) return "";
-      if (!ClickAt(x_.display(), px, py)) return "";
-      long ex = 0, ey = 0;
-      for (int k = 0; k < 20 && !PointOf(TkClient::Join({"::walk::postedPoint", entry}), &ex, &ey);
-           ++k)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (ex > 0 && !ClickAt(x_.display(), ex, ey)) return "";
-      window = WaitForWindow(object, 5);
-    }
-    if (!window.empty()) Settle(*tk_);
-    return window;
-  }
-  bool Press(const std::string& window, const std::string& name) {
-    const std::vector<Widget> widgets = Widgets(*tk_, window);
-    const Widget* w = Find(widgets, name);
-    if (!w || !OnScreen(*w)) return false;
-    const bool clicked = Click(*w);
-    Settle(*tk_);
-    return clicked;
-  }
-  bool TypeInto(const Widget& w, const std::string& text, bool enter) {
-    if (!OnScreen(w) || !Click(w, 3)) return false;
-    if (!Xdotool(x_.display(), {"type", "--delay", "5", text})) return false;
-    if (enter && !Xdotool(x_.display(), {"key", "Return"})) return false;
-    Settle(*tk_);
-    return true;
-  }
-  // The texts of the shown message boxes; empty when none is shown.
-  std::string BoxText() {
-    std::string text;
-    for (const Shown& s : ShownWindows(*tk_))
-      if (s.object == "W_KV_MessageBox")
-        for (const Widget& w : Widgets(*tk_, s.path))
-          if (w.mapped && !w.text.empty()) text += " [" + w.text + "]";
-    return text;
-  }
-  bool IsShown(const std::string& object) {
-    for (const Shown& s : ShownWindows(*tk_))
-      if (s.object == object) return true;
-    return false;
-  }
-  bool WaitForClose(const std::string& object, int seconds = 60) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
-      if (!IsShown(object)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-  // The path typed into the file selection and taken with its OK button.
-  bool ChoosePath(const std::string& path) {
-    const std::string window = WaitForWindow("W_KV_FileSelect");
-    if (window.empty()) return false;
-    const std::vector<Widget> widgets = Widgets(*tk_, window);
-    const Widget* field = Find(widgets, "W_KV_FileSelect.ET_Path");
-    return field && TypeInto(*field, path, false) && Press(window, "W_KV_FileSelect.PB_Ok") &&
-           WaitForClose("W_KV_FileSelect");
-  }
+  bool Start(const std::string& startup) { return MouseSession::Start({}, startup); }
   // The frame of the first workspace window.
   Frame Workspace() {
     for (const Shown& s : ShownWindows(*tk_))
@@ -155,12 +37,6 @@ class GuiStudy : public ::testing::Test {
   }
   // The screen, captured into the temporary directory.
   Picture Screen() { return Capture(x_.display(), inst_.tmp() + "/screen.xwd"); }
-
-  XServer x_;
-  korvel_test::Installation inst_;
-  std::unique_ptr<Program> program_;
-  std::unique_ptr<TkClient> tk_;
-  std::string main_;
 };
 
 // Geometry > Delete geometry...: the rim picked in the workspace asks for
@@ -402,11 +278,22 @@ TEST_F(GuiStudy, AClickOnAHandPartWithoutASkinSurfaceTargetsTheNearestHandPoint)
     };
     ASSERT_EQ(cell(1), "") << "the new manikin's task is not empty";
 
-    // The workspace in front, as a user brings it up by its title bar, and
-    // zoomed in over the hand with the wheel.
-    std::string ignored;
-    tk_->Send("raise " + workspace, &ignored);
-    Settle(*tk_);
+    // The task editor covers the workspace: dragged down out of its way but
+    // for its title bar while the workspace is clicked, and back to press
+    // its buttons, as a user moves it.
+    std::string ignored, placed;
+    tk_->Send("wm geometry " + editor, &placed);
+    ASSERT_NE(placed.find('+'), std::string::npos) << placed;
+    auto aside = [&] {
+      tk_->Send("wm geometry " + editor + " +0+" + std::to_string(kScreenHeight - 30), &ignored);
+      Settle(*tk_);
+    };
+    auto back = [&] {
+      tk_->Send("wm geometry " + editor + " " + placed.substr(placed.find('+')), &ignored);
+      Settle(*tk_);
+    };
+    // The workspace zoomed in over the hand with the wheel.
+    aside();
     long hx = 0, hy = 0;
     ASSERT_TRUE(onScreen(bodyPoint(c.to), &hx, &hy)) << c.to << " is not in the workspace";
     for (int k = 0; k < c.zoom; ++k) {
@@ -414,11 +301,9 @@ TEST_F(GuiStudy, AClickOnAHandPartWithoutASkinSurfaceTargetsTheNearestHandPoint)
       ASSERT_TRUE(Xdotool(x_.display(), {"click", "4"}));
       Settle(*tk_);
     }
-    tk_->Send("raise " + editor, &ignored);
-    Settle(*tk_);
+    back();
     ASSERT_TRUE(Press(editor, "GB_TargetButtons.PB_New"));
-    tk_->Send("raise " + workspace, &ignored);
-    Settle(*tk_);
+    aside();
 
     // The rim: its red pixels, nearest to its centre's projection first,
     // clicked until the row takes it.
@@ -476,8 +361,7 @@ TEST_F(GuiStudy, AClickOnAHandPartWithoutASkinSurfaceTargetsTheNearestHandPoint)
     const std::string text = said();
     EXPECT_FALSE(std::regex_search(text, std::regex("\\b[A-Z]{2,3}[0-9]?[LR]\\b"))) << text;
     EXPECT_EQ(BoxText(), "");
-    tk_->Send("raise " + editor, &ignored);
-    Settle(*tk_);
+    back();
     ASSERT_TRUE(Press(editor, "GB_TargetButtons.PB_Stop"));
   }
 }

@@ -293,7 +293,7 @@ class MouseSession {
     return WaitFor([&] { return access(file.c_str(), F_OK) == 0; }, seconds);
   }
 
- private:
+ protected:
   XServer x_;
   korvel_test::Installation inst_;
   std::unique_ptr<Program> program_;
