@@ -1976,6 +1976,8 @@ ID* GEOMETRY_MANAGER::RecordOf(const ENTITY* entity) const {
   return record != nullptr && record->Entity() == entity ? record : nullptr;
 }
 
+bool GEOMETRY_MANAGER::ArchiveProduct(const std::string& product) { return KnownProduct(product); }
+
 void GEOMETRY_MANAGER::RepairsOfProduct(const std::string& product, bool& arcs, bool& surfaces,
                                         bool& faces) {
   int major = 0, minor = 0, patch = 0;
