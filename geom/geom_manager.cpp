@@ -2602,7 +2602,8 @@ long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_li
   bad = CheckEntities(list, true, level_text != nullptr ? stdout : nullptr,
                       level_text != nullptr ? std::atoi(level_text) : 0, "");
   // Faces the check took off the list are freed once the load is done,
-  // unless a part of them became an object.
+  // unless the face or a curve of its boundary became an object (a surface
+  // that became one stays with its object).
   std::vector<FACE*> removed_faces;
   for (ENTITY* e : checked)
     if (list.lookup(e) < 0)
@@ -2693,7 +2694,7 @@ long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_li
     const auto was =
         std::find_if(restored.begin(), restored.end(), [f](const auto& r) { return r.first == f; });
     if (was == restored.end() || entity_serial(f) != was->second) continue;  // freed already
-    bool used = RecordOf(f) != nullptr || (f->geometry() != nullptr && RecordOf(f->geometry()));
+    bool used = RecordOf(f) != nullptr;
     long limit = 10000000;
     for (LOOP* l = f->loop(); l != nullptr && !used && limit > 0; --limit) {
       for (COEDGE* c = l->start(); c != nullptr && !used && limit > 0; --limit) {
@@ -2704,7 +2705,14 @@ long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_li
       l = l->next();
       if (l == f->loop()) break;
     }
-    if (!used) api_del_entity(f);
+    if (used) continue;
+    // A surface that became an object stays: the face gives it up first.
+    if (SURFACE* surface = f->geometry(); surface != nullptr && RecordOf(surface) != nullptr) {
+      surface->add();
+      f->set_geometry(nullptr);
+      surface->remove(false);
+    }
+    api_del_entity(f);
   }
   // A named-layers entity of the file is the store's now.
   if (g_namedLayers != nullptr && list.lookup(g_namedLayers) >= 0) g_namedLayersOwned = true;
