@@ -2510,6 +2510,19 @@ void GEOMETRY_MANAGER::FreeUnusedRestored(const std::vector<ENTITY*>& restored,
       if (edge->end() == v) edge->set_end(nullptr);
     }
   }
+  // A vertex of an object's edge whose back link names an edge that is no
+  // object's (a file may link a vertex to an edge that does not end there)
+  // is linked to the object's edge instead.
+  for (int i = 0; i < held.count(); ++i) {
+    auto* v = dynamic_cast<VERTEX*>(held[i]);
+    if (v == nullptr || v->edge() == nullptr || keep.count(v->edge()) != 0) continue;
+    for (int j = 0; j < held.count(); ++j)
+      if (auto* other = dynamic_cast<EDGE*>(held[j]); other != nullptr &&
+                                                      (other->start() == v || other->end() == v)) {
+        v->set_edge(other);
+        break;
+      }
+  }
   // Everything an object's entity still names, upwards links included.
   std::unordered_set<const ENTITY*> named;
   AllEntityRefs refs(named);
@@ -2517,17 +2530,36 @@ void GEOMETRY_MANAGER::FreeUnusedRestored(const std::vector<ENTITY*>& restored,
     if (held[i]->attrib() != nullptr) named.insert(held[i]->attrib());
     held[i]->all_fields(refs);
   }
-  // Only what is the entity's alone goes.
-  ENTITY_LIST gone;
-  for (ENTITY* e : candidates) {
-    ENTITY_LIST scan;
-    scan.add(e);
-    for (int i = 0; i < scan.count(); ++i) scan[i]->delete_scan(scan);
-    bool alone = true;
-    for (int i = 0; i < scan.count() && alone; ++i)
-      alone = keep.count(scan[i]) == 0 && named.count(scan[i]) == 0;
-    if (alone) gone.add(e);
+  // Only what is the entity's alone goes.  An entity that stays keeps what
+  // it names as well, so that nothing left points at a freed entity: the
+  // decision is repeated until no further entity stays.
+  std::vector<ENTITY_LIST> scans(candidates.size());
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    scans[c].add(candidates[c]);
+    for (int i = 0; i < scans[c].count(); ++i) scans[c][i]->delete_scan(scans[c]);
   }
+  std::vector<bool> stays(candidates.size(), false);
+  for (bool more = true; more;) {
+    more = false;
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      if (stays[c]) continue;
+      const ENTITY_LIST& scan = scans[c];
+      bool alone = true;
+      for (int i = 0; i < scan.count() && alone; ++i)
+        alone = keep.count(scan[i]) == 0 && named.count(scan[i]) == 0;
+      if (alone) continue;
+      stays[c] = true;
+      more = true;
+      for (int i = 0; i < scan.count(); ++i) {
+        named.insert(scan[i]);
+        if (scan[i]->attrib() != nullptr) named.insert(scan[i]->attrib());
+        scan[i]->all_fields(refs);
+      }
+    }
+  }
+  ENTITY_LIST gone;
+  for (std::size_t c = 0; c < candidates.size(); ++c)
+    if (!stays[c]) gone.add(candidates[c]);
   api_del_entity_list(gone);
 }
 

@@ -659,6 +659,44 @@ End-of-ACIS-data
   EXPECT_EQ(mmgr_live_entities(), live);
 }
 
+// A straight edge whose end vertex links back to a second edge that does not
+// end there, and that second edge has no curve: the first becomes an object,
+// the second does not.  The object's vertex is linked to the object's edge,
+// the second edge goes with its vertices, and the store saves and frees
+// without reaching a freed entity.
+TEST_F(SatLoad, AVertexLinkedToAnEdgeThatIsNoObjectIsLinkedToItsObjectsEdge) {
+  const std::string path = dir + "/stray_vertex_link.sat";
+  std::ofstream(path) << R"(1600 0 3 0
+@14 Korvel V3.9.17 @12 ACIS 16.0 NT @24 Sat Dec 19 15:34:01 2026
+1 9.9999999999999995e-07 1e-10
+edge $-1 -1 $-1 $3 0 $4 1 $-1 $5 forward @7 unknown #
+edge $-1 -1 $-1 $2 0 $6 1 $-1 $-1 forward @7 unknown #
+vertex $-1 -1 $-1 $-1 $7 #
+vertex $-1 -1 $-1 $0 $8 #
+vertex $-1 -1 $-1 $1 $9 #
+straight-curve $-1 -1 $-1 0 0 0 1 0 0 I I #
+vertex $-1 -1 $-1 $1 $10 #
+point $-1 -1 $-1 5 5 5 #
+point $-1 -1 $-1 0 0 0 #
+point $-1 -1 $-1 1 0 0 #
+point $-1 -1 $-1 1 1 0 #
+End-of-ACIS-data
+)";
+  const std::size_t live = mmgr_live_entities();
+  ASSERT_EQ(Load(path), 0);
+  ASSERT_EQ(objects.size(), 1u);
+  auto* edge = dynamic_cast<EDGE*>(objects.front()->Entity());
+  ASSERT_NE(edge, nullptr);
+  ASSERT_NE(edge->start(), nullptr);
+  ASSERT_NE(edge->end(), nullptr);
+  EXPECT_EQ(edge->start()->edge(), edge);
+  EXPECT_EQ(edge->end()->edge(), edge);
+  ASSERT_EQ(gm->SaveSAT((dir + "/saved.sat").c_str(), -1, -1), 0);
+  gm->DeleteAll();
+  objects.clear();
+  EXPECT_EQ(mmgr_live_entities(), live);
+}
+
 TEST(CheckEntities, MessagesRemovalAndReport) {
   GEOMETRY_MANAGER::Exemplar("korvel.jou");
   {
