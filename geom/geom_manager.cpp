@@ -2258,8 +2258,10 @@ bool GEOMETRY_MANAGER::KeepLoadedCons(const ID_ptr& cons, const ENTITY_LIST& lis
   FACE* face = loop->face();
   if (face == nullptr) return false;
   if (list.lookup(face) >= 0) return true;
+  // The curve stays on the refused face's surface only when that surface is
+  // an object of the store: nothing else would hold it once the face goes.
   SURFACE* surface = face->geometry();
-  if (surface == nullptr || list.lookup(surface) < 0) return false;
+  if (surface == nullptr || list.lookup(surface) < 0 || RecordOf(surface) == nullptr) return false;
   if (loop->start() == coedge) loop->set_start(nullptr);
   coedge->set_owner(surface);
   return true;
@@ -2347,6 +2349,24 @@ ID_rename_map* GEOMETRY_MANAGER::InsertFromEntityList(ENTITY_LIST* list, ID_ptr_
       coedge->set_owner(nullptr);
     }
     for (LOOP* l : loops) {
+      // A face that stays (a face the check refused waits for its own
+      // decision) no longer names the loop.
+      if (FACE* face = l->face(); face != nullptr) {
+        LOOP* after = l->next() != l ? l->next() : nullptr;
+        if (face->loop() == l) {
+          face->set_loop(after);
+        } else {
+          long limit = 10000000;
+          for (LOOP* p = face->loop(); p != nullptr && limit > 0; --limit) {
+            if (p->next() == l) {
+              p->set_next(after != nullptr && after != p ? after : nullptr);
+              break;
+            }
+            p = p->next();
+            if (p == face->loop()) break;
+          }
+        }
+      }
       l->set_face(nullptr);
       l->set_start(nullptr);
       l->set_next(nullptr);
