@@ -11,8 +11,10 @@
 
 #include "base/ColorMaterial.h"
 
-// Constant colours (diffuse only, alpha 1, the other colours black).
-enum tColorEnum {
+// Constant colours (diffuse only, alpha 1, the other colours black).  The
+// type is int, so that a caller's value outside the table is a value of the
+// type (CM_GetColor answers null for it) rather than undefined behaviour.
+enum tColorEnum : int {
   CE_WHITE = 0,
   CE_BLACK = 1,
   CE_RED = 2,

@@ -16,6 +16,11 @@ class SPAIOptions;
 
 // SAT file: 0 success; 1 the file cannot be opened; the modeller's error
 // number when it refuses the file; -1 when the store rejects the entities.
+// A store archive (its header names this store or a known product) is read
+// by the archive load (GEOMETRY_MANAGER::LoadSAT, as KGS_LoadFromFile), so
+// its points, groups and layers come in as saved; SAT_READ_ERROR when that
+// load refuses it.  Other files, and archives holding solid bodies, go
+// through the import conversion.
 int KGS_ImportSatFile(const char* path, tGeoIDList* geoIds, tIDList* groupIds);
 
 // Progress of the IGES import: (percent, cancel flag, phase); phase 1 while

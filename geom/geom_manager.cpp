@@ -1976,6 +1976,8 @@ ID* GEOMETRY_MANAGER::RecordOf(const ENTITY* entity) const {
   return record != nullptr && record->Entity() == entity ? record : nullptr;
 }
 
+bool GEOMETRY_MANAGER::ArchiveProduct(const std::string& product) { return KnownProduct(product); }
+
 void GEOMETRY_MANAGER::RepairsOfProduct(const std::string& product, bool& arcs, bool& surfaces,
                                         bool& faces) {
   int major = 0, minor = 0, patch = 0;
@@ -2256,8 +2258,10 @@ bool GEOMETRY_MANAGER::KeepLoadedCons(const ID_ptr& cons, const ENTITY_LIST& lis
   FACE* face = loop->face();
   if (face == nullptr) return false;
   if (list.lookup(face) >= 0) return true;
+  // The curve stays on the refused face's surface only when that surface is
+  // an object of the store: nothing else would hold it once the face goes.
   SURFACE* surface = face->geometry();
-  if (surface == nullptr || list.lookup(surface) < 0) return false;
+  if (surface == nullptr || list.lookup(surface) < 0 || RecordOf(surface) == nullptr) return false;
   if (loop->start() == coedge) loop->set_start(nullptr);
   coedge->set_owner(surface);
   return true;
@@ -2345,6 +2349,24 @@ ID_rename_map* GEOMETRY_MANAGER::InsertFromEntityList(ENTITY_LIST* list, ID_ptr_
       coedge->set_owner(nullptr);
     }
     for (LOOP* l : loops) {
+      // A face that stays (a face the check refused waits for its own
+      // decision) no longer names the loop.
+      if (FACE* face = l->face(); face != nullptr) {
+        LOOP* after = l->next() != l ? l->next() : nullptr;
+        if (face->loop() == l) {
+          face->set_loop(after);
+        } else {
+          long limit = 10000000;
+          for (LOOP* p = face->loop(); p != nullptr && limit > 0; --limit) {
+            if (p->next() == l) {
+              p->set_next(after != nullptr && after != p ? after : nullptr);
+              break;
+            }
+            p = p->next();
+            if (p == face->loop()) break;
+          }
+        }
+      }
       l->set_face(nullptr);
       l->set_start(nullptr);
       l->set_next(nullptr);
@@ -2508,6 +2530,19 @@ void GEOMETRY_MANAGER::FreeUnusedRestored(const std::vector<ENTITY*>& restored,
       if (edge->end() == v) edge->set_end(nullptr);
     }
   }
+  // A vertex of an object's edge whose back link names an edge that is no
+  // object's (a file may link a vertex to an edge that does not end there)
+  // is linked to the object's edge instead.
+  for (int i = 0; i < held.count(); ++i) {
+    auto* v = dynamic_cast<VERTEX*>(held[i]);
+    if (v == nullptr || v->edge() == nullptr || keep.count(v->edge()) != 0) continue;
+    for (int j = 0; j < held.count(); ++j)
+      if (auto* other = dynamic_cast<EDGE*>(held[j]); other != nullptr &&
+                                                      (other->start() == v || other->end() == v)) {
+        v->set_edge(other);
+        break;
+      }
+  }
   // Everything an object's entity still names, upwards links included.
   std::unordered_set<const ENTITY*> named;
   AllEntityRefs refs(named);
@@ -2515,17 +2550,36 @@ void GEOMETRY_MANAGER::FreeUnusedRestored(const std::vector<ENTITY*>& restored,
     if (held[i]->attrib() != nullptr) named.insert(held[i]->attrib());
     held[i]->all_fields(refs);
   }
-  // Only what is the entity's alone goes.
-  ENTITY_LIST gone;
-  for (ENTITY* e : candidates) {
-    ENTITY_LIST scan;
-    scan.add(e);
-    for (int i = 0; i < scan.count(); ++i) scan[i]->delete_scan(scan);
-    bool alone = true;
-    for (int i = 0; i < scan.count() && alone; ++i)
-      alone = keep.count(scan[i]) == 0 && named.count(scan[i]) == 0;
-    if (alone) gone.add(e);
+  // Only what is the entity's alone goes.  An entity that stays keeps what
+  // it names as well, so that nothing left points at a freed entity: the
+  // decision is repeated until no further entity stays.
+  std::vector<ENTITY_LIST> scans(candidates.size());
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    scans[c].add(candidates[c]);
+    for (int i = 0; i < scans[c].count(); ++i) scans[c][i]->delete_scan(scans[c]);
   }
+  std::vector<bool> stays(candidates.size(), false);
+  for (bool more = true; more;) {
+    more = false;
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      if (stays[c]) continue;
+      const ENTITY_LIST& scan = scans[c];
+      bool alone = true;
+      for (int i = 0; i < scan.count() && alone; ++i)
+        alone = keep.count(scan[i]) == 0 && named.count(scan[i]) == 0;
+      if (alone) continue;
+      stays[c] = true;
+      more = true;
+      for (int i = 0; i < scan.count(); ++i) {
+        named.insert(scan[i]);
+        if (scan[i]->attrib() != nullptr) named.insert(scan[i]->attrib());
+        scan[i]->all_fields(refs);
+      }
+    }
+  }
+  ENTITY_LIST gone;
+  for (std::size_t c = 0; c < candidates.size(); ++c)
+    if (!stays[c]) gone.add(candidates[c]);
   api_del_entity_list(gone);
 }
 
@@ -2600,7 +2654,8 @@ long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_li
   bad = CheckEntities(list, true, level_text != nullptr ? stdout : nullptr,
                       level_text != nullptr ? std::atoi(level_text) : 0, "");
   // Faces the check took off the list are freed once the load is done,
-  // unless a part of them became an object.
+  // unless the face or a curve of its boundary became an object (a surface
+  // that became one stays with its object).
   std::vector<FACE*> removed_faces;
   for (ENTITY* e : checked)
     if (list.lookup(e) < 0)
@@ -2691,7 +2746,7 @@ long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_li
     const auto was =
         std::find_if(restored.begin(), restored.end(), [f](const auto& r) { return r.first == f; });
     if (was == restored.end() || entity_serial(f) != was->second) continue;  // freed already
-    bool used = RecordOf(f) != nullptr || (f->geometry() != nullptr && RecordOf(f->geometry()));
+    bool used = RecordOf(f) != nullptr;
     long limit = 10000000;
     for (LOOP* l = f->loop(); l != nullptr && !used && limit > 0; --limit) {
       for (COEDGE* c = l->start(); c != nullptr && !used && limit > 0; --limit) {
@@ -2702,7 +2757,14 @@ long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_li
       l = l->next();
       if (l == f->loop()) break;
     }
-    if (!used) api_del_entity(f);
+    if (used) continue;
+    // A surface that became an object stays: the face gives it up first.
+    if (SURFACE* surface = f->geometry(); surface != nullptr && RecordOf(surface) != nullptr) {
+      surface->add();
+      f->set_geometry(nullptr);
+      surface->remove(false);
+    }
+    api_del_entity(f);
   }
   // A named-layers entity of the file is the store's now.
   if (g_namedLayers != nullptr && list.lookup(g_namedLayers) >= 0) g_namedLayersOwned = true;

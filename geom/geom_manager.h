@@ -396,6 +396,9 @@ class GEOMETRY_MANAGER {
   // What a file's product identification asks of the load: correcting old
   // arcs, rebuilding surfaces, rebuilding faces.
   static void RepairsOfProduct(const std::string& product, bool& arcs, bool& surfaces, bool& faces);
+  // Whether files of the product identification are store archives (this
+  // store's own files and those of the known products), which LoadSAT reads.
+  static bool ArchiveProduct(const std::string& product);
   void LoadSAT_help(ENTITY* entity, ID_rename_map& map, ID_ptr_list& objects, ID_ptr_list& groups);
   // After a successful load: frees the restored top-level entities that
   // became no object and that nothing reached from `used_roots` holds.

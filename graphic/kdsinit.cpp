@@ -29,6 +29,7 @@
 #include "graphic/kdsvect3d.h"
 #include "graphic/kdsview.h"
 #include "graphic/kdsworkst.h"
+#include "platform/gl/kgl.h"
 
 namespace {
 
@@ -204,8 +205,15 @@ int32_t KDS_IntUtil_Get_ContObjectIds(int32_t n, uint32_t* first) {
 
 int32_t KDS_IntUtil_GetBack_ObjectIds(int32_t n, const uint32_t* ids) {
   if (ids == nullptr) return KDS_OK;
-  for (int32_t i = 0; i < n; ++i) {
-    if (glIsList(ids[i])) glDeleteLists(ids[i], 1);
+  // Through the window layer: at the display's end no context may be current
+  // any more, and a plain glDeleteLists would then free nothing.  Runs of
+  // consecutive ids go as one range, so that what the GL keeps per range (the
+  // glyph atlas of a font's lists) goes with them.
+  for (int32_t i = 0; i < n;) {
+    int32_t run = 1;
+    while (i + run < n && ids[i + run] == ids[i] + static_cast<uint32_t>(run)) ++run;
+    kglDeleteLists(ids[i], run);
+    i += run;
   }
   return KDS_OK;
 }

@@ -171,6 +171,9 @@ int RunGroup(void* data) {
 extern "C" {
 
 int KV_InitUndoRedo(int levels, tUndoSensitivity undoSensitive, tUndoSensitivity redoSensitive) {
+  // A second start begins afresh: the entries of the first, their data and
+  // menu items are freed with their stacks.
+  KV_DeInitUndoRedo();
   g_undo = Stack{};
   g_redo = Stack{};
   g_undo.sensitive = undoSensitive;

@@ -16,6 +16,7 @@
 #include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
+#include "app/core/macroplay.h"
 #include "app/core/typology.h"
 #include "app/core/zoomlights.h"
 #include "app/posture/kvdelman.h"
@@ -45,6 +46,8 @@ constexpr int kNoManikin = 10;
 constexpr int kDemonstrator = 10501;
 constexpr long kDemonstratorEdition = 4;
 constexpr int kMalformed = 1;
+// The message of a data set the kernel did not save, with its cause.
+constexpr int kNotSaved = 4103;
 // All sections of the model-data export.
 constexpr int kAllSections = 511;
 // Command rows the recorder writes these actions under.
@@ -84,6 +87,22 @@ int Show(int code, const std::string& what) {
   if (code != 0)
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, code, nullptr, MSG_PAR_STRING, what.c_str(),
                MSG_PAR_END);
+  return code;
+}
+
+// A data set the kernel did not save: where the kernel names the cause
+// (a data set needs the cipher settings, and the kernel names them and
+// where they are read from), the message names the file and that cause,
+// else it is the message of the code.  A job shows no message boxes: there
+// the text goes to standard error.  The result is the kernel's code.
+int ShowNotSaved(int code, const std::string& path) {
+  const std::string cause = kvsLastErrorInfo();
+  if (cause.empty()) return Show(code, path);
+  KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, kNotSaved, nullptr, MSG_PAR_STRING, path.c_str(),
+             MSG_PAR_STRING, cause.c_str(), MSG_PAR_END);
+  if (KV_MacroPlayMode())
+    std::fprintf(stderr, "Saving %s failed (%s): %s\n", path.c_str(), kvsErrorString(code),
+                 cause.c_str());
   return code;
 }
 
@@ -238,9 +257,12 @@ int KV_NGSaveDataSet(long type, const char* name) {
   } else if (int rc = PathIn(kind, DT_PRIVATE, name, &path)) {
     return Show(rc, name);
   }
-  const long rc = kind.type == DST_GEOMETRY ? KGS_SaveToFile(path.c_str(), -1, -1)
-                                            : KVS_SaveDataSet(manikin, path.c_str(), kind.type);
-  if (rc != 0) return Show(static_cast<int>(rc), path);
+  if (kind.type == DST_GEOMETRY) {
+    if (const long rc = KGS_SaveToFile(path.c_str(), -1, -1))
+      return Show(static_cast<int>(rc), path);
+  } else if (const long rc = KVS_SaveDataSet(manikin, path.c_str(), kind.type)) {
+    return ShowNotSaved(static_cast<int>(rc), path);
+  }
   if (KV_MacroRecordMode()) KV_MacroRecordCommand(kSaveRow + k, name);
   return 0;
 }

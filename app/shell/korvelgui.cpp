@@ -14,7 +14,6 @@
 #include "app/core/kvworkspace.h"
 #include "app/shell/filemenu.h"
 #include "app/shell/kvstartup.h"
-#include "base/sanitizer.h"
 #include "graphic/kdsworkstmap.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "platform/dialog/tk/dm_tk.h"
@@ -259,11 +258,12 @@ int OnScreenCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 
 }  // namespace
 
-#if KORVEL_ASAN
-// Sanitizer builds: Mesa's software rasteriser keeps what it allocated for
-// drawing (batch pictures are drawn offscreen) until the process ends.
+// Wherever the program runs with the leak checker: Mesa's software rasteriser
+// keeps what it allocated for drawing (batch pictures are drawn offscreen)
+// until the process ends.  The checker's run-time asks for this function; it
+// is there also when only the libraries below the GUI are compiled with the
+// sanitizers and the program, compiled as usual, links their run-time.
 extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
-#endif
 
 int main(int argc, char** argv) {
   const bool gui = argc < 2 || !argv[1] || argv[1][0] == '-';

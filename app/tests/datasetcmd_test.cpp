@@ -266,6 +266,27 @@ TEST_F(DataSetCmdTest, FailuresKeepTheManikinAndSayWhy) {
   EXPECT_EQ(KV_FileSelFileOpen("X", DST_POSTURE, 20323), 403);
 }
 
+// A data set is enciphered: without the cipher settings nothing is written,
+// the kernel's code is the result, and the message box (the File menu saves
+// through here too) names the file, both settings and where they are read
+// from.
+TEST_F(DataSetCmdTest, ASaveWithoutCipherSettingsNamesThem) {
+  ScopedEnv key("KORVEL_MODEL_KEY", std::nullopt);
+  ScopedEnv iv("KORVEL_MODEL_IV", std::nullopt);
+  for (const auto& [type, file] : {std::pair<long, const char*>{DST_BODYMEAS, "NoCipher.bodydims"},
+                                   {DST_POSTURE, "NoCipher.pos"}}) {
+    SCOPED_TRACE(file);
+    shown_ = {};
+    PressBox(1);
+    EXPECT_NE(KV_NGSaveDataSet(type, "NoCipher"), 0);
+    EXPECT_FALSE(Exists(private_.file(file)));
+    std::string text;
+    for (const std::string& line : shown_.lines) text += line + " ";
+    for (const char* word : {file, "KORVEL_MODEL_KEY", "KORVEL_MODEL_IV", "environment"})
+      EXPECT_NE(text.find(word), std::string::npos) << word << " in: " << text;
+  }
+}
+
 // The export file's sections, by name, as lists of lines.
 std::map<std::string, std::vector<std::string>> Sections(const std::string& path,
                                                          std::string* head) {

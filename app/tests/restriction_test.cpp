@@ -106,6 +106,7 @@ class TaskEditorTest : public RestrictionSceneTest {
     KV_EndStartScene();
     KV_GraphAdminFree();
     EXPECT_EQ(KDS_End(), 0);
+    KV_DeInitUndoRedo();
     RestrictionSceneTest::TearDown();
   }
 

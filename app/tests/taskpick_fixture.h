@@ -121,6 +121,7 @@ class TaskPickTest : public RestrictionSceneTest {
     KV_EndStartScene();
     KV_GraphAdminFree();
     EXPECT_EQ(KDS_End(), 0);
+    KV_DeInitUndoRedo();
     RestrictionSceneTest::TearDown();
   }
 

@@ -171,4 +171,22 @@ TEST_F(UndoTest, TrackedDataIsFreedWithTheEntry) {
   ASSERT_EQ(KV_SetUndo(nullptr, nullptr, nullptr, nullptr), 0);  // frees it (ASan checks)
 }
 
+// A second start (each fixture of a test program starts anew) frees what the
+// first one held: the entries' data, their menu items and the stacks.
+TEST_F(UndoTest, StartingAgainFreesTheHeldEntries) {
+  Do("a");
+  Do("b");
+  ASSERT_EQ(KV_Undo(1), 0);  // b's inverse goes on the redo stack
+  ASSERT_EQ(g_freed, 1);
+  ASSERT_EQ(KV_InitUndoRedo(5, nullptr, nullptr), 0);
+  EXPECT_EQ(g_freed, 3);
+  EXPECT_EQ(KV_UndoCount(), 0);
+  EXPECT_EQ(KV_RedoCount(), 0);
+  EXPECT_EQ(Items("W_KV_Main.ME_Undo"), 0);
+  EXPECT_EQ(Items("W_KV_Main.ME_Redo"), 0);
+  // The new stacks hold the new number of levels.
+  for (int k = 1; k <= 6; ++k) Do("c" + std::to_string(k));
+  EXPECT_EQ(KV_UndoCount(), 5);
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -167,8 +167,8 @@ TEST_F(CadImport, SatBodyOfThreeFacesBecomesANamedGroup) {
 }
 
 // The store's own SAT file imported: the face with its boundary and the free
-// curves on its surface with that surface; what the conversion passes over
-// (a point) is freed, so deleting what came in leaves nothing behind.
+// curves on its surface with that surface, and the point; deleting what came
+// in leaves nothing behind.
 TEST_F(CadImport, TheStoresOwnSatFileKeepsItsFreeCurvesOnSurfaces) {
   ID* surface = gm->CreateObject(new SPLINE(bs3_surface_of(korvel_test::WavySurface(0.2))),
                                  KORVEL_BSPLINE_SURFACE, true);
@@ -185,6 +185,7 @@ TEST_F(CadImport, TheStoresOwnSatFileKeepsItsFreeCurvesOnSurfaces) {
   EXPECT_EQ(kinds[GT_FACE], 1);
   EXPECT_EQ(kinds[GT_BSPLINE_SURFACE], 1);
   EXPECT_EQ(kinds[GT_CONS], 6);
+  EXPECT_EQ(kinds[GT_POINT], 1);
   ID* base = nullptr;
   int on_base = 0;
   for (long i = 0; i < geo.count; ++i)
@@ -198,6 +199,59 @@ TEST_F(CadImport, TheStoresOwnSatFileKeepsItsFreeCurvesOnSurfaces) {
   Free(geo, groups);
   gm->DeleteAll();
   EXPECT_EQ(mmgr_live_entities(), live);
+}
+
+// A geometry archive as the store saves it (a point, faces, the groups RIM
+// and LEVER) comes back whole through the import, as through the archive
+// load (File → Import SAT, KGS_LoadFromFile): the same objects of each kind,
+// the groups with their names and members.  A later save still names the
+// store as its writer.
+TEST_F(CadImport, TheStoresArchiveComesInWholeAsTheArchiveLoadReadsIt) {
+  ID* rim = gm->CreateObject(KORVEL_GROUP, "RIM", 0);
+  ID* lever = gm->CreateObject(KORVEL_GROUP, "LEVER", 0);
+  for (int k = 0; k < 3; ++k) {
+    ID* surface =
+        gm->CreateObject(new SPLINE(bs3_surface_of(korvel_test::WavySurface(0.1 * (k + 1)))),
+                         KORVEL_BSPLINE_SURFACE, true);
+    ID *face, *bound[4], *free[2];
+    ASSERT_TRUE(korvel_test::FaceWithCurves(gm, surface, face, bound, free));
+    gm->AddToGroup(k < 2 ? rim : lever, face);
+  }
+  gm->AddToGroup(lever, gm->CreateObject(KORVEL_POINT, "PIVOT", 0));
+  const std::string path = dir.file("archive.sat");
+  ASSERT_EQ(KGS_SaveToFile(path.c_str(), -1, -1), 0);
+  gm->DeleteAll();
+
+  // What came in: kinds counted, groups by name with their member kinds.
+  using Contents = std::pair<std::map<long, int>, std::map<std::string, std::map<long, int>>>;
+  auto contents = [&](const tGeoIDList& g, const tIDList& ids) {
+    Contents c;
+    for (long i = 0; i < g.count; ++i) ++c.first[g.types[i]];
+    for (long i = 0; i < ids.count; ++i) {
+      auto& members = c.second[Name(ids.ids[i])];
+      for (const ID_ptr& m : gm->ListObjectsOfGroup(static_cast<unsigned long>(ids.ids[i])))
+        for (long j = 0; j < g.count; ++j)
+          if (static_cast<unsigned long>(g.globalIDs[j]) == m->Identifier()) ++members[g.types[j]];
+    }
+    return c;
+  };
+  ASSERT_EQ(KGS_ImportSatFile(path.c_str(), &geo, &groups), 0);
+  const Contents imported = contents(geo, groups);
+  Free(geo, groups);
+  EXPECT_EQ(imported.first.at(GT_POINT), 1);
+  EXPECT_EQ(imported.first.at(GT_FACE), 3);
+  EXPECT_EQ(imported.second.size(), 2u);
+  EXPECT_EQ(imported.second.at("RIM").at(GT_FACE), 2);
+  EXPECT_EQ(imported.second.at("LEVER").at(GT_FACE), 1);
+  EXPECT_EQ(imported.second.at("LEVER").at(GT_POINT), 1);
+  FileInfo info;
+  ASSERT_TRUE(api_get_file_info(info).ok());
+  EXPECT_EQ(info.product_id.rfind("Korvel V", 0), 0u) << info.product_id;
+
+  gm->DeleteAll();
+  ASSERT_EQ(KGS_LoadFromFile(path.c_str(), &geo, &groups, nullptr), 0);
+  EXPECT_EQ(contents(geo, groups), imported);
+  Free(geo, groups);
 }
 
 TEST_F(CadImport, SatFailuresLeaveTheStoreAsItWas) {
@@ -237,6 +291,10 @@ TEST_F(CadImport, SatCubeFromAnotherWriterGivesSixNamedFaces) {
     }
   EXPECT_EQ(faces, 6);
   Free(geo, groups);
+  // The store's next save names the store as its writer, not the file's.
+  FileInfo info;
+  ASSERT_TRUE(api_get_file_info(info).ok());
+  EXPECT_EQ(info.product_id.rfind("Korvel V", 0), 0u) << info.product_id;
 }
 
 // ------------------------------------------------------------------ IGES

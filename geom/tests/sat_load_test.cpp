@@ -611,6 +611,137 @@ TEST_F(SatLoad, AFaceOnASphereComesBackInItsGroup) {
   EXPECT_EQ(mmgr_live_entities(), live);
 }
 
+// The same cap, its rim's edge on a curve of a kind no reader knows: the
+// check refuses the face, while the rim and the spline made for the sphere
+// become objects.  The refused face is freed and leaves the spline to its
+// object, so that nothing of the load outlives the store's objects.
+TEST_F(SatLoad, AFaceTheCheckRefusesLeavesTheSphereSplineToItsObject) {
+  const std::string path = dir + "/refused_cap.sat";
+  std::ofstream(path) << R"(1600 0 4 0
+@14 Korvel V3.9.17 @12 ACIS 16.0 NT @24 Thu Dec 31 20:59:08 2026
+1 9.9999999999999995e-07 1e-10
+coedge $4 -1 $-1 $0 $0 $-1 $5 forward $6 $-1 #
+face $7 -1 $-1 $-1 $6 $-1 $-1 $2 forward single #
+sphere-surface $8 -1 $-1 1 2 3 4 1 0 0 0 0 1 forward_v I I I I #
+spagroup $9 -1 1 $1 #
+string_attrib-name_attrib-gen-attrib $-1 -1 $10 $-1 $0 keep keep_kept ignore copy @4 Name @3 RIM #
+edge $-1 -1 $-1 $11 0 $11 6.2831853071795862 $0 $12 forward @7 unknown #
+loop $-1 -1 $-1 $-1 $0 $1 #
+string_attrib-name_attrib-gen-attrib $-1 -1 $13 $-1 $1 keep keep_kept ignore copy @4 Name @3 CAP #
+integer_attrib-name_attrib-gen-attrib $-1 -1 $14 $-1 $2 keep keep_kept ignore copy @5 Layer 0 #
+string_attrib-name_attrib-gen-attrib $-1 -1 $15 $-1 $3 keep keep_kept ignore copy @4 Name @1 G #
+integer_attrib-name_attrib-gen-attrib $-1 -1 $16 $4 $0 keep keep_kept ignore copy @5 Layer 0 #
+vertex $-1 -1 $-1 $5 $17 #
+unknown-curve $-1 -1 $-1 -2.4641016151377548 2 3 -1 0 0 0 1.9999999999999998 0 1 I I #
+integer_attrib-name_attrib-gen-attrib $-1 -1 $18 $7 $1 keep keep_kept ignore copy @5 Layer 0 #
+korvel_material-tm-attrib $-1 -1 $19 $8 $2 @4 V1.0 1 1 1 0 1 0 1 #
+integer_attrib-name_attrib-gen-attrib $-1 -1 $20 $9 $3 keep keep_kept ignore copy @5 Layer 0 #
+korvel_material-tm-attrib $-1 -1 $-1 $10 $0 @4 V1.0 1 1 0 0 1 0 1 #
+point $-1 -1 $-1 -2.4641016151377548 4 3 #
+korvel_material-tm-attrib $-1 -1 $21 $13 $1 @4 V1.0 1 1 1 0 1 0 1 #
+string_attrib-name_attrib-gen-attrib $-1 -1 $-1 $14 $2 keep keep_kept ignore copy @4 Name @4 BALL #
+korvel_material-tm-attrib $-1 -1 $-1 $15 $3 @4 V1.0 1 1 1 0 1 0 1 #
+spacollection-attrib $-1 -1 $-1 $18 $1 $3 #
+End-of-ACIS-data
+)";
+  const std::size_t live = mmgr_live_entities();
+  ASSERT_EQ(Load(path), 0);
+  EXPECT_EQ(bad.size(), 1u);
+  EXPECT_EQ(gm->Id(std::string("CAP")), nullptr);
+  ASSERT_NE(gm->Id(std::string("RIM")), nullptr);
+  ASSERT_NE(gm->Id(std::string("BALL")), nullptr);
+  int splines = 0;
+  for (const ID_ptr& p : objects) splines += p->Type() == KORVEL_BSPLINE_SURFACE ? 1 : 0;
+  EXPECT_EQ(splines, 1);
+  gm->DeleteAll();
+  objects.clear();
+  groups.clear();
+  EXPECT_EQ(mmgr_live_entities(), live);
+}
+
+// The same cap on a surface of a kind no reader knows: the check refuses the
+// face and no object holds its surface, so the rim's curve, whose support
+// that surface was, goes with the face instead of being left on a surface
+// the face's end frees; the loop goes with it and the face no longer names it.
+TEST_F(SatLoad, ACurveOfARefusedFaceOnASurfaceNoObjectHoldsGoesWithTheFace) {
+  const std::string path = dir + "/refused_cap_unknown_surface.sat";
+  std::ofstream(path) << R"(1600 0 4 0
+@14 Korvel V3.9.17 @12 ACIS 16.0 NT @24 Thu Dec 31 20:59:08 2026
+1 9.9999999999999995e-07 1e-10
+coedge $4 -1 $-1 $0 $0 $-1 $5 forward $6 $-1 #
+face $7 -1 $-1 $-1 $6 $-1 $-1 $2 forward single #
+unknown-surface $8 -1 $-1 1 2 3 4 1 0 0 0 0 1 forward_v I I I I #
+spagroup $9 -1 1 $1 #
+string_attrib-name_attrib-gen-attrib $-1 -1 $10 $-1 $0 keep keep_kept ignore copy @4 Name @3 RIM #
+edge $-1 -1 $-1 $11 0 $11 6.2831853071795862 $0 $12 forward @7 unknown #
+loop $-1 -1 $-1 $-1 $0 $1 #
+string_attrib-name_attrib-gen-attrib $-1 -1 $13 $-1 $1 keep keep_kept ignore copy @4 Name @3 CAP #
+integer_attrib-name_attrib-gen-attrib $-1 -1 $14 $-1 $2 keep keep_kept ignore copy @5 Layer 0 #
+string_attrib-name_attrib-gen-attrib $-1 -1 $15 $-1 $3 keep keep_kept ignore copy @4 Name @1 G #
+integer_attrib-name_attrib-gen-attrib $-1 -1 $16 $4 $0 keep keep_kept ignore copy @5 Layer 0 #
+vertex $-1 -1 $-1 $5 $17 #
+unknown-curve $-1 -1 $-1 -2.4641016151377548 2 3 -1 0 0 0 1.9999999999999998 0 1 I I #
+integer_attrib-name_attrib-gen-attrib $-1 -1 $18 $7 $1 keep keep_kept ignore copy @5 Layer 0 #
+korvel_material-tm-attrib $-1 -1 $19 $8 $2 @4 V1.0 1 1 1 0 1 0 1 #
+integer_attrib-name_attrib-gen-attrib $-1 -1 $20 $9 $3 keep keep_kept ignore copy @5 Layer 0 #
+korvel_material-tm-attrib $-1 -1 $-1 $10 $0 @4 V1.0 1 1 0 0 1 0 1 #
+point $-1 -1 $-1 -2.4641016151377548 4 3 #
+korvel_material-tm-attrib $-1 -1 $21 $13 $1 @4 V1.0 1 1 1 0 1 0 1 #
+string_attrib-name_attrib-gen-attrib $-1 -1 $-1 $14 $2 keep keep_kept ignore copy @4 Name @4 BALL #
+korvel_material-tm-attrib $-1 -1 $-1 $15 $3 @4 V1.0 1 1 1 0 1 0 1 #
+spacollection-attrib $-1 -1 $-1 $18 $1 $3 #
+End-of-ACIS-data
+)";
+  const std::size_t live = mmgr_live_entities();
+  ASSERT_EQ(Load(path), 0);
+  EXPECT_EQ(gm->Id(std::string("CAP")), nullptr);
+  EXPECT_EQ(gm->Id(std::string("RIM")), nullptr);
+  for (const ID_ptr& p : objects) EXPECT_NE(p->Type(), KORVEL_CONS) << p->Name();
+  ASSERT_EQ(gm->SaveSAT((dir + "/saved.sat").c_str(), -1, -1), 0);
+  gm->DeleteAll();
+  objects.clear();
+  groups.clear();
+  EXPECT_EQ(mmgr_live_entities(), live);
+}
+
+// A straight edge whose end vertex links back to a second edge that does not
+// end there, and that second edge has no curve: the first becomes an object,
+// the second does not.  The object's vertex is linked to the object's edge,
+// the second edge goes with its vertices, and the store saves and frees
+// without reaching a freed entity.
+TEST_F(SatLoad, AVertexLinkedToAnEdgeThatIsNoObjectIsLinkedToItsObjectsEdge) {
+  const std::string path = dir + "/stray_vertex_link.sat";
+  std::ofstream(path) << R"(1600 0 3 0
+@14 Korvel V3.9.17 @12 ACIS 16.0 NT @24 Sat Dec 19 15:34:01 2026
+1 9.9999999999999995e-07 1e-10
+edge $-1 -1 $-1 $3 0 $4 1 $-1 $5 forward @7 unknown #
+edge $-1 -1 $-1 $2 0 $6 1 $-1 $-1 forward @7 unknown #
+vertex $-1 -1 $-1 $-1 $7 #
+vertex $-1 -1 $-1 $0 $8 #
+vertex $-1 -1 $-1 $1 $9 #
+straight-curve $-1 -1 $-1 0 0 0 1 0 0 I I #
+vertex $-1 -1 $-1 $1 $10 #
+point $-1 -1 $-1 5 5 5 #
+point $-1 -1 $-1 0 0 0 #
+point $-1 -1 $-1 1 0 0 #
+point $-1 -1 $-1 1 1 0 #
+End-of-ACIS-data
+)";
+  const std::size_t live = mmgr_live_entities();
+  ASSERT_EQ(Load(path), 0);
+  ASSERT_EQ(objects.size(), 1u);
+  auto* edge = dynamic_cast<EDGE*>(objects.front()->Entity());
+  ASSERT_NE(edge, nullptr);
+  ASSERT_NE(edge->start(), nullptr);
+  ASSERT_NE(edge->end(), nullptr);
+  EXPECT_EQ(edge->start()->edge(), edge);
+  EXPECT_EQ(edge->end()->edge(), edge);
+  ASSERT_EQ(gm->SaveSAT((dir + "/saved.sat").c_str(), -1, -1), 0);
+  gm->DeleteAll();
+  objects.clear();
+  EXPECT_EQ(mmgr_live_entities(), live);
+}
+
 TEST(CheckEntities, MessagesRemovalAndReport) {
   GEOMETRY_MANAGER::Exemplar("korvel.jou");
   {

@@ -18,7 +18,7 @@ enum EGait { GAIT_UNDEFINED = 0, GAIT_COOL = 1, GAIT_FAST = 2 };
 enum EPriority { PY_UNDEFINED = 0, PY_NO_PRIORITY = 1, PY_HIGH = 2, PY_MEDIUM = 3, PY_LOW = 4 };
 // The order in which the three axis rotations act on a vector: the matrix
 // of ABC is R_C * R_B * R_A.
-enum ERotationType {
+enum ERotationType : int {
   VHC_UNDEFINED = 0,
   VHC_X = 1,
   VHC_Y = 2,

@@ -329,6 +329,15 @@ int kglDestroyWindow(KglWindow* window) {
   return KGL_OK;
 }
 
+int kglDeleteLists(unsigned int list, int range) {
+  if (range < 0) return KGL_ERR_ARGUMENT;
+  if (!layer().ok) return KGL_ERR_DISPLAY;
+  if (range == 0) return KGL_OK;
+  GroupScope scope;
+  glDeleteLists(list, range);
+  return KGL_OK;
+}
+
 int kglWindowExists(const KglWindow* window) {
   return findHandle(layer().windows, window) != nullptr ? 1 : 0;
 }

@@ -104,6 +104,13 @@ int kglDeleteContext(KglContext* context);
 // context the viewport and the scissor box are set to the window's size.
 int kglMakeCurrent(KglWindow* window, KglContext* context);
 
+// Deletes the display lists `list` .. `list + range - 1` of the share group,
+// whether or not a context is current (ids that name no list are skipped).
+// The lists live as long as the share group otherwise, so a caller that
+// stops using its lists after its windows and contexts are gone still frees
+// them.  KGL_OK, KGL_ERR_ARGUMENT for a negative range, or KGL_ERR_DISPLAY.
+int kglDeleteLists(unsigned int list, int range);
+
 // The current context and window, or null.
 KglContext* kglGetCurrentContext();
 KglWindow* kglGetCurrentWindow();

@@ -609,6 +609,53 @@ bool IsEndMarker(const std::string& w) {
 
 }  // namespace
 
+namespace {
+
+// The header: version, counts, the three strings and the three reals.
+// Raises on text that is no header; `version` and `top` (the number of
+// top-level records) as it says.
+void ReadHeader(Tokenizer& tok, FileInfo& info, int& version, long& top) {
+  Token t;
+  long header[4] = {0, 0, 0, 0};
+  for (long& h : header) {
+    if (!tok.next(t) || t.is_string) sys_error(SAT_READ_ERROR);
+    h = ParseLong(t.text);
+  }
+  version = static_cast<int>(header[0]);
+  if (header[0] < 700 || header[0] > 100000) sys_error(BAD_VERSION);
+  top = header[2];
+  std::string strings[3];
+  for (std::string& s : strings) {
+    if (!tok.next(t) || !t.is_string) sys_error(SAT_READ_ERROR);
+    s = t.text;
+  }
+  double reals[3];
+  for (double& r : reals) {
+    if (!tok.next(t) || t.is_string) sys_error(SAT_READ_ERROR);
+    r = ParseReal(t.text);
+  }
+  info.product_id = strings[0];
+  info.acis_version = strings[1];
+  info.date = strings[2];
+  info.units = reals[0];
+}
+
+}  // namespace
+
+outcome api_read_file_info_text(const std::string& text, FileInfo& info) {
+  try {
+    Tokenizer tok(text);
+    FileInfo read;
+    int version = 0;
+    long top = 0;
+    ReadHeader(tok, read, version, top);
+    info = read;
+  } catch (const modeller_error& e) {
+    return outcome(e.number);
+  }
+  return outcome();
+}
+
 outcome api_restore_entity_list_text(const std::string& text, ENTITY_LIST& list) {
   Reader reader;
   std::vector<Record> records;
@@ -617,28 +664,7 @@ outcome api_restore_entity_list_text(const std::string& text, ENTITY_LIST& list)
   try {
     Tokenizer tok(text);
     Token t;
-    long header[4] = {0, 0, 0, 0};
-    for (long& h : header) {
-      if (!tok.next(t) || t.is_string) sys_error(SAT_READ_ERROR);
-      h = ParseLong(t.text);
-    }
-    reader.version = static_cast<int>(header[0]);
-    if (header[0] < 700 || header[0] > 100000) sys_error(BAD_VERSION);
-    top = header[2];
-    std::string strings[3];
-    for (std::string& s : strings) {
-      if (!tok.next(t) || !t.is_string) sys_error(SAT_READ_ERROR);
-      s = t.text;
-    }
-    double reals[3];
-    for (double& r : reals) {
-      if (!tok.next(t) || t.is_string) sys_error(SAT_READ_ERROR);
-      r = ParseReal(t.text);
-    }
-    info.product_id = strings[0];
-    info.acis_version = strings[1];
-    info.date = strings[2];
-    info.units = reals[0];
+    ReadHeader(tok, info, reader.version, top);
     bool ended = false;
     while (tok.next(t)) {
       if (t.is_string) sys_error(SAT_READ_ERROR);

@@ -126,6 +126,10 @@ outcome api_save_entity_list_text(std::string& text, const ENTITY_LIST& list);
 // A refused file leaves `list` as it was and keeps nothing of the file.
 outcome api_restore_entity_list(FILE* fp, bool text_mode, ENTITY_LIST& list);
 outcome api_restore_entity_list_text(const std::string& text, ENTITY_LIST& list);
+// Only the header of a SAT text: who wrote it, its units; restores nothing
+// and leaves the information of api_get_file_info as it was.  The restore's
+// error for text that is no header.
+outcome api_read_file_info_text(const std::string& text, FileInfo& info);
 
 // ------------------------------------------------------ record calls: write
 

@@ -63,4 +63,33 @@ TEST(DataSetJob, SavedDataSetsLandInThePrivateDirectoriesAndLoadBack) {
             0u);
 }
 
+// A job run without the cipher settings: the data-set saves fail with the
+// kernel's code, nothing is written, and the job's standard error names the
+// file, both settings and where the program reads them from.
+TEST(DataSetJob, SavesWithoutCipherSettingsNameTheMissingSettings) {
+  Installation inst;
+  const auto& d = inst.dir();
+  const std::string data = d.file("data");
+  ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+  const std::string marker = d.file("results");
+  const std::string job =
+      d.write("job.tcl",
+              "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+              "20383 20402 20422 21041 0 2012 21404 0\n"
+              "set dims [SaveBodyDimensionsSetNew NoCipher]\n"
+              "set posture [SavePostureSetNew NoCipher]\n"
+              "set f [open {" +
+                  marker + "} w]; puts $f \"$dims $posture\"; close $f\n");
+  ASSERT_EQ(inst.Run({job}, {"MSSPDATP=" + data}), 0) << inst.Log("stderr");
+  const std::string results = korvel_test::ReadFile(marker);
+  EXPECT_EQ(results, "2401 2401\n");
+  EXPECT_FALSE(Exists(data + "/NoCipher.bodydims"));
+  EXPECT_FALSE(Exists(data + "/NoCipher.pos"));
+  const std::string err = inst.Log("stderr");
+  for (const std::string& word :
+       {data + "/NoCipher.bodydims", data + "/NoCipher.pos", std::string("KORVEL_MODEL_KEY"),
+        std::string("KORVEL_MODEL_IV"), std::string("environment variables")})
+    EXPECT_NE(err.find(word), std::string::npos) << word << " in: " << err;
+}
+
 }  // namespace KORVEL_UNITY_ID

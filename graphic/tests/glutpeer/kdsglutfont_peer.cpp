@@ -6,17 +6,24 @@
 #include <cstring>
 #include <string>
 
-#include "base/sanitizer.h"
 #include "graphic/kdsglutfont.h"
 
-#if KORVEL_ASAN
-#include <sanitizer/lsan_interface.h>
-#define KORVEL_LSAN_DISABLE() __lsan_disable()
-#define KORVEL_LSAN_ENABLE() __lsan_enable()
-#else
-#define KORVEL_LSAN_DISABLE()
-#define KORVEL_LSAN_ENABLE()
-#endif
+// This program itself is built without the sanitizers while the library
+// build links their run-time into every program, so whether leak checking
+// runs is known only at run time: the switches are weak references that
+// resolve when the run-time is there.
+extern "C" {
+void __lsan_disable() __attribute__((weak));
+void __lsan_enable() __attribute__((weak));
+}
+#define KORVEL_LSAN_DISABLE()             \
+  do {                                    \
+    if (__lsan_disable) __lsan_disable(); \
+  } while (0)
+#define KORVEL_LSAN_ENABLE()            \
+  do {                                  \
+    if (__lsan_enable) __lsan_enable(); \
+  } while (0)
 
 namespace {
 

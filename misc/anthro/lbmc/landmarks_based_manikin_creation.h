@@ -52,11 +52,11 @@ class LandmarksBasedManikinCreation {
     EC_NO_POSTURE = 8,        // no complete posture in the measurement
     EC_CALCULATION = 9        // map file, BCS, element frame, posture, method
   };
-  enum PostureSimulationType { PST_BCS = 0, PST_JOINTS = 1, PST_MINIMAL = 2 };
-  enum CreateRefPoints { CRP_NONE = 0, CRP_MANIKIN = 1, CRP_MEASUREMENT = 2 };
-  enum CalcFlagPelvis { CFP_USER = 0, CFP_CALCULATED = 1, CFP_VERTICAL = 2 };
-  enum CalcFlagFoot { CFF_LANDMARKS = 0, CFF_VERTICAL = 1 };
-  enum CalcFlagThorax { CFT_USER = 0, CFT_CALCULATED = 1, CFT_VERTICAL = 2, CFT_NONE = 3 };
+  enum PostureSimulationType : int { PST_BCS = 0, PST_JOINTS = 1, PST_MINIMAL = 2 };
+  enum CreateRefPoints : int { CRP_NONE = 0, CRP_MANIKIN = 1, CRP_MEASUREMENT = 2 };
+  enum CalcFlagPelvis : int { CFP_USER = 0, CFP_CALCULATED = 1, CFP_VERTICAL = 2 };
+  enum CalcFlagFoot : int { CFF_LANDMARKS = 0, CFF_VERTICAL = 1 };
+  enum CalcFlagThorax : int { CFT_USER = 0, CFT_CALCULATED = 1, CFT_VERTICAL = 2, CFT_NONE = 3 };
   enum SideType { LEFT = 1, RIGHT = 2 };
 
   // Performs the whole creation (see the module's description).  flexibility

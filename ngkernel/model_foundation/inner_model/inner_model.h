@@ -35,7 +35,9 @@ class SimpleReverseJoint;
 class InnerModel : public CompoundBodyPart, public RenderInfoContainer {
  public:
   // The axis of a whole-body rotation.
-  enum AxisType {
+  // int, so that a caller's value outside the list is refused (INVALID_AXIS)
+  // rather than undefined.
+  enum AxisType : int {
     GLOBAL_X = 0,            // world x axis through the world origin
     GLOBAL_Y = 1,            // world y axis
     GLOBAL_Z = 2,            // world z axis

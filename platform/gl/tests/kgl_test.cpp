@@ -159,6 +159,30 @@ TEST_F(KglTest, ListCompiledInOneContextIsDrawnInAnother) {
   EXPECT_EQ(glIsList(list), GL_FALSE);
 }
 
+// The display returns its lists at its end, once its windows and contexts are
+// gone: the layer deletes them with no context current as well.
+TEST_F(KglTest, ListsAreDeletedAlsoWithNoContextCurrent) {
+  KglWindow* w = window(16, 16);
+  ASSERT_EQ(kglMakeCurrent(w, context()), KGL_OK);
+  const GLuint first = 5200;
+  for (GLuint id = first; id < first + 4; ++id) {
+    glNewList(id, GL_COMPILE);
+    halfSquare();
+    glEndList();
+  }
+  kglDeleteContext(contexts_.back());
+  contexts_.pop_back();
+  ASSERT_EQ(kglGetCurrentContext(), nullptr);
+  EXPECT_EQ(kglDeleteLists(first, 3), KGL_OK);  // 5203 stays
+  EXPECT_EQ(kglDeleteLists(first, -1), KGL_ERR_ARGUMENT);
+  EXPECT_EQ(kglDeleteLists(first, 0), KGL_OK);
+  EXPECT_EQ(kglGetCurrentContext(), nullptr);  // nothing made current on the way
+  ASSERT_EQ(kglMakeCurrent(w, context()), KGL_OK);
+  for (GLuint id = first; id < first + 3; ++id) EXPECT_EQ(glIsList(id), GL_FALSE) << id;
+  EXPECT_EQ(glIsList(first + 3), GL_TRUE);
+  glDeleteLists(first + 3, 1);
+}
+
 TEST_F(KglTest, ResizeKeepsTheWindowUsable) {
   KglWindow* w = window(100, 100);
   KglContext* a = context();

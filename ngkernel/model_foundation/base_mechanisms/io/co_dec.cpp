@@ -34,8 +34,8 @@ bool CoDec::settingsAvailable() {
 }
 
 const char* CoDec::missingSettingsText() {
-  return "cipher settings missing: set KORVEL_MODEL_KEY (1 to 32 characters) and "
-         "KORVEL_MODEL_IV (16 characters)";
+  return "cipher settings missing: set the environment variables KORVEL_MODEL_KEY (1 to 32 "
+         "characters) and KORVEL_MODEL_IV (16 characters)";
 }
 
 CoDec::CoDec() {

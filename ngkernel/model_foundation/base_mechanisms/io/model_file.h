@@ -31,7 +31,8 @@ namespace NSModelFoundation {
 
 class ModelFile {
  public:
-  enum StoreMethod { Plain = 0, Zipped = 1, Coded = 2, Automatic = 3, CodedZipped = 4 };
+  // int, so that a value outside the list is refused rather than undefined.
+  enum StoreMethod : int { Plain = 0, Zipped = 1, Coded = 2, Automatic = 3, CodedZipped = 4 };
   // Selects the in-memory form of construction.
   enum StringIOFlag { StringIO = 0 };
   // The form of memory images, which stay inside the process (saved
