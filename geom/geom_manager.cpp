@@ -629,16 +629,33 @@ int GEOMETRY_MANAGER::ReCalcAllFaces(ID_ptr_list& faces, SPLINE* surface) {
   return 0;
 }
 
+// Every curve (face) of the record's surface goes to the new surface, also
+// one that cannot be rebuilt there and those after it: the old surface is
+// given up afterwards, and nothing of the store may still name it.
 int GEOMETRY_MANAGER::ReCalcAllEdges(ID* surface_record, SPLINE* surface) {
   if (surface_record == nullptr || !is_kind<SPLINE>(surface_record->Entity())) return 0;
   ID_ptr_list curves = GetAllConsOfSurface(surface_record->Identifier());
-  return ReCalcAllEdges(curves, surface);
+  if (surface == nullptr) return ReCalcAllEdges(curves, surface);
+  int result = 0;
+  while (ReCalcAllEdges(curves, surface) != 0) {
+    result = 1;
+    if (auto* c = dynamic_cast<COEDGE*>(curves.front()->Entity())) c->set_owner(surface);
+    curves.pop_front();
+  }
+  return result;
 }
 
 int GEOMETRY_MANAGER::ReCalcAllFaces(ID* surface_record, SPLINE* surface) {
   if (surface_record == nullptr || !is_kind<SPLINE>(surface_record->Entity())) return 0;
   ID_ptr_list faces = GetAllFacesOfSurface(surface_record->Identifier());
-  return ReCalcAllFaces(faces, surface);
+  if (surface == nullptr) return ReCalcAllFaces(faces, surface);
+  int result = 0;
+  while (ReCalcAllFaces(faces, surface) != 0) {
+    result = 1;
+    if (auto* f = dynamic_cast<FACE*>(faces.front()->Entity())) f->set_geometry(surface);
+    faces.pop_front();
+  }
+  return result;
 }
 
 int GEOMETRY_MANAGER::ReCalcAllEdges(ID* surface_record) {

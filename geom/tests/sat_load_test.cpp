@@ -704,6 +704,58 @@ End-of-ACIS-data
   EXPECT_EQ(mmgr_live_entities(), live);
 }
 
+// The refused cap again, written by an older product whose surfaces are
+// rebuilt from their data: the spline made for the sphere is replaced, and
+// the rim, whose edge's curve is of a kind no reader knows and which
+// therefore has no curve in the surface's parameters, cannot be rebuilt on
+// the new spline.  It goes to the new spline all the same, so that the old
+// one goes with the refused face and the store saves and frees without
+// reaching it.
+TEST_F(SatLoad, ACurveTheRebuiltSurfaceCannotTakeStillGoesToIt) {
+  const std::string path = dir + "/refused_cap_rebuilt.sat";
+  std::ofstream(path) << R"(1600 0 4 0
+@14 Korvel V1.9.17 @12 ACIS 16.0 NT @24 Thu Dec 31 20:59:08 2026
+1 9.9999999999999995e-07 1e-10
+coedge $4 -1 $-1 $0 $0 $-1 $5 forward $6 $-1 #
+face $7 -1 $-1 $-1 $6 $-1 $-1 $2 forward single #
+sphere-surface $8 -1 $-1 1 2 3 4 1 0 0 0 0 1 forward_v I I I I #
+spagroup $9 -1 1 $1 #
+string_attrib-name_attrib-gen-attrib $-1 -1 $10 $-1 $0 keep keep_kept ignore copy @4 Name @3 RIM #
+edge $-1 -1 $-1 $11 0 $11 6.2831853071795862 $0 $12 forward @7 unknown #
+loop $-1 -1 $-1 $-1 $0 $1 #
+string_attrib-name_attrib-gen-attrib $-1 -1 $13 $-1 $1 keep keep_kept ignore copy @4 Name @3 CAP #
+integer_attrib-name_attrib-gen-attrib $-1 -1 $14 $-1 $2 keep keep_kept ignore copy @5 Layer 0 #
+string_attrib-name_attrib-gen-attrib $-1 -1 $15 $-1 $3 keep keep_kept ignore copy @4 Name @1 G #
+integer_attrib-name_attrib-gen-attrib $-1 -1 $16 $4 $0 keep keep_kept ignore copy @5 Layer 0 #
+vertex $-1 -1 $-1 $5 $17 #
+unknown-curve $-1 -1 $-1 -2.4641016151377548 2 3 -1 0 0 0 1.9999999999999998 0 1 I I #
+integer_attrib-name_attrib-gen-attrib $-1 -1 $18 $7 $1 keep keep_kept ignore copy @5 Layer 0 #
+korvel_material-tm-attrib $-1 -1 $19 $8 $2 @4 V1.0 1 1 1 0 1 0 1 #
+integer_attrib-name_attrib-gen-attrib $-1 -1 $20 $9 $3 keep keep_kept ignore copy @5 Layer 0 #
+korvel_material-tm-attrib $-1 -1 $-1 $10 $0 @4 V1.0 1 1 0 0 1 0 1 #
+point $-1 -1 $-1 -2.4641016151377548 4 3 #
+korvel_material-tm-attrib $-1 -1 $21 $13 $1 @4 V1.0 1 1 1 0 1 0 1 #
+string_attrib-name_attrib-gen-attrib $-1 -1 $-1 $14 $2 keep keep_kept ignore copy @4 Name @4 BALL #
+korvel_material-tm-attrib $-1 -1 $-1 $15 $3 @4 V1.0 1 1 1 0 1 0 1 #
+spacollection-attrib $-1 -1 $-1 $18 $1 $3 #
+End-of-ACIS-data
+)";
+  const std::size_t live = mmgr_live_entities();
+  ASSERT_EQ(Load(path), 0);
+  EXPECT_EQ(gm->Id(std::string("CAP")), nullptr);
+  const ID* rim = gm->Id(std::string("RIM"));
+  ASSERT_NE(rim, nullptr);
+  const ID* surface = gm->GetUnderlyingSurfaceOfConsOrFace(rim);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->Type(), KORVEL_BSPLINE_SURFACE);
+  EXPECT_EQ(dynamic_cast<COEDGE*>(rim->Entity())->owner(), surface->Entity());
+  ASSERT_EQ(gm->SaveSAT((dir + "/saved.sat").c_str(), -1, -1), 0);
+  gm->DeleteAll();
+  objects.clear();
+  groups.clear();
+  EXPECT_EQ(mmgr_live_entities(), live);
+}
+
 // A straight edge whose end vertex links back to a second edge that does not
 // end there, and that second edge has no curve: the first becomes an object,
 // the second does not.  The object's vertex is linked to the object's edge,
