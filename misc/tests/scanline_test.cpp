@@ -152,7 +152,7 @@ TEST(ScanLineRaster, FittingTheCells) {
 }
 
 TEST(ScanLineRaster, HugeRasterUnderAnAddressSpaceLimit) {
-#if KORVEL_ASAN
+#if KORVEL_ASAN || defined(KORVEL_SANITIZER_RUNTIME)
   GTEST_SKIP() << "the sanitizer reserves more address space than the limit";
 #else
   const pid_t pid = fork();
