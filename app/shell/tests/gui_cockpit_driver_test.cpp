@@ -117,12 +117,13 @@ TEST(GuiCockpitDriver,
   ASSERT_TRUE(s.TypeInto(s.Cell(editor, targets, 2, 3), "RIM(0)", true));
   EXPECT_TRUE(s.WaitFor([&] { return s.TextOf(s.Cell(editor, targets, 2, 6).path) == "Active"; }))
       << s.TextOf(s.Cell(editor, targets, 2, 6).path);
+  // The fixed points have a tab of their own: clicked, as a person does.
+  ASSERT_TRUE(s.ShowSection(editor, fixes));
   ASSERT_TRUE(s.TypeInto(s.Cell(editor, fixes, 2, 1), "PHPT", true));
   EXPECT_TRUE(s.WaitFor([&] { return s.TextOf(s.Cell(editor, fixes, 2, 7).path) == "Active"; }))
       << s.TextOf(s.Cell(editor, fixes, 2, 7).path);
-  // Closed, as it covers the menu bar (its own Close button lies below the
-  // screen): the window manager's close key, or else the close box's
-  // protocol.  The task stays the manikin's.
+  // Closed from its frame: the window manager's close key, or else the
+  // close box's protocol.  The task stays the manikin's.
   if (s.managed())
     ASSERT_TRUE(Xdotool(s.display(), {"key", "alt+F4"}));
   else

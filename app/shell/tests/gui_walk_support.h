@@ -494,6 +494,28 @@ proc ::walk::postedPoint {label} {
   }
   return {}
 }
+# The screen point in the middle of the notebook tab that holds the widget
+# `w` (the innermost such tab), {} when no tab holds it.
+proc ::walk::tabPoint {w} {
+  for {set p $w} {$p ne "." && $p ne ""} {set p [winfo parent $p]} {
+    set nb [winfo parent $p]
+    if {$nb eq "" || [winfo class $nb] ne "TNotebook"} continue
+    set i [lsearch -exact [$nb tabs] $p]
+    if {$i < 0} continue
+    # The tab strip lies above the pane of the tab shown.
+    set y [expr {max(2, [winfo y [$nb select]] / 2)}]
+    set xs {}
+    for {set x 1} {$x < [winfo width $nb]} {incr x 2} {
+      if {![catch {$nb index @$x,$y} k] && [string is integer -strict $k] && $k == $i} {
+        lappend xs $x
+      }
+    }
+    if {![llength $xs]} { return {} }
+    set x [expr {([lindex $xs 0] + [lindex $xs end]) / 2}]
+    return [list [expr {[winfo rootx $nb] + $x}] [expr {[winfo rooty $nb] + $y}]]
+  }
+  return {}
+}
 # The script the close box runs.
 proc ::walk::close {top} {
   if {[::walk::embedded $top]} {

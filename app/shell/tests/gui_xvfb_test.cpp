@@ -1044,8 +1044,8 @@ TEST(GuiUnderXvfb, NamesTypedIntoTheTargetTableDefineTheTarget) {
   // The input row of TF_Target, the editor's first table: below the title
   // cells.  Down the right end of the last title cell ("State", whose text
   // leaves it white there) the next white run below the title cell is the
-  // input row's cell; the row's cells are the white runs along its middle
-  // line.
+  // input row's cell; the row's cells are the white runs (at least 10
+  // pixels wide) along its middle line.
   auto white = [](const unsigned char* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
   const std::string file = inst.dir().file("screen.xwd");
   GuiXvfbRect window;
@@ -1070,14 +1070,19 @@ TEST(GuiUnderXvfb, NamesTypedIntoTheTargetTableDefineTheTarget) {
     const GuiXvfbScreen screen = GuiXvfbCapture(x.display, file);
     if (screen.rgb.empty() || window.width <= 0) return false;
     // The title line: the first line crossing six cells at least 40 pixels
-    // wide.
+    // wide, as the two lines below it do (the cells are boxes; the light
+    // edges of the tabs above the table are single lines).
     long titleY = -1;
     std::vector<std::pair<long, long>> titles;
-    for (long y = window.y; y < window.y + window.height && titleY < 0; ++y) {
-      titles.clear();
+    auto wide = [&](long y) {
+      std::vector<std::pair<long, long>> found;
       for (const auto& r : runs(screen, y, true))
-        if (r.second - r.first >= 40) titles.push_back(r);
-      if (titles.size() >= 6) titleY = y;
+        if (r.second - r.first >= 40) found.push_back(r);
+      return found;
+    };
+    for (long y = window.y; y + 2 < window.y + window.height && titleY < 0; ++y) {
+      titles = wide(y);
+      if (titles.size() >= 6 && wide(y + 1).size() >= 6 && wide(y + 2).size() >= 6) titleY = y;
     }
     if (titleY < 0) return false;
     // The title cell's run, then the input row's.
@@ -1085,7 +1090,10 @@ TEST(GuiUnderXvfb, NamesTypedIntoTheTargetTableDefineTheTarget) {
     while (!down.empty() && down.front().second < titleY) down.erase(down.begin());
     if (down.size() < 2) return false;
     rowY = (down[1].first + down[1].second) / 2;
-    cells = runs(screen, rowY, true);
+    // Cells, not the light single-pixel edges of the tab's pane.
+    cells.clear();
+    for (const auto& r : runs(screen, rowY, true))
+      if (r.second - r.first >= 10) cells.push_back(r);
     return cells.size() >= 6;
   });
   ASSERT_GE(cells.size(), 6u) << "the input row of the target table is not on the screen";

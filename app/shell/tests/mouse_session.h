@@ -289,6 +289,25 @@ class MouseSession {
         return w;
     return Widget{};
   }
+  // The section of `window` that holds the widget of the dialog object
+  // `object` shown, as a person does it: a click on its tab (none when it
+  // shows already); whether the widget is shown then.
+  bool ShowSection(const std::string& window, const std::string& object) {
+    auto widget = [&] {
+      for (const Widget& w : Widgets(*tk_, window))
+        if (w.object == object) return w;
+      return Widget{};
+    };
+    const Widget before = widget();
+    if (before.path.empty()) return false;
+    if (before.mapped) return true;
+    long px = 0, py = 0;
+    if (!PointOf(TkClient::Join({"::walk::tabPoint", before.path}), &px, &py) ||
+        !ClickAt(x_.display(), px, py))
+      return false;
+    Settle(*tk_);
+    return WaitFor([&] { return widget().mapped; }, 5);
+  }
   bool FileComes(const std::string& file, int seconds = 60) {
     return WaitFor([&] { return access(file.c_str(), F_OK) == 0; }, seconds);
   }

@@ -346,6 +346,18 @@ std::string List(const std::vector<std::string>& words) {
   Tcl_DecrRefCount(list);
   return out;
 }
+// The words of a Tcl list.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> out;
+  Tcl_Obj* list = Tcl_NewStringObj(text.data(), static_cast<int>(text.size()));
+  Tcl_IncrRefCount(list);
+  int count = 0;
+  Tcl_Obj** items = nullptr;
+  if (Tcl_ListObjGetElements(nullptr, list, &count, &items) == TCL_OK)
+    for (int k = 0; k < count; ++k) out.emplace_back(Tcl_GetString(items[k]));
+  Tcl_DecrRefCount(list);
+  return out;
+}
 // A script the view writes itself (numbers and fixed words only).
 void Script(const std::string& script) {
   Tcl_EvalEx(g_view->interp, script.c_str(), -1, TCL_EVAL_GLOBAL);
@@ -794,6 +806,10 @@ void FitWindow(DM_ID id, bool fresh) {
   }
   Script("update idletasks");
   const std::string inner = Inner(w), foot = w.path + ".foot";
+  // The command row laid out again: a group box of buttons in it knows its
+  // size only now, after it was placed there.
+  Eval({"::dmtk::reflow", foot});
+  Script("update idletasks");
   const bool footShown = Eval({"winfo", "manager", foot}) == "grid";
   const int footW = footShown ? IntOf(Eval({"winfo", "reqwidth", foot})) : 0;
   const int footH = footShown ? IntOf(Eval({"winfo", "reqheight", foot})) : 0;
@@ -856,6 +872,13 @@ void FitWindow(DM_ID id, bool fresh) {
   // Its frame is checked against the screen again once the window manager
   // has it at its new size.
   if (v.placed.count(id)) v.unchecked.insert(id);
+  // A window being opened had its menu bar measured at the size it had
+  // before (wrapped on a narrow window, it takes more lines): measured again
+  // at its new width, the room below it may be larger.
+  if (fresh && MenuBarHeight(w) > 0) {
+    Script("update idletasks");
+    FitWindow(id, false);
+  }
 }
 
 // The first place of a window on the screen: where the model places it
@@ -1163,6 +1186,38 @@ bool FlagOf(DM_ID id, const char* label) {
   return a && Flag(id, a);
 }
 
+// The section of a window's own child: the title of the tab it stands in
+// (its "section"), empty for a child of anything else or one outside tabs.
+std::string SectionOf(DM_ID id) {
+  if (Class(Parent(id)) != DMC_window) return "";
+  const DM_Attribute a = UserAttribute(id, ".section");
+  return a ? Str(id, a) : "";
+}
+
+// The frame of the tab titled `title` in the notebook of window `w`, made
+// (with the notebook) when it is the first child of that section: the tabs
+// stand in the order their first children come.
+std::string SectionFrame(const Widget& w, const std::string& title) {
+  const std::string nb = Inner(w) + ".nb";
+  if (Eval({"winfo", "exists", nb}) != "1") Eval({"ttk::notebook", nb});
+  const std::vector<std::string> tabs = Words(Eval({nb, "tabs"}));
+  for (const std::string& frame : tabs)
+    if (Eval({nb, "tab", frame, "-text"}) == title) return frame;
+  const std::size_t count = tabs.size();
+  const std::string frame = nb + ".t" + Num(static_cast<std::int64_t>(count) + 1);
+  Eval({"frame", frame});
+  Eval({nb, "add", frame, "-text", title, "-sticky", "nsew"});
+  return frame;
+}
+
+// Where a child of the container `c` is made: a window's child of a section
+// in its tab, any other in the container's inner frame.
+std::string ChildParent(DM_ID child, const Widget& c) {
+  if (c.cls == DMC_window)
+    if (const std::string title = SectionOf(child); !title.empty()) return SectionFrame(c, title);
+  return Inner(c);
+}
+
 // The window of the first group box built that holds windows, or null.
 const Widget* HostWindow() {
   for (DM_ID host : g_view->hosts)
@@ -1192,7 +1247,7 @@ std::set<DM_ID> FootButtons(DM_ID window) {
     bool row = Class(c) == DMC_groupbox && !Children(c).empty() && Str(c, DMA_text).empty();
     for (DM_ID b : row ? Children(c) : std::vector<DM_ID>())
       row = row && Class(b) == DMC_pushbutton;
-    if ((Class(c) != DMC_pushbutton && !row) || byPixels) break;
+    if ((Class(c) != DMC_pushbutton && !row) || byPixels || !SectionOf(c).empty()) break;
     out.insert(c);
     buttons += row ? static_cast<int>(Children(c).size()) : 1;
   }
@@ -1548,7 +1603,8 @@ void Build(DM_ID id, const std::string& parentPath) {
   }
   if (container) {
     const std::set<DM_ID> foot = cls == DMC_window ? FootButtons(id) : std::set<DM_ID>();
-    for (DM_ID child : Children(id)) Build(child, foot.count(child) ? path + ".foot" : Inner(w));
+    for (DM_ID child : Children(id))
+      Build(child, foot.count(child) ? path + ".foot" : ChildParent(child, w));
     Repack(id);
     if (cls == DMC_window) BuildMenuBar(id);
   }
@@ -1576,15 +1632,13 @@ std::vector<DM_ID> ShownOrder(DM_ID container) {
   return out;
 }
 
-// Packs the visible children of a container in their order, one below the
-// other; push buttons (and image buttons) that follow each other stand side
-// by side instead (button bars, colour swatches), in row frames of the
-// container's own that wrap them to their width.  A canvas takes the space that is left: what
-// follows it is packed from the bottom up, so it stays below the canvas.
-void Repack(DM_ID container) {
-  const Widget* c = WidgetOf(container);
-  if (!c) return;
-  const std::string inner = Inner(*c);
+// Packs `shown` (visible widgets, in their order) into the frame `inner`,
+// one below the other; push buttons (and image buttons) that follow each
+// other stand side by side instead (button bars, colour swatches), in row
+// frames of the frame's own that wrap them to their width.  A canvas takes
+// the space that is left: what follows it is packed from the bottom up, so
+// it stays below the canvas.  `toolBar`: images stand side by side too.
+void PackInto(const std::string& inner, const std::vector<const Widget*>& shown, bool toolBar) {
   // Row frames of an earlier packing first leave it, so the rows take their
   // places in order again.
   for (int k = 1;; ++k) {
@@ -1599,22 +1653,7 @@ void Repack(DM_ID container) {
     bool buttons = false;
   };
   std::vector<Unit> units;
-  bool toolBar = c->cls == DMC_groupbox;
-  for (DM_ID child : Children(container)) toolBar = toolBar && Class(child) == DMC_image;
-  // A window's command buttons stand in its foot (see FootButtons).
-  const std::string foot = c->cls == DMC_window ? c->path + ".foot" : std::string();
-  std::vector<const Widget*> footButtons;
-  for (DM_ID child : ShownOrder(container)) {
-    const Widget* w = WidgetOf(child);
-    if (!w || w->cls == DMC_window) continue;
-    Eval({"pack", "forget", w->path});
-    Eval({"place", "forget", w->path});
-    if (!Flag(child, DMA_visible, true)) continue;
-    if (!foot.empty() && w->path.compare(0, foot.size() + 1, foot + ".") == 0) {
-      footButtons.push_back(w);
-      continue;
-    }
-    // A group box of images alone is a tool bar: they stand side by side.
+  for (const Widget* w : shown) {
     const bool pushbutton =
         w->cls == DMC_pushbutton || w->button || (toolBar && w->cls == DMC_image);
     if (pushbutton && !units.empty() && units.back().buttons) {
@@ -1644,17 +1683,69 @@ void Repack(DM_ID container) {
       for (const Widget* b : u.widgets) words.push_back(b->path);
       Eval(words);
     } else if (fills(w)) {
-      Eval({"pack", w->path, "-side", side, "-fill", "both", "-expand", "1"});
+      Eval({"pack", w->path, "-in", inner, "-side", side, "-fill", "both", "-expand", "1"});
     } else if (w->cls == DMC_groupbox || w->cls == DMC_tablefield || w->cls == DMC_listbox ||
                w->cls == DMC_edittext || w->slider) {
-      Eval({"pack", w->path, "-side", side, "-fill", "x", "-padx", "2", "-pady", "1"});
+      Eval(
+          {"pack", w->path, "-in", inner, "-side", side, "-fill", "x", "-padx", "2", "-pady", "1"});
     } else {
-      Eval({"pack", w->path, "-side", side, "-anchor", "w", "-padx", "2", "-pady", "1"});
+      Eval({"pack", w->path, "-in", inner, "-side", side, "-anchor", "w", "-padx", "2", "-pady",
+            "1"});
     }
   };
   for (std::size_t k = 0; k < canvas; ++k) pack(units[k], "top");
   for (std::size_t k = units.size(); k-- > canvas + 1;) pack(units[k], "bottom");
   if (canvas < units.size()) pack(units[canvas], "top");
+}
+
+// Packs the visible children of a container in their order (see PackInto).
+// A window's children of sections stand in the tabs of a notebook, which
+// stands where the first of them comes; a tab whose children are all hidden
+// is hidden too, and shows again with them.
+void Repack(DM_ID container) {
+  const Widget* c = WidgetOf(container);
+  if (!c) return;
+  const std::string inner = Inner(*c);
+  bool toolBar = c->cls == DMC_groupbox;
+  for (DM_ID child : Children(container)) toolBar = toolBar && Class(child) == DMC_image;
+  // A window's command buttons stand in its foot (see FootButtons).
+  const std::string foot = c->cls == DMC_window ? c->path + ".foot" : std::string();
+  const std::string nb = inner + ".nb";
+  const Widget notebook{nb, DMC_groupbox};
+  bool notebookPlaced = false;
+  std::vector<const Widget*> shown, footButtons;
+  std::map<std::string, std::vector<const Widget*>> tabs;  // tab frame -> its shown children
+  for (DM_ID child : ShownOrder(container)) {
+    const Widget* w = WidgetOf(child);
+    if (!w || w->cls == DMC_window) continue;
+    Eval({"pack", "forget", w->path});
+    Eval({"place", "forget", w->path});
+    const std::string tab = w->path.substr(0, w->path.rfind('.'));
+    const bool inTab = !foot.empty() && tab.compare(0, nb.size() + 1, nb + ".") == 0;
+    if (inTab && !notebookPlaced) {
+      shown.push_back(&notebook);
+      notebookPlaced = true;
+    }
+    if (!Flag(child, DMA_visible, true)) continue;
+    if (inTab) {
+      tabs[tab].push_back(w);
+    } else if (!foot.empty() && w->path.compare(0, foot.size() + 1, foot + ".") == 0) {
+      footButtons.push_back(w);
+    } else {
+      shown.push_back(w);
+    }
+  }
+  if (Eval({"winfo", "exists", nb}) == "1") Eval({"pack", "forget", nb});
+  PackInto(inner, shown, toolBar);
+  if (notebookPlaced)
+    for (const std::string& tab : Words(Eval({nb, "tabs"}))) {
+      const auto found = tabs.find(tab);
+      PackInto(tab, found == tabs.end() ? std::vector<const Widget*>() : found->second, false);
+      if (found == tabs.end())
+        Eval({nb, "hide", tab});
+      else
+        Eval({nb, "add", tab});
+    }
   if (!foot.empty() && Eval({"winfo", "exists", foot}) == "1") {
     Eval({"unset", "-nocomplain", "::dmtk::flowkids(" + foot + ")"});
     std::vector<std::string> words{"::dmtk::flow", foot};
@@ -1959,7 +2050,7 @@ void Created(DM_ID id, void*) {
   // Into the parent's inner frame, as Build puts the children it finds: a
   // window's own frame holds only the scrolling canvas (by grid), so a
   // widget made there could never be packed and stayed unseen.
-  Build(id, Inner(*p));
+  Build(id, ChildParent(id, *p));
   Repack(parent);
 }
 

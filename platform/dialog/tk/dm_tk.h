@@ -24,7 +24,8 @@
 //
 // Under a window manager the view places windows by their frames, keeps
 // each window's command buttons in sight below its scrolled part, lets an
-// "embeddable" window sit in a "windowhost" group box of another, and makes
+// "embeddable" window sit in a "windowhost" group box of another, shows a
+// window's objects of each "section" in a tab of their own, and makes
 // a modal window transient, on top and the only one taking input (see
 // README.md).
 //

@@ -14,6 +14,7 @@
 #include <tcl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1010,6 +1011,7 @@ const char kLayoutDialog[] = R"(<dialog name="TKLAYOUT">
   <userattr name="curvalue" type="integer" default="0"/>
   <userattr name="minvalue" type="integer" default="0"/>
   <userattr name="maxvalue" type="integer" default="0"/>
+  <userattr name="section" type="string" default=""/>
   <statictext name="M_ST_Line" model="true" posraster="false"/>
   <window name="W_Small" title="Small model" width="10" height="2" visible="false">
     <statictext name="ST_Long" text="A text far wider than the ten columns the model gives"/>
@@ -1037,6 +1039,14 @@ const char kLayoutDialog[] = R"(<dialog name="TKLAYOUT">
     <listbox name="LB_Sized" width="40" height="10"/>
     <pushbutton name="PB_Close" text="Close"/>
   </window>
+  <window name="W_Sections" title="Sections" width="20" height="3" visible="false">
+    <statictext name="ST_Top" text="Above the tabs"/>
+    <tablefield name="TF_First" section="First" rowcount="2" colcount="2"><cell row="2" col="1">x</cell></tablefield>
+    <groupbox name="GB_FirstButtons" section="First"><pushbutton name="PB_New" text="New"/></groupbox>
+    <groupbox name="GB_Tall" section="Second" text="Tall"><listbox name="LB_Tall" width="30" height="10"/></groupbox>
+    <pushbutton name="PB_Extra" section="Extra" text="Extra" visible="false"/>
+    <groupbox name="GB_Buttons"><pushbutton name="PB_Close" text="Close"/></groupbox>
+  </window>
   <window name="W_Menus" title="Menus" width="20" height="3" visible="false">
     <menu name="M_1" text="Files and folders"/><menu name="M_2" text="Undo steps"/>
     <menu name="M_3" text="Redo steps"/><menu name="M_4" text="Selection"/>
@@ -1055,6 +1065,13 @@ class TkLayoutTest : public TkViewTest {
     ASSERT_NE(layout_, 0u) << DM_ErrMsgText(DM_E_LOAD, 0);
   }
   DM_ID L(const char* path) { return DM_DialogPathToID(layout_, 0, path); }
+  void SetVisible(DM_ID id, bool on) {
+    DM_Value v{};
+    v.type = DT_boolean;
+    v.value.boolean = on;
+    ASSERT_TRUE(DM_SetValue(id, DMA_visible, 0, &v, 0));
+    DMTk_Update();
+  }
   // The user attribute the layout dialog declares by `label`.
   DM_Attribute KvAttr(const char* label) {
     std::string text = label;
@@ -1296,6 +1313,63 @@ TEST_F(TkLayoutTest, MessageBoxShownAgainShowsItsNewLines) {
 }
 
 // The menu bar stays on one line: the window widens to it.
+// A window's objects in sections stand in the tabs of a notebook, one
+// section shown at a time, each object where the model's path finds it;
+// the window is as large as its largest section, not their sum, and a
+// section whose objects are all hidden has its tab hidden with them.
+TEST_F(TkLayoutTest, SectionsShowOneAtATimeInTabs) {
+  Open("W_Sections");
+  const std::string window = LW("W_Sections"), table = LW("W_Sections.TF_First");
+  const std::string button = LW("W_Sections.GB_FirstButtons.PB_New");
+  const std::string tall = LW("W_Sections.GB_Tall.LB_Tall");
+  ASSERT_FALSE(table.empty());
+  ASSERT_FALSE(button.empty());
+  ASSERT_FALSE(tall.empty());
+  const std::string nb = Tk("winfo parent [winfo parent " + table + "]");
+  ASSERT_EQ(Tk("winfo class " + nb), "TNotebook");
+  const std::vector<std::string> tabs = {Tk("lindex [" + nb + " tabs] 0"),
+                                         Tk("lindex [" + nb + " tabs] 1"),
+                                         Tk("lindex [" + nb + " tabs] 2")};
+  EXPECT_EQ(Tk("llength [" + nb + " tabs]"), "3");
+  EXPECT_EQ(Tk(nb + " tab " + tabs[0] + " -text"), "First");
+  EXPECT_EQ(Tk(nb + " tab " + tabs[1] + " -text"), "Second");
+  EXPECT_EQ(Tk(nb + " tab " + tabs[2] + " -text"), "Extra");
+  EXPECT_EQ(Tk(nb + " tab " + tabs[2] + " -state"), "hidden") << "its only object is hidden";
+  // The first section shows; the second's objects wait in their tab.
+  EXPECT_EQ(Tk("winfo ismapped " + table), "1");
+  EXPECT_EQ(Tk("winfo ismapped " + button), "1");
+  EXPECT_EQ(Tk("winfo ismapped " + tall), "0");
+  EXPECT_EQ(Tk(table + ".c2_1 get"), "x");
+  // The text outside the sections stands above the tabs, the Close button
+  // in the window's foot below them.
+  EXPECT_EQ(Tk("winfo ismapped " + LW("W_Sections.ST_Top")), "1");
+  EXPECT_LT(Num("winfo rooty " + LW("W_Sections.ST_Top")), Num("winfo rooty " + nb));
+  ExpectInside(LW("W_Sections.GB_Buttons.PB_Close"), window);
+  EXPECT_GT(Num("winfo rooty " + LW("W_Sections.GB_Buttons.PB_Close")),
+            Num("winfo rooty " + nb) + Num("winfo height " + nb) - 1);
+  // A click on the second tab shows it in place of the first.
+  Tk(nb + " select " + tabs[1] + "; update");
+  EXPECT_EQ(Tk("winfo ismapped " + tall), "1");
+  EXPECT_EQ(Tk("winfo ismapped " + table), "0");
+  ExpectInside(tall, window);
+  // The window holds the tallest section, not the sections one below the
+  // other.
+  const int first = Num("winfo reqheight " + tabs[0]), second = Num("winfo reqheight " + tabs[1]);
+  const int height = Num("winfo height " + window);
+  EXPECT_GE(height, std::max(first, second));
+  EXPECT_LT(height, first + second + Num("winfo reqheight " + LW("W_Sections.ST_Top")) +
+                        Num("winfo reqheight " + window + ".foot"));
+  // A hidden section's tab comes with its object, and goes with it again;
+  // the tab shown then is another.
+  SetVisible(L("W_Sections.PB_Extra"), true);
+  EXPECT_EQ(Tk(nb + " tab " + tabs[2] + " -state"), "normal");
+  Tk(nb + " select " + tabs[2] + "; update");
+  EXPECT_EQ(Tk("winfo ismapped " + LW("W_Sections.PB_Extra")), "1");
+  SetVisible(L("W_Sections.PB_Extra"), false);
+  EXPECT_EQ(Tk(nb + " tab " + tabs[2] + " -state"), "hidden");
+  EXPECT_NE(Tk(nb + " select"), tabs[2]);
+}
+
 TEST_F(TkLayoutTest, MenuBarDoesNotWrap) {
   Open("W_Menus");
   const std::string w = LW("W_Menus");
