@@ -17,7 +17,7 @@
 #include <memory>
 #include <sstream>
 
-#include "app/shell/tests/gui_walk_support.h"
+#include "app/shell/tests/mouse_session.h"
 
 namespace KORVEL_UNITY_ID {
 
@@ -49,62 +49,13 @@ std::string AnsweringMacro() {
          "}\n";
 }
 
-class GuiControls : public ::testing::Test {
+class GuiControls : public ::testing::Test, protected MouseSession {
  protected:
   void TearDown() override {
     inst_.dir().write("tmp/stop", "");
     program_.reset();
   }
-  bool Start(const std::string& startup) {
-    if (x_.display().empty()) return false;
-    if (!x_.managed()) return false;
-    program_ = std::make_unique<Program>(ProgramWords(x_.display(), inst_, startup));
-    tk_ = std::make_unique<TkClient>(x_.display());
-    EXPECT_TRUE(tk_->ok()) << tk_->error();
-    if (!tk_->ok() || !tk_->Connect(*program_, 90)) return false;
-    std::string result;
-    EXPECT_TRUE(tk_->Send(kProbeScript, &result)) << result;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
-      bool workspace = false;
-      for (const Shown& s : ShownWindows(*tk_)) {
-        if (s.object == "W_KV_Main") main_ = s.path;
-        if (s.title == "Workspace 1") workspace_ = s.path;
-        workspace = workspace || s.title == "Workspace 1";
-      }
-      if (workspace && !main_.empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    return false;
-  }
-  std::string WaitForWindow(const std::string& object, int seconds = 30) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < limit && program_->Running()) {
-      for (const Shown& s : ShownWindows(*tk_))
-        if (s.object == object) return s.path;
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return std::string();
-  }
-  bool PointOf(const std::string& script, long* px, long* py) {
-    std::string text;
-    if (!tk_->Send(script, &text)) return false;
-    const std::vector<std::string> xy = tk_->Split(text);
-    if (xy.size() != 2) return false;
-    *px = Number(xy[0]);
-    *py = Number(xy[1]);
-    return true;
-  }
-  static const Widget* Find(const std::vector<Widget>& widgets, const std::string& name) {
-    for (const Widget& w : widgets)
-      if (w.mapped && w.object.size() >= name.size() &&
-          w.object.compare(w.object.size() - name.size(), name.size(), name) == 0)
-        return &w;
-    return nullptr;
-  }
-  bool Click(const Widget& w, int clicks = 1) {
-    return ClickAt(x_.display(), w.x + w.width / 2, w.y + w.height / 2, clicks);
-  }
+  bool Start(const std::string& startup) { return managed() && MouseSession::Start({}, startup); }
   // A click on the shown widget of `window` whose object's path ends in
   // `name`; whether it was there.
   bool Press(const std::string& window, const std::string& name) {
@@ -132,9 +83,9 @@ class GuiControls : public ::testing::Test {
   // The elbow's angles as the program reports them now.
   std::string Angles() {
     Settle(*tk_);
-    const std::string q = "tmp/q" + std::to_string(asked_);
-    const std::string a = inst_.tmp() + "/a" + std::to_string(asked_);
-    ++asked_;
+    const std::string q = "tmp/q" + std::to_string(answers_);
+    const std::string a = inst_.tmp() + "/a" + std::to_string(answers_);
+    ++answers_;
     inst_.dir().write(q, "");
     for (int k = 0; k < 300 && access(a.c_str(), F_OK) != 0 && program_->Running(); ++k)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -173,12 +124,7 @@ class GuiControls : public ::testing::Test {
     return clicked;
   }
 
-  XServer x_;
-  korvel_test::Installation inst_;
-  std::unique_ptr<Program> program_;
-  std::unique_ptr<TkClient> tk_;
-  std::string main_, workspace_;
-  int asked_ = 0;
+  int answers_ = 0;  // the angle requests answered so far
 };
 
 // Default posture in Automatic movement changes the elbow; Ctrl+Z brings
