@@ -2685,11 +2685,14 @@ TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
   ASSERT_FALSE(start.rgb.empty());
   ASSERT_TRUE(centre((*panel)[6]));  // Forward
   // Screenshots during the run: the picture changes from one to the next.
-  // The run goes on for 2 s at least, so that the leg has moved well away
-  // from where it stood (in a narrower workspace the manikin is smaller).
+  // The run goes on for 2 s at least, and on until the leg has moved well
+  // away from where it stood (in a narrower workspace the manikin is
+  // smaller; on a loaded machine fewer frames are drawn in a second), for
+  // at most 20 s.
   int changes = 0;
   GuiXvfbScreen last = start;
-  for (int k = 0; k < 8 && (changes < 3 || k < 5); ++k) {
+  for (int k = 0; k < 50 && (changes < 3 || k < 5 || ChangedPixels(start, last, workspace) <= 600);
+       ++k) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     GuiXvfbScreen now = GuiXvfbCapture(x.display, file);
     if (ChangedPixels(last, now, workspace) > 100) ++changes;
