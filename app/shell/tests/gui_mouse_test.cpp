@@ -305,7 +305,8 @@ TEST_F(GuiMouse, AQuestionClosedByItsFrameIsCancelledAndTheProgramRunsOn) {
       << ") is not in the main window's body (" << main.width << "x" << main.height << "+" << main.x
       << "+" << main.y << ")";
   // The keyboard to the main window: a click on its status line.
-  const Widget* status = Find(Widgets(*tk_, main_), "W_KV_Main.ET_Status");
+  const std::vector<Widget> mainWidgets = Widgets(*tk_, main_);
+  const Widget* status = Find(mainWidgets, "W_KV_Main.ET_Status");
   ASSERT_NE(status, nullptr);
   ASSERT_TRUE(Click(*status));
   Settle(*tk_);

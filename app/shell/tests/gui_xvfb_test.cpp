@@ -2831,7 +2831,20 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheAnimationSimulatorWithAComputedTargetLin
   ASSERT_GE(item, 0);
   const std::string mainName = "KORVEL 3.9.17 Automotive", title = "Animation simulator";
   const auto magenta = [](const unsigned char* p) { return p[0] > 180 && p[1] < 90 && p[2] > 180; };
-  auto run = [&](bool restrictions, GuiXvfbScreen* screen, GuiXvfbRect* workspace,
+  // Magenta pixels of the workspace outside the simulator window.
+  auto lines = [&](const GuiXvfbScreen& s, const GuiXvfbRect& ws, const GuiXvfbRect& w) {
+    long n = 0;
+    for (long py = std::max(0L, ws.y); py < std::min(s.height, ws.y + ws.height); ++py)
+      for (long px = std::max(0L, ws.x); px < std::min(s.width, ws.x + ws.width); ++px) {
+        if (px >= w.x && px < w.x + w.width && py >= w.y && py < w.y + w.height) continue;
+        if (magenta(s.at(px, py))) ++n;
+      }
+    return n;
+  };
+  // With the restrictions the capture is taken again until the workspace
+  // shows more than `need` magenta pixels (a slow build draws late), for at
+  // most 20 s.
+  auto run = [&](bool restrictions, long need, GuiXvfbScreen* screen, GuiXvfbRect* workspace,
                  GuiXvfbRect* window) {
     Installation inst;
     std::vector<std::string> words = ProgramWords(x.display, inst, true);
@@ -2865,32 +2878,27 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheAnimationSimulatorWithAComputedTargetLin
     MoveBelowTheWorkspace(x.display, title);
     *window = GuiXvfbRectOf(WinInfo(x.display, title));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    *workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
-    *screen = GuiXvfbCapture(x.display, shot);
-    ASSERT_FALSE(screen->rgb.empty());
+    for (int k = 0;; ++k) {
+      *workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
+      *screen = GuiXvfbCapture(x.display, shot);
+      ASSERT_FALSE(screen->rgb.empty());
+      if (!restrictions || k >= 40 || lines(*screen, *workspace, *window) > need) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
         << "no message: the computation succeeded";
   };
-  // Magenta pixels of the workspace outside the simulator window.
-  auto lines = [&](const GuiXvfbScreen& s, const GuiXvfbRect& ws, const GuiXvfbRect& w) {
-    long n = 0;
-    for (long py = std::max(0L, ws.y); py < std::min(s.height, ws.y + ws.height); ++py)
-      for (long px = std::max(0L, ws.x); px < std::min(s.width, ws.x + ws.width); ++px) {
-        if (px >= w.x && px < w.x + w.width && py >= w.y && py < w.y + w.height) continue;
-        if (magenta(s.at(px, py))) ++n;
-      }
-    return n;
-  };
   GuiXvfbScreen before, after;
   GuiXvfbRect workspace, workspaceAfter, window, windowAfter;
-  run(false, &before, &workspace, &window);
+  run(false, 0, &before, &workspace, &window);
   if (HasFatalFailure()) return;
-  run(true, &after, &workspaceAfter, &windowAfter);
+  const long need = lines(before, workspace, window) + 20;
+  run(true, need, &after, &workspaceAfter, &windowAfter);
   if (HasFatalFailure()) return;
   // The window: the restriction table's white cells, its labels and buttons.
   EXPECT_GT(after.Count(windowAfter, White), 100 * 20) << "the restriction table";
   EXPECT_GT(after.Count(windowAfter, Dark), 300) << "headers, labels and buttons";
-  EXPECT_GT(lines(after, workspaceAfter, windowAfter), lines(before, workspace, window) + 20)
+  EXPECT_GT(lines(after, workspaceAfter, windowAfter), need)
       << "the target line of the computed row";
 }
 

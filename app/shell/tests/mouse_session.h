@@ -124,7 +124,9 @@ class MouseSession {
     *py = Number(xy[1]);
     return true;
   }
-  // The shown widget whose dialog object's path ends in `name`.
+  // The shown widget whose dialog object's path ends in `name`; it points
+  // into `widgets`, so a temporary list is refused.
+  static const Widget* Find(std::vector<Widget>&&, const std::string&) = delete;
   static const Widget* Find(const std::vector<Widget>& widgets, const std::string& name) {
     for (const Widget& w : widgets)
       if (w.mapped && w.object.size() >= name.size() &&
