@@ -2876,9 +2876,9 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheAnimationSimulatorWithAComputedTargetLin
       return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
     })) << "the simulator did not open";
     MoveBelowTheWorkspace(x.display, title);
-    *window = GuiXvfbRectOf(WinInfo(x.display, title));
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     for (int k = 0;; ++k) {
+      *window = GuiXvfbRectOf(WinInfo(x.display, title));
       *workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
       *screen = GuiXvfbCapture(x.display, shot);
       ASSERT_FALSE(screen->rgb.empty());
