@@ -1769,8 +1769,8 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       // the step only.  (With the old point's own multipliers the change of
       // the multipliers times the constraint normals entered y as if it
       // were curvature; on a poorly scaled constraint it wrecked B.)
-      SQPLGR(&level, n, ml, mn, total, ldq, g_oldRows.data(), qpStat, updateMult,
-             g_oldPoint.data(), gradLOld);
+      SQPLGR(&level, n, ml, mn, total, ldq, g_oldRows.data(), qpStat, updateMult, g_oldPoint.data(),
+             gradLOld);
       // Stale multipliers.  The line search moves the multipliers towards
       // the QP's by the step's fraction: after a first QP solved with the
       // unit matrix on a steep objective (multipliers in the tens of
