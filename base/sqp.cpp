@@ -38,6 +38,10 @@ thread_local double g_trialF = 0.0;
 // the iterations only copy into them.
 thread_local std::vector<double> g_oldPoint, g_oldRows;
 thread_local std::vector<double> g_polishPoint;
+// The QP's multipliers in problem order and the Lagrangian's gradients at
+// the new and the old point with them (the check for stale multipliers in
+// the quasi-Newton update).
+thread_local std::vector<double> g_qpMultipliers, g_qpGradNew, g_qpGradOld;
 
 // Makes the scratch vector hold at least `count` entries; it never shrinks.
 void Hold(std::vector<double>& v, std::size_t count) {
@@ -50,6 +54,13 @@ void Hold(std::vector<double>& v, std::size_t count) {
 thread_local double g_lastRho = 0.0;
 thread_local double g_lastRhoFactor = 0.0;
 thread_local double g_lastCurvatureMin = 0.0;
+
+// Stale multipliers in the quasi-Newton update (see SQPDIW): this many
+// successive updates damped with the line search's multipliers that the
+// QP's own would not damp, while the largest multiplier of a nonlinear
+// constraint in use is above kStaleRatio times the QP's largest.
+constexpr int kStaleUpdates = 12;
+constexpr double kStaleRatio = 30.0;
 
 // Constants of the convergence test, set in the first iteration.
 thread_local double g_c1 = 0.0, g_c2 = 0.0, g_c3 = 0.0, g_c4 = 0.0;
@@ -1623,6 +1634,13 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   Hold(g_oldPoint, static_cast<std::size_t>(nn));
   Hold(g_oldRows, oldRows);
   Hold(g_polishPoint, static_cast<std::size_t>(nn));
+  Hold(g_qpMultipliers, static_cast<std::size_t>(nt));
+  Hold(g_qpGradNew, static_cast<std::size_t>(nn));
+  Hold(g_qpGradOld, static_cast<std::size_t>(nn));
+  // Successive updates that only stale multipliers damped, and whether the
+  // updates take the QP's multipliers for the rest of the run.
+  int staleUpdates = 0;
+  bool qpMultipliersInUpdate = false;
 
   bool run = true;
   if (coldStart) {
@@ -1739,14 +1757,63 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       if (!evaluate(x)) break;
       // Multipliers and the status of every entry at the new point.
       setStatus();
-      SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, mult, g, gradLNew);
+      // The QP's multipliers in problem order.
+      const auto qpMultipliers = [&]() {
+        for (int i = 1; i <= nt; ++i) g_qpMultipliers[i - 1] = E(qpMult, i <= nn ? i : i + 1);
+        return g_qpMultipliers.data();
+      };
+      const double* updateMult = qpMultipliersInUpdate ? qpMultipliers() : mult;
+      SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, updateMult, g, gradLNew);
       // The Lagrangian's gradient at the old point with the new multipliers
       // and states: the update then sees the change of the gradient along
       // the step only.  (With the old point's own multipliers the change of
       // the multipliers times the constraint normals entered y as if it
       // were curvature; on a poorly scaled constraint it wrecked B.)
-      SQPLGR(&level, n, ml, mn, total, ldq, g_oldRows.data(), qpStat, mult, g_oldPoint.data(),
+      SQPLGR(&level, n, ml, mn, total, ldq, g_oldRows.data(), qpStat, updateMult, g_oldPoint.data(),
              gradLOld);
+      // Stale multipliers.  The line search moves the multipliers towards
+      // the QP's by the step's fraction: after a first QP solved with the
+      // unit matrix on a steep objective (multipliers in the tens of
+      // thousands) and steps cut to thousandths, the multipliers in use stay
+      // hundreds of times the QP's, and their terms on strongly curved
+      // constraints made the measured curvature negative where the QP's
+      // multipliers measure it positive.  Powell's damping then cut B's
+      // curvature along the steps by five at every iteration, the ever
+      // longer QP steps were cut ever shorter, the multipliers lagged ever
+      // more, and the run crept into its iteration limit.  Where the updates
+      // have been damped so for kStaleUpdates iterations in a row, with the
+      // multipliers still kStaleRatio times the QP's, the updates take the
+      // QP's multipliers for the rest of the run.
+      if (!qpMultipliersInUpdate) {
+        const double sBs = g_step * g_step * dbdsav;
+        double syInUse = 0.0;
+        for (int j = 1; j <= nn; ++j) syInUse += E(d, j) * (E(gradLNew, j) - E(gradLOld, j));
+        syInUse *= g_step;
+        bool stale = false;
+        if (syInUse < 0.2 * sBs) {
+          const double* qm = qpMultipliers();
+          SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, qm, g, g_qpGradNew.data());
+          SQPLGR(&level, n, ml, mn, total, ldq, g_oldRows.data(), qpStat, qm, g_oldPoint.data(),
+                 g_qpGradOld.data());
+          double syQp = 0.0;
+          for (int j = 1; j <= nn; ++j) syQp += E(d, j) * (g_qpGradNew[j - 1] - g_qpGradOld[j - 1]);
+          stale = g_step * syQp >= 0.2 * sBs;
+        }
+        staleUpdates = stale ? staleUpdates + 1 : 0;
+        if (staleUpdates >= kStaleUpdates) {
+          double inUse = 0.0, ofQp = 0.0;
+          for (int i = nn + nl + 1; i <= nt; ++i) {
+            inUse = std::fmax(inUse, std::fabs(E(mult, i)));
+            ofQp = std::fmax(ofQp, std::fabs(g_qpMultipliers[i - 1]));
+          }
+          if (inUse > kStaleRatio * ofQp) {
+            if (lv >= 1) Txt("WARNING :- /SQPDIW/ STALE MULTIPLIERS, UPDATE WITH THOSE OF THE QP");
+            qpMultipliersInUpdate = true;
+            std::copy(g_qpGradNew.data(), g_qpGradNew.data() + nn, gradLNew);
+            std::copy(g_qpGradOld.data(), g_qpGradOld.data() + nn, gradLOld);
+          }
+        }
+      }
       I32 bfgFlag = 0;
       SQPBFG(&level, n, ldh, factors, gradLNew, gradLOld, &g_step, d, &dbdsav, bd, work1, work2,
              work3, &bfgFlag);

@@ -251,6 +251,64 @@ TEST_F(StandardManPosture, TwentySeatedTargets) {
   }
 }
 
+// The exit states of the routine's calls, passed on to sqpdco.
+std::vector<int> g_exitStates;
+void ExitRecordingRoutine(std::int32_t* a1, const std::int32_t* a2, std::int32_t* a3,
+                          const std::int32_t* a4, const std::int32_t* a5, const std::int32_t* a6,
+                          const std::int32_t* a7, const std::int32_t* a8, const double* a9,
+                          const double* a10, const double* a11, const double* a12,
+                          const double* a13, const double* a14, const double* a15,
+                          const double* a16, SqpConFun a17, SqpObjFun a18, const std::int32_t* a19,
+                          double* a20, std::int32_t* a21, double* a22, std::int32_t* a23) {
+  sqpdco(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, a20,
+         a21, a22, a23);
+  g_exitStates.push_back(*a23);
+}
+
+// Seeded reaches from the neutral posture (the posture benchmark's targets
+// 57 and 562) whose model stage starts beside a joint limit, with
+// objective gradients in the tens of thousands: the first subproblem's
+// multipliers are as large, the line search cuts the first step to a
+// thousandth, and the multipliers it carries over stay hundreds of times
+// those of the later subproblems.  Every stage converges within its
+// iteration limit (exit state 0, no warm restart after 3).
+TEST_F(StandardManPosture, SeatedReachesFromBesideAJointLimitConvergeWithinTheLimit) {
+  ManTask t = korvel_test::SeatedManTask();
+  PostureModel& model = *PostureModel::find("auto");
+  std::vector<DegreeOfFreedom> joints;
+  std::vector<double> neutral;
+  for (auto it = t.man->begin<DegreeOfFreedom>(); it != t.man->end<DegreeOfFreedom>(); ++it) {
+    if (it->getType() != DegreeOfFreedom::kPosture) continue;
+    joints.push_back(*it);
+    neutral.push_back(it->getCurrentValue());
+  }
+  for (const char* side : {"R", "L"}) {
+    t.dof(std::string("GHU") + side + "-z").setCurrentValue(80 * kDeg);
+    t.dof(std::string("GKN") + side + "-y").setCurrentValue(100 * kDeg);
+  }
+  std::mt19937 random(20261217);
+  std::vector<Point3d> targets;
+  for (int k = 0; k <= 562; ++k) {
+    korvel_test::SetSeededReachPosture(random, [&](const char* name) { return t.dof(name); });
+    targets.push_back(t.world("RG1R_0_6"));
+  }
+  for (const int k : {57, 562}) {
+    SCOPED_TRACE(k);
+    t.hand->updateSpacePoint(targets[k]);
+    for (std::size_t i = 0; i < joints.size(); ++i) joints[i].setCurrentValue(neutral[i]);
+    g_exitStates.clear();
+    const SQPWrapper::Routine before = SQPWrapper::setRoutine(&ExitRecordingRoutine);
+    PosturePrediction pp(t.task.get(), &model);
+    const int result = pp.computeCompletePosture();
+    SQPWrapper::setRoutine(before);
+    EXPECT_EQ(result, 0);
+    EXPECT_LE(t.largestMiss(), kTolerance);
+    EXPECT_EQ(t.outsideLimits(), "");
+    ASSERT_FALSE(g_exitStates.empty());
+    EXPECT_EQ(std::count(g_exitStates.begin(), g_exitStates.end(), 3), 0);
+  }
+}
+
 // The seated reach with the self-penetration stage on ends with no two
 // collision approximations penetrating.  Disabled: the stage stops without
 // converging (2).  The model's optima are the anatomical zero, where the
