@@ -1404,6 +1404,7 @@ void ShowWindow(DM_ID id, const Widget& w) {
   } else {
     if (v.grabbed == id) {
       Eval({"grab", "release", w.path});
+      Eval({"wm", "attributes", w.path, "-topmost", "0"});
       v.grabbed = 0;
     }
     Eval({"wm", "withdraw", w.path});
@@ -1412,22 +1413,36 @@ void ShowWindow(DM_ID id, const Widget& w) {
 }
 
 // The modal window that runs holds Tk's grab (the other windows take no
-// input) and the keyboard focus, once it is on the screen.
+// input) and the keyboard focus, once it is on the screen.  It stays above
+// the program's other windows while it holds the grab: a click on another
+// window, which the window manager raises though the grab refuses the
+// click, would otherwise hide the only window that takes input.
 void SyncModal() {
   View& v = *g_view;
   const DM_ID modal = DM_ModalWindow();
   const Widget* w = modal && Flag(modal, DMA_visible) ? WidgetOf(modal) : nullptr;
-  if (!w) {
-    if (v.grabbed)
-      if (const Widget* old = WidgetOf(v.grabbed)) Eval({"grab", "release", old->path});
+  const auto releaseOld = [&] {
+    if (!v.grabbed) return;
+    if (const Widget* old = WidgetOf(v.grabbed)) {
+      Eval({"grab", "release", old->path});
+      Eval({"wm", "attributes", old->path, "-topmost", "0"});
+    }
     v.grabbed = 0;
+  };
+  if (!w) {
+    releaseOld();
     return;
   }
   if (v.grabbed == modal || Eval({"winfo", "viewable", w->path}) != "1") return;
+  if (v.grabbed) {
+    if (const Widget* old = WidgetOf(v.grabbed))
+      Eval({"wm", "attributes", old->path, "-topmost", "0"});
+  }
   bool ok = false;
   Eval({"grab", "set", w->path}, &ok);
   if (!ok) return;
   v.grabbed = modal;
+  Eval({"wm", "attributes", w->path, "-topmost", "1"});
   Eval({"raise", w->path});
   Eval({"focus", "-force", w->path});
 }
