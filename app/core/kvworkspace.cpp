@@ -456,11 +456,16 @@ int KV_WorkspaceCreate(DM_ID parent, int minHeight, int minWidth, tWspContext** 
   if (MsgReplaceParameter(title, &size, MSG_PAR_INT, number, MSG_PAR_END) != 0) return 1;
   BdmSetString(window, DMA_title, 0, title);
 
-  if (std::getenv("KORVEL_GEOM_SHADED")) {
-    if (DM_ID i = Child(window, "GB_Tools.I_ShadedGeometry")) BdmSetBoolean(i, DMA_visible, 0, 0);
-    if (DM_ID i = Child(window, "GB_Tools.I_WireframeGeometry"))
-      BdmSetBoolean(i, DMA_visible, 0, 1);
-  }
+  // The geometry's switch offers what the drawing is not (a wireframe
+  // offers "Shade geometry"): the display's environment as it is drawn, a
+  // wireframe without one unless KORVEL_GEOM_SHADED is set.
+  int env = 0, shaded = std::getenv("KORVEL_GEOM_SHADED") ? 1 : 0;
+  if (KV_GraphAdminGetEnvironmentGraphID(1, &env) == 0 && g_hooks.getEnvironmentShade)
+    g_hooks.getEnvironmentShade(env, &shaded);
+  if (DM_ID i = Child(window, "GB_Tools.I_ShadedGeometry"))
+    BdmSetBoolean(i, DMA_visible, 0, shaded == 1);
+  if (DM_ID i = Child(window, "GB_Tools.I_WireframeGeometry"))
+    BdmSetBoolean(i, DMA_visible, 0, shaded != 1);
   DM_OpenWindow(window);
   // A new workspace starts every workspace in the selection mode.
   KV_CallHook(KV_GetSelectionOps()->init);
@@ -847,6 +852,19 @@ bool SkipsButtons(int type) {
          type == KV_WSP_PREVIEW_GEOMETRY || type == KV_WSP_3D_ENV3;
 }
 
+// The geometry's pair of switches as the display draws the environment
+// (shaded or as a wireframe); without a display record, as it will be
+// drawn (a wireframe unless KORVEL_GEOM_SHADED is set).
+void ShowGeometryShade(const tWspContext* c) {
+  int env = 0, on = std::getenv("KORVEL_GEOM_SHADED") ? 1 : 0;
+  if (KV_GraphAdminGetEnvironmentGraphID(1, &env) == 0 && g_hooks.getEnvironmentShade)
+    g_hooks.getEnvironmentShade(env, &on);
+  if (on == 1)
+    ShowPair(c, "I_ShadedGeometry", "I_WireframeGeometry", false);
+  else if (on == 0)
+    ShowPair(c, "I_WireframeGeometry", "I_ShadedGeometry", false);
+}
+
 }  // namespace
 
 void KV_WspUpdateVisibilityMode(int) {
@@ -864,24 +882,19 @@ void KV_WspUpdateVisibilityMode(int) {
 
 void KV_WspUpdateShadeMode(int) {
   int graph = 0;
-  if (!ActiveManikin(&graph)) return;
+  const bool manikin = ActiveManikin(&graph) && graph;
   for (tWspContext* c = g_head; c; c = Next(c)) {
     if (SkipsButtons(c->input.type)) continue;
-    if (!graph) return;
-    int mode = 0, env = 0, on = 0;
-    if (!g_hooks.getManikinShade || g_hooks.getManikinShade(graph, &mode) != 0) return;  // 140
+    int mode = 0;
     // The display's shade mode 1 is the shaded manikin (tool-bar mode 0).
-    if (mode == 1)
-      ShowPair(c, "I_ShadedManikin", "I_WireframeManikin", false);
-    else if (mode == 0)
-      ShowPair(c, "I_WireframeManikin", "I_ShadedManikin", false);
-    if (KV_GraphAdminGetEnvironmentGraphID(1, &env) == 0 && g_hooks.getEnvironmentShade &&
-        g_hooks.getEnvironmentShade(env, &on) == 0) {
-      if (on == 1)
-        ShowPair(c, "I_ShadedGeometry", "I_WireframeGeometry", false);
-      else if (on == 0)
-        ShowPair(c, "I_WireframeGeometry", "I_ShadedGeometry", false);
+    if (manikin && g_hooks.getManikinShade && g_hooks.getManikinShade(graph, &mode) == 0) {
+      if (mode == 1)
+        ShowPair(c, "I_ShadedManikin", "I_WireframeManikin", false);
+      else if (mode == 0)
+        ShowPair(c, "I_WireframeManikin", "I_ShadedManikin", false);
     }
+    // The geometry's switches follow the display with or without a manikin.
+    ShowGeometryShade(c);
   }
 }
 

@@ -2,6 +2,7 @@
 // conversion tools.
 #include "app/geometry/exportfile.h"
 
+#include <sys/stat.h>
 #include <tcl.h>
 #include <unistd.h>
 
@@ -50,12 +51,34 @@ int Fail(const std::string& what) {
   return kFailed;
 }
 
-// Every object of the store, saved as SAT.
-bool SaveStore(const std::string& path) {
+// Why an export to `path` failed, for its message: "%1% cannot be
+// exported: %2%."  The result stays that of every failure (23).
+int FailWhy(const std::string& path, const std::string& why) {
+  KV_MessageModule("W_KV_Main", "EXP", KV_SEV_ERROR, KV_MB_OK, 1, nullptr, MSG_PAR_STRING,
+                   path.c_str(), MSG_PAR_STRING, why.c_str(), MSG_PAR_END);
+  return kFailed;
+}
+
+// The folder of a file path, when it is not one to write into: why not.
+std::string FolderProblem(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return "the folder " + folder + " does not exist; choose an existing folder";
+  if (access(folder.c_str(), W_OK) != 0)
+    return "you may not write in the folder " + folder + "; choose another folder";
+  return "";
+}
+
+// Every object of the store, saved as SAT; `count` the objects.
+bool SaveStore(const std::string& path, std::size_t* count) {
   tGeoIDList objects{0, nullptr, nullptr, nullptr};
   tIDList layers{0, nullptr};
   if (KGS_GetObjectsOfTypeAndLayer(GT_ALL, -1, &objects, &layers) != 0) return false;
   std::vector<long> ids(objects.localIDs, objects.localIDs + objects.count);
+  *count = ids.size();
   MemFreeF2(&objects.types, __FILE__, __LINE__);
   MemFreeF2(&objects.localIDs, __FILE__, __LINE__);
   MemFreeF2(&objects.globalIDs, __FILE__, __LINE__);
@@ -96,14 +119,19 @@ int KV_ExportFile(const char* name, int format) {
   if (mkdtemp(dir.data()) == nullptr) return Fail(std::string(tool) + ": no temporary directory");
   const std::string sat = std::string(dir.data()) + "/export.sat";
   int status = -1;
-  if (SaveStore(sat)) {
+  std::size_t objects = 0;
+  const bool saved = SaveStore(sat, &objects);
+  std::string log;
+  if (saved && objects > 0 && FolderProblem(name).empty()) {
     const std::string program = Env("KORVEL_BIN") + "/" + tool;
     std::vector<std::string> args{program, sat, name};
     if (format == KV_EXPORT_IGES) {
-      args.push_back(Expanded("%TEMP%/igeswriter_%KORVEL_PID%.log"));
+      log = Expanded("%TEMP%/igeswriter_%KORVEL_PID%.log");
+      args.push_back(log);
     } else {
       const std::string rt = Env("KORVEL_RT") + "/vdawriter/";
-      args.push_back(Expanded("%TEMP%/vdawriter_%KORVEL_PID%.proto"));
+      log = Expanded("%TEMP%/vdawriter_%KORVEL_PID%.proto");
+      args.push_back(log);
       args.push_back(rt + "header.templ");
       args.push_back(rt + "proto.templ");
     }
@@ -115,6 +143,13 @@ int KV_ExportFile(const char* name, int format) {
   std::remove(sat.c_str());
   rmdir(dir.data());
   if (status == 0) return kOk;
+  if (saved && objects == 0)
+    return FailWhy(name, "there is no geometry to export; import or create geometry first");
+  if (const std::string folder = FolderProblem(name); !folder.empty())
+    return FailWhy(name, folder);
+  if (saved && !log.empty() && status > 0)
+    return FailWhy(name, std::string(tool) + " stopped with status " + std::to_string(status) +
+                             "; its log " + log + " says why");
   return Fail(std::string(tool) + " (status " + std::to_string(status) + ")");
 }
 

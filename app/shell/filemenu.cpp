@@ -1,6 +1,9 @@
 // The main window's File menu; see filemenu.h.
 #include "app/shell/filemenu.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -41,6 +44,7 @@ constexpr int kNotEntered = 29;
 // Messages of this menu.
 constexpr int kNoManikinFile = 4101;
 constexpr int kNotImported = 4102;
+constexpr int kFileNotWritten = 4104;
 
 struct FileKind {
   int kind;
@@ -140,10 +144,30 @@ bool Select(const std::string& button, const std::string& title, const char* fil
   return chosen;
 }
 
+// Why `path` could not be written, as far as its folder tells, and what to
+// do about it.
+std::string WhyNotWritten(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return "the folder " + folder + " does not exist; choose an existing folder";
+  if (access(folder.c_str(), W_OK) != 0)
+    return "you may not write in the folder " + folder + "; choose another folder";
+  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
+    return "the file is write-protected; choose another name";
+  return "check the name and the free space of the disk";
+}
+
 int Show(int code, const std::string& what) {
-  if (code != 0)
+  if (code == kNotWritten) {
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, kFileNotWritten, nullptr, MSG_PAR_STRING,
+               what.c_str(), MSG_PAR_STRING, WhyNotWritten(what).c_str(), MSG_PAR_END);
+  } else if (code != 0) {
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, code, nullptr, MSG_PAR_STRING, what.c_str(),
                MSG_PAR_END);
+  }
   return code;
 }
 

@@ -317,6 +317,63 @@ int FixedAxes(const tPelvisDOFRestri& restriction) {
 }
 
 // The task state counts and their table, without the reset.
+// The Active column: the task's active restrictions of each kind (the
+// feet of an active balance restriction in `feet`).  Written again before
+// every count of the fulfilled ones, so that a task changed while the
+// window is open (typed into the task editor, by a macro) shows as it is.
+int ActiveCounts(long manikin, int* feet) {
+  Restrictions balance;
+  if (KVS_GetBalanceRestri(manikin, balance.list()) != KVSERR_OK)
+    return Fail(1, "KVS_GetBalanceRestrictions");
+  if (balance.count() > 1) return Fail(1, "more than one Balance Restrictions defined!");
+  *feet = 0;
+  if (balance.count() == 1 && balance.at<tBalanceRestri>(0).state == RESTR_ACTIVE)
+    *feet = Feet(balance.at<tBalanceRestri>(0).footType);
+
+  AllLists l;
+  if (KVS_GetRestrictions(manikin, &l.pelvis, l.joints.list(), &l.grips, l.fixes.list(),
+                          l.targets.list(), l.limits.list()) != KVSERR_OK ||
+      KVS_GetSkinSurfTargetRestri(manikin, l.skinTargets.list()) != KVSERR_OK ||
+      KVS_GetSkinSurfOrDistRestri(manikin, l.skinLimits.list()) != KVSERR_OK ||
+      KVS_GetObjOrientRestri(manikin, l.orientations.list()) != KVSERR_OK ||
+      KVS_GetLumbCurvRestri(manikin, l.lumbCurv.list()) != KVSERR_OK ||
+      KVS_GetLumbSpineFixRestri(manikin, l.lumbFix.list()) != KVSERR_OK ||
+      KVS_GetTorsoAngleRestri(manikin, l.torso.list()) != KVSERR_OK ||
+      KVS_GetForceCouplingRestri(manikin, l.couplings.list()) != KVSERR_OK)
+    return Fail(1, "set of restrictions");
+
+  SetNumber(9, 2,
+            Active<tLumbarRestri>(l.lumbCurv) + Active<tLumbarRestri>(l.lumbFix) +
+                Active<tTorsoAngleRestri>(l.torso));
+  SetNumber(4, 2, Active<tFixRestri>(l.fixes));
+  SetNumber(2, 2, Active<tTargetRestri>(l.targets) + Active<tTargetRestri>(l.skinTargets));
+  SetNumber(3, 2, Active<tOrDistRestri>(l.limits) + Active<tOrDistRestri>(l.skinLimits));
+  SetNumber(5, 2, Active<tJointFixRestri>(l.joints));
+  long right = -1, left = -1;
+  if (KVS_GetDefExtGripRestr(manikin, &right, &left) != KVSERR_OK)
+    return Fail(23, "set of restrictions");
+  int grasps =
+      (l.grips.right.state == RESTR_ACTIVE ? 1 : 0) + (l.grips.left.state == RESTR_ACTIVE ? 1 : 0);
+  for (long grip : {right, left}) {
+    long state = RESTR_INACTIVE;
+    if (grip >= 0 && KVS_GetRestriState(manikin, RT_EXT_GRIP, grip, &state) == KVSERR_OK &&
+        state == RESTR_ACTIVE)
+      ++grasps;
+  }
+  SetNumber(6, 2, grasps);
+  SetNumber(7, 2, FixedAxes(l.pelvis.rotation) + FixedAxes(l.pelvis.translation));
+  SetNumber(8, 2, Active<tObjOrientRestri>(l.orientations));
+  if (ForceRow()) {
+    int coupled = 0;
+    for (int i = 0; i < l.couplings.count(); ++i) {
+      const auto& c = l.couplings.at<tForceCouplingRestri>(i);
+      if (c.state == RESTR_ACTIVE && c.geomObjName) ++coupled;
+    }
+    SetNumber(ForceRowNumber(), 2, coupled);
+  }
+  return 0;
+}
+
 int Fulfilment() {
   g_total = g_fulfilled = 0;
   g_counted = false;
@@ -327,6 +384,12 @@ int Fulfilment() {
   }
   // Marks of an earlier posture go first: a row fulfilled now is no longer red.
   for (int kind : {0, 1, 2, 9, 10}) Mark(kind, 0, -1, "KV_TF_Background");
+  if (DM_ID table = Table()) {
+    int feet = 0;
+    if (int rc = ActiveCounts(manikin, &feet)) return rc;
+    if (BalanceRowShown(manikin) && BdmGetInteger(table, DMA_rowcount, 0) >= BalanceRowNumber())
+      SetNumber(BalanceRowNumber(), 2, feet);
+  }
   Counts counts;
   if (int rc = CountLines(manikin, &counts)) return rc;
   // Stiff joints, grasps and pelvis count as fulfilled when active.
@@ -627,55 +690,8 @@ int KV_UpdateAutomaticMovement() {
     return Fail(1, "manikin has no base posture model");
   const bool balanceRow = KV_IsStandingPostureModel(model) || KV_IsStandingPostureModel(base);
 
-  Restrictions balance;
-  if (KVS_GetBalanceRestri(manikin, balance.list()) != KVSERR_OK)
-    return Fail(1, "KVS_GetBalanceRestrictions");
-  if (balance.count() > 1) return Fail(1, "more than one Balance Restrictions defined!");
   int feet = 0;
-  if (balance.count() == 1 && balance.at<tBalanceRestri>(0).state == RESTR_ACTIVE)
-    feet = Feet(balance.at<tBalanceRestri>(0).footType);
-
-  AllLists l;
-  if (KVS_GetRestrictions(manikin, &l.pelvis, l.joints.list(), &l.grips, l.fixes.list(),
-                          l.targets.list(), l.limits.list()) != KVSERR_OK ||
-      KVS_GetSkinSurfTargetRestri(manikin, l.skinTargets.list()) != KVSERR_OK ||
-      KVS_GetSkinSurfOrDistRestri(manikin, l.skinLimits.list()) != KVSERR_OK ||
-      KVS_GetObjOrientRestri(manikin, l.orientations.list()) != KVSERR_OK ||
-      KVS_GetLumbCurvRestri(manikin, l.lumbCurv.list()) != KVSERR_OK ||
-      KVS_GetLumbSpineFixRestri(manikin, l.lumbFix.list()) != KVSERR_OK ||
-      KVS_GetTorsoAngleRestri(manikin, l.torso.list()) != KVSERR_OK ||
-      KVS_GetForceCouplingRestri(manikin, l.couplings.list()) != KVSERR_OK)
-    return Fail(1, "set of restrictions");
-
-  SetNumber(9, 2,
-            Active<tLumbarRestri>(l.lumbCurv) + Active<tLumbarRestri>(l.lumbFix) +
-                Active<tTorsoAngleRestri>(l.torso));
-  SetNumber(4, 2, Active<tFixRestri>(l.fixes));
-  SetNumber(2, 2, Active<tTargetRestri>(l.targets) + Active<tTargetRestri>(l.skinTargets));
-  SetNumber(3, 2, Active<tOrDistRestri>(l.limits) + Active<tOrDistRestri>(l.skinLimits));
-  SetNumber(5, 2, Active<tJointFixRestri>(l.joints));
-  long right = -1, left = -1;
-  if (KVS_GetDefExtGripRestr(manikin, &right, &left) != KVSERR_OK)
-    return Fail(23, "set of restrictions");
-  int grasps =
-      (l.grips.right.state == RESTR_ACTIVE ? 1 : 0) + (l.grips.left.state == RESTR_ACTIVE ? 1 : 0);
-  for (long grip : {right, left}) {
-    long state = RESTR_INACTIVE;
-    if (grip >= 0 && KVS_GetRestriState(manikin, RT_EXT_GRIP, grip, &state) == KVSERR_OK &&
-        state == RESTR_ACTIVE)
-      ++grasps;
-  }
-  SetNumber(6, 2, grasps);
-  SetNumber(7, 2, FixedAxes(l.pelvis.rotation) + FixedAxes(l.pelvis.translation));
-  SetNumber(8, 2, Active<tObjOrientRestri>(l.orientations));
-  if (ForceRow()) {
-    int coupled = 0;
-    for (int i = 0; i < l.couplings.count(); ++i) {
-      const auto& c = l.couplings.at<tForceCouplingRestri>(i);
-      if (c.state == RESTR_ACTIVE && c.geomObjName) ++coupled;
-    }
-    SetNumber(ForceRowNumber(), 2, coupled);
-  }
+  if (int rc = ActiveCounts(manikin, &feet)) return rc;
   SetRows(balanceRow);
   if (balanceRow) SetNumber(BalanceRowNumber(), 2, feet);
   if (DM_ID button = KV_FindObject("W_KV_Restriction.PB_Balance"))

@@ -557,6 +557,27 @@ TEST_F(RestrictionStatesTest, ColumnsTwoToFourAgainstTheKernelsLists) {
   EXPECT_EQ(Colour(Table(), 4, 4), Id("KV_TF_Background"));
 }
 
+// The window opened over an empty task, which then gets its fixed points
+// (typed into the task editor): the counts after an update and after a
+// computation show them active, not 0 active beside 6 fulfilled.
+TEST_F(RestrictionStatesTest, TheActiveColumnFollowsATaskChangedWhileTheWindowIsOpen) {
+  ASSERT_EQ(KVS_SetPostureModel(man_, PM_CAR), KVSERR_OK);
+  ASSERT_EQ(KV_UpdateAutomaticMovement(), 0);
+  EXPECT_EQ(Cell(4, 2), "0");
+  SeatedReach();
+  ASSERT_EQ(KV_UpdateRestrictionStates(), 0);
+  EXPECT_EQ(Cell(4, 2), "6");
+  EXPECT_EQ(std::stoi(Cell(4, 3)) + std::stoi(Cell(4, 4)), 6);
+  EXPECT_EQ(Cell(2, 2), "0");
+  ASSERT_EQ(KV_StartAutoMove(), 0);
+  EXPECT_EQ(Cell(4, 2), "6");
+  EXPECT_EQ(Cell(4, 3), "6");
+  // A fixed point taken out after the computation leaves the count.
+  ASSERT_EQ(Eval("UnfixManPoint 0 FBL_0_9"), "0");
+  ASSERT_EQ(KV_UpdateRestrictionStates(), 0);
+  EXPECT_EQ(Cell(4, 2), "5");
+}
+
 // Rows of the fixed-point table: the unfulfilled hand point in the error
 // colour, the fulfilled hip point and the input row not.
 TEST_F(RestrictionStatesTest, UnfulfilledRowsOfTheTaskEditorAreMarked) {

@@ -1,6 +1,6 @@
 // The CAD export as a batch job runs it: CreatePoint, then ExportVDAFS and
 // ExportIGES through the conversion tools, both files read back by the
-// import; an export into a missing directory reports message 23.
+// import; an export into a missing directory returns 23 (its message says why).
 #include "app/geometry/exportfile.h"
 
 #include <gtest/gtest.h>

@@ -847,6 +847,40 @@ int Refacet(int graphID) {
   return 0;
 }
 
+// A slider moved (its value changed, then its "changed" event, as the view
+// sends them) shows its new value in the text beside it.
+TEST_F(OptionsPagesTest, TheSlidersValueTextFollowsTheSlider) {
+  DM_Value index{}, attr{};
+  std::string label = ".curvalue";
+  index.type = DT_string;
+  index.value.string = label.data();
+  ASSERT_TRUE(DM_GetValueIndex(dialog_, DMA_label, &index, &attr, 0));
+  struct Case {
+    const char* slider;
+    const char* text;
+    int value;
+  };
+  const Case cases[] = {
+      {"GB_OptSave.GB_AutoSaveTime.SB_Interval", "GB_OptSave.GB_AutoSaveTime.ST_SB_AST_Value", 17},
+      {"GB_OptMiscAdvanced.GB_RenderOptions.SB_Quality",
+       "GB_OptMiscAdvanced.GB_RenderOptions.ST_SB_QUALY_Value", 8},
+      {"GB_OptMiscAdvanced.GB_Shininess.SB_DisplayShininess",
+       "GB_OptMiscAdvanced.GB_Shininess.ST_SB_SHINE_Value", 90},
+      {"GB_OptManAdvanced.GB_Shininess.SB_DisplayShininess",
+       "GB_OptManAdvanced.GB_Shininess.ST_SB_SHINE_Value", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slider);
+    const DM_ID slider = Id((std::string("W_KV_Options.") + c.slider).c_str());
+    BdmSetInteger(slider, attr.value.attribute, 0, c.value);
+    ASSERT_TRUE(DM_QueueEvent(slider, DM_EV_changed, 0));
+    DM_EventLoop(1);
+    EXPECT_EQ(std::string(BdmGetStringEx(Id((std::string("W_KV_Options.") + c.text).c_str()),
+                                         DMA_text, 0, 0)),
+              std::to_string(c.value));
+  }
+}
+
 TEST_F(OptionsPagesTest, RenderQuality) {
   KV_GraphAdminFree();
   ASSERT_EQ(KV_GraphAdminInit(), 0);

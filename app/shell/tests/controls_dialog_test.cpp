@@ -195,6 +195,9 @@ TEST_F(ControlsTest, TheWorkspaceToolBarSwitchesActOnTheDrawing) {
   auto sensitive = [&](const char* name) {
     return BdmGetBoolean(tool(name), DMA_sensitive, 0) != 0;
   };
+  // A new workspace's geometry switch offers what the drawing is not.
+  EXPECT_TRUE(shown("I_WireframeGeometry")) << "a new workspace offers to draw a wireframe";
+  EXPECT_FALSE(shown("I_ShadedGeometry"));
   KV_WspUpdateVisibilityMode(0);  // the other switch of the pair insensitive
   ASSERT_TRUE(shown("I_ManikinInvisible"));
   Select(tool("I_ManikinInvisible"));
@@ -215,6 +218,11 @@ TEST_F(ControlsTest, TheWorkspaceToolBarSwitchesActOnTheDrawing) {
   Select(tool("I_WireframeManikin"));
   KV_WspUpdateShadeMode(0);
   EXPECT_TRUE(shown("I_ShadedManikin"));
+  // The geometry, drawn as a wireframe from the start: its switch offers to
+  // shade it, and the pair turns with each click.
+  Select(tool("I_WireframeGeometry"));
+  KV_WspUpdateShadeMode(0);
+  EXPECT_TRUE(shown("I_ShadedGeometry")) << "the geometry is not shaded";
   Select(tool("I_ShadedGeometry"));
   KV_WspUpdateShadeMode(0);
   EXPECT_TRUE(shown("I_WireframeGeometry")) << "the geometry is not drawn as a wireframe";

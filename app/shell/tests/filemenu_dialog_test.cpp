@@ -2,6 +2,7 @@
 // saved and opened through the file selection, a new study between them,
 // the whole manikin in one file, CAD geometry imported and exported, the
 // keyboard shortcuts, and the view fitted to what is drawn.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <deque>
@@ -51,6 +52,17 @@ class FileMenuTest : public WorkspaceSceneTest {
         return;
       }
       ++boxes_;
+      said_.clear();
+      const int n = BdmGetInteger(window, DMA_childcount, 0);
+      for (int k = 1; k <= n; ++k) {
+        const DM_ID c = BdmGetObject(window, DMA_child, static_cast<DM_UInt>(k));
+        DM_Value cls{DT_class, {}};
+        if (c && DM_GetValue(c, DMA_class, 0, &cls, 0) && cls.value.classid == DMC_statictext &&
+            BdmGetBoolean(c, DMA_visible, 0))
+          said_ += std::string(BdmGetStringEx(c, DMA_text, 0, 0)) + " ";
+      }
+      // The lines joined as one text.
+      for (std::size_t at; (at = said_.find("  ")) != std::string::npos;) said_.erase(at, 1);
       for (int k = 1; k <= 5; ++k) {
         const DM_ID b = DM_PathToID(window, ("PB_Button" + std::to_string(k)).c_str());
         if (b && BdmGetBoolean(b, DMA_visible, 0) && BdmGetStringEx(b, DMA_text, 0, 0) == box_) {
@@ -117,6 +129,7 @@ class FileMenuTest : public WorkspaceSceneTest {
   std::deque<std::string> paths_;
   std::string box_ = "Yes";
   int boxes_ = 0;
+  std::string said_;  // the text of the last message box
 };
 
 // The menu bar begins with File.
@@ -215,6 +228,42 @@ TEST_F(FileMenuTest, GeometryImportedAndExported) {
   ASSERT_FALSE(InStore("PANEL"));
   Menu("MI_ImportSAT", dir_.file("env.sat"));
   EXPECT_TRUE(InStore("PANEL"));
+}
+
+// A picture or geometry that cannot be written says which file and why:
+// a folder that does not exist, one the user may not write in, no geometry
+// to export.
+TEST_F(FileMenuTest, AFileThatCannotBeWrittenSaysWhichAndWhy) {
+  Menu("MI_New");
+  ASSERT_EQ(boxes_, 1);  // New's question
+  boxes_ = 0;
+  box_ = "OK";
+  Menu("MI_ExportIGES", dir_.file("empty"));
+  EXPECT_EQ(boxes_, 1);
+  EXPECT_FALSE(Exists(dir_.file("empty.igs")));
+  EXPECT_NE(said_.find(dir_.file("empty.igs")), std::string::npos) << said_;
+  EXPECT_NE(said_.find("there is no geometry to export"), std::string::npos) << said_;
+  boxes_ = 0;
+  const std::string nowhere = dir_.file("nowhere") + "/picture";
+  Menu("MI_ExportPicture", nowhere);
+  EXPECT_EQ(boxes_, 1);
+  EXPECT_FALSE(Exists(nowhere + ".png"));
+  EXPECT_NE(said_.find(nowhere + ".png"), std::string::npos) << said_;
+  EXPECT_NE(said_.find(dir_.file("nowhere") + " does not exist"), std::string::npos) << said_;
+  const std::string obj = dir_.write("box.obj", "g PANEL\nv 0 0 0\nv 0 1 1\nv 1 1 1\nf 1 2 3\n");
+  Menu("MI_ImportOBJ", obj);
+  ASSERT_TRUE(InStore("PANEL"));
+  Menu("MI_ExportIGES", nowhere);
+  EXPECT_EQ(boxes_, 2);
+  EXPECT_NE(said_.find(nowhere + ".igs cannot be exported"), std::string::npos) << said_;
+  EXPECT_NE(said_.find(dir_.file("nowhere") + " does not exist"), std::string::npos) << said_;
+  if (geteuid() != 0) {
+    const std::string locked = dir_.file("locked");
+    ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
+    Menu("MI_ExportSAT", locked + "/env");
+    EXPECT_EQ(boxes_, 3);
+    EXPECT_NE(said_.find("may not write in the folder " + locked), std::string::npos) << said_;
+  }
 }
 
 // Control with a letter selects the item that has it as its shortcut, in

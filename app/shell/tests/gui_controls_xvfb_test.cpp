@@ -242,4 +242,38 @@ TEST_F(GuiControls, TheToolBarsManikinSwitchAndTheWheelChangeTheDrawing) {
   EXPECT_GT(differing(shown, zoomed), 2000) << "the wheel did not zoom";
 }
 
+// A question stays above the program's other windows while it waits for
+// its answer: a click on a tool window it partly covers (which the window
+// manager raises, though the question refuses the click) leaves the
+// question in sight, and it is answered with the mouse.
+TEST_F(GuiControls, AQuestionStaysInSightWhenAnotherWindowIsClicked) {
+  if (!Start("")) GTEST_SKIP() << "no X server, window manager or program";
+  ASSERT_TRUE(MenuClick("Manikin", "Create manikin..."));
+  const std::string tool = WaitForWindow("W_KV_CreateManikin");
+  ASSERT_FALSE(tool.empty()) << "Create manikin did not open";
+  ASSERT_TRUE(MenuClick("File", "New"));
+  std::string box;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const Shown& s : ShownWindows(*tk_))
+      if (s.object == "W_KV_MessageBox") box = s.path;
+    return !box.empty();
+  }, 10)) << "File > New asked nothing";
+  Settle(*tk_);
+  // The tool window dragged under the question's lower half, where its
+  // buttons are, and clicked below the question.
+  const Frame question = FrameOf(*tk_, box);
+  ASSERT_GT(question.width, 0);
+  const long tx = question.x + 10, ty = question.y + question.height / 2;
+  tk_->Send("wm geometry " + tool + " +" + std::to_string(tx) + "+" + std::to_string(ty), nullptr);
+  Settle(*tk_);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const Frame moved = FrameOf(*tk_, tool);
+  ASSERT_GT(moved.y + moved.height, question.y + question.height + 60);
+  ASSERT_TRUE(ClickAt(x_.display(), moved.x + moved.width / 2, question.y + question.height + 40));
+  Settle(*tk_);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(Answer("No", 5)) << "the question's button is not in sight:" << asked();
+  EXPECT_TRUE(WaitForClose("W_KV_MessageBox", 10)) << "the question is still waiting";
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -150,6 +150,7 @@ std::string Inner(const Widget& w) { return w.cls == DMC_window ? w.path + ".sc.
 // What one cell entry of a table field shows.
 struct CellShown {
   std::string text, background;
+  int width = 0;  // in characters
   bool editable = false;
   bool stale = true;  // the entry may show something else: written again
 };
@@ -163,6 +164,10 @@ struct Grid {
   std::string editStart;
 };
 constexpr int kMaxRows = 200, kMaxCols = 50;
+// A column is as wide as its longest text (headers and cells), at least
+// kCellChars and at most kCellMaxChars characters: a longer text scrolls in
+// its cell.
+constexpr int kCellChars = 12, kCellMaxChars = 40;
 constexpr const char* kSelectedCell = "#a8c8f0";  // the background of selected rows
 
 struct View {
@@ -499,6 +504,14 @@ bool CellEditable(DM_ID id, const TableEditing& t, int row, int col) {
 }
 bool CellEditable(DM_ID id, int row, int col) { return CellEditable(id, EditingOf(id), row, col); }
 
+// The characters of a UTF-8 text.
+std::size_t CharsOf(const std::string& text) {
+  std::size_t chars = 0;
+  for (unsigned char b : text)
+    if ((b & 0xC0) != 0x80) ++chars;
+  return chars;
+}
+
 // Shows the model's table in its grid of cell entries: cells outside the
 // table go, new ones come, and each cell's text, background and state are
 // written where they differ from what it shows (typing keeps the model's
@@ -520,13 +533,22 @@ void SyncTable(DM_ID id, const Widget& w) {
   const std::string tableBg = Colour(id, DMA_bgc);
   const TableEditing editing = EditingOf(id);
   const std::string sid = Num(id);
+  std::vector<int> widths(static_cast<std::size_t>(cols) + 1, kCellChars);
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c) {
+      const std::string text = Cell(id, r, c);
+      const int chars = static_cast<int>(CharsOf(text)) + 1;
+      widths[static_cast<std::size_t>(c)] =
+          std::max(widths[static_cast<std::size_t>(c)], std::min(chars, kCellMaxChars));
+    }
   for (int r = 1; r <= rows; ++r)
     for (int c = 1; c <= cols; ++c) {
       const std::string cell = CellPath(w, r, c);
       auto found = grid.cells.find({r, c});
       if (found == grid.cells.end()) {
         bool ok = false;
-        Eval({"entry", cell, "-width", "12", "-relief", "groove", "-borderwidth", "1"}, &ok);
+        Eval({"entry", cell, "-width", Num(kCellChars), "-relief", "groove", "-borderwidth", "1"},
+             &ok);
         if (!ok) continue;
         const std::string args = sid + " " + Num(r) + " " + Num(c);
         Script("bind " + cell + " <ButtonPress-1> {::dmtk::cellclick " + args + " %s}");
@@ -540,6 +562,7 @@ void SyncTable(DM_ID id, const Widget& w) {
       }
       CellShown& shown = found->second;
       CellShown want;
+      want.width = widths[static_cast<std::size_t>(c)];
       want.editable = CellEditable(id, editing, r, c);
       want.text = Cell(id, r, c);
       const bool selected = CellFlag(id, DMA_active, r, c, false);
@@ -559,6 +582,8 @@ void SyncTable(DM_ID id, const Widget& w) {
       if (shown.stale || want.background != shown.background)
         Eval({cell, "configure", "-background", want.background, "-readonlybackground",
               want.background});
+      if (shown.stale || want.width != shown.width)
+        Eval({cell, "configure", "-width", Num(want.width)});
       want.stale = false;
       shown = want;
     }
@@ -1404,6 +1429,7 @@ void ShowWindow(DM_ID id, const Widget& w) {
   } else {
     if (v.grabbed == id) {
       Eval({"grab", "release", w.path});
+      Eval({"wm", "attributes", w.path, "-topmost", "0"});
       v.grabbed = 0;
     }
     Eval({"wm", "withdraw", w.path});
@@ -1412,22 +1438,36 @@ void ShowWindow(DM_ID id, const Widget& w) {
 }
 
 // The modal window that runs holds Tk's grab (the other windows take no
-// input) and the keyboard focus, once it is on the screen.
+// input) and the keyboard focus, once it is on the screen.  It stays above
+// the program's other windows while it holds the grab: a click on another
+// window, which the window manager raises though the grab refuses the
+// click, would otherwise hide the only window that takes input.
 void SyncModal() {
   View& v = *g_view;
   const DM_ID modal = DM_ModalWindow();
   const Widget* w = modal && Flag(modal, DMA_visible) ? WidgetOf(modal) : nullptr;
-  if (!w) {
-    if (v.grabbed)
-      if (const Widget* old = WidgetOf(v.grabbed)) Eval({"grab", "release", old->path});
+  const auto releaseOld = [&] {
+    if (!v.grabbed) return;
+    if (const Widget* old = WidgetOf(v.grabbed)) {
+      Eval({"grab", "release", old->path});
+      Eval({"wm", "attributes", old->path, "-topmost", "0"});
+    }
     v.grabbed = 0;
+  };
+  if (!w) {
+    releaseOld();
     return;
   }
   if (v.grabbed == modal || Eval({"winfo", "viewable", w->path}) != "1") return;
+  if (v.grabbed) {
+    if (const Widget* old = WidgetOf(v.grabbed))
+      Eval({"wm", "attributes", old->path, "-topmost", "0"});
+  }
   bool ok = false;
   Eval({"grab", "set", w->path}, &ok);
   if (!ok) return;
   v.grabbed = modal;
+  Eval({"wm", "attributes", w->path, "-topmost", "1"});
   Eval({"raise", w->path});
   Eval({"focus", "-force", w->path});
 }

@@ -712,6 +712,45 @@ TEST_F(TkCellsTest, TypingEditsTheCellAndReturnOrLeavingQueuesModified) {
   EXPECT_EQ(Tk(CellW(3, 1) + " get"), "RG1R_0_6");
 }
 
+// A column widens to its longest text, a header or a cell, so that each
+// shows whole; a very long text stops the widening and scrolls in its cell,
+// and a column of short texts keeps its usual width.
+TEST_F(TkCellsTest, ColumnsShowTheirTextsWhole) {
+  const std::string usual = Tk("winfo reqwidth " + CellW(1, 3));
+  auto write = [&](int row, int col, const char* text) {
+    DM_Value index{}, v{};
+    index.type = DT_index;
+    index.value.index.first = static_cast<std::uint16_t>(row);
+    index.value.index.second = static_cast<std::uint16_t>(col);
+    v.type = DT_string;
+    v.value.string = const_cast<char*>(text);
+    ASSERT_TRUE(DM_SetValueIndex(table_, DMA_content, &index, &v, 0));
+  };
+  // Whether the cell's entry shows all of its text.
+  auto whole = [&](int row, int col) { return Tk(CellW(row, col) + " xview") == "0.0 1.0"; };
+  write(1, 1, "Manikin element");
+  write(2, 2, "/home/user/.korvel/data/man/medium.bodydims");
+  write(3, 2, "Ölpumpe über Kühler");
+  write(3, 3, std::string(120, 'x').c_str());
+  DMTk_Update();
+  Tk("update idletasks");
+  EXPECT_TRUE(whole(1, 1)) << "the header is cut";
+  EXPECT_TRUE(whole(2, 1)) << "a cell under the header is cut";
+  EXPECT_TRUE(whole(2, 2)) << "the path is cut";
+  EXPECT_TRUE(whole(3, 2)) << "the text with umlauts is cut";
+  EXPECT_FALSE(whole(3, 3)) << "the column widened without end";
+  EXPECT_LT(std::stoi(Tk("winfo reqwidth " + CellW(3, 3))), 45 * std::stoi(Tk("font measure TkTextFont 0")));
+  // Short texts again: the columns come back to their usual width.
+  write(1, 1, "Point");
+  write(2, 2, "hip");
+  write(3, 2, "");
+  write(3, 3, "");
+  DMTk_Update();
+  Tk("update idletasks");
+  EXPECT_EQ(Tk("winfo reqwidth " + CellW(1, 1)), usual);
+  EXPECT_EQ(Tk("winfo reqwidth " + CellW(3, 3)), usual);
+}
+
 TEST_F(TkCellsTest, CellsThatAreNotEditableRefuseTyping) {
   struct Case {
     const char* what;
