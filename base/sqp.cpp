@@ -31,6 +31,10 @@ thread_local double g_step = 0.0;
 thread_local I32 g_itqp = 0;
 // Objective value at the last trial point of the line search.
 thread_local double g_trialF = 0.0;
+// Set by SQPDIW around its line search when *f and c hold the values at x
+// (its last evaluation was there): the search then takes the merit at the
+// step 0 from them instead of asking the caller's routines again.
+thread_local const double* g_fAtX = nullptr;
 
 // The objective gradient and the QP matrix at the point before the step
 // (scratch of the quasi-Newton update), and the point before a feasibility
@@ -1337,7 +1341,14 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
     }
     case 3: {
       double m0 = 0.0, m = 0.0;
-      if (!mc.Eval(0.0, 1, &m0, userStatus) || !mc.Eval(1.0, 1, &m, userStatus)) {
+      bool stopped;
+      if (g_fAtX != nullptr) {
+        AupEval(level, n, ml, mn, g_fAtX, c, weights, lower, upper, big, &m0);
+        stopped = !mc.Eval(1.0, 1, &m, userStatus);
+      } else {
+        stopped = !mc.Eval(0.0, 1, &m0, userStatus) || !mc.Eval(1.0, 1, &m, userStatus);
+      }
+      if (stopped) {
         if (lv >= 10) Txt("/SQPLIN/ USER ROUTINUE REQUESTED EXIT IN SQPMER");
         *flag = 10;
         break;
@@ -1625,6 +1636,9 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   Hold(g_polishPoint, static_cast<std::size_t>(nn));
 
   bool run = true;
+  // *f and c hold the values at x: after every evaluation there (a warm
+  // start's values are the caller's).
+  bool valuesAtX = false;
   if (coldStart) {
     for (int i = 1; i <= nt; ++i)
       E(eqFlags, i) = std::fabs(E(upper, i) - E(lower, i)) < E(tol, i) ? -1 : 0;
@@ -1650,6 +1664,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
           E(x, j) = E(d, j);
           E(d, j) = 0.0;
         }
+        valuesAtX = true;
         SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, mult, g, gradLOld);
       }
     }
@@ -1711,9 +1726,12 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       std::copy(g, g + nn, g_oldPoint.data());
       std::copy(qpMatrix, qpMatrix + oldRows, g_oldRows.data());
       I32 linFlag = 0;
+      g_fAtX = valuesAtX ? f : nullptr;
       SQPLIN(&level, auwahl, n, ml, mn, total, lda, a, x, d, mult, qpMult, weights, lower, upper,
              qpTol, eqFlags, big, qpStat, finalStat, &g_trialF, g, c, ldj, jac, ldq, qpMatrix,
              linVal, objfun, confun, eta, beta, &g_step, work2, work3, &userStatus, &linFlag);
+      g_fAtX = nullptr;
+      valuesAtX = false;
       if (linFlag == 10) {
         *flag = userStatus;
         if (lv >= 10) Txt("/SQPDIW/ USER ROUTINE REQUESTED EXIT FROM SQPLIN");
@@ -1737,6 +1755,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         break;
       }
       if (!evaluate(x)) break;
+      valuesAtX = true;
       // Multipliers and the status of every entry at the new point.
       setStatus();
       SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, mult, g, gradLNew);
