@@ -1639,11 +1639,34 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   // *f and c hold the values at x: after every evaluation there (a warm
   // start's values are the caller's).
   bool valuesAtX = false;
+  // The first QP, an LP, moves x onto the linear constraints and the
+  // bounds.  Without linear constraints, from an x within its bounds (every
+  // check of the QP passing, nothing to trace), it would return x itself:
+  // it is left out, and made only where a run ends before the first
+  // iteration's QP, whose statuses it would leave.
+  auto trivialStart = [&]() {
+    if (nl != 0 || nv > kQpMaxVariables || *maxIter < 1 || lv >= 25 || !(bg > 0.0)) return false;
+    I32 qpLevel = 0, status = 0;
+    INQMSL(&qpLevel, &status);
+    if (qpLevel > 0) return false;
+    const double least = SqrtEps();  // the least tolerance of the QP
+    for (int j = 1; j <= nn; ++j) {
+      const double v = E(x, j), l = E(lower, j), u = E(upper, j);
+      const double t = E(tol, j) >= least ? E(tol, j) : least;
+      if (!std::isfinite(v) || std::isnan(l) || std::isnan(u) || l >= bg || u <= -bg || u < l)
+        return false;
+      if ((l > -bg && v < l) || (u < bg && v > u)) return false;
+      if (std::fabs(u - l) < t && !(std::fabs(v - l) < t)) return false;
+    }
+    return true;
+  };
+  bool startLpLeftOut = false;
   if (coldStart) {
     for (int i = 1; i <= nt; ++i)
       E(eqFlags, i) = std::fabs(E(upper, i) - E(lower, i)) < E(tol, i) ? -1 : 0;
     for (int i = 1; i <= nv; ++i) E(qpLin, i) = 0.0;
-    if (!solveQp(&mFirst, kTrue, kTrue, kTrue)) {
+    startLpLeftOut = trivialStart();
+    if (!startLpLeftOut && !solveQp(&mFirst, kTrue, kTrue, kTrue)) {
       if (lv >= 1) {
         Txt("EXITING SQP AFTER FIRST CALL TO QP");
         TxtI("VALUE OF QP FLAG FOR FIRST CALL WAS ", qpFlag);
@@ -1657,6 +1680,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         Vec("INITIAL FEASIBILE POINT (W.R.T. LIN. CONSTR.)", d, nn);
       }
       if (!evaluate(d)) {
+        if (startLpLeftOut) solveQp(&mFirst, kTrue, kTrue, kTrue);
         run = false;
       } else {
         for (int j = 1; j <= nn; ++j) {
