@@ -1629,7 +1629,8 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   };
 
   // The rows the quasi-Newton update reads at the old point: every
-  // constraint row, the variables' columns.
+  // constraint row (the first ml + mn of each column), the variables'
+  // columns, in the layout of the QP matrix.
   const std::size_t oldRows = static_cast<std::size_t>(lq) * nn;
   Hold(g_oldPoint, static_cast<std::size_t>(nn));
   Hold(g_oldRows, oldRows);
@@ -1748,7 +1749,10 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       // The objective gradient and the constraint rows at the old point, for
       // the gradient change of the quasi-Newton update.
       std::copy(g, g + nn, g_oldPoint.data());
-      std::copy(qpMatrix, qpMatrix + oldRows, g_oldRows.data());
+      for (int j = 0; j < nn; ++j) {
+        const double* column = qpMatrix + static_cast<std::size_t>(j) * lq;
+        std::copy(column, column + mAll, g_oldRows.data() + static_cast<std::size_t>(j) * lq);
+      }
       I32 linFlag = 0;
       g_fAtX = valuesAtX ? f : nullptr;
       SQPLIN(&level, auwahl, n, ml, mn, total, lda, a, x, d, mult, qpMult, weights, lower, upper,
