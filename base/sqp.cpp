@@ -31,6 +31,10 @@ thread_local double g_step = 0.0;
 thread_local I32 g_itqp = 0;
 // Objective value at the last trial point of the line search.
 thread_local double g_trialF = 0.0;
+// Set by SQPDIW around its line search when *f and c hold the values at x
+// (its last evaluation was there): the search then takes the merit at the
+// step 0 from them instead of asking the caller's routines again.
+thread_local const double* g_fAtX = nullptr;
 
 // The objective gradient and the QP matrix at the point before the step
 // (scratch of the quasi-Newton update), and the point before a feasibility
@@ -1348,7 +1352,14 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
     }
     case 3: {
       double m0 = 0.0, m = 0.0;
-      if (!mc.Eval(0.0, 1, &m0, userStatus) || !mc.Eval(1.0, 1, &m, userStatus)) {
+      bool stopped;
+      if (g_fAtX != nullptr) {
+        AupEval(level, n, ml, mn, g_fAtX, c, weights, lower, upper, big, &m0);
+        stopped = !mc.Eval(1.0, 1, &m, userStatus);
+      } else {
+        stopped = !mc.Eval(0.0, 1, &m0, userStatus) || !mc.Eval(1.0, 1, &m, userStatus);
+      }
+      if (stopped) {
         if (lv >= 10) Txt("/SQPLIN/ USER ROUTINUE REQUESTED EXIT IN SQPMER");
         *flag = 10;
         break;
@@ -1629,7 +1640,8 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   };
 
   // The rows the quasi-Newton update reads at the old point: every
-  // constraint row, the variables' columns.
+  // constraint row (the first ml + mn of each column), the variables'
+  // columns, in the layout of the QP matrix.
   const std::size_t oldRows = static_cast<std::size_t>(lq) * nn;
   Hold(g_oldPoint, static_cast<std::size_t>(nn));
   Hold(g_oldRows, oldRows);
@@ -1643,11 +1655,37 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   bool qpMultipliersInUpdate = false;
 
   bool run = true;
+  // *f and c hold the values at x: after every evaluation there (a warm
+  // start's values are the caller's).
+  bool valuesAtX = false;
+  // The first QP, an LP, moves x onto the linear constraints and the
+  // bounds.  Without linear constraints, from an x within its bounds (every
+  // check of the QP passing, nothing to trace), it would return x itself:
+  // it is left out, and made only where a run ends before the first
+  // iteration's QP, whose statuses it would leave.
+  auto trivialStart = [&]() {
+    if (nl != 0 || nv > kQpMaxVariables || *maxIter < 1 || lv >= 25 || !(bg > 0.0)) return false;
+    I32 qpLevel = 0, status = 0;
+    INQMSL(&qpLevel, &status);
+    if (qpLevel > 0) return false;
+    const double least = SqrtEps();  // the least tolerance of the QP
+    for (int j = 1; j <= nn; ++j) {
+      const double v = E(x, j), l = E(lower, j), u = E(upper, j);
+      const double t = E(tol, j) >= least ? E(tol, j) : least;
+      if (!std::isfinite(v) || std::isnan(l) || std::isnan(u) || l >= bg || u <= -bg || u < l)
+        return false;
+      if ((l > -bg && v < l) || (u < bg && v > u)) return false;
+      if (std::fabs(u - l) < t && !(std::fabs(v - l) < t)) return false;
+    }
+    return true;
+  };
+  bool startLpLeftOut = false;
   if (coldStart) {
     for (int i = 1; i <= nt; ++i)
       E(eqFlags, i) = std::fabs(E(upper, i) - E(lower, i)) < E(tol, i) ? -1 : 0;
     for (int i = 1; i <= nv; ++i) E(qpLin, i) = 0.0;
-    if (!solveQp(&mFirst, kTrue, kTrue, kTrue)) {
+    startLpLeftOut = trivialStart();
+    if (!startLpLeftOut && !solveQp(&mFirst, kTrue, kTrue, kTrue)) {
       if (lv >= 1) {
         Txt("EXITING SQP AFTER FIRST CALL TO QP");
         TxtI("VALUE OF QP FLAG FOR FIRST CALL WAS ", qpFlag);
@@ -1661,6 +1699,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         Vec("INITIAL FEASIBILE POINT (W.R.T. LIN. CONSTR.)", d, nn);
       }
       if (!evaluate(d)) {
+        if (startLpLeftOut) solveQp(&mFirst, kTrue, kTrue, kTrue);
         run = false;
       } else {
         for (int j = 1; j <= nn; ++j) {
@@ -1668,6 +1707,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
           E(x, j) = E(d, j);
           E(d, j) = 0.0;
         }
+        valuesAtX = true;
         SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, mult, g, gradLOld);
       }
     }
@@ -1727,11 +1767,17 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       // The objective gradient and the constraint rows at the old point, for
       // the gradient change of the quasi-Newton update.
       std::copy(g, g + nn, g_oldPoint.data());
-      std::copy(qpMatrix, qpMatrix + oldRows, g_oldRows.data());
+      for (int j = 0; j < nn; ++j) {
+        const double* column = qpMatrix + static_cast<std::size_t>(j) * lq;
+        std::copy(column, column + mAll, g_oldRows.data() + static_cast<std::size_t>(j) * lq);
+      }
       I32 linFlag = 0;
+      g_fAtX = valuesAtX ? f : nullptr;
       SQPLIN(&level, auwahl, n, ml, mn, total, lda, a, x, d, mult, qpMult, weights, lower, upper,
              qpTol, eqFlags, big, qpStat, finalStat, &g_trialF, g, c, ldj, jac, ldq, qpMatrix,
              linVal, objfun, confun, eta, beta, &g_step, work2, work3, &userStatus, &linFlag);
+      g_fAtX = nullptr;
+      valuesAtX = false;
       if (linFlag == 10) {
         *flag = userStatus;
         if (lv >= 10) Txt("/SQPDIW/ USER ROUTINE REQUESTED EXIT FROM SQPLIN");
@@ -1755,6 +1801,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         break;
       }
       if (!evaluate(x)) break;
+      valuesAtX = true;
       // Multipliers and the status of every entry at the new point.
       setStatus();
       // The QP's multipliers in problem order.

@@ -30,6 +30,9 @@
 //     postures, the p90 and the median one each call of the routine: its
 //     size, warm or cold start, iterations, exit state, objective
 //     evaluations and time.
+// (g) The routine calls by kind (size, warm or cold, a single iteration) in
+//     (a) and in the side-by-side pass of (b): median time, the solver's own
+//     time and the callbacks' time, iterations and evaluations.
 //
 // KORVEL_POSTURE_BENCH_TRACE=target[:level] (the standard Man) traces the
 // routine calls of one target: the solver's iteration report at the level
@@ -448,6 +451,7 @@ struct StageCall {
   long evals = 0;
   double ms = 0.0;
   double objective = 0.0;  // at the call's result
+  double cbMs = 0.0;       // in the callbacks
 };
 std::vector<StageCall> g_calls;
 // KORVEL_POSTURE_BENCH_TRACE=target[:level] runs that target's routine calls
@@ -538,11 +542,12 @@ void SideBySide(std::int32_t* maxIter, const std::int32_t* msgLevel, std::int32_
   if (g_tracing)
     std::printf("---- routine call %zu, n %d, m %d, %s start\n", g_calls.size() + 1, *n, *m,
                 *initFlag ? "cold" : "warm");
+  const double cb0 = g_callbackSeconds;
   const auto start = Clock::now();
   sqpdco(maxIter, &level, merit, n, meq, m, total, zero, infinity, tauF, eta, beta, unused, lower,
          upper, tol, &TimedCon, &CountingObj, initFlag, x, w1, w2, exitState);
-  g_calls.push_back(
-      {*n, *m, *initFlag, *w1, *exitState, g_sqpEvals, Ms(Clock::now() - start), *w2});
+  g_calls.push_back({*n, *m, *initFlag, *w1, *exitState, g_sqpEvals, Ms(Clock::now() - start), *w2,
+                     1e3 * (g_callbackSeconds - cb0)});
   if (g_tracing) CheckDerivatives(*n, *m, lower, upper, con, obj, x);
   if (g_compare && *initFlag == 1) {
     g_peers[2].ms.push_back(Ms(Clock::now() - start));
@@ -633,7 +638,7 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
   std::fill(std::begin(g_slsqpResults), std::end(g_slsqpResults), 0);
   g_n = g_m = 0;
   const SQPWrapper::Routine before = SQPWrapper::setRoutine(&SideBySide);
-  RunResult a, off;
+  RunResult a, off, cmp;
   for (auto _ : state) {
     g_compare = false;
     SQPWrapper::setMemoEnabled(true);
@@ -643,7 +648,7 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
     off = Run(*task, count);
     SQPWrapper::setMemoEnabled(true);
     g_compare = true;
-    Run(*task, count);
+    cmp = Run(*task, count);
     g_compare = false;
   }
   SQPWrapper::setRoutine(before);
@@ -736,6 +741,38 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
                     c.iterations, c.exitState, c.evals, c.ms);
       }
       std::printf("\n");
+    }
+  }
+  // (g) The routine calls by kind (size, warm start, one iteration), in (a)
+  // and in the side-by-side pass (b): the median time, its split into the
+  // solver's own time and the callbacks', iterations and evaluations.
+  for (const RunResult* r : {&a, &cmp}) {
+    if (r->calls.empty()) continue;
+    std::vector<std::pair<std::string, std::vector<const StageCall*>>> kinds;
+    for (const std::vector<StageCall>& v : r->calls) {
+      for (const StageCall& c : v) {
+        const std::string key = std::to_string(c.n) + "x" + std::to_string(c.m) +
+                                (c.cold ? "" : " warm") + (c.iterations <= 1 ? " 1 it" : "");
+        auto it =
+            std::find_if(kinds.begin(), kinds.end(), [&](const auto& e) { return e.first == key; });
+        if (it == kinds.end()) it = kinds.insert(kinds.end(), {key, {}});
+        it->second.push_back(&c);
+      }
+    }
+    std::printf("(g) routine calls by kind in %s: median ms, solver / callbacks, it, evals\n",
+                r == &a ? "(a)" : "(b)");
+    for (const auto& [key, calls] : kinds) {
+      std::vector<double> ms, solver, callbacks, iterations, evals;
+      for (const StageCall* c : calls) {
+        ms.push_back(c->ms);
+        solver.push_back(c->ms - c->cbMs);
+        callbacks.push_back(c->cbMs);
+        iterations.push_back(c->iterations);
+        evals.push_back(static_cast<double>(c->evals));
+      }
+      std::printf("    %-14s %5zu calls: %.4f ms, %.4f / %.4f, it %.0f, ev %.0f\n", key.c_str(),
+                  calls.size(), Quantile(ms, 0.5), Quantile(solver, 0.5), Quantile(callbacks, 0.5),
+                  Quantile(iterations, 0.5), Quantile(evals, 0.5));
     }
   }
   const double on = a.totalSeconds, offT = off.totalSeconds;

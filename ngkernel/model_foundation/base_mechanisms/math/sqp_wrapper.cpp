@@ -218,10 +218,12 @@ void SQPWrapper::objectiveCallback(const std::int32_t* flags, const std::int32_t
       if (served & 2) {
         g = memo.derivatives;
       } else {
-        g.assign(*n, 0.0);
+        // The dense form writes every entry; the map form fills zeros in.
+        g.resize(*n);
         if (w->user->getObjectiveGradient(w->free_, w->freeSet_, g.data())) {
           for (std::int32_t i = 0; i < *n; ++i) g[i] = Clip(g[i] * w->span_[i] / 2.0);
         } else {
+          std::fill(g.begin(), g.end(), 0.0);
           const DOFMap<double> map = w->user->getObjectiveDerivatives(w->freeSet_);
           for (std::int32_t i = 0; i < *n; ++i) {
             auto it = map.find(w->free_[i]);
@@ -284,13 +286,15 @@ void SQPWrapper::constraintCallback(const std::int32_t* flags, const std::int32_
     if (*flags & 2) {
       std::vector<double>& jac = keep ? memo.derivatives : scratch;
       if (!(served & 2)) {
-        jac.assign(mm * static_cast<std::size_t>(*n), 0.0);
+        // The dense form writes every entry; the map form fills zeros in.
+        jac.resize(mm * static_cast<std::size_t>(*n));
         if (w->user->getConstraintJacobian(w->free_, w->freeSet_, jac.data())) {
           for (std::int32_t i = 0; i < *n; ++i) {
             double* column = jac.data() + mm * i;
             for (std::size_t j = 0; j < mm; ++j) column[j] = Clip(column[j] * w->span_[i] / 2.0);
           }
         } else {
+          std::fill(jac.begin(), jac.end(), 0.0);
           const DOFMap<std::vector<double>> map = w->user->getConstraintDerivatives(w->freeSet_);
           for (std::int32_t i = 0; i < *n; ++i) {
             auto it = map.find(w->free_[i]);
