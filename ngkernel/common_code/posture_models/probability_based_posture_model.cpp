@@ -191,6 +191,12 @@ double ProbabilityBasedPostureModel::relativeValue(const _dummy2& entry, const R
   const double v = ratedValue(resolved, nullptr);
   double lower = 0.0, upper = 0.0;
   resolved.dof->getLimits(lower, upper);
+  return relativeValue(entry, resolved, v, lower, upper, dr_dv);
+}
+
+double ProbabilityBasedPostureModel::relativeValue(const _dummy2& entry, const Resolved& resolved,
+                                                   double v, double lower, double upper,
+                                                   double* dr_dv) {
   const double o = entry.optAngle;
   if (resolved.shoulderAxis >= 0 && (v <= lower || v >= upper)) {
     // A shoulder's movement beyond its limit counts as at the limit.
@@ -294,10 +300,21 @@ double ProbabilityBasedPostureModel::evaluate(const BasicManikin& manikin) {
   for (const auto& entry : entries_) {
     const Resolved& r = resolved[slot++];
     if (!r.dof) continue;
-    double dr_dv = 0.0, p = 0.0, dp = 0.0;
-    interpolate(entry.second, relativeValue(entry.second, r, &dr_dv), &p, &dp);
-    const double cost = -std::log(1.0 - (1.0 - eps) * clampProbability(p));
-    sum += cost * cost;
+    // Most degrees of freedom keep their values from one evaluation to the
+    // next (an optimisation moves a few): their cost is the one found
+    // before, from the same numbers.
+    const double v = ratedValue(r, nullptr);
+    double lower = 0.0, upper = 0.0;
+    r.dof->getLimits(lower, upper);
+    CostMemo& memo = r.memo;
+    if (!(memo.valid && memo.value == v && memo.lower == lower && memo.upper == upper &&
+          memo.optAngle == entry.second.optAngle && memo.epsilon == eps)) {
+      double dr_dv = 0.0, p = 0.0, dp = 0.0;
+      interpolate(entry.second, relativeValue(entry.second, r, v, lower, upper, &dr_dv), &p, &dp);
+      const double cost = -std::log(1.0 - (1.0 - eps) * clampProbability(p));
+      memo = {true, v, lower, upper, entry.second.optAngle, eps, cost};
+    }
+    sum += memo.cost * memo.cost;
   }
   return sum;
 }
