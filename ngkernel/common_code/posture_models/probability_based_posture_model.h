@@ -94,6 +94,9 @@ class ProbabilityBasedPostureModel : public PostureModel {
   double getOptimalAngle(const std::string& dof_name) const override;
   double evaluate(const BasicManikin& manikin) override;
   Gradient evaluateGradient(const BasicManikin& manikin, const DOFSet& dofs) override;
+  void addDenseGradient(const BasicManikin& manikin,
+                        const std::vector<NSModelFoundation::DegreeOfFreedom>& dofs,
+                        const DOFSet& set, double* out) override;
 
   // Sets the optimal angle (radians); PostureModelException 3 (the name)
   // for an unknown name.  The points stay.

@@ -295,9 +295,7 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
                             const DOFSet& set, double* gradient) override {
     if (!reps.empty()) return false;
     std::fill(gradient, gradient + dofs.size(), 0.0);
-    for (const auto& [dof, v] : postureModel.evaluateGradient(manikin, set)) {
-      AddAt(dofs, dof, v, gradient);
-    }
+    postureModel.addDenseGradient(manikin, dofs, set, gradient);
     return true;
   }
   std::vector<double> getConstraintValues() override {

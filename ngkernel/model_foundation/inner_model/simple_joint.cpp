@@ -173,12 +173,15 @@ Vector3d SimpleJoint::getTransformationAxis(int index) const {
 
 void SimpleJoint::getTransformationAxes(Vector3d axes[3]) const {
   getRotation();  // the rotations of the axes for the current angles
+  const int* order = axisOrder();
+  int last = 2;
+  while (last >= 0 && axis_[order[last]] == -1) --last;
   Matrix3x4 m = getRotationCoordSys();
-  for (int i = 0; i < 3; ++i) {
-    const int axis = axisOrder()[i];
+  for (int i = 0; i <= last; ++i) {
+    const int axis = order[i];
     if (axis_[axis] == -1) continue;
     axes[axis] = m.getCol(axis);
-    m *= axis_rotations_[axis];
+    if (i < last) m *= axis_rotations_[axis];
   }
 }
 
