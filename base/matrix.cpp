@@ -88,13 +88,17 @@ bool NearlyEqual(const double* a, const double* b, int n) {
 }
 
 // out (4×4) = a (4×4) · b (4×4); out must not alias a or b.
+// Each element is summed from 0 over k = 0 to 3 in that order; a row's four
+// sums run side by side (the compiler keeps them in vector registers).
 void Mul4(const double* a, const double* b, double* out) {
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) {
-      double s = 0.0;
-      for (int k = 0; k < 4; ++k) s += a[4 * r + k] * b[4 * k + c];
-      out[4 * r + c] = s;
+  for (int r = 0; r < 4; ++r) {
+    double s[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int k = 0; k < 4; ++k) {
+      const double x = a[4 * r + k];
+      for (int c = 0; c < 4; ++c) s[c] += x * b[4 * k + c];
     }
+    for (int c = 0; c < 4; ++c) out[4 * r + c] = s[c];
+  }
 }
 
 // Writes rows 0 to 2 of a 3×4 block into a full 4×4 array with row 3 = 0001.

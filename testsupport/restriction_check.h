@@ -6,7 +6,8 @@
 // central difference of getValues by q.  In the same postures the dense
 // rows (addDenseDerivatives over the set in ascending order, into a block
 // with a row above and below the restriction's) must be the map's numbers,
-// divided by the divisor, with the neighbouring rows untouched.  The
+// divided by the divisor, with the neighbouring rows untouched, and a dense
+// squared-error gradient (getDenseSqrErrorDer) the map's.  The
 // degrees of freedom get their values back afterwards.  Header only: used
 // by the kernel's tests, which link the kernel library.
 #ifndef KORVEL_TESTSUPPORT_RESTRICTION_CHECK_H
@@ -104,6 +105,23 @@ inline ::testing::AssertionResult DerivativesMatchValues(
     if (!dense) {
       result = dense << " (posture " << posture << ")";
       break;
+    }
+    // A dense squared-error gradient, where the restriction has one, is the
+    // map's (0 where the map has no entry).
+    const std::vector<DegreeOfFreedom> sorted(dofs.begin(), dofs.end());
+    std::vector<double> gradient(sorted.size(), 7.0);
+    if (restriction.getDenseSqrErrorDer(sorted, dofs, gradient.data())) {
+      const auto map = restriction.getSqrErrorDer(dofs);
+      for (std::size_t i = 0; i < sorted.size() && result; ++i) {
+        const auto hit = map.find(sorted[i]);
+        const double expected = hit != map.end() ? hit->second : 0.0;
+        if (!(gradient[i] == expected)) {
+          result = ::testing::AssertionFailure()
+                   << "dense squared-error gradient by " << sorted[i].getName() << " is "
+                   << gradient[i] << ", the map's " << expected << " (posture " << posture << ")";
+        }
+      }
+      if (!result) break;
     }
     for (const DegreeOfFreedom& dof : list) {
       std::vector<double> expected(n, 0.0);

@@ -114,4 +114,13 @@ Posture* PostureModel::findPreAdjustmentPosture(const std::string& name) {
 
 void PostureModel::resetRegistry() { registry().clear(); }
 
+void PostureModel::addDenseGradient(const BasicManikin& manikin,
+                                    const std::vector<NSModelFoundation::DegreeOfFreedom>& dofs,
+                                    const DOFSet& set, double* out) {
+  for (const auto& [dof, v] : evaluateGradient(manikin, set)) {
+    auto it = std::lower_bound(dofs.begin(), dofs.end(), dof);
+    if (it != dofs.end() && *it == dof) out[it - dofs.begin()] += v;
+  }
+}
+
 }  // namespace NSCommonCode

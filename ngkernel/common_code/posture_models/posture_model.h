@@ -58,6 +58,12 @@ class PostureModel : public NSModelFoundation::Storable {
   // The partial derivatives of evaluate by those listed degrees of freedom
   // that the model covers and the manikin has.
   virtual Gradient evaluateGradient(const BasicManikin& manikin, const DOFSet& dofs) = 0;
+  // evaluateGradient for `set` added densely: out[i] += the derivative by
+  // dofs[i] (the degrees of freedom of `set` in ascending order) for each
+  // entry evaluateGradient gives.  Here taken from evaluateGradient.
+  virtual void addDenseGradient(const BasicManikin& manikin,
+                                const std::vector<NSModelFoundation::DegreeOfFreedom>& dofs,
+                                const DOFSet& set, double* out);
 
   static double getDefaultLengthLFIX() { return 1000.0; }
 

@@ -1,5 +1,6 @@
 #include "ngkernel/common_code/posture_models/probability_based_posture_model.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -191,6 +192,12 @@ double ProbabilityBasedPostureModel::relativeValue(const _dummy2& entry, const R
   const double v = ratedValue(resolved, nullptr);
   double lower = 0.0, upper = 0.0;
   resolved.dof->getLimits(lower, upper);
+  return relativeValue(entry, resolved, v, lower, upper, dr_dv);
+}
+
+double ProbabilityBasedPostureModel::relativeValue(const _dummy2& entry, const Resolved& resolved,
+                                                   double v, double lower, double upper,
+                                                   double* dr_dv) {
   const double o = entry.optAngle;
   if (resolved.shoulderAxis >= 0 && (v <= lower || v >= upper)) {
     // A shoulder's movement beyond its limit counts as at the limit.
@@ -294,10 +301,21 @@ double ProbabilityBasedPostureModel::evaluate(const BasicManikin& manikin) {
   for (const auto& entry : entries_) {
     const Resolved& r = resolved[slot++];
     if (!r.dof) continue;
-    double dr_dv = 0.0, p = 0.0, dp = 0.0;
-    interpolate(entry.second, relativeValue(entry.second, r, &dr_dv), &p, &dp);
-    const double cost = -std::log(1.0 - (1.0 - eps) * clampProbability(p));
-    sum += cost * cost;
+    // Most degrees of freedom keep their values from one evaluation to the
+    // next (an optimisation moves a few): their cost is the one found
+    // before, from the same numbers.
+    const double v = ratedValue(r, nullptr);
+    double lower = 0.0, upper = 0.0;
+    r.dof->getLimits(lower, upper);
+    CostMemo& memo = r.memo;
+    if (!(memo.valid && memo.value == v && memo.lower == lower && memo.upper == upper &&
+          memo.optAngle == entry.second.optAngle && memo.epsilon == eps)) {
+      double dr_dv = 0.0, p = 0.0, dp = 0.0;
+      interpolate(entry.second, relativeValue(entry.second, r, v, lower, upper, &dr_dv), &p, &dp);
+      const double cost = -std::log(1.0 - (1.0 - eps) * clampProbability(p));
+      memo = {true, v, lower, upper, entry.second.optAngle, eps, cost};
+    }
+    sum += memo.cost * memo.cost;
   }
   return sum;
 }
@@ -346,6 +364,58 @@ PostureModel::Gradient ProbabilityBasedPostureModel::evaluateGradient(const Basi
     }
   }
   return gradient;
+}
+
+void ProbabilityBasedPostureModel::addDenseGradient(const BasicManikin& manikin,
+                                                    const std::vector<DegreeOfFreedom>& dofs,
+                                                    const DOFSet& set, double* out) {
+  // evaluateGradient step for step, each map entry in a slot of `gradient`
+  // (0 where the map has none), then added as the map's entries would be.
+  (void)set;
+  const std::vector<Resolved>& resolved = resolveDegreesOfFreedom(manikin);
+  const double eps = epsilon();
+  thread_local std::vector<double> gradient;
+  gradient.assign(dofs.size(), 0.0);
+  const auto slot_of = [&dofs](const DegreeOfFreedom& dof) -> double* {
+    auto it = std::lower_bound(dofs.begin(), dofs.end(), dof);
+    return it != dofs.end() && *it == dof ? &gradient[static_cast<std::size_t>(it - dofs.begin())]
+                                          : nullptr;
+  };
+  std::size_t slot = 0;
+  for (const auto& entry : entries_) {
+    const Resolved& r = resolved[slot++];
+    if (!r.dof) continue;
+    const bool shoulder = r.shoulderAxis >= 0;
+    double* own = nullptr;
+    if (shoulder) {
+      bool wanted = false;
+      for (const DegreeOfFreedom& dof : r.shoulder) wanted = wanted || slot_of(dof) != nullptr;
+      if (!wanted) continue;
+    } else {
+      own = slot_of(*r.dof);
+      if (!own) continue;
+    }
+    double dr_dv = 0.0, p = 0.0, dp = 0.0;
+    const double relative = relativeValue(entry.second, r, &dr_dv);
+    if (dr_dv == 0.0) {
+      if (!shoulder) *own = 0.0;
+      continue;
+    }
+    interpolate(entry.second, relative, &p, &dp);
+    const double q = 1.0 - (1.0 - eps) * clampProbability(p);
+    const double cost = -std::log(q);
+    const double dcost = 2.0 * cost * (1.0 - eps) * dp / q * dr_dv;
+    if (!shoulder) {
+      *own = dcost;
+      continue;
+    }
+    double dv[3];
+    ratedValue(r, dv);
+    for (int k = 0; k < 3; ++k) {
+      if (double* g = slot_of(r.shoulder[k])) *g += dcost * dv[k];
+    }
+  }
+  for (std::size_t i = 0; i < dofs.size(); ++i) out[i] += gradient[i];
 }
 
 double ProbabilityBasedPostureModel::evalProbabilityFunction(const BasicManikin& manikin,

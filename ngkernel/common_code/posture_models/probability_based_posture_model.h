@@ -94,6 +94,9 @@ class ProbabilityBasedPostureModel : public PostureModel {
   double getOptimalAngle(const std::string& dof_name) const override;
   double evaluate(const BasicManikin& manikin) override;
   Gradient evaluateGradient(const BasicManikin& manikin, const DOFSet& dofs) override;
+  void addDenseGradient(const BasicManikin& manikin,
+                        const std::vector<NSModelFoundation::DegreeOfFreedom>& dofs,
+                        const DOFSet& set, double* out) override;
 
   // Sets the optimal angle (radians); PostureModelException 3 (the name)
   // for an unknown name.  The points stay.
@@ -125,6 +128,18 @@ class ProbabilityBasedPostureModel : public PostureModel {
   Entries entries_;
 
  private:
+  // The last cost evaluate found for a slot and everything it was found
+  // from besides the entry's table (which a new serial replaces): the rated
+  // value, the degree of freedom's limits, the optimal angle and epsilon.
+  struct CostMemo {
+    bool valid = false;
+    double value = 0.0;
+    double lower = 0.0;
+    double upper = 0.0;
+    double optAngle = 0.0;
+    double epsilon = 0.0;
+    double cost = 0.0;
+  };
   // An entry's degrees of freedom in one manikin.
   struct Resolved {
     // Empty when the manikin lacks it.
@@ -134,6 +149,8 @@ class ProbabilityBasedPostureModel : public PostureModel {
     // manikin has all three.
     int shoulderAxis = -1;
     std::vector<NSModelFoundation::DegreeOfFreedom> shoulder;
+    // evaluate's last cost (the slots belong to one thread).
+    mutable CostMemo memo;
   };
   // The entries' degrees of freedom in the manikin, in the entries' order.
   // The model itself keeps nothing of a manikin: the lookups are kept per
@@ -143,6 +160,9 @@ class ProbabilityBasedPostureModel : public PostureModel {
   // The relative value of a degree of freedom and the scale dr/dv (0 at
   // the optimum).
   static double relativeValue(const _dummy2& entry, const Resolved& resolved, double* dr_dv);
+  // The same for the rated value v and the limits given.
+  static double relativeValue(const _dummy2& entry, const Resolved& resolved, double v,
+                              double lower, double upper, double* dr_dv);
   // The value the entry is rated at (radians): the degree of freedom's own
   // value, or a shoulder's movement; `dv` (when given) its derivatives by
   // the shoulder's x, y and z.

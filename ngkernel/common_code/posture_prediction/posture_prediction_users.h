@@ -209,7 +209,14 @@ class PosturePrediction::SimplePositioning : public SQPWrapper::SQPUser {
                             const DOFSet& set, double* gradient) override {
     if (!reps.empty()) return false;
     std::fill(gradient, gradient + dofs.size(), 0.0);
+    dense.resize(dofs.size());
     for (std::size_t i = 0; i < objective.size(); ++i) {
+      if (objective[i]->getDenseSqrErrorDer(dofs, set, dense.data())) {
+        for (std::size_t k = 0; k < dofs.size(); ++k) {
+          gradient[k] += dense[k] / (normaliser * weights[i]);
+        }
+        continue;
+      }
       for (const auto& [dof, v] : objective[i]->getSqrErrorDer(set)) {
         AddAt(dofs, dof, v / (normaliser * weights[i]), gradient);
       }
@@ -250,6 +257,8 @@ class PosturePrediction::SimplePositioning : public SQPWrapper::SQPUser {
   std::vector<double> weights;
   double normaliser = 1.0;
   std::vector<DOFReplacementRestriction*> reps;
+  // getObjectiveGradient's room for one restriction's dense gradient.
+  std::vector<double> dense;
 };
 
 class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
@@ -286,9 +295,7 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
                             const DOFSet& set, double* gradient) override {
     if (!reps.empty()) return false;
     std::fill(gradient, gradient + dofs.size(), 0.0);
-    for (const auto& [dof, v] : postureModel.evaluateGradient(manikin, set)) {
-      AddAt(dofs, dof, v, gradient);
-    }
+    postureModel.addDenseGradient(manikin, dofs, set, gradient);
     return true;
   }
   std::vector<double> getConstraintValues() override {

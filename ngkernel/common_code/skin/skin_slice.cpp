@@ -813,17 +813,29 @@ void SkinSlice::calcPostureMatrices() const {
     }
   }
   // By degree of freedom (each appears once): the order is found on small
-  // indices and each matrix is copied once, into a buffer that keeps its
-  // capacity from one posture to the next.
-  static thread_local std::vector<std::pair<DegreeOfFreedom, Matrix4d>> unsorted;
-  static thread_local std::vector<unsigned> order;
+  // indices, again only when the sequence of degrees of freedom differs from
+  // the last one, and each matrix is copied once.
+  std::vector<std::pair<DegreeOfFreedom, Matrix4d>>& unsorted = posture_unsorted_;
   unsorted.swap(posture_matrices_);
-  order.resize(unsorted.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<unsigned>(i);
-  std::sort(order.begin(), order.end(),
-            [](unsigned a, unsigned b) { return unsorted[a].first < unsorted[b].first; });
+  const bool same_sequence =
+      posture_order_dofs_.size() == unsorted.size() &&
+      std::equal(unsorted.begin(), unsorted.end(), posture_order_dofs_.begin(),
+                 [](const std::pair<DegreeOfFreedom, Matrix4d>& e, const DegreeOfFreedom& dof) {
+                   return e.first == dof;
+                 });
+  if (!same_sequence) {
+    posture_order_dofs_.clear();
+    for (const auto& e : unsorted) posture_order_dofs_.push_back(e.first);
+    posture_order_.resize(unsorted.size());
+    for (std::size_t i = 0; i < posture_order_.size(); ++i) {
+      posture_order_[i] = static_cast<unsigned>(i);
+    }
+    std::sort(posture_order_.begin(), posture_order_.end(), [&unsorted](unsigned a, unsigned b) {
+      return unsorted[a].first < unsorted[b].first;
+    });
+  }
   posture_matrices_.clear();
-  for (unsigned i : order) posture_matrices_.push_back(unsorted[i]);
+  for (unsigned i : posture_order_) posture_matrices_.push_back(unsorted[i]);
   posture_matrices_valid_ = true;
 }
 

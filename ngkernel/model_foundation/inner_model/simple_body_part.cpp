@@ -55,9 +55,12 @@ void ComputeMotions(const SimpleBodyPart& part, std::vector<Motion>& motions) {
   }
   const Point3d origin = joint->getWorldCoordinates();
   if (const auto* simple = dynamic_cast<const SimpleJoint*>(joint)) {
-    for (int index : {simple->getXIndex(), simple->getYIndex(), simple->getZIndex()}) {
-      if (index < 0) continue;
-      motions.push_back({joint->getDOF(index), joint->getTransformationAxis(index), origin, true});
+    Vector3d axes[3];
+    simple->getTransformationAxes(axes);
+    const int indices[3] = {simple->getXIndex(), simple->getYIndex(), simple->getZIndex()};
+    for (int k = 0; k < 3; ++k) {
+      if (indices[k] < 0) continue;
+      motions.push_back({joint->getDOF(indices[k]), axes[k], origin, true});
     }
     return;
   }

@@ -132,7 +132,9 @@ void SimpleJoint::calcRotation() const {
   Matrix3d r = in_;
   for (int i = 0; i < 3; ++i) {
     const int axis = axisOrder()[i];
-    if (axis_[axis] != -1) r *= axisRotation(axis);
+    if (axis_[axis] == -1) continue;
+    axis_rotations_[axis] = axisRotation(axis);
+    r *= axis_rotations_[axis];
   }
   setRotation(r * out_);
 }
@@ -167,6 +169,20 @@ Vector3d SimpleJoint::getTransformationAxis(int index) const {
     }
   }
   throw InnerModelException(moduleName(), __LINE__, InnerModelException::INVALID_AXIS, "");
+}
+
+void SimpleJoint::getTransformationAxes(Vector3d axes[3]) const {
+  getRotation();  // the rotations of the axes for the current angles
+  const int* order = axisOrder();
+  int last = 2;
+  while (last >= 0 && axis_[order[last]] == -1) --last;
+  Matrix3x4 m = getRotationCoordSys();
+  for (int i = 0; i <= last; ++i) {
+    const int axis = order[i];
+    if (axis_[axis] == -1) continue;
+    axes[axis] = m.getCol(axis);
+    if (i < last) m *= axis_rotations_[axis];
+  }
 }
 
 }  // namespace NSModelFoundation

@@ -40,6 +40,10 @@ class SimpleJoint : public Joint {
 
   CoordSys getRotationCoordSys() const override;
   Vector3d getTransformationAxis(int index) const override;
+  // getTransformationAxis for every axis at once (axes[k] for the axis k =
+  // 0 x, 1 y, 2 z; untouched where that axis has no degree of freedom): the
+  // same numbers, the frame and the rotations before each axis made once.
+  void getTransformationAxes(Vector3d axes[3]) const;
   Matrix3d getEntryPermutation() const override { return in_; }
   Matrix3d getExitPermutation() const override { return out_; }
   void calcRotation() const override;
@@ -62,6 +66,9 @@ class SimpleJoint : public Joint {
   Matrix3d axisRotation(int axis) const;
 
   int axis_[3] = {-1, -1, -1};
+  // The rotations of the axes that calcRotation made (valid with the
+  // joint's rotation): getTransformationAxes turns by the same matrices.
+  mutable Matrix3d axis_rotations_[3];
 
  private:
   void readAxes(const IModelNode& node);

@@ -482,6 +482,38 @@ TEST_F(ProbabilityModelTest, GradientMatchesDifferencesAlsoAfterChangesAndAnothe
   checkGradient(*model, *manikin_, names);
 }
 
+// evaluate keeps each entry's last cost while what it was found from stays:
+// a changed value, limit or optimal angle (which keeps the model's serial)
+// is costed anew, to the bit of a model that never evaluated before.
+TEST_F(ProbabilityModelTest, KeptCostsFollowValuesLimitsAndOptimalAngles) {
+  auto model = read(kSixDofs);
+  ASSERT_NE(model, nullptr);
+  auto fresh = [&] { return ProbabilityBasedPostureModel("fresh", *model).evaluate(*manikin_); };
+  dof("KneeL-y").setCurrentValue(1.5);
+  dof("HipL-y").setCurrentValue(-0.7);
+  double last = model->evaluate(*manikin_);
+  EXPECT_EQ(last, fresh());
+  const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+      {"value", [&] { dof("KneeL-y").setCurrentValue(0.4); }},
+      {"lower limit",
+       [&] {
+         double lower = 0.0, upper = 0.0;
+         dof("HipL-y").getLimits(lower, upper);
+         dof("HipL-y").setLimits(lower - 0.5, upper);  // the value stays inside
+       }},
+      {"optimal angle", [&] { model->setOptimalAngle("KneeL-y", 0.1); }},
+      {"value back", [&] { dof("KneeL-y").setCurrentValue(1.5); }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    const double now = model->evaluate(*manikin_);
+    EXPECT_NE(now, last) << what;
+    EXPECT_EQ(now, fresh()) << what;
+    EXPECT_EQ(model->evaluate(*manikin_), now) << what;  // kept
+    last = now;
+  }
+}
+
 TEST_F(ProbabilityModelTest, CopiesAndAssignmentTakeTheFunctions) {
   auto model = read(kSixDofs);
   ASSERT_NE(model, nullptr);

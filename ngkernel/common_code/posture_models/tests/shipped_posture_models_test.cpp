@@ -154,6 +154,49 @@ TEST_F(ShippedPostureModels, OnManTheNeutralPostureCostsNothingAndTheGradientIsE
   }
 }
 
+// The dense gradient is the map's, entry for entry to the bit (shoulders
+// rated from three angles included), added onto what the rows hold, for the
+// whole manikin, a scattered part of it and the shoulders alone.
+TEST_F(ShippedPostureModels, DenseGradientAddsTheMapsEntries) {
+  KorvelManikin manikin("M", "Man");
+  std::vector<DegreeOfFreedom> all;
+  for (auto it = manikin.begin<DegreeOfFreedom>(); it != manikin.end<DegreeOfFreedom>(); ++it) {
+    if (it->getType() == DegreeOfFreedom::kPosture) all.push_back(*it);
+  }
+  std::sort(all.begin(), all.end());
+  for (const std::string& name : PostureModel::getPostureModels()) {
+    if (name == "kraft") continue;  // force based
+    ProbabilityBasedPostureModel& model = Model(name);
+    model.setNeutralPosture(manikin);
+    int k = 0;
+    for (const DegreeOfFreedom& dof : all) {  // off the optimum, inside the limits
+      double lower = 0, upper = 0;
+      dof.getLimits(lower, upper);
+      const double v = dof.getCurrentValue();
+      dof.setCurrentValue(v + (++k % 3 == 0 ? (upper - v) : (lower - v)) * 0.3);
+    }
+    std::vector<std::vector<DegreeOfFreedom>> sets(3);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      sets[0].push_back(all[i]);
+      if (i % 3 == 1) sets[1].push_back(all[i]);
+      const std::string joint = all[i].getName().substr(0, 4);
+      if (joint == "GSR-" || joint == "GSL-") sets[2].push_back(all[i]);
+    }
+    ASSERT_EQ(sets[2].size(), 6u);  // both shoulders, x y z
+    for (const std::vector<DegreeOfFreedom>& dofs : sets) {
+      const DOFSet set(dofs.begin(), dofs.end());
+      const PostureModel::Gradient map = model.evaluateGradient(manikin, set);
+      std::vector<double> dense(dofs.size(), 0.5);
+      model.addDenseGradient(manikin, dofs, set, dense.data());
+      for (std::size_t i = 0; i < dofs.size(); ++i) {
+        auto it = map.find(dofs[i]);
+        EXPECT_EQ(dense[i], 0.5 + (it == map.end() ? 0.0 : it->second))
+            << name << " " << dofs[i].getName() << " of " << dofs.size();
+      }
+    }
+  }
+}
+
 // Every row of the angle map, applied to Man at angles across the sources'
 // span, is measured back from the joint centres within 1 degree; and where
 // a source figure is filled in, the neutral posture of its model

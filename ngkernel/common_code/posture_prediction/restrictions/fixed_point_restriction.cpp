@@ -114,6 +114,24 @@ void FixedPointRestriction::addDenseDerivatives(const std::vector<DegreeOfFreedo
   }
 }
 
+bool FixedPointRestriction::getDenseSqrErrorDer(const std::vector<DegreeOfFreedom>& dofs,
+                                                const DOFSet& set, double* out) const {
+  // The point has a derivative for every degree of freedom asked for (zero
+  // where it does not move): getSqrErrorDer's entries, term for term.
+  const BodyPoint& point = boundPoint(__LINE__);
+  dense_.resize(dofs.size());
+  point.getDenseDerivatives(dofs, set, dense_.data());
+  const ValueVector values = getValues();
+  for (std::size_t i = 0; i < dofs.size(); ++i) {
+    double sum = 0.0;
+    sum += values[0] * 2.0 * dense_[i].x();
+    sum += values[1] * 2.0 * dense_[i].y();
+    sum += values[2] * 2.0 * dense_[i].z();
+    out[i] = sum;
+  }
+  return true;
+}
+
 BoundVector FixedPointRestriction::getBounds() const { return BoundVector(3, {0.0, 0.0}); }
 
 FixedPointRestriction* FixedPointRestriction::clone() const {

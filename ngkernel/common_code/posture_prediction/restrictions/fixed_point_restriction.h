@@ -44,6 +44,8 @@ class FixedPointRestriction : public BodyObjectDepRestriction<NSModelFoundation:
   // The bound point's dense derivatives, without a map.
   void addDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
                            double divisor, double* out, std::size_t ld) const override;
+  bool getDenseSqrErrorDer(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
+                           double* out) const override;
   // Three (0, 0) intervals.
   BoundVector getBounds() const override;
   int getNumOfValues() const override { return 3; }

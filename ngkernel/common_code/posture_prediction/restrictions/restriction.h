@@ -82,6 +82,17 @@ class Restriction : public NSModelFoundation::Storable, public NSModelFoundation
   virtual double getSqrError() const;
   // Its gradient for the degrees of freedom that getDerivatives returns.
   virtual GradientMap getSqrErrorDer(const DOFSet& dofs) const;
+  // The same gradient densely: out[i] for dofs[i] (the degrees of freedom
+  // of `set` in ascending order), every entry written (0 for one that
+  // getSqrErrorDer leaves out); false (here) when the restriction has no
+  // dense form and the caller takes the map.
+  virtual bool getDenseSqrErrorDer(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
+                                   double* out) const {
+    (void)dofs;
+    (void)set;
+    (void)out;
+    return false;
+  }
   virtual ValueVector getValues() const = 0;
   virtual DerivativeMap getDerivatives(const DOFSet& dofs) const = 0;
   // The same derivatives into a dense column-major block: for dofs[i] (the

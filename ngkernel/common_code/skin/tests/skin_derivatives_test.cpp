@@ -3,6 +3,7 @@
 // and the rigid mapping, at seeded postures, over all ten effect types,
 // with and without SkipEffects, at clamped angles and at the ends of the
 // interpolation ranges, for posture and anthropometric degrees of freedom.
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -254,6 +255,51 @@ TEST(SkinDerivativesTest, MatricesAreReusedForSubsetsAndRebuiltForSupersets) {
   posture[5].setCurrentValue(0.3);
   slice.getFrameDerivative(dof, subset);
   EXPECT_EQ(slice.getDerivativeDOFs(), subset);
+}
+
+// The dense rows keep the order they found for the slice's degrees of
+// freedom while the sequence stays; a rotation effect of a degree of freedom
+// off the part's chain lengthens it, and the rows follow at once.
+TEST(SkinDerivativesTest, DenseRowsFollowAnEffectAddedBetweenPostures) {
+  SkinFixture f;
+  ASSERT_NE(f.skin, nullptr);
+  SkinSlice& thigh = *f.skin->findSlice("LThigh_2");
+  const SkinSlicePoint& point = *thigh.getPoints()[2];
+  const std::vector<DegreeOfFreedom> posture = PostureDOFs(*f.manikin);
+  const DOFSet set(posture.begin(), posture.end());
+  const std::vector<DegreeOfFreedom> dofs(set.begin(), set.end());
+  const DegreeOfFreedom knee = f.manikin->getInnerModel().findRef<DegreeOfFreedom>("KneeL-y");
+  std::mt19937 random(20270101);
+  auto check = [&](const std::string& label) {
+    std::vector<Point3d> dense(dofs.size());
+    point.getDenseDerivatives(dofs, set, dense.data());
+    for (std::size_t i = 0; i < dofs.size(); ++i) {
+      const DegreeOfFreedom& dof = dofs[i];
+      EXPECT_TRUE(korvel_test::MatchesCentralDifference(
+          Flat(dense[i]),
+          [&](double v) {
+            dof.setCurrentValue(v);
+            return Flat(point.getWorldCoordinates());
+          },
+          dof.getCurrentValue(), label + " by " + dof.getName(), Tolerance()));
+    }
+    const auto at = std::lower_bound(dofs.begin(), dofs.end(), knee) - dofs.begin();
+    return Flat(dense[static_cast<std::size_t>(at)]);
+  };
+  RandomPosture(*f.manikin, random);
+  check("first posture");
+  RandomPosture(*f.manikin, random);
+  const std::vector<double> before = check("second posture");
+  EXPECT_EQ(before, std::vector<double>(3, 0.0));  // the knee is below the thigh
+  SkinSlice::EffectDOF r;
+  r.joint = f.manikin->getInnerModel().find<Joint>("KneeL");
+  r.dof = knee;
+  r.weightMin = r.weightMax = 0.5;
+  ASSERT_TRUE(thigh.addEffectDOF(r, SkinSlice::X));
+  const std::vector<double> after = check("with the knee's effect");
+  EXPECT_NE(after, std::vector<double>(3, 0.0));
+  RandomPosture(*f.manikin, random);
+  check("third posture");
 }
 
 }  // namespace KORVEL_UNITY_ID

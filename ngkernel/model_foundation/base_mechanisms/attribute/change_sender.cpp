@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -172,11 +173,17 @@ bool ChangeSender::isRegistered(const Change& change) const {
 }
 
 void ChangeSender::sendMsg(const Change& change) const {
-  std::vector<ChangeListener*>& stack = DispatchStack();
-  StackRestorer restorer(stack);
   // The change may live in this sender, which a listener may destroy.
   const Change sent = change;
   auto range = by_change_.equal_range(sent);
+  if (range.first == range.second) return;
+  if (std::next(range.first) == range.second) {
+    // One listener needs no room on the stack: nothing is read after it.
+    range.first->second->receiveMsg(*this, sent);
+    return;
+  }
+  std::vector<ChangeListener*>& stack = DispatchStack();
+  StackRestorer restorer(stack);
   for (auto it = range.first; it != range.second; ++it) stack.push_back(it->second);
   // From here on no field of this sender is read.
   while (stack.size() > restorer.height()) {
