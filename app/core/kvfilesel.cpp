@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -218,3 +219,15 @@ DM_Boolean FollowPathFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
 }
 
 }  // namespace
+
+std::string KV_FolderWriteProblem(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return "the folder " + folder + " does not exist; choose an existing folder";
+  if (access(folder.c_str(), W_OK) != 0)
+    return "you may not write in the folder " + folder + "; choose another folder";
+  return "";
+}

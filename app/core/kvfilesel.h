@@ -37,4 +37,11 @@ void KV_UserProfileDir(char* buffer, int size);
 
 }  // extern "C"
 
+#include <string>
+
+// Why a file cannot be written at `path` as far as its folder tells (the
+// folder is missing or no folder, or it may not be written in), with what to
+// do about it; empty when the folder takes the file.
+std::string KV_FolderWriteProblem(const std::string& path);
+
 #endif  // KORVEL_APP_KVFILESEL_H

@@ -2,7 +2,6 @@
 // conversion tools.
 #include "app/geometry/exportfile.h"
 
-#include <sys/stat.h>
 #include <tcl.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvfilesel.h"
 #include "app/core/kvmessage.h"
 #include "app/core/macroplay.h"
 #include "base/baseutils.h"
@@ -57,19 +57,6 @@ int FailWhy(const std::string& path, const std::string& why) {
   KV_MessageModule("W_KV_Main", "EXP", KV_SEV_ERROR, KV_MB_OK, 1, nullptr, MSG_PAR_STRING,
                    path.c_str(), MSG_PAR_STRING, why.c_str(), MSG_PAR_END);
   return kFailed;
-}
-
-// The folder of a file path, when it is not one to write into: why not.
-std::string FolderProblem(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  struct stat st {};
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return "the folder " + folder + " does not exist; choose an existing folder";
-  if (access(folder.c_str(), W_OK) != 0)
-    return "you may not write in the folder " + folder + "; choose another folder";
-  return "";
 }
 
 // Every object of the store, saved as SAT; `count` the objects.
@@ -122,7 +109,7 @@ int KV_ExportFile(const char* name, int format) {
   std::size_t objects = 0;
   const bool saved = SaveStore(sat, &objects);
   std::string log;
-  if (saved && objects > 0 && FolderProblem(name).empty()) {
+  if (saved && objects > 0 && KV_FolderWriteProblem(name).empty()) {
     const std::string program = Env("KORVEL_BIN") + "/" + tool;
     std::vector<std::string> args{program, sat, name};
     if (format == KV_EXPORT_IGES) {
@@ -145,7 +132,7 @@ int KV_ExportFile(const char* name, int format) {
   if (status == 0) return kOk;
   if (saved && objects == 0)
     return FailWhy(name, "there is no geometry to export; import or create geometry first");
-  if (const std::string folder = FolderProblem(name); !folder.empty())
+  if (const std::string folder = KV_FolderWriteProblem(name); !folder.empty())
     return FailWhy(name, folder);
   if (saved && !log.empty() && status > 0)
     return FailWhy(name, std::string(tool) + " stopped with status " + std::to_string(status) +

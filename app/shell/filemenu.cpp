@@ -147,14 +147,7 @@ bool Select(const std::string& button, const std::string& title, const char* fil
 // Why `path` could not be written, as far as its folder tells, and what to
 // do about it.
 std::string WhyNotWritten(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  struct stat st {};
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return "the folder " + folder + " does not exist; choose an existing folder";
-  if (access(folder.c_str(), W_OK) != 0)
-    return "you may not write in the folder " + folder + "; choose another folder";
+  if (std::string folder = KV_FolderWriteProblem(path); !folder.empty()) return folder;
   if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
     return "the file is write-protected; choose another name";
   return "check the name and the free space of the disk";
