@@ -7,10 +7,12 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ngkernel/common_code/skin/tests/skin_test_support.h"
+#include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "ngkernel/model_foundation/inner_model/joint.h"
 #include "ngkernel/model_foundation/inner_model/simple_body_part.h"
 #include "testsupport/model_error.h"
@@ -293,6 +295,69 @@ TEST(SkinSliceTest, SwitchesAreWrittenOnlyWhenOff) {
   SaveRestoreRegistry::CreationGuard scope(f.manikin.get(), true);
   f.skin->restore(doc.root());
   EXPECT_TRUE(f.skin->findSlice("BEC_1")->getSkipEffects());
+}
+
+// Slices that nobody asks for go stale again and again while the posture
+// changes; whenever they are asked at last they stand where they stood the
+// first time the manikin held that posture, and a listener of a skin point
+// hears every move after it last asked.
+TEST(SkinSliceTest, SlicesLeftStaleFollowEveryLaterPostureChange) {
+  SkinFixture f;
+  std::mt19937 random(5);
+  const auto dofs = PostureDOFs(*f.manikin);
+  auto values = [&] {
+    std::vector<double> v;
+    for (const DegreeOfFreedom& dof : dofs) v.push_back(dof.getCurrentValue());
+    return v;
+  };
+  auto set = [&](const std::vector<double>& v) {
+    for (std::size_t i = 0; i < v.size(); ++i) dofs[i].setCurrentValue(v[i]);
+  };
+  // Every point and centre of the slices with index % step == rest.
+  auto world = [&](std::size_t step, std::size_t rest) {
+    std::vector<Point3d> w;
+    std::size_t index = 0;
+    for (const SkinSlice* slice : f.skin->getSlices()) {
+      if (index++ % step != rest) continue;
+      w.push_back(slice->getCenter().getWorldCoordinates());
+      for (const SkinSlicePoint* point : slice->getPoints()) w.push_back(point->getWorldCoordinates());
+    }
+    return w;
+  };
+  RandomPosture(*f.manikin, random);
+  const std::vector<double> a = values();
+  const std::vector<Point3d> at_a = world(1, 0);
+  RandomPosture(*f.manikin, random);
+  const std::vector<double> b = values();
+  const std::vector<Point3d> at_b = world(1, 0);
+  ASSERT_GT(at_a.size(), 10u);
+
+  struct Moves : NSModelFoundation::ChangeListener {
+    void receiveMsg(const NSModelFoundation::ChangeSender&,
+                    const NSModelFoundation::Change& change) override {
+      if (change == NSModelFoundation::Change(NSModelFoundation::BodyPoint::kObjectMoved)) ++count;
+    }
+    int count = 0;
+  } moves;
+  SkinSlicePoint* watched = f.skin->getSlices().back()->getPoints().front();
+  watched->addListener(&moves, NSModelFoundation::BodyPoint::kObjectMoved);
+
+  // Postures nobody asks for, then only every other slice asked, then back.
+  for (int k = 0; k < 3; ++k) RandomPosture(*f.manikin, random);
+  EXPECT_EQ(moves.count, 1);
+  world(2, 0);
+  RandomPosture(*f.manikin, random);
+  world(2, 1);
+  watched->getWorldCoordinates();
+  for (const auto& [posture, expected] : {std::make_pair(&a, &at_a), std::make_pair(&b, &at_b)}) {
+    const int heard = moves.count;
+    set(*posture);
+    const std::vector<Point3d> now = world(1, 0);
+    ASSERT_EQ(now.size(), expected->size());
+    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_TRUE(Near(now[i], (*expected)[i], 1e-12)) << i;
+    EXPECT_EQ(moves.count, heard + 1);
+  }
+  watched->removeListener(&moves);
 }
 
 }  // namespace KORVEL_UNITY_ID

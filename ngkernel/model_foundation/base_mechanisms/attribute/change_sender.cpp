@@ -74,6 +74,7 @@ bool ChangeSender::insert(ChangeListener* listener, const Change& change) {
   by_listener_.emplace(listener, change);
   // Equal keys go to the end of their range: listeners keep insertion order.
   by_change_.emplace(change, listener);
+  send_index_valid_ = false;
   registered_.insert(change);
   has_listeners_ = true;
   return true;
@@ -132,6 +133,7 @@ void ChangeSender::removeListener(ChangeListener* listener) {
   }
   by_listener_.erase(mine.first, mine.second);
   has_listeners_ = !by_listener_.empty();
+  send_index_valid_ = false;
   if (gone.empty()) {
     registrationChanged(registered_, registered_);
     return;
@@ -166,6 +168,20 @@ void ChangeSender::regenerateInfo() {
     registered_.insert(entry.second);
   }
   has_listeners_ = !by_listener_.empty();
+  send_index_valid_ = false;
+}
+
+void ChangeSender::buildSendIndex() const {
+  send_slots_.clear();
+  send_listeners_.clear();
+  for (const auto& entry : by_change_) {
+    const ChangeId* id = &entry.first.getId();
+    const auto at = static_cast<std::uint32_t>(send_listeners_.size());
+    if (send_slots_.empty() || send_slots_.back().id != id) send_slots_.push_back({id, at, at});
+    send_listeners_.push_back(entry.second);
+    send_slots_.back().end = at + 1;
+  }
+  send_index_valid_ = true;
 }
 
 bool ChangeSender::isRegistered(const Change& change) const {
@@ -175,16 +191,26 @@ bool ChangeSender::isRegistered(const Change& change) const {
 void ChangeSender::sendMsg(const Change& change) const {
   // The change may live in this sender, which a listener may destroy.
   const Change sent = change;
-  auto range = by_change_.equal_range(sent);
-  if (range.first == range.second) return;
-  if (std::next(range.first) == range.second) {
+  if (!send_index_valid_) buildSendIndex();
+  const ChangeId* id = &sent.getId();
+  for (const SendSlot& slot : send_slots_) {
+    if (slot.id == id) {
+      dispatch(send_listeners_.data() + slot.begin, slot.end - slot.begin, sent);
+      return;
+    }
+  }
+}
+
+void ChangeSender::dispatch(ChangeListener* const* first, std::size_t count,
+                            const Change& sent) const {
+  if (count == 1) {
     // One listener needs no room on the stack: nothing is read after it.
-    range.first->second->receiveMsg(*this, sent);
+    (*first)->receiveMsg(*this, sent);
     return;
   }
   std::vector<ChangeListener*>& stack = DispatchStack();
   StackRestorer restorer(stack);
-  for (auto it = range.first; it != range.second; ++it) stack.push_back(it->second);
+  stack.insert(stack.end(), first, first + count);
   // From here on no field of this sender is read.
   while (stack.size() > restorer.height()) {
     ChangeListener* listener = stack.back();

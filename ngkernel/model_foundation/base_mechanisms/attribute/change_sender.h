@@ -13,8 +13,10 @@
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_ATTRIBUTE_CHANGE_SENDER_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_ATTRIBUTE_CHANGE_SENDER_H
 
+#include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "ngkernel/model_foundation/base_mechanisms/attribute/change_id.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/change_listener.h"
@@ -81,6 +83,10 @@ class ChangeSender {
   // Rebuilds the per-change registrations, the registered changes and the
   // has-listeners flag from the per-listener registrations.
   void regenerateInfo();
+  // Brings the send index up to date with the per-change registrations.
+  void buildSendIndex() const;
+  // Calls the `count` listeners from `first` on, the last first (see sendMsg).
+  void dispatch(ChangeListener* const* first, std::size_t count, const Change& sent) const;
 
   // One per sendMsgs running on this sender (they may nest); the destructor
   // marks them all, so that they stop instead of using a destroyed sender.
@@ -89,10 +95,24 @@ class ChangeSender {
     SendFrame* outer;
   };
 
+  // The listeners of one change in the send index: send_listeners_[begin]
+  // up to [end), in the order of by_change_.
+  struct SendSlot {
+    const ChangeId* id;
+    std::uint32_t begin;
+    std::uint32_t end;
+  };
+
   std::multimap<ChangeListener*, Change> by_listener_;
   std::multimap<Change, ChangeListener*> by_change_;
   std::set<Change> registered_;
   bool has_listeners_ = false;
+  // by_change_ laid out flat for sendMsg (a send looks up its change among a
+  // few contiguous slots instead of walking the tree, whose nodes lie all
+  // over the heap); rebuilt at the first send after a registration changed.
+  mutable bool send_index_valid_ = false;
+  mutable std::vector<SendSlot> send_slots_;
+  mutable std::vector<ChangeListener*> send_listeners_;
   mutable SendFrame* send_frames_ = nullptr;
 };
 

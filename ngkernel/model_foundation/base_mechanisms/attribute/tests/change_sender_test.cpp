@@ -31,6 +31,9 @@ std::map<const ChangeSender*, std::string>& Names() {
 class Sender : public ChangeSender {
  public:
   explicit Sender(std::string name = "S") : name(std::move(name)) { Names()[this] = this->name; }
+  Sender(const Sender& other) : ChangeSender(other), name(other.name + "'") {
+    Names()[this] = name;
+  }
   ~Sender() override { Names().erase(this); }
   using ChangeSender::isRegistered;
   using ChangeSender::notifyListeners;
@@ -172,6 +175,56 @@ TEST(ChangeSender, SelectiveRemovalKeepsOtherChangesAndReordersByAddress) {
   s.removeListenerForChanges(ls[2].get(), {kRenamed, kMoved});
   EXPECT_FALSE(s.hasListeners());
   EXPECT_TRUE(s.calls.back().second.empty());
+}
+
+// Every registration operation between two sends counts for the next one,
+// whatever was sent before it (a send must not go to the listeners of an
+// earlier send).  A copy made after sends starts without listeners.
+TEST(ChangeSender, EachSendReachesTheListenersRegisteredAtItsStart) {
+  Journal j;
+  Sender s;
+  Listener a("A", &j), b("B", &j), c("C", &j);
+  struct Step {
+    const char* what;
+    std::function<void()> op;
+    Journal heard;  // after sending kRenamed, then kMoved
+  };
+  const std::vector<Step> steps = {
+      {"add A", [&] { s.addListener(&a, kRenamed); }, {"A:S:renamed"}},
+      {"add B for both", [&] { s.addListenerForChanges(&b, {kRenamed, kMoved}); },
+       {"B:S:renamed", "A:S:renamed", "B:S:other"}},
+      {"add C for kMoved", [&] { s.addListener(&c, kMoved); },
+       {"B:S:renamed", "A:S:renamed", "C:S:other", "B:S:other"}},
+      {"B leaves kRenamed", [&] { s.removeListenerForChanges(&b, {kRenamed}); },
+       {"A:S:renamed", (&b > &c ? "B:S:other" : "C:S:other"),
+        (&b > &c ? "C:S:other" : "B:S:other")}},
+      {"A leaves", [&] { s.removeListener(&a); },
+       {(&b > &c ? "B:S:other" : "C:S:other"), (&b > &c ? "C:S:other" : "B:S:other")}},
+      {"C leaves, A for kMoved", [&] { s.removeListener(&c); s.addListener(&a, kMoved); },
+       {"A:S:other", "B:S:other"}},
+      {"B and A leave", [&] { s.removeListener(&b); s.removeListener(&a); }, {}},
+  };
+  for (const Step& step : steps) {
+    step.op();
+    j.clear();
+    s.sendMsg(kRenamed);
+    s.sendMsg(kMoved);
+    EXPECT_EQ(j, step.heard) << step.what;
+  }
+  EXPECT_FALSE(s.hasListeners());
+
+  s.addListener(&a, kRenamed);
+  s.sendMsg(kRenamed);
+  Sender copy(s);
+  j.clear();
+  copy.sendMsg(kRenamed);
+  EXPECT_TRUE(j.empty());
+  copy.addListener(&b, kRenamed);
+  copy.sendMsg(kRenamed);
+  s.sendMsg(kRenamed);
+  EXPECT_EQ(j, Journal({"B:S':renamed", "A:S:renamed"}));
+  copy.removeListener(&b);
+  s.removeListener(&a);
 }
 
 TEST(ChangeSender, NestedSendsFinishBeforeTheOuterGoesOn) {
