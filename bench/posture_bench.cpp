@@ -24,8 +24,6 @@
 //     without the peers.  SLSQP gets the linearly independent equality
 //     rows only (see IndependentRow).
 // (c) Time in the callbacks against time in the solver (sqpdco only).
-// (d) The memo of the wrapper's callbacks on and off: identical final
-//     postures (checked), and the time saved, in wall and thread CPU time.
 // (e) Routine calls and SQP iterations per posture, and for the slowest
 //     postures, the p90 and the median one each call of the routine: its
 //     size, warm or cold start, iterations, exit state, objective
@@ -630,35 +628,24 @@ RunResult Run(Task& t, int count) {
 std::vector<std::vector<double>> g_lastFinals;
 double g_lastSeconds = 0.0;
 
-// full: also the memo-off pass (d) and the side-by-side pass (b); without
-// it only (a) and (c) are measured.
+// full: also the side-by-side pass (b); without it only (a) and (c) are
+// measured.
 void Measure(benchmark::State& state, Task& t, int count, bool full) {
   Task* task = &t;
   for (Peer& p : g_peers) p = Peer();
   std::fill(std::begin(g_slsqpResults), std::end(g_slsqpResults), 0);
   g_n = g_m = 0;
   const SQPWrapper::Routine before = SQPWrapper::setRoutine(&SideBySide);
-  RunResult a, off, cmp;
+  RunResult a, cmp;
   for (auto _ : state) {
     g_compare = false;
-    SQPWrapper::setMemoEnabled(true);
     a = Run(*task, count);
     if (!full) continue;
-    SQPWrapper::setMemoEnabled(false);
-    off = Run(*task, count);
-    SQPWrapper::setMemoEnabled(true);
     g_compare = true;
     cmp = Run(*task, count);
     g_compare = false;
   }
   SQPWrapper::setRoutine(before);
-
-  bool identical = !full || a.finals.size() == off.finals.size();
-  for (std::size_t k = 0; full && identical && k < a.finals.size(); ++k) {
-    identical = std::memcmp(a.finals[k].data(), off.finals[k].data(),
-                            a.finals[k].size() * sizeof(double)) == 0;
-  }
-  if (!identical) state.SkipWithError("memo on and off give different postures");
 
   std::printf("\nTask: %s, largest stage problem n = %d variables, m = %d constraints\n",
               task->name.c_str(), g_n, g_m);
@@ -774,22 +761,6 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
                   calls.size(), Quantile(ms, 0.5), Quantile(solver, 0.5), Quantile(callbacks, 0.5),
                   Quantile(iterations, 0.5), Quantile(evals, 0.5));
     }
-  }
-  const double on = a.totalSeconds, offT = off.totalSeconds;
-  // The thread's CPU time as well: the two passes run one after the other,
-  // and on a loaded machine their wall times differ by the load.
-  const auto cpuSeconds = [](const RunResult& r) {
-    double sum = 0.0;
-    for (double v : r.cpuMs) sum += v;
-    return 1e-3 * sum;
-  };
-  if (full) {
-    const double cpuOn = cpuSeconds(a), cpuOff = cpuSeconds(off);
-    std::printf(
-        "(d) memo on %.3f s, off %.3f s: %.1f %% saved (thread CPU time: on %.3f s, off %.3f s, "
-        "%.1f %% saved); postures %s\n",
-        on, offT, 100.0 * (offT - on) / offT, cpuOn, cpuOff, 100.0 * (cpuOff - cpuOn) / cpuOff,
-        identical ? "bitwise identical" : "DIFFERENT");
   }
   // The final postures, for comparing two builds: one line per target.
   const auto postureFile = [&](const char* prefix) {
@@ -924,8 +895,8 @@ void BM_PosturePrediction(benchmark::State& state) {
   auto task = MakeTask(count);
   Measure(state, *task, count, state.range(1) != 0);
 }
-// Arguments: the number of targets; 1 for the memo-off and side-by-side
-// passes, 0 for (a) and (c) alone.
+// Arguments: the number of targets; 1 for the side-by-side pass, 0 for (a)
+// and (c) alone.
 BENCHMARK(BM_PosturePrediction)
     ->Args({100, 1})
     ->Args({1000, 1})

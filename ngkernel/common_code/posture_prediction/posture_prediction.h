@@ -115,8 +115,8 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   // threads start or after they end: loading and looking up posture models,
   // manikins, postures and the other registries (PostureModel::find,
   // MasterList), NumericalParamFile::resetCache, SQPWrapper::setRoutine and
-  // setMemoEnabled, setEquilibrationAccess.  An abort function is called on
-  // its prediction's thread.
+  // setEquilibrationAccess.  An abort function is called on its
+  // prediction's thread.
   //
   // Runs computeCompletePosture of every prediction, on up to `threads`
   // threads at once (with one or fewer, one after the other on the calling

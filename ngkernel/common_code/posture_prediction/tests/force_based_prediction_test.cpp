@@ -1,8 +1,7 @@
 // The posture prediction with the force-based model "kraft" of the
 // installation on the Man (test strength files of
 // ergonomics/tests/man_force_installation.h): a seated reach under a
-// downward force at the right hand, with and without the evaluation memo;
-// and the operations on single restrictions on a planar arm: target
+// downward force at the right hand; and the operations on single restrictions on a planar arm: target
 // sampling, distance points, relative joint loads.
 #include <gtest/gtest.h>
 
@@ -28,7 +27,6 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/restr_set.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/target_restriction.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
-#include "ngkernel/model_foundation/base_mechanisms/math/sqp_wrapper.h"
 #include "ngkernel/model_foundation/manikin/posture.h"
 #include "testsupport/kernel_installation.h"
 #include "testsupport/planar_arm.h"
@@ -66,10 +64,9 @@ std::vector<double> Angles(NSModelFoundation::BasicManikin& manikin) {  // manik
 
 // ------------------------------------------------------------ seated reach
 
-// The reach's result with the memo of the solver callbacks on or off; the
-// model's diagnostic lines are kept off the test's output.
-ergonomics_testing::SeatedReach::Result Reach(bool memo) {
-  NSModelFoundation::SQPWrapper::setMemoEnabled(memo);
+// The reach's result; the model's diagnostic lines are kept off the test's
+// output.
+ergonomics_testing::SeatedReach::Result Reach() {
   testing::internal::CaptureStdout();
   ergonomics_testing::SeatedReach::Result out;
   try {
@@ -77,16 +74,13 @@ ergonomics_testing::SeatedReach::Result Reach(bool memo) {
     out = reach.run();
   } catch (const NSModelFoundation::BaseException& e) {
     testing::internal::GetCapturedStdout();
-    NSModelFoundation::SQPWrapper::setMemoEnabled(true);
     throw std::runtime_error("error " + std::to_string(e.getErrorNum()) + " at " + e.getFile() +
                              ":" + std::to_string(e.getLine()));
   } catch (...) {
     testing::internal::GetCapturedStdout();
-    NSModelFoundation::SQPWrapper::setMemoEnabled(true);
     throw;
   }
   testing::internal::GetCapturedStdout();
-  NSModelFoundation::SQPWrapper::setMemoEnabled(true);
   return out;
 }
 
@@ -95,7 +89,7 @@ TEST(ForceBasedPrediction, SeatedReachUnderADownwardForce) {
   // the prediction short; the loads come from the coupled forces.
   ergonomics_testing::ManForceInstallation installation(false);
   PostureModel::resetRegistry();
-  const auto with = Reach(true);
+  const auto with = Reach();
   EXPECT_TRUE(with.code == 0 || with.code == 2) << with.code;
   EXPECT_TRUE(with.equilibration.valid);
   EXPECT_EQ(with.equilibration.couplings.size(), 4u);
@@ -106,10 +100,6 @@ TEST(ForceBasedPrediction, SeatedReachUnderADownwardForce) {
     EXPECT_TRUE(std::isfinite(with.loads.at(name))) << name;
   }
   EXPECT_GT(with.loads.at("GELR"), 0.0);
-  // The memo of the solver's callbacks changes nothing, bit for bit.
-  const auto without = Reach(false);
-  EXPECT_EQ(without.code, with.code);
-  EXPECT_EQ(without.posture, with.posture);
   PostureModel::resetRegistry();
 }
 

@@ -122,10 +122,8 @@ class PosturePredictionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     NSModelFoundation::NumericalParamFile::resetCache();
-    SQPWrapper::setMemoEnabled(true);
   }
   void TearDown() override {
-    SQPWrapper::setMemoEnabled(true);
     PosturePrediction::setEquilibrationAccess(PosturePrediction::defaultEquilibrationAccess());
   }
 
@@ -218,10 +216,9 @@ TEST_F(PosturePredictionTest, TwoLinkReachAgreesWithItsClosedForm) {
 TEST_F(PosturePredictionTest, SmoothModelEndsAtAKktPointAndRepeatsBitwise) {
   auto model = smoothModel();
   std::vector<std::vector<double>> finals;
-  for (int run = 0; run < 4; ++run) {
-    // Runs 0 and 1 on one arm, 2 on a fresh one, 3 with the memo off.
+  for (int run = 0; run < 3; ++run) {
+    // Runs 0 and 1 on one arm, 2 on a fresh one.
     if (run != 1) makeArm({300, 250, 100}, Point3d(350, 300, 0));
-    SQPWrapper::setMemoEnabled(run != 3);
     for (auto it = arm_->begin<DegreeOfFreedom>(); it != arm_->end<DegreeOfFreedom>(); ++it) {
       it->setCurrentValue(0.0);
     }
@@ -231,7 +228,6 @@ TEST_F(PosturePredictionTest, SmoothModelEndsAtAKktPointAndRepeatsBitwise) {
   }
   EXPECT_TRUE(Bitwise(finals[0], finals[1]));
   EXPECT_TRUE(Bitwise(finals[0], finals[2]));
-  EXPECT_TRUE(Bitwise(finals[0], finals[3]));
 
   // KKT of the model under the tip restriction and the joint limits.
   const std::vector<DegreeOfFreedom> q = {dof("J1-z"), dof("J2-z"), dof("J3-z")};

@@ -50,10 +50,8 @@ class StandardManPosture : public ::testing::Test {
     NSModelFoundation::NumericalParamFile::resetCache();
     PostureModel::resetRegistry();
     NSKorvel::TorsoAngleLumbarCurvatureResetCaches();
-    SQPWrapper::setMemoEnabled(true);
   }
   ~StandardManPosture() override {
-    SQPWrapper::setMemoEnabled(true);
     PostureModel::resetRegistry();
     NSKorvel::TorsoAngleLumbarCurvatureResetCaches();
     NSModelFoundation::NumericalParamFile::resetCache();
@@ -188,22 +186,20 @@ TEST_F(StandardManPosture, DenseTaskDerivativesAreTheMapsAndMatchCentralDifferen
 }
 
 // The same task gives the same posture bit for bit: again on the same
-// manikin, on a freshly made one, and with the wrapper's memo off.
+// manikin and on a freshly made one.
 TEST_F(StandardManPosture, SeatedReachRepeatsBitwise) {
   std::vector<std::vector<double>> finals;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 2; ++run) {
     ManTask t = korvel_test::SeatedManTask();
-    SQPWrapper::setMemoEnabled(run != 2);
     for (int again = 0; again < (run == 0 ? 2 : 1); ++again) {
       PosturePrediction pp(t.task.get(), PostureModel::find("auto"));
       ASSERT_EQ(pp.computeCompletePosture(), 0) << run;
       finals.push_back(t.posture());
     }
   }
-  ASSERT_EQ(finals.size(), 4u);
+  ASSERT_EQ(finals.size(), 3u);
   EXPECT_TRUE(Bitwise(finals[0], finals[1]));
   EXPECT_TRUE(Bitwise(finals[0], finals[2]));
-  EXPECT_TRUE(Bitwise(finals[0], finals[3]));
 }
 
 bool g_abort = false;

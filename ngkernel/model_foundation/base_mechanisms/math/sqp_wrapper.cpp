@@ -8,7 +8,6 @@
 
 #include "ngkernel/model_foundation/base_mechanisms/io/log.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_base_exception.h"
-#include "ngkernel/model_foundation/base_mechanisms/math/modifiable.h"
 
 namespace NSModelFoundation {
 
@@ -16,10 +15,9 @@ namespace {
 
 // The active wrapper and the evaluation count belong to the calling thread
 // (the routine runs its callbacks on the thread that called it); the seam
-// and the memo switch are settings of the process.
+// is a setting of the process.
 thread_local SQPWrapper* g_active = nullptr;
 thread_local long g_evaluations = 0;
-std::atomic<bool> g_memo{true};
 std::atomic<SQPWrapper::Routine> g_routine{&sqpdco};
 
 // Objective values below this are handed over as 0 (the routine's
@@ -68,14 +66,7 @@ SQPWrapper::Routine SQPWrapper::setRoutine(Routine routine) {
 }
 
 SQPWrapper::Routine SQPWrapper::getRoutine() { return g_routine; }
-void SQPWrapper::setMemoEnabled(bool on) { g_memo = on; }
-bool SQPWrapper::isMemoEnabled() { return g_memo; }
 long SQPWrapper::getEvaluationCount() { return g_evaluations; }
-
-void SQPWrapper::clearMemos() {
-  objectiveMemo_.clear();
-  constraintMemo_.clear();
-}
 
 void SQPWrapper::writeScaled(const double* x) const {
   for (std::size_t i = 0; i < free_.size(); ++i) {
@@ -84,25 +75,13 @@ void SQPWrapper::writeScaled(const double* x) const {
   }
 }
 
-bool SQPWrapper::memoHit(const Memo& memo, int n, const double* x) const {
-  if (!g_memo || !memo.valid || memo.epoch != Modifiable::getValueEpoch()) return false;
-  for (int i = 0; i < n; ++i) {
-    if (!(memo.x[i] == x[i])) return false;
-  }
-  return true;
-}
-
 int SQPWrapper::solve(const std::vector<DegreeOfFreedom>& vars, SQPUser& u) {
   struct Release {
     SQPWrapper& w;
-    ~Release() {
-      w.user = nullptr;
-      w.clearMemos();
-    }
+    ~Release() { w.user = nullptr; }
   } release{*this};
   user = &u;
   variables = vars;
-  clearMemos();
 
   free_.clear();
   lower_.clear();
@@ -203,48 +182,29 @@ void SQPWrapper::objectiveCallback(const std::int32_t* flags, const std::int32_t
   }
   try {
     w->writeScaled(x);
-    Memo& memo = w->objectiveMemo_;
-    const bool hit = w->memoHit(memo, *n, x);
-    const int served = hit ? (memo.flags & *flags) : 0;
-    const std::uint64_t epoch = Modifiable::getValueEpoch();
-    double f = served & 1 ? memo.value : 0.0;
-    if ((*flags & 1) && !(served & 1)) {
+    double f = 0.0;
+    if (*flags & 1) {
       f = w->user->getObjectiveValue();
       if (f < kObjectiveFloor) f = 0.0;
     }
     // Grow-only, as the Jacobian below.
     static thread_local std::vector<double> g;
     if (*flags & 2) {
-      if (served & 2) {
-        g = memo.derivatives;
+      // The dense form writes every entry; the map form fills zeros in.
+      g.resize(*n);
+      if (w->user->getObjectiveGradient(w->free_, w->freeSet_, g.data())) {
+        for (std::int32_t i = 0; i < *n; ++i) g[i] = Clip(g[i] * w->span_[i] / 2.0);
       } else {
-        // The dense form writes every entry; the map form fills zeros in.
-        g.resize(*n);
-        if (w->user->getObjectiveGradient(w->free_, w->freeSet_, g.data())) {
-          for (std::int32_t i = 0; i < *n; ++i) g[i] = Clip(g[i] * w->span_[i] / 2.0);
-        } else {
-          std::fill(g.begin(), g.end(), 0.0);
-          const DOFMap<double> map = w->user->getObjectiveDerivatives(w->freeSet_);
-          for (std::int32_t i = 0; i < *n; ++i) {
-            auto it = map.find(w->free_[i]);
-            if (it != map.end()) g[i] = Clip(it->second * w->span_[i] / 2.0);
-          }
+        std::fill(g.begin(), g.end(), 0.0);
+        const DOFMap<double> map = w->user->getObjectiveDerivatives(w->freeSet_);
+        for (std::int32_t i = 0; i < *n; ++i) {
+          auto it = map.find(w->free_[i]);
+          if (it != map.end()) g[i] = Clip(it->second * w->span_[i] / 2.0);
         }
       }
     }
     if (*flags & 1) *value = f;
     if (*flags & 2) std::copy(g.begin(), g.end(), gradient);
-    if (g_memo && Modifiable::getValueEpoch() == epoch) {
-      if (!hit) {
-        memo.valid = true;
-        memo.x.assign(x, x + *n);
-        memo.epoch = epoch;
-        memo.flags = 0;
-      }
-      if (*flags & 1) memo.value = f;
-      if (*flags & 2) memo.derivatives = g;
-      memo.flags |= *flags & 3;
-    }
     *status = 0;
   } catch (const std::exception& e) {
     LogFailure("objective", e.what());
@@ -262,64 +222,37 @@ void SQPWrapper::constraintCallback(const std::int32_t* flags, const std::int32_
   SQPWrapper* w = g_active;
   try {
     w->writeScaled(x);
-    Memo& memo = w->constraintMemo_;
-    const bool hit = w->memoHit(memo, *n, x);
-    const int served = hit ? (memo.flags & *flags) : 0;
-    const std::uint64_t epoch = Modifiable::getValueEpoch();
     const std::size_t mm = static_cast<std::size_t>(*m);
-    const bool keep = g_memo;
     if (*flags & 1) {
-      if (served & 1) {
-        std::copy(memo.values.begin(), memo.values.end(), values);
-      } else {
-        std::vector<double> c = w->user->getConstraintValues();
-        c.resize(mm, 0.0);
-        for (double& v : c) v = Clip(v);
-        std::copy(c.begin(), c.end(), values);
-        if (keep) memo.values = std::move(c);
-      }
+      std::vector<double> c = w->user->getConstraintValues();
+      c.resize(mm, 0.0);
+      for (double& v : c) v = Clip(v);
+      std::copy(c.begin(), c.end(), values);
     }
-    // The Jacobian is made in the memo's own buffer (a plain grow-only one
-    // with the memo off) and copied out once: the routine asks for it many
-    // times per run.
-    static thread_local std::vector<double> scratch;
+    // The Jacobian is made in a grow-only buffer and copied out once: the
+    // routine asks for it many times per run.
+    static thread_local std::vector<double> jac;
     if (*flags & 2) {
-      std::vector<double>& jac = keep ? memo.derivatives : scratch;
-      if (!(served & 2)) {
-        // The dense form writes every entry; the map form fills zeros in.
-        jac.resize(mm * static_cast<std::size_t>(*n));
-        if (w->user->getConstraintJacobian(w->free_, w->freeSet_, jac.data())) {
-          for (std::int32_t i = 0; i < *n; ++i) {
-            double* column = jac.data() + mm * i;
-            for (std::size_t j = 0; j < mm; ++j) column[j] = Clip(column[j] * w->span_[i] / 2.0);
-          }
-        } else {
-          std::fill(jac.begin(), jac.end(), 0.0);
-          const DOFMap<std::vector<double>> map = w->user->getConstraintDerivatives(w->freeSet_);
-          for (std::int32_t i = 0; i < *n; ++i) {
-            auto it = map.find(w->free_[i]);
-            if (it == map.end()) continue;
-            const std::size_t k = std::min(mm, it->second.size());
-            for (std::size_t j = 0; j < k; ++j) {
-              jac[j + mm * i] = Clip(it->second[j] * w->span_[i] / 2.0);
-            }
+      // The dense form writes every entry; the map form fills zeros in.
+      jac.resize(mm * static_cast<std::size_t>(*n));
+      if (w->user->getConstraintJacobian(w->free_, w->freeSet_, jac.data())) {
+        for (std::int32_t i = 0; i < *n; ++i) {
+          double* column = jac.data() + mm * i;
+          for (std::size_t j = 0; j < mm; ++j) column[j] = Clip(column[j] * w->span_[i] / 2.0);
+        }
+      } else {
+        std::fill(jac.begin(), jac.end(), 0.0);
+        const DOFMap<std::vector<double>> map = w->user->getConstraintDerivatives(w->freeSet_);
+        for (std::int32_t i = 0; i < *n; ++i) {
+          auto it = map.find(w->free_[i]);
+          if (it == map.end()) continue;
+          const std::size_t k = std::min(mm, it->second.size());
+          for (std::size_t j = 0; j < k; ++j) {
+            jac[j + mm * i] = Clip(it->second[j] * w->span_[i] / 2.0);
           }
         }
       }
       std::copy(jac.begin(), jac.end(), jacobian);
-    }
-    // Evaluating may move the epoch (a model that writes its own values):
-    // then nothing is kept, as the numbers may not be those of the point.
-    if (g_memo && Modifiable::getValueEpoch() == epoch) {
-      if (!hit) {
-        memo.valid = true;
-        memo.x.assign(x, x + *n);
-        memo.epoch = epoch;
-        memo.flags = 0;
-      }
-      memo.flags |= *flags & 3;
-    } else {
-      memo.clear();
     }
     *status = 0;
   } catch (const std::exception& e) {

@@ -18,13 +18,9 @@
 // The routine is called through a seam (setRoutine) with sqpdco's signature:
 // sqpdco unless a test or a benchmark plugs in another solver.
 //
-// Each callback keeps a one-entry memo of the last point it served: the
-// point, the joint-value epoch (Modifiable::getValueEpoch) at which it was
-// evaluated, the parts asked for (value, derivatives) and the numbers as
-// handed over.  A call for the same point (compared with ==) at the same
-// epoch gets the stored numbers and evaluates only what is missing, so a
-// value followed by a gradient at one point costs one evaluation of each.
-// The memo is cleared at every solve and can be switched off process-wide.
+// Each call of a callback writes its point into the model and asks the user
+// for what the routine wants there; nothing is kept from one call to the
+// next.
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_MATH_SQP_WRAPPER_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_BASE_MECHANISMS_MATH_SQP_WRAPPER_H
 
@@ -114,9 +110,6 @@ class SQPWrapper {
   // Returns the one before.  Set it while no wrapper solves.
   static Routine setRoutine(Routine routine);
   static Routine getRoutine();
-  // The process-wide switch of the callbacks' memo (on by default).
-  static void setMemoEnabled(bool on);
-  static bool isMemoEnabled();
   // Calls of the objective callback on the calling thread since the thread
   // started (never reset).
   static long getEvaluationCount();
@@ -129,24 +122,7 @@ class SQPWrapper {
                                 double* value, double* gradient, std::int32_t* status);
 
  private:
-  // One callback's last answer.
-  struct Memo {
-    bool valid = false;
-    std::vector<double> x;
-    std::uint64_t epoch = 0;
-    int flags = 0;
-    double value = 0.0;
-    std::vector<double> values;
-    std::vector<double> derivatives;
-    void clear() {
-      valid = false;
-      flags = 0;
-    }
-  };
-
   void writeScaled(const double* x) const;
-  void clearMemos();
-  bool memoHit(const Memo& memo, int n, const double* x) const;
 
   std::vector<DegreeOfFreedom> variables;
   SQPUser* user = nullptr;
@@ -167,8 +143,6 @@ class SQPWrapper {
   std::vector<double> lower_;
   std::vector<double> span_;
   DOFSet freeSet_;
-  Memo objectiveMemo_;
-  Memo constraintMemo_;
 };
 
 }  // namespace NSModelFoundation

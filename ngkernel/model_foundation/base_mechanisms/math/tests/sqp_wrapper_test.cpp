@@ -1,13 +1,12 @@
 // The SQP wrapper: one wrapper at a time, scaling and clipping of what the
 // routine sees, the retry table of exit states through a scripted routine,
-// the abort poll, failures of the user, the memo of the callbacks, and a
-// published problem solved through the real routine.
+// the abort poll, failures of the user, an evaluation at every call of the
+// callbacks, and a published problem solved through the real routine.
 #include "ngkernel/model_foundation/base_mechanisms/math/sqp_wrapper.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -148,12 +147,8 @@ class SQPWrapperTest : public ::testing::Test {
   void SetUp() override {
     g_script = Script();
     before_ = SQPWrapper::setRoutine(&ScriptedRoutine);
-    SQPWrapper::setMemoEnabled(true);
   }
-  void TearDown() override {
-    SQPWrapper::setRoutine(before_);
-    SQPWrapper::setMemoEnabled(true);
-  }
+  void TearDown() override { SQPWrapper::setRoutine(before_); }
   // Two variables on [0, 4] and [-1, 1] at 1 and 1, f = x0² + x1,
   // one constraint x0 - x1 in [-10, 5].
   void linearProblem() {
@@ -390,8 +385,8 @@ TEST_F(SQPWrapperTest, AbortIsPolledAtEveryHundredthEvaluation) {
   EXPECT_EQ(user_.fCalls, fBefore);  // nothing evaluated
 }
 
-// ------------------------------------------------------------ the memo
-TEST_F(SQPWrapperTest, MemoServesRepeatedPointsAndForgetsOnChange) {
+// ------------------------------------------------------------ evaluations
+TEST_F(SQPWrapperTest, EveryCallbackCallEvaluatesWhatItAsksFor) {
   linearProblem();
   g_script.evaluate = false;
   SQPWrapper w;
@@ -425,62 +420,13 @@ TEST_F(SQPWrapperTest, MemoServesRepeatedPointsAndForgetsOnChange) {
   };
   SQPWrapper::setRoutine(&Probe::Routine);
   dofs_.setCurrentValue(1, 0.0);  // scaled 0: the -0 probe applies
-  user_.fCalls = user_.gCalls = user_.cCalls = user_.jCalls = 0;
-  w.solve(dofs_.getDOFs(), user_);
-  // x: value, gradient; same x: both served; -0: served; y: value; x: value.
-  EXPECT_EQ(user_.fCalls, 3);
-  EXPECT_EQ(user_.gCalls, 1);
-  EXPECT_EQ(user_.cCalls, 1);
-  EXPECT_EQ(user_.jCalls, 1);
-
-  SQPWrapper::setMemoEnabled(false);
+  // Repeated points (the same x, -0 for +0) are evaluated again.
   user_.fCalls = user_.gCalls = user_.cCalls = user_.jCalls = 0;
   w.solve(dofs_.getDOFs(), user_);
   EXPECT_EQ(user_.fCalls, 5);
   EXPECT_EQ(user_.gCalls, 3);
   EXPECT_EQ(user_.cCalls, 2);
   EXPECT_EQ(user_.jCalls, 1);
-}
-
-TEST_F(SQPWrapperTest, MemoIsNotServedAfterAnotherWriteOrAFailure) {
-  linearProblem();
-  Dofs other(1);
-  other.setLimits(0, 0.0, 1.0);
-  static Dofs* s_other;
-  s_other = &other;
-  struct Probe {
-    static void Routine(std::int32_t*, const std::int32_t*, std::int32_t*, const std::int32_t* n,
-                        const std::int32_t*, const std::int32_t*, const std::int32_t*,
-                        const std::int32_t*, const double*, const double*, const double*,
-                        const double*, const double*, const double*, const double*, const double*,
-                        SqpConFun, SqpObjFun objfun, const std::int32_t*, double* x, std::int32_t*,
-                        double*, std::int32_t* exitState) {
-      std::int32_t st = 0;
-      const std::int32_t v = 1;
-      double f = 0, g[2];
-      objfun(&v, n, x, &f, g, &st);
-      // A joint value changes elsewhere: the stored value no longer holds.
-      s_other->setCurrentValue(0, 0.5);
-      objfun(&v, n, x, &f, g, &st);
-      // Writing the same value again is no change.
-      s_other->setCurrentValue(0, 0.5);
-      objfun(&v, n, x, &f, g, &st);
-      *exitState = 0;
-    }
-  };
-  SQPWrapper::setRoutine(&Probe::Routine);
-  SQPWrapper w;
-  w.solve(dofs_.getDOFs(), user_);
-  EXPECT_EQ(user_.fCalls, 2);
-
-  // A failing evaluation is never stored.
-  int calls = 0;
-  user_.f = [&](const std::vector<double>&) -> double {
-    if (++calls == 1) throw std::runtime_error("once");
-    return 1.0;
-  };
-  w.solve(dofs_.getDOFs(), user_);
-  EXPECT_EQ(calls, 2);
 }
 
 // ------------------------------------------------------------ the real routine
@@ -526,42 +472,34 @@ class Hs71User : public SQPWrapper::SQPUser {
 
 TEST_F(SQPWrapperTest, Hs71ThroughSqpdcoReachesTheOptimumAtAKktPoint) {
   SQPWrapper::setRoutine(nullptr);
-  std::vector<std::vector<double>> finals;
-  for (bool memo : {true, false}) {
-    SQPWrapper::setMemoEnabled(memo);
-    Dofs d(4);
-    Hs71User u(d);
-    for (int i = 0; i < 4; ++i) {
-      d.setLimits(i, 1.0, 5.0);
-      d.setCurrentValue(i, u.problem().x0[i]);
-    }
-    SQPWrapper w;
-    w.setMaxIterations(100);
-    w.setMsgLevel(-1);
-    w.setParameters(1e20, 1e-12, 0.1, 0.5, 1e-8, 1e-8, 3);
-    ASSERT_EQ(w.solve(d.getDOFs(), u), 0);
-    const std::vector<double> x = u.x();
-    EXPECT_NEAR(u.getObjectiveValue(), 17.0140173, 1e-6);
-    for (int i = 0; i < 4; ++i) EXPECT_NEAR(x[i], u.problem().xstar[i], 1e-5);
-
-    korvel_test::KktPoint p;
-    p.n = 4;
-    p.m = 2;
-    p.x = x;
-    p.grad.resize(4);
-    u.problem().grad(x.data(), p.grad.data());
-    p.jac.resize(8);
-    u.problem().jac(x.data(), p.jac.data(), 2);
-    p.cval = u.getConstraintValues();
-    p.lower = {1, 1, 1, 1, 0, 0};
-    p.upper = {5, 5, 5, 5, korvel_test::kHsInf, 0};
-    const korvel_test::KktReport report = korvel_test::CheckKktLeastSquares(p, 1e-6);
-    EXPECT_TRUE(report.Holds(1e-6)) << report.Describe();
-    finals.push_back(x);
+  Dofs d(4);
+  Hs71User u(d);
+  for (int i = 0; i < 4; ++i) {
+    d.setLimits(i, 1.0, 5.0);
+    d.setCurrentValue(i, u.problem().x0[i]);
   }
-  // The memo changes the work, not the result.
-  ASSERT_EQ(finals.size(), 2u);
-  EXPECT_EQ(std::memcmp(finals[0].data(), finals[1].data(), 4 * sizeof(double)), 0);
+  SQPWrapper w;
+  w.setMaxIterations(100);
+  w.setMsgLevel(-1);
+  w.setParameters(1e20, 1e-12, 0.1, 0.5, 1e-8, 1e-8, 3);
+  ASSERT_EQ(w.solve(d.getDOFs(), u), 0);
+  const std::vector<double> x = u.x();
+  EXPECT_NEAR(u.getObjectiveValue(), 17.0140173, 1e-6);
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(x[i], u.problem().xstar[i], 1e-5);
+
+  korvel_test::KktPoint p;
+  p.n = 4;
+  p.m = 2;
+  p.x = x;
+  p.grad.resize(4);
+  u.problem().grad(x.data(), p.grad.data());
+  p.jac.resize(8);
+  u.problem().jac(x.data(), p.jac.data(), 2);
+  p.cval = u.getConstraintValues();
+  p.lower = {1, 1, 1, 1, 0, 0};
+  p.upper = {5, 5, 5, 5, korvel_test::kHsInf, 0};
+  const korvel_test::KktReport report = korvel_test::CheckKktLeastSquares(p, 1e-6);
+  EXPECT_TRUE(report.Holds(1e-6)) << report.Describe();
 }
 
 }  // namespace KORVEL_UNITY_ID
