@@ -166,6 +166,13 @@ double ProbabilityBasedPostureModel::clampProbability(double p) {
   return p;
 }
 
+double ProbabilityBasedPostureModel::costDerivative(double p, double dp, double eps,
+                                                    double dr_dv) {
+  const double q = 1.0 - (1.0 - eps) * clampProbability(p);
+  const double cost = -std::log(q);
+  return 2.0 * cost * (1.0 - eps) * dp / q * dr_dv;
+}
+
 double ProbabilityBasedPostureModel::ratedValue(const Resolved& entry, double dv[3]) {
   if (entry.shoulderAxis < 0) return entry.dof->getCurrentValue();
   const double x = entry.shoulder[0].getCurrentValue();
@@ -349,9 +356,7 @@ PostureModel::Gradient ProbabilityBasedPostureModel::evaluateGradient(const Basi
       continue;
     }
     interpolate(entry.second, relative, &p, &dp);
-    const double q = 1.0 - (1.0 - eps) * clampProbability(p);
-    const double cost = -std::log(q);
-    const double dcost = 2.0 * cost * (1.0 - eps) * dp / q * dr_dv;
+    const double dcost = costDerivative(p, dp, eps, dr_dv);
     if (!shoulder) {
       gradient[*r.dof] = dcost;
       continue;
@@ -402,9 +407,7 @@ void ProbabilityBasedPostureModel::addDenseGradient(const BasicManikin& manikin,
       continue;
     }
     interpolate(entry.second, relative, &p, &dp);
-    const double q = 1.0 - (1.0 - eps) * clampProbability(p);
-    const double cost = -std::log(q);
-    const double dcost = 2.0 * cost * (1.0 - eps) * dp / q * dr_dv;
+    const double dcost = costDerivative(p, dp, eps, dr_dv);
     if (!shoulder) {
       *own = dcost;
       continue;

@@ -169,6 +169,10 @@ class ProbabilityBasedPostureModel : public PostureModel {
   static double ratedValue(const Resolved& resolved, double dv[3]);
   // p clamped to 0..1; PostureModelException 4 beyond the tolerance.
   static double clampProbability(double p);
+  // The derivative along a degree of freedom's value of its squared cost
+  // c² (c = -log(1 - (1 - eps) p)), from the probability p, its derivative
+  // dp along the relative value and the relative value's derivative dr_dv.
+  static double costDerivative(double p, double dp, double eps, double dr_dv);
   static double epsilon();
   // A number of its own for this model's entries, new with every change of
   // which entries there are (the key of the lookups kept per thread).
