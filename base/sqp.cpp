@@ -31,6 +31,10 @@ thread_local double g_step = 0.0;
 thread_local I32 g_itqp = 0;
 // Objective value at the last trial point of the line search.
 thread_local double g_trialF = 0.0;
+// Set by the merit evaluation when the trial point, g_trialF and the
+// constraint values hold the values of one evaluation there; cleared before
+// each line search.
+thread_local bool g_trialValues = false;
 // Set by SQPDIW around its line search when *f and c hold the values at x
 // (its last evaluation was there): the search then takes the merit at the
 // step 0 from them instead of asking the caller's routines again.
@@ -964,6 +968,7 @@ inline void MeritEval(const I32* level, const I32* auwahl, const I32* n, const I
   if (lv >= 99) Txt("START OF SQPMER :: CALCULATE MERIT FUNCTION");
   *flag = 0;
   *userStatus = 0;
+  g_trialValues = false;
   for (int j = 1; j <= nn; ++j) E(trialPoint, j) = E(x, j) + *alpha * E(d, j);
   ObjEval(level, mode, n, trialPoint, trialF, g, objfun, userStatus);
   if (*userStatus != 0) {
@@ -979,6 +984,7 @@ inline void MeritEval(const I32* level, const I32* auwahl, const I32* n, const I
     *flag = 1;
     return;
   }
+  g_trialValues = Odd(*mode);
   switch (*auwahl) {
     case 1:
       SQPAUG(level, n, ml, mn, trialF, trialPoint, linVal, c, mu, lower, upper, big, merit);
@@ -1563,6 +1569,29 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
     }
     return true;
   };
+  // The derivatives at the point the line search stepped to.  Its last trial
+  // was that point in the usual case: the objective and constraint values of
+  // that evaluation stand, and the caller's routines are asked for the
+  // derivatives only.
+  const I32 mode2 = 2;
+  auto evaluateAfterSearch = [&]() {
+    if (!g_trialValues || !std::equal(x, x + nn, work2)) return evaluate(x);
+    ConEval(&level, &mode2, n, ml, mn, confun, x, ldq, qpMatrix, linVal, c, ldj, jac, &noSkip,
+            &userStatus);
+    if (userStatus != 0) {
+      if (lv >= 10) Txt("/SQPDIW/ USER ROUTINE REQUESTED EXIT FROM CONFUN");
+      *flag = userStatus;
+      return false;
+    }
+    ObjEval(&level, &mode2, n, x, f, g, objfun, &userStatus);
+    if (userStatus != 0) {
+      if (lv >= 10) Txt("/SQPDIW/ USER ROUTINE REQUESTED EXIT FROM OBJFUN");
+      *flag = userStatus;
+      return false;
+    }
+    *f = g_trialF;
+    return true;
+  };
 
   // The QP at x: bounds shifted to the step, linearised constraints; with
   // `feasibilityOnly` the objective's gradient left out, so that the QP
@@ -1773,6 +1802,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       }
       I32 linFlag = 0;
       g_fAtX = valuesAtX ? f : nullptr;
+      g_trialValues = false;
       SQPLIN(&level, auwahl, n, ml, mn, total, lda, a, x, d, mult, qpMult, weights, lower, upper,
              qpTol, eqFlags, big, qpStat, finalStat, &g_trialF, g, c, ldj, jac, ldq, qpMatrix,
              linVal, objfun, confun, eta, beta, &g_step, work2, work3, &userStatus, &linFlag);
@@ -1800,7 +1830,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         if (lv >= 0) Txt("ERROR:- /SQPDIW/ NO IMPROVEMENT IN SQPLIN FOUND");
         break;
       }
-      if (!evaluate(x)) break;
+      if (!evaluateAfterSearch()) break;
       valuesAtX = true;
       // Multipliers and the status of every entry at the new point.
       setStatus();
