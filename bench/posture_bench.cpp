@@ -18,11 +18,15 @@
 //     (result 0, tip within tolerance, joints within limits), callbacks per
 //     posture.
 // (b) The same NLPs side by side: a routine in the SQP wrapper's seam runs
-//     NLopt SLSQP and IPOPT (limited-memory Hessian) on each stage's problem
-//     from the same start with the same callbacks, scaling and tolerances,
-//     then sqpdco last, whose result goes back: the prediction goes on as
-//     without the peers.  SLSQP gets the linearly independent equality
-//     rows only (see IndependentRow).
+//     NLopt SLSQP, sqpdco and IPOPT (limited-memory Hessian) on each stage's
+//     problem from the same start with the same callbacks, scaling and
+//     tolerances, then sqpdco again, whose result goes back: the prediction
+//     goes on as without the peers (checked: its postures are bitwise those
+//     of (a)).  SLSQP and the timed sqpdco take turns at going first, and
+//     both run before IPOPT, whose run leaves the caches cold for whatever
+//     follows it.  SLSQP gets the linearly independent equality rows only
+//     (see IndependentRow), and the constraints once per point.  By kind:
+//     each kind's median time and evaluations for SLSQP and sqpdco.
 // (c) Time in the callbacks against time in the solver (sqpdco only).
 // (e) Routine calls and SQP iterations per posture, and for the slowest
 //     postures, the p90 and the median one each call of the routine: its
@@ -225,6 +229,10 @@ struct Nlp {
   SqpObjFun obj = nullptr;
   long evals = 0;
   std::vector<double> c, jac;
+  // The point of the last evaluation for NLopt's constraint rows, and whether
+  // it computed the Jacobian.
+  std::vector<double> rowsAt;
+  bool rowsJac = false;
 };
 
 double Objective(Nlp& p, const double* x, double* grad) {
@@ -238,6 +246,7 @@ double Objective(Nlp& p, const double* x, double* grad) {
 }
 
 void Constraints(Nlp& p, const double* x, bool withJac) {
+  p.rowsAt.clear();
   std::int32_t flags = withJac ? 3 : 1, n = p.n, m = p.m, status = 0;
   p.c.assign(p.m, 0.0);
   p.jac.assign(static_cast<std::size_t>(p.m) * p.n, 0.0);
@@ -262,7 +271,16 @@ struct Rows {
 };
 void NlRows(unsigned count, double* result, unsigned n, const double* x, double* grad, void* d) {
   auto* r = static_cast<Rows*>(d);
-  Constraints(*r->p, x, grad != nullptr);
+  // NLopt asks for the equality and the inequality rows at each point one
+  // after the other: the constraints are evaluated once per point, as every
+  // other solver here gets them.
+  Nlp& p = *r->p;
+  if (!(p.rowsAt.size() == n && std::equal(x, x + n, p.rowsAt.begin()) &&
+        (p.rowsJac || grad == nullptr))) {
+    Constraints(p, x, grad != nullptr);
+    p.rowsAt.assign(x, x + n);
+    p.rowsJac = grad != nullptr;
+  }
   for (unsigned k = 0; k < count; ++k) {
     const int j = r->index[k];
     result[k] = r->sign[k] * (r->p->c[j] - r->bound[k]);
@@ -442,6 +460,8 @@ void TimedCon(const std::int32_t* a, const std::int32_t* b, const std::int32_t* 
 }
 
 long g_sqpEvals = 0;
+// The kind (size, a single iteration of sqpdco) of each problem in g_peers.
+std::vector<std::string> g_peerKinds;
 // The routine calls of the running posture, for the report on the slowest
 // postures: size, start, iterations, exit state and time.
 struct StageCall {
@@ -517,6 +537,8 @@ void SideBySide(std::int32_t* maxIter, const std::int32_t* msgLevel, std::int32_
   ++g_stageCalls;
   g_n = std::max(g_n, static_cast<int>(*n));
   g_m = std::max(g_m, static_cast<int>(*m));
+  g_obj = obj;
+  g_con = con;
   if (g_compare && *initFlag == 1) {
     Nlp p;
     p.n = *n;
@@ -527,13 +549,30 @@ void SideBySide(std::int32_t* maxIter, const std::int32_t* msgLevel, std::int32_
     p.tauF = *tauF;
     p.con = con;
     p.obj = obj;
+    // sqpdco from the same start on copies of its arguments, timed.
+    const auto runOurs = [&]() {
+      std::vector<double> xc(x, x + *n);
+      std::int32_t iterations = *maxIter, lv = *msgLevel, mf = *merit, it = 0, state = 0;
+      double f = 0.0;
+      g_sqpEvals = 0;
+      const auto start = Clock::now();
+      sqpdco(&iterations, &lv, &mf, n, meq, m, total, zero, infinity, tauF, eta, beta, unused,
+             lower, upper, tol, &TimedCon, &CountingObj, initFlag, xc.data(), &it, &f, &state);
+      g_peers[2].ms.push_back(Ms(Clock::now() - start));
+      g_peers[2].evals.push_back(static_cast<double>(g_sqpEvals));
+      g_peers[2].objective.push_back(Objective(p, xc.data(), nullptr));
+      g_peers[2].success.push_back((state == 0 || state == 4) && Feasible(p, xc.data()));
+      g_peerKinds.push_back(std::to_string(*n) + "x" + std::to_string(*m) +
+                            (it <= 1 ? " 1 it" : ""));
+    };
+    const bool oursFirst = g_peerKinds.size() % 2 == 1;
+    if (oursFirst) runOurs();
     RunSlsqp(p, x);
+    if (!oursFirst) runOurs();
 #ifdef KORVEL_HAVE_IPOPT
     RunIpopt(p, x);
 #endif
   }
-  g_obj = obj;
-  g_con = con;
   g_sqpEvals = 0;
   const std::vector<double> x0(x, x + *n);
   const std::int32_t level = g_tracing ? g_traceLevel : *msgLevel;
@@ -547,22 +586,6 @@ void SideBySide(std::int32_t* maxIter, const std::int32_t* msgLevel, std::int32_
   g_calls.push_back({*n, *m, *initFlag, *w1, *exitState, g_sqpEvals, Ms(Clock::now() - start), *w2,
                      1e3 * (g_callbackSeconds - cb0)});
   if (g_tracing) CheckDerivatives(*n, *m, lower, upper, con, obj, x);
-  if (g_compare && *initFlag == 1) {
-    g_peers[2].ms.push_back(Ms(Clock::now() - start));
-    g_peers[2].evals.push_back(static_cast<double>(g_sqpEvals));
-    Nlp p;
-    p.n = *n;
-    p.m = *m;
-    p.lower = lower;
-    p.upper = upper;
-    p.tol = tol;
-    p.con = con;
-    p.obj = obj;
-    g_peers[2].objective.push_back(Objective(p, x, nullptr));
-    g_peers[2].success.push_back((*exitState == 0 || *exitState == 4) && Feasible(p, x));
-    // Evaluating the final point wrote it into the model, as sqpdco's last
-    // call would have; the wrapper writes it again.
-  }
 }
 
 // CPU time of this thread: on a shared machine it varies less than the
@@ -633,6 +656,7 @@ double g_lastSeconds = 0.0;
 void Measure(benchmark::State& state, Task& t, int count, bool full) {
   Task* task = &t;
   for (Peer& p : g_peers) p = Peer();
+  g_peerKinds.clear();
   std::fill(std::begin(g_slsqpResults), std::end(g_slsqpResults), 0);
   g_n = g_m = 0;
   const SQPWrapper::Routine before = SQPWrapper::setRoutine(&SideBySide);
@@ -683,11 +707,46 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
                 Quantile(p.ms, 0.9), Quantile(p.evals, 0.5), 100.0 * ok / p.ms.size(), gap,
                 slsqp > 0 ? Quantile(p.ms, 0.5) / slsqp : 0.0);
   }
+  if (!cmp.finals.empty()) {
+    int same = 0;
+    for (std::size_t k = 0; k < a.finals.size() && k < cmp.finals.size(); ++k) {
+      same += a.finals[k].size() == cmp.finals[k].size() &&
+                      std::memcmp(a.finals[k].data(), cmp.finals[k].data(),
+                                  a.finals[k].size() * sizeof(double)) == 0
+                  ? 1
+                  : 0;
+    }
+    std::printf("    the side-by-side pass: %d of %zu final postures bitwise those of (a)\n", same,
+                a.finals.size());
+  }
   std::printf("    NLopt results:");
   for (int r = 0; r < 20; ++r) {
     if (g_slsqpResults[r] != 0) std::printf(" %d: %ld", r - 10, g_slsqpResults[r]);
   }
   std::printf("\n");
+  // By kind: each solver's median time and evaluations, and sqpdco's median
+  // as a multiple of SLSQP's.
+  if (!g_peerKinds.empty()) {
+    std::vector<std::string> kinds;
+    for (const std::string& k : g_peerKinds) {
+      if (std::find(kinds.begin(), kinds.end(), k) == kinds.end()) kinds.push_back(k);
+    }
+    std::printf("    by kind: median ms / evals  SLSQP | sqpdco | x SLSQP\n");
+    for (const std::string& kind : kinds) {
+      std::vector<double> ms[2], evals[2];
+      for (std::size_t k = 0; k < g_peerKinds.size(); ++k) {
+        if (g_peerKinds[k] != kind) continue;
+        for (int s = 0; s < 2; ++s) {
+          const Peer& p = g_peers[s == 0 ? 0 : 2];
+          if (k < p.ms.size()) ms[s].push_back(p.ms[k]), evals[s].push_back(p.evals[k]);
+        }
+      }
+      const double a = Quantile(ms[0], 0.5), b = Quantile(ms[1], 0.5);
+      std::printf("    %-12s %5zu: %.4f / %3.0f | %.4f / %3.0f | %.2f\n", kind.c_str(),
+                  ms[1].size(), a, Quantile(evals[0], 0.5), b, Quantile(evals[1], 0.5),
+                  a > 0 ? b / a : 0.0);
+    }
+  }
   std::printf("(c) callbacks %.1f %% of the prediction time (%.3f s of %.3f s)\n",
               100.0 * a.callbackSeconds / a.totalSeconds, a.callbackSeconds, a.totalSeconds);
   std::printf(
