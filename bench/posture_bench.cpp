@@ -228,7 +228,7 @@ struct Nlp {
   SqpConFun con = nullptr;
   SqpObjFun obj = nullptr;
   long evals = 0;
-  std::vector<double> c, jac;
+  std::vector<double> c, jac, g;
   // The point of the last evaluation for NLopt's constraint rows, and whether
   // it computed the Jacobian.
   std::vector<double> rowsAt;
@@ -238,10 +238,9 @@ struct Nlp {
 double Objective(Nlp& p, const double* x, double* grad) {
   std::int32_t flags = grad ? 3 : 1, n = p.n, status = 0;
   double f = 0.0;
-  std::vector<double> g(p.n);
-  p.obj(&flags, &n, x, &f, g.data(), &status);
+  p.g.resize(p.n);
+  p.obj(&flags, &n, x, &f, grad ? grad : p.g.data(), &status);
   ++p.evals;
-  if (grad) std::copy(g.begin(), g.end(), grad);
   return f;
 }
 
@@ -482,6 +481,12 @@ void CountingObj(const std::int32_t* a, const std::int32_t* b, const double* x, 
   ++g_sqpEvals;
   TimedObj(a, b, x, f, g, s);
 }
+// Counted, not timed: the peers' callbacks are not timed either.
+void CountOnlyObj(const std::int32_t* a, const std::int32_t* b, const double* x, double* f,
+                  double* g, std::int32_t* s) {
+  ++g_sqpEvals;
+  g_obj(a, b, x, f, g, s);
+}
 
 // The callbacks' derivatives at x against central differences (step 1e-6,
 // variables within 1e-5 of a bound left out): per constraint row and for the
@@ -557,7 +562,7 @@ void SideBySide(std::int32_t* maxIter, const std::int32_t* msgLevel, std::int32_
       g_sqpEvals = 0;
       const auto start = Clock::now();
       sqpdco(&iterations, &lv, &mf, n, meq, m, total, zero, infinity, tauF, eta, beta, unused,
-             lower, upper, tol, &TimedCon, &CountingObj, initFlag, xc.data(), &it, &f, &state);
+             lower, upper, tol, con, &CountOnlyObj, initFlag, xc.data(), &it, &f, &state);
       g_peers[2].ms.push_back(Ms(Clock::now() - start));
       g_peers[2].evals.push_back(static_cast<double>(g_sqpEvals));
       g_peers[2].objective.push_back(Objective(p, xc.data(), nullptr));
