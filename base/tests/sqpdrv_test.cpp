@@ -219,6 +219,63 @@ TEST_F(SqpDriver, HockSchittkowskiProblemsWithEachMeritFunction) {
   }
 }
 
+// Each call of the caller's routines: which one, its mode and the point.
+struct Call {
+  bool objective;
+  I32 mode;
+  Vec x;
+};
+std::vector<Call> g_calls;
+void LoggedObj(const I32* mode, const I32* n, const double* x, double* f, double* g, I32* status) {
+  g_calls.push_back({true, *mode, Vec(x, x + *n)});
+  HsObj(mode, n, x, f, g, status);
+}
+void LoggedCon(const I32* mode, const I32* mn, const I32* n, const I32* ldj, const double* x,
+               double* c, double* jac, I32* status) {
+  g_calls.push_back({false, *mode, Vec(x, x + *n)});
+  HsCon(mode, mn, n, ldj, x, c, jac, status);
+}
+
+TEST_F(SqpDriver, DerivativesAloneOnlyWhereTheValuesAtThatPointAreKnown) {
+  // After its line search the solver asks for the derivatives alone where
+  // the search's last trial was the new point; everywhere else for values
+  // too.  A derivative-only call whose point's values came from elsewhere
+  // would carry stale values into the next subproblem.
+  int derivativeOnly = 0;
+  for (int number : korvel_test::HsNumbers()) {
+    for (I32 merit : {1, 2, 3}) {
+      const std::string what = "HS" + std::to_string(number) + " merit " + std::to_string(merit);
+      g_caller = Caller{};
+      g_calls.clear();
+      Solve r(korvel_test::HsGet(number));
+      r.auwahl = merit;
+      g_caller.hs = &r.p;
+      sqpdco(&r.maxIter, &r.msgLevel, &r.auwahl, &r.n, &r.ml, &r.mn, &r.total, &r.lda, &r.big,
+             &r.tauF, &r.eta, &r.beta, r.p.a.empty() ? nullptr : r.p.a.data(), r.p.lower.data(),
+             r.p.upper.data(), r.tol.data(), LoggedCon, LoggedObj, &r.cold, r.x.data(), &r.iter,
+             &r.f, &r.flag);
+      ASSERT_EQ(r.flag, 0) << what;
+      // The value handed back is the objective at the point handed back.
+      EXPECT_EQ(r.f, r.p.f(r.x.data())) << what;
+      for (std::size_t k = 0; k < g_calls.size(); ++k) {
+        const Call& call = g_calls[k];
+        if (call.mode & 1) continue;
+        ++derivativeOnly;
+        // The last call of the same routine with values was at this point,
+        // and no call in between went elsewhere.
+        bool found = false;
+        for (std::size_t j = k; j-- > 0 && !found;) {
+          ASSERT_EQ(g_calls[j].x, call.x) << what << ", call " << k << " after call " << j;
+          found = g_calls[j].objective == call.objective && (g_calls[j].mode & 1);
+        }
+        EXPECT_TRUE(found) << what << ", call " << k;
+      }
+    }
+  }
+  // The penalty search's usual case takes its last trial: it happens.
+  EXPECT_GT(derivativeOnly, 0);
+}
+
 TEST_F(SqpDriver, EveryHockSchittkowskiProblemWithEachMeritFunction) {
   // The smooth problems of 1 to 50 and 71, 76, 110 from their published
   // starts.  Whatever a run ends with, "converged" (0) is never said away
