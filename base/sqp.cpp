@@ -240,6 +240,14 @@ void SweepFourNarrow(int from, int to, double* w, const double* c0, const double
 }
 const bool g_wideLanes = __builtin_cpu_supports("avx2");
 
+// s + l·t in the lanes where t is not 0 (NaN included), s in the others.
+__attribute__((target("avx2"), always_inline)) inline __m256d HessStep(__m256d s, double l,
+                                                                         __m256d t) {
+  const __m256d live = _mm256_cmp_pd(t, _mm256_setzero_pd(), _CMP_NEQ_UQ);
+  const __m256d y = _mm256_add_pd(s, _mm256_mul_pd(_mm256_set1_pd(l), t));
+  return _mm256_movemask_pd(live) == 0xF ? y : _mm256_blendv_pd(s, y, live);
+}
+
 // SQPHES's K < 1 product (w = L·D·Lᵀ·v, then the δ entry) for four vectors
 // interleaved, one per lane: every entry takes the one-vector routine's
 // operations in its order, a column whose factor is 0 skipped per lane.
@@ -282,18 +290,41 @@ __attribute__((target("avx2"))) void HessFourWide(int nvar, int lh, const double
       s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_set1_pd(col[j]), _mm256_loadu_pd(v + 4 * j)));
     _mm256_storeu_pd(w + 4 * i, _mm256_mul_pd(_mm256_set1_pd(col[i]), s));
   }
-  // w = L·t from the last column back; a lane whose t(j) is 0 keeps its
-  // entries, as the one-vector routine skips that column.
-  const __m256d zero = _mm256_setzero_pd();
-  for (int j = nvar - 2; j >= 0; --j) {
-    const __m256d t = _mm256_loadu_pd(w + 4 * j);
-    const __m256d live = _mm256_cmp_pd(t, zero, _CMP_NEQ_UQ);
-    const double* col = fa + static_cast<std::ptrdiff_t>(j) * lh;
-    for (int r = j + 1; r < nvar; ++r) {
-      const __m256d x = _mm256_loadu_pd(w + 4 * r);
-      const __m256d y = _mm256_add_pd(x, _mm256_mul_pd(_mm256_set1_pd(col[r]), t));
-      _mm256_storeu_pd(w + 4 * r, _mm256_blendv_pd(x, y, live));
+  // w = L·t: entry r is t(r) plus L(r, j)·t(j) for j = r−1 down to 0, in
+  // that order (the one-vector routine's order, column by column from the
+  // last back); a lane whose t(j) is 0 keeps its sum, as that routine skips
+  // the column.  Four rows at a time from the last, their sums in
+  // registers: a row's t(j) for j below the block is not yet overwritten.
+  const auto at = [fa, lh](int r, int j) { return fa[static_cast<std::ptrdiff_t>(j) * lh + r]; };
+  int r = nvar - 1;
+  for (; r >= 4; r -= 4) {
+    __m256d s0 = _mm256_loadu_pd(w + 4 * r), s1 = _mm256_loadu_pd(w + 4 * (r - 1));
+    __m256d s2 = _mm256_loadu_pd(w + 4 * (r - 2)), s3 = _mm256_loadu_pd(w + 4 * (r - 3));
+    // The block's own triangle; each t(j) is read before its row's sum
+    // takes a term.
+    s0 = HessStep(s0, at(r, r - 1), s1);
+    s0 = HessStep(s0, at(r, r - 2), s2);
+    s1 = HessStep(s1, at(r - 1, r - 2), s2);
+    s0 = HessStep(s0, at(r, r - 3), s3);
+    s1 = HessStep(s1, at(r - 1, r - 3), s3);
+    s2 = HessStep(s2, at(r - 2, r - 3), s3);
+    for (int j = r - 4; j >= 0; --j) {
+      const __m256d t = _mm256_loadu_pd(w + 4 * j);
+      const double* col = fa + static_cast<std::ptrdiff_t>(j) * lh;
+      s0 = HessStep(s0, col[r], t);
+      s1 = HessStep(s1, col[r - 1], t);
+      s2 = HessStep(s2, col[r - 2], t);
+      s3 = HessStep(s3, col[r - 3], t);
     }
+    _mm256_storeu_pd(w + 4 * r, s0);
+    _mm256_storeu_pd(w + 4 * (r - 1), s1);
+    _mm256_storeu_pd(w + 4 * (r - 2), s2);
+    _mm256_storeu_pd(w + 4 * (r - 3), s3);
+  }
+  for (; r >= 1; --r) {
+    __m256d s = _mm256_loadu_pd(w + 4 * r);
+    for (int j = r - 1; j >= 0; --j) s = HessStep(s, at(r, j), _mm256_loadu_pd(w + 4 * j));
+    _mm256_storeu_pd(w + 4 * r, s);
   }
   _mm256_storeu_pd(w + 4 * nvar, _mm256_mul_pd(_mm256_set1_pd(dc), _mm256_loadu_pd(v + 4 * nvar)));
 }
