@@ -391,6 +391,48 @@ __attribute__((target("avx2"))) int HessRowsWide(int nvar, int lh, const double*
   return i;
 }
 
+// SQPHES's w = L·t in place (t in w(0 .. nvar−1), from 0): entry r becomes
+// t(r) plus L(r, j)·t(j) for j = r−1 down to 0, a column whose t(j) is 0
+// skipped, in the order of the column-by-column sweep from the last column
+// back.  Four rows at a time from the last, their sums in the lanes of one
+// vector (column j holds L(j+1.., j) contiguously): the block's own
+// triangle first, one row at a time, then the columns below the block,
+// which no later block has overwritten yet.
+__attribute__((target("avx2"))) void HessLowerWide(int nvar, int lh, const double* fa, double* w) {
+  const auto at = [fa, lh](int r, int j) { return fa[static_cast<std::ptrdiff_t>(j) * lh + r]; };
+  int r = nvar - 1;
+  for (; r >= 4; r -= 4) {
+    const double t1 = w[r - 1], t2 = w[r - 2], t3 = w[r - 3];
+    double s0 = w[r], s1 = t1, s2 = t2;
+    if (t1 != 0.0) s0 += at(r, r - 1) * t1;
+    if (t2 != 0.0) {
+      s0 += at(r, r - 2) * t2;
+      s1 += at(r - 1, r - 2) * t2;
+    }
+    if (t3 != 0.0) {
+      s0 += at(r, r - 3) * t3;
+      s1 += at(r - 1, r - 3) * t3;
+      s2 += at(r - 2, r - 3) * t3;
+    }
+    __m256d sum = _mm256_set_pd(s0, s1, s2, t3);  // rows r−3 .. r in the lanes
+    for (int j = r - 4; j >= 0; --j) {
+      const double tj = w[j];
+      if (tj == 0.0) continue;
+      const __m256d l = _mm256_loadu_pd(fa + static_cast<std::ptrdiff_t>(j) * lh + (r - 3));
+      sum = _mm256_add_pd(sum, _mm256_mul_pd(l, _mm256_set1_pd(tj)));
+    }
+    _mm256_storeu_pd(w + (r - 3), sum);
+  }
+  for (; r >= 1; --r) {
+    double s = w[r];
+    for (int j = r - 1; j >= 0; --j) {
+      const double tj = w[j];
+      if (tj != 0.0) s += at(r, j) * tj;
+    }
+    w[r] = s;
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -667,6 +709,11 @@ void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, cons
     const double* col = fa + static_cast<std::ptrdiff_t>(j) * lh;
     for (int i = j + 1; i < nvar; ++i) w[i] += col[i] * tj;
   };
+  if (g_wideLanes) {
+    HessLowerWide(nvar, lh, fa, w);
+    w[nvar] = dc * v[nvar];
+    return;
+  }
   int j = nvar - 2;
   for (; j >= 3; j -= 4) {
     const double t0 = w[j], t1 = w[j - 1], t2 = w[j - 2], t3 = w[j - 3];
