@@ -47,9 +47,14 @@ struct SelectFor<32> {
 // The columns are kept interleaved row by row, so the sums of a reflection
 // run as R vectors of lanes; each column's sum keeps the order of the
 // one-column loop.
+// Only the first `count` columns are stored (the lanes beyond them hold
+// zero columns, which no live lane reads).
 template <typename V, int R>
 inline __attribute__((always_inline)) void ReflectColumns(int nn, int na, int ld, const double* t,
-                                                          const double* alpha, int j0, double* q) {
+                                                          const double* alpha, int j0, double* q,
+                                                          int count = R * static_cast<int>(
+                                                                              sizeof(V) /
+                                                                              sizeof(double))) {
   constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
   V w[kQpLdm][R];
   // The unit columns: zeros, then the ones.
@@ -84,14 +89,14 @@ inline __attribute__((always_inline)) void ReflectColumns(int nn, int na, int ld
         const V t3 = KV_SHUFFLE(c, d, 2, 6, 3, 7);
         const V out[4] = {KV_SHUFFLE(t0, t2, 0, 1, 4, 5), KV_SHUFFLE(t0, t2, 2, 3, 6, 7),
                           KV_SHUFFLE(t1, t3, 0, 1, 4, 5), KV_SHUFFLE(t1, t3, 2, 3, 6, 7)};
-        for (int l = 0; l < 4; ++l) {
+        for (int l = 0; l < 4 && r * kLanes + l < count; ++l) {
           double* column = q + static_cast<long>(j0 + r * kLanes + l) * ld + i0;
           __builtin_memcpy(column, &out[l], sizeof(V));
         }
       }
     }
   }
-  for (int c = 0; c < R * kLanes; ++c) {
+  for (int c = 0; c < count; ++c) {
     double* column = q + static_cast<long>(j0 + c) * ld;
     for (int i = i0; i < nn; ++i) column[i] = w[i][c / kLanes][c % kLanes];
   }
@@ -101,6 +106,31 @@ inline __attribute__((always_inline)) void ReflectColumns(int nn, int na, int ld
 __attribute__((target("avx2"))) void ReflectSixteenWide(int nn, int na, int ld, const double* t,
                                                         const double* alpha, int j0, double* q) {
   ReflectColumns<Lanes4, 4>(nn, na, ld, t, alpha, j0, q);
+}
+// Up to 24 columns (`count`) in one pass with four lanes.
+__attribute__((target("avx2"))) void ReflectUpTo24Wide(int nn, int na, int ld, const double* t,
+                                                       const double* alpha, int j0, int count,
+                                                       double* q) {
+  switch ((count + 3) / 4) {
+    case 6:
+      ReflectColumns<Lanes4, 6>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+    case 5:
+      ReflectColumns<Lanes4, 5>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+    case 4:
+      ReflectColumns<Lanes4, 4>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+    case 3:
+      ReflectColumns<Lanes4, 3>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+    case 2:
+      ReflectColumns<Lanes4, 2>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+    default:
+      ReflectColumns<Lanes4, 1>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+  }
 }
 // The last 4, 8 or 12 columns with four lanes.
 __attribute__((target("avx2"))) void ReflectRestWide(int nn, int na, int ld, const double* t,
@@ -258,6 +288,11 @@ void QPCALQ(const i32* msglvl, const i32* n, const i32* m, i32* nact, i32* nfre,
   // the same to the last bit), but the four independent sums hide the
   // latency of the additions.
   int j = 1;
+  // With four lanes: passes of up to 24 columns, the last one as wide as
+  // the columns left (its spare lanes carry zero columns, not stored).
+  for (; g_wideLanes && j <= nn; j += 24) {
+    ReflectUpTo24Wide(nn, na, ld, t, alpha, j - 1, nn - j + 1 < 24 ? nn - j + 1 : 24, q);
+  }
   for (; j + 15 <= nn; j += 16) {
     if (g_wideLanes) {
       ReflectSixteenWide(nn, na, ld, t, alpha, j - 1, q);
