@@ -207,6 +207,44 @@ void RotateRowPair(int columns, double* p, int ld, double c, double s) {
   }
 }
 
+// The projections of four vectors at once: out(4·r + l) = Σₖ m(r, k)·p(4·k + l)
+// for rows r = r0 .. r0 + R − 1 (from 0) and k = 0 .. cols − 1 (m by columns
+// with leading dimension ld, the four vectors interleaved in p): each sum
+// from 0 in the order of k, as QpRowSums takes it for one vector.
+template <int R>
+inline __attribute__((always_inline)) void ProjectRows(int r0, int cols, const double* m, int ld,
+                                                       const double* p, double* out) {
+  Lanes4u s[R];
+  _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) s[r] = Lanes4u{};
+  for (int k = 0; k < cols; ++k) {
+    Lanes4u pk;
+    __builtin_memcpy(&pk, p + 4 * k, sizeof(pk));
+    const double* mk = m + r0 + static_cast<long>(k) * ld;
+    _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) s[r] += (mk[r] - Lanes4u{}) * pk;
+  }
+  _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) {
+    __builtin_memcpy(out + 4 * (r0 + r), &s[r], sizeof(s[r]));
+  }
+}
+__attribute__((target("avx2"))) void ProjectFourWide(int rows, int cols, const double* m, int ld,
+                                                     const double* p, double* out) {
+  int r = 0;
+  for (; r + 4 <= rows; r += 4) ProjectRows<4>(r, cols, m, ld, p, out);
+  switch (rows - r) {
+    case 3:
+      ProjectRows<3>(r, cols, m, ld, p, out);
+      break;
+    case 2:
+      ProjectRows<2>(r, cols, m, ld, p, out);
+      break;
+    case 1:
+      ProjectRows<1>(r, cols, m, ld, p, out);
+      break;
+    default:
+      break;
+  }
+}
+
 // The four-vector form of one Hessian routine (QpSetHessianBlock), set per
 // thread as the solver's other state.
 thread_local QpHessFn g_blockOf = nullptr;
@@ -386,7 +424,7 @@ void QPCALL(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, co
     const bool whole = level >= 40 || (status == 0 && traced >= 100);
     // Column i's Hessian product into y, four at a time where the routine
     // has a four-vector form.
-    double across[4 * kQpLdm], products[4 * kQpLdm];
+    double across[4 * kQpLdm], products[4 * kQpLdm], projFour[4 * kQpLdm];
     for (int i = 1; i <= nz; ++i) {
       const int lane = (i - 1) % 4;
       if (i <= nz4) {
@@ -403,8 +441,20 @@ void QPCALL(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, co
           }
           four(n, p7, p8, p9, across, products);
           sh.nhess += 4;
+          if (g_wideLanes) {
+            // The four columns' projections in one pass over Q's rows
+            // NACT+1 .. N+1−first (the rows above a column's own first
+            // are formed and not stored).
+            const int first = whole ? 1 : i;
+            ProjectFourWide(nz - first + 1, nn, q + (nn - nz), ldd, products, projFour);
+            for (int l = 0; l < 4; ++l) {
+              for (int k = whole ? 1 : i + l; k <= nz; ++k)
+                QpAt(ld, ldd, k, i + l) = projFour[4 * (nz - k) + l];
+            }
+          }
         }
         for (int j = 0; j < nn; ++j) y[j] = products[4 * j + lane];
+        if (g_wideLanes) continue;
       } else {
         for (int j = 1; j <= nn; ++j) x[j - 1] = QpAt(q, ldd, nn + 1 - i, j);
         hessfn(n, p7, p8, &k0, p9, x, y);
