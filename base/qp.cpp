@@ -331,11 +331,22 @@ void QpVer(QpProblem& pr, i32* ierr) {
   if (level >= 50) wrunit::Text("END OF QPVER :");
 }
 
+// Whether every v(i) is finite: v·0 is 0 for a finite value and NaN for
+// an infinite one or a NaN, and a sum of such terms is NaN exactly when
+// one of them is, whatever their order, so the values go two at a time
+// without a branch per value.
 bool AllFinite(int count, const double* v) {
-  for (int i = 0; i < count; ++i) {
-    if (!std::isfinite(v[i])) return false;
+  typedef double Pair __attribute__((vector_size(16), aligned(8)));
+  Pair acc = {0.0, 0.0};
+  int i = 0;
+  for (; i + 2 <= count; i += 2) {
+    Pair x;
+    __builtin_memcpy(&x, v + i, sizeof(x));
+    acc += x * 0.0;
   }
-  return true;
+  double sum = acc[0] + acc[1];
+  if (i < count) sum += v[i] * 0.0;
+  return sum == 0.0;
 }
 
 }  // namespace
