@@ -19,6 +19,7 @@ constexpr double kCondLimit = 1e19;  // √QPBIG
 // computed lane-wise is the same to the bit.
 typedef double Lanes2 __attribute__((vector_size(16)));
 typedef double Lanes4 __attribute__((vector_size(32)));
+typedef double Lanes8 __attribute__((vector_size(64)));
 
 // The lanes of vectors a and b picked by constant indices, b's lanes
 // numbered after a's.  A macro, not a function: a function taking the
@@ -78,6 +79,29 @@ inline __attribute__((always_inline)) void ReflectColumns(int nn, int na, int ld
     }
   }
   int i0 = 0;
+  if constexpr (kLanes == 8) {
+    // Four rows of four columns at a time (each half of a vector's lanes),
+    // transposed in registers.
+    for (; i0 + 4 <= nn; i0 += 4) {
+      _Pragma("GCC unroll 8") for (int h = 0; h < 2 * R; ++h) {
+        Lanes4 a, b, c, d;
+        __builtin_memcpy(&a, reinterpret_cast<const double*>(w[i0]) + 4 * h, sizeof(Lanes4));
+        __builtin_memcpy(&b, reinterpret_cast<const double*>(w[i0 + 1]) + 4 * h, sizeof(Lanes4));
+        __builtin_memcpy(&c, reinterpret_cast<const double*>(w[i0 + 2]) + 4 * h, sizeof(Lanes4));
+        __builtin_memcpy(&d, reinterpret_cast<const double*>(w[i0 + 3]) + 4 * h, sizeof(Lanes4));
+        const Lanes4 t0 = KV_SHUFFLE(a, b, 0, 4, 1, 5);
+        const Lanes4 t1 = KV_SHUFFLE(a, b, 2, 6, 3, 7);
+        const Lanes4 t2 = KV_SHUFFLE(c, d, 0, 4, 1, 5);
+        const Lanes4 t3 = KV_SHUFFLE(c, d, 2, 6, 3, 7);
+        const Lanes4 out[4] = {KV_SHUFFLE(t0, t2, 0, 1, 4, 5), KV_SHUFFLE(t0, t2, 2, 3, 6, 7),
+                               KV_SHUFFLE(t1, t3, 0, 1, 4, 5), KV_SHUFFLE(t1, t3, 2, 3, 6, 7)};
+        for (int l = 0; l < 4 && 4 * h + l < count; ++l) {
+          double* column = q + static_cast<long>(j0 + 4 * h + l) * ld + i0;
+          __builtin_memcpy(column, &out[l], sizeof(Lanes4));
+        }
+      }
+    }
+  }
   if constexpr (kLanes == 4) {
     // Four rows of four columns at a time, transposed in registers.
     for (; i0 + 4 <= nn; i0 += 4) {
@@ -132,6 +156,23 @@ __attribute__((target("avx2"))) void ReflectUpTo24Wide(int nn, int na, int ld, c
       break;
   }
 }
+// Up to 24 columns (`count`) in one pass with eight lanes.  (The target
+// offers fused multiply-adds: none may be formed.)
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) void ReflectUpTo24Widest(int nn, int na, int ld,
+                                                            const double* t, const double* alpha,
+                                                            int j0, int count, double* q) {
+  switch ((count + 7) / 8) {
+    case 3:
+      ReflectColumns<Lanes8, 3>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+    case 2:
+      ReflectColumns<Lanes8, 2>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+    default:
+      ReflectColumns<Lanes8, 1>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+  }
+}
 // The last 4, 8 or 12 columns with four lanes.
 __attribute__((target("avx2"))) void ReflectRestWide(int nn, int na, int ld, const double* t,
                                                      const double* alpha, int j0, int count,
@@ -152,6 +193,7 @@ void ReflectEight(int nn, int na, int ld, const double* t, const double* alpha, 
   ReflectColumns<Lanes2, 4>(nn, na, ld, t, alpha, j0, q);
 }
 const bool g_wideLanes = __builtin_cpu_supports("avx2");
+const bool g_widestLanes = __builtin_cpu_supports("avx512f");
 
 // Doubles side by side, loaded and stored at any address.
 typedef double Lanes2u __attribute__((vector_size(16), aligned(8)));
@@ -329,7 +371,12 @@ void QPCALQ(const i32* msglvl, const i32* n, const i32* m, i32* nact, i32* nfre,
   // With four lanes: passes of up to 24 columns, the last one as wide as
   // the columns left (its spare lanes carry zero columns, not stored).
   for (; g_wideLanes && j <= nn; j += 24) {
-    ReflectUpTo24Wide(nn, na, ld, t, alpha, j - 1, nn - j + 1 < 24 ? nn - j + 1 : 24, q);
+    const int count = nn - j + 1 < 24 ? nn - j + 1 : 24;
+    if (g_widestLanes) {
+      ReflectUpTo24Widest(nn, na, ld, t, alpha, j - 1, count, q);
+    } else {
+      ReflectUpTo24Wide(nn, na, ld, t, alpha, j - 1, count, q);
+    }
   }
   for (; j + 15 <= nn; j += 16) {
     if (g_wideLanes) {
