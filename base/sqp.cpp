@@ -1583,6 +1583,20 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   *flag = 0;
   I32 st = 0;
   SQPINI(&st);
+  // The thread's state, looked up once.
+  SqpShare& sh = g_share;
+  double& stepLength = g_step;
+  I32& qpIterations = g_itqp;
+  double& trialObjective = g_trialF;
+  bool& trialHeld = g_trialValues;
+  const double*& searchFAtX = g_fAtX;
+  std::vector<double>& oldGradient = g_oldPoint;
+  std::vector<double>& oldConstraintRows = g_oldRows;
+  std::vector<double>& polishPoint = g_polishPoint;
+  std::vector<double>& qpMultipliersV = g_qpMultipliers;
+  std::vector<double>& qpGradNew = g_qpGradNew;
+  std::vector<double>& qpGradOld = g_qpGradOld;
+  const double& convC4 = g_c4;
   // The QP's factorisation forms its Hessian products four at a time.
   if (g_wideLanes) QpSetHessianBlock(SQPHES, SQPHES4);
   *iter = 0;
@@ -1626,7 +1640,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   auto solveQp = [&](const I32* m, I32 qpCold, I32 lp, I32 vertex) {
     QPDIW(&maxitn, &nv, m, ldq, qpMatrix, qpLin, const_cast<I32*>(ldh), const_cast<I32*>(n),
           factors, SQPHES, qpLow, qpUpp, big, qpTol, qpStat, &qpCold, &lp, &vertex, d, &qpObj,
-          qpMult, &g_itqp, &nrmg, &ztgnrm, &qpFlag);
+          qpMult, &qpIterations, &nrmg, &ztgnrm, &qpFlag);
     return qpFlag == 0 || qpFlag == -1;
   };
   // Evaluates constraints and objective at p; false (result set) when a
@@ -1653,7 +1667,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   // derivatives only.
   const I32 mode2 = 2;
   auto evaluateAfterSearch = [&]() {
-    if (!g_trialValues || !std::equal(x, x + nn, work2)) return evaluate(x);
+    if (!trialHeld || !std::equal(x, x + nn, work2)) return evaluate(x);
     ConEval(&level, &mode2, n, ml, mn, confun, x, ldq, qpMatrix, linVal, c, ldj, jac, &noSkip,
             &userStatus);
     if (userStatus != 0) {
@@ -1667,7 +1681,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       *flag = userStatus;
       return false;
     }
-    *f = g_trialF;
+    *f = trialObjective;
     return true;
   };
 
@@ -1750,12 +1764,12 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   // constraint row (the first ml + mn of each column), the variables'
   // columns, in the layout of the QP matrix.
   const std::size_t oldRows = static_cast<std::size_t>(lq) * nn;
-  Hold(g_oldPoint, static_cast<std::size_t>(nn));
-  Hold(g_oldRows, oldRows);
-  Hold(g_polishPoint, static_cast<std::size_t>(nn));
-  Hold(g_qpMultipliers, static_cast<std::size_t>(nt));
-  Hold(g_qpGradNew, static_cast<std::size_t>(nn));
-  Hold(g_qpGradOld, static_cast<std::size_t>(nn));
+  Hold(oldGradient, static_cast<std::size_t>(nn));
+  Hold(oldConstraintRows, oldRows);
+  Hold(polishPoint, static_cast<std::size_t>(nn));
+  Hold(qpMultipliersV, static_cast<std::size_t>(nt));
+  Hold(qpGradNew, static_cast<std::size_t>(nn));
+  Hold(qpGradOld, static_cast<std::size_t>(nn));
   // Successive updates that only stale multipliers damped, and whether the
   // updates take the QP's multipliers for the rest of the run.
   int staleUpdates = 0;
@@ -1861,11 +1875,11 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       if (*auwahl != 3) {
         for (int i = 1; i <= nt; ++i) E(weights, i) = E(qpMult, i <= nn ? i : i + 1) - E(mult, i);
       } else {
-        g_share.rho = 0.0;
+        sh.rho = 0.0;
         for (int k = 1; k <= nm; ++k) {
           const double am = std::fabs(E(qpMult, nn + 1 + nl + k));
           E(weights, k) = std::fmax(am, 0.5 * (am + E(weights, k)));
-          g_share.rho = std::fmax(g_share.rho, E(weights, k));
+          sh.rho = std::fmax(sh.rho, E(weights, k));
         }
       }
       I32 upFlag = 0;
@@ -1873,18 +1887,18 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
             &upFlag);
       // The objective gradient and the constraint rows at the old point, for
       // the gradient change of the quasi-Newton update.
-      std::copy(g, g + nn, g_oldPoint.data());
+      std::copy(g, g + nn, oldGradient.data());
       for (int j = 0; j < nn; ++j) {
         const double* column = qpMatrix + static_cast<std::size_t>(j) * lq;
-        std::copy(column, column + mAll, g_oldRows.data() + static_cast<std::size_t>(j) * lq);
+        std::copy(column, column + mAll, oldConstraintRows.data() + static_cast<std::size_t>(j) * lq);
       }
       I32 linFlag = 0;
-      g_fAtX = valuesAtX ? f : nullptr;
-      g_trialValues = false;
+      searchFAtX = valuesAtX ? f : nullptr;
+      trialHeld = false;
       SQPLIN(&level, auwahl, n, ml, mn, total, lda, a, x, d, mult, qpMult, weights, lower, upper,
-             qpTol, eqFlags, big, qpStat, finalStat, &g_trialF, g, c, ldj, jac, ldq, qpMatrix,
-             linVal, objfun, confun, eta, beta, &g_step, work2, work3, &userStatus, &linFlag);
-      g_fAtX = nullptr;
+             qpTol, eqFlags, big, qpStat, finalStat, &trialObjective, g, c, ldj, jac, ldq, qpMatrix,
+             linVal, objfun, confun, eta, beta, &stepLength, work2, work3, &userStatus, &linFlag);
+      searchFAtX = nullptr;
       valuesAtX = false;
       if (linFlag == 10) {
         *flag = userStatus;
@@ -1896,8 +1910,8 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       // size: d = 0 solves the subproblem, so x is a KKT point and nothing
       // improves on it.  (Reporting that as a failed line search, result 2,
       // turned a solution into a failure.)
-      const bool kktPoint = !relaxed && *iter > 1 && g_share.dirNormSq <= g_c4 &&
-                            Odd(g_share.conv[0]) && Odd(g_share.conv[4]);
+      const bool kktPoint = !relaxed && *iter > 1 && sh.dirNormSq <= convC4 &&
+                            Odd(sh.conv[0]) && Odd(sh.conv[4]);
       if (linFlag == 1 && kktPoint) {
         if (lv >= 0) Txt("CONVERGENCE REACHED");
         *flag = 0;
@@ -1914,8 +1928,8 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       setStatus();
       // The QP's multipliers in problem order.
       const auto qpMultipliers = [&]() {
-        for (int i = 1; i <= nt; ++i) g_qpMultipliers[i - 1] = E(qpMult, i <= nn ? i : i + 1);
-        return g_qpMultipliers.data();
+        for (int i = 1; i <= nt; ++i) qpMultipliersV[i - 1] = E(qpMult, i <= nn ? i : i + 1);
+        return qpMultipliersV.data();
       };
       const double* updateMult = qpMultipliersInUpdate ? qpMultipliers() : mult;
       SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, updateMult, g, gradLNew);
@@ -1924,7 +1938,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       // the step only.  (With the old point's own multipliers the change of
       // the multipliers times the constraint normals entered y as if it
       // were curvature; on a poorly scaled constraint it wrecked B.)
-      SQPLGR(&level, n, ml, mn, total, ldq, g_oldRows.data(), qpStat, updateMult, g_oldPoint.data(),
+      SQPLGR(&level, n, ml, mn, total, ldq, oldConstraintRows.data(), qpStat, updateMult, oldGradient.data(),
              gradLOld);
       // Stale multipliers.  The line search moves the multipliers towards
       // the QP's by the step's fraction: after a first QP solved with the
@@ -1940,37 +1954,37 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       // multipliers still kStaleRatio times the QP's, the updates take the
       // QP's multipliers for the rest of the run.
       if (!qpMultipliersInUpdate) {
-        const double sBs = g_step * g_step * dbdsav;
+        const double sBs = stepLength * stepLength * dbdsav;
         double syInUse = 0.0;
         for (int j = 1; j <= nn; ++j) syInUse += E(d, j) * (E(gradLNew, j) - E(gradLOld, j));
-        syInUse *= g_step;
+        syInUse *= stepLength;
         bool stale = false;
         if (syInUse < 0.2 * sBs) {
           const double* qm = qpMultipliers();
-          SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, qm, g, g_qpGradNew.data());
-          SQPLGR(&level, n, ml, mn, total, ldq, g_oldRows.data(), qpStat, qm, g_oldPoint.data(),
-                 g_qpGradOld.data());
+          SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, qm, g, qpGradNew.data());
+          SQPLGR(&level, n, ml, mn, total, ldq, oldConstraintRows.data(), qpStat, qm, oldGradient.data(),
+                 qpGradOld.data());
           double syQp = 0.0;
-          for (int j = 1; j <= nn; ++j) syQp += E(d, j) * (g_qpGradNew[j - 1] - g_qpGradOld[j - 1]);
-          stale = g_step * syQp >= 0.2 * sBs;
+          for (int j = 1; j <= nn; ++j) syQp += E(d, j) * (qpGradNew[j - 1] - qpGradOld[j - 1]);
+          stale = stepLength * syQp >= 0.2 * sBs;
         }
         staleUpdates = stale ? staleUpdates + 1 : 0;
         if (staleUpdates >= kStaleUpdates) {
           double inUse = 0.0, ofQp = 0.0;
           for (int i = nn + nl + 1; i <= nt; ++i) {
             inUse = std::fmax(inUse, std::fabs(E(mult, i)));
-            ofQp = std::fmax(ofQp, std::fabs(g_qpMultipliers[i - 1]));
+            ofQp = std::fmax(ofQp, std::fabs(qpMultipliersV[i - 1]));
           }
           if (inUse > kStaleRatio * ofQp) {
             if (lv >= 1) Txt("WARNING :- /SQPDIW/ STALE MULTIPLIERS, UPDATE WITH THOSE OF THE QP");
             qpMultipliersInUpdate = true;
-            std::copy(g_qpGradNew.data(), g_qpGradNew.data() + nn, gradLNew);
-            std::copy(g_qpGradOld.data(), g_qpGradOld.data() + nn, gradLOld);
+            std::copy(qpGradNew.data(), qpGradNew.data() + nn, gradLNew);
+            std::copy(qpGradOld.data(), qpGradOld.data() + nn, gradLOld);
           }
         }
       }
       I32 bfgFlag = 0;
-      SQPBFG(&level, n, ldh, factors, gradLNew, gradLOld, &g_step, d, &dbdsav, bd, work1, work2,
+      SQPBFG(&level, n, ldh, factors, gradLNew, gradLOld, &stepLength, d, &dbdsav, bd, work1, work2,
              work3, &bfgFlag);
       if (bfgFlag == -1 && lv >= 1) Txt("WARNUNG:-/SQPDIW/HESSEMATRIX AUF ID. GESETZT");
       if ((bfgFlag == 1 || bfgFlag == 2) && lv >= 1)
@@ -1981,18 +1995,18 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
              lower, upper, tol, qpStat, &nrmg, &ztgnrm, &ccvFlag);
       if (lv >= 1) {
         I32 outFlag = 0;
-        SQPOUT(&level, iter, &g_itqp, n, ml, mn, total, qpStat, linVal, c, mult, x, &g_step,
-               &g_trialF, &outFlag);
+        SQPOUT(&level, iter, &qpIterations, n, ml, mn, total, qpStat, linVal, c, mult, x, &stepLength,
+               &trialObjective, &outFlag);
       }
       bool converged = true;
-      for (int i = 0; i < 5; ++i) converged = converged && Odd(g_share.conv[i]);
+      for (int i = 0; i < 5; ++i) converged = converged && Odd(sh.conv[i]);
       // The emergency stop on a negligible direction of the unrelaxed
       // subproblem is convergence where the new point is feasible, its
       // projected gradient small and its active multipliers of the right
       // size: only the progress tests (step and change of f, which the
       // previous, longer step failed) are left, and the step was negligible.
-      if (!converged && !relaxed && Odd(g_share.emergency[0]) && Odd(g_share.conv[0]) &&
-          Odd(g_share.conv[1]) && Odd(g_share.conv[4]))
+      if (!converged && !relaxed && Odd(sh.emergency[0]) && Odd(sh.conv[0]) &&
+          Odd(sh.conv[1]) && Odd(sh.conv[4]))
         converged = true;
       // Every test but feasibility passed after a full step (or the direction
       // was negligible, with the projected gradient and the multipliers
@@ -2008,21 +2022,21 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       // iteration's subproblem, and the tests are made again.
       // Only after a full step: a short one makes the progress tests hold
       // far from the optimum.
-      const bool optimal = Odd(g_share.conv[1]) && Odd(g_share.conv[4]) &&
-                           ((g_step >= 1.0 && Odd(g_share.conv[2]) && Odd(g_share.conv[3])) ||
-                            Odd(g_share.emergency[0]));
-      if (!converged && !relaxed && !Odd(g_share.conv[0]) && optimal) {
+      const bool optimal = Odd(sh.conv[1]) && Odd(sh.conv[4]) &&
+                           ((stepLength >= 1.0 && Odd(sh.conv[2]) && Odd(sh.conv[3])) ||
+                            Odd(sh.emergency[0]));
+      if (!converged && !relaxed && !Odd(sh.conv[0]) && optimal) {
         const double before = violation();
         const double keepNrmg = nrmg, keepZtgnrm = ztgnrm;
-        const I32 keepItqp = g_itqp;
-        std::copy(x, x + nn, g_polishPoint.data());
+        const I32 keepItqp = qpIterations;
+        std::copy(x, x + nn, polishPoint.data());
         setUpQp(true);
         if (solveQp(&mAll, kFalse, kFalse, kFalse)) {
           if (lv >= 10) Txt("/SQPDIW/ STEP ONTO THE LINEARISED CONSTRAINTS");
           for (int j = 1; j <= nn; ++j) E(x, j) += E(d, j);
           if (!evaluate(x)) break;
           if (!(violation() < before)) {
-            std::copy(g_polishPoint.data(), g_polishPoint.data() + nn, x);
+            std::copy(polishPoint.data(), polishPoint.data() + nn, x);
             if (!evaluate(x)) break;
           }
         }
@@ -2031,14 +2045,14 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, mult, g, gradLOld);
         nrmg = keepNrmg;
         ztgnrm = keepZtgnrm;
-        g_itqp = keepItqp;
+        qpIterations = keepItqp;
         I32 polishFlag = 0;
         SQPCCV(&level, iter, n, ml, mn, total, ldh, tauF, x, &fprev, f, linVal, c, factors, mult,
                big, lower, upper, tol, qpStat, &nrmg, &ztgnrm, &polishFlag);
         converged = true;
-        for (int i = 0; i < 5; ++i) converged = converged && Odd(g_share.conv[i]);
-        if (!converged && Odd(g_share.emergency[0]) && Odd(g_share.conv[0]) &&
-            Odd(g_share.conv[1]) && Odd(g_share.conv[4]))
+        for (int i = 0; i < 5; ++i) converged = converged && Odd(sh.conv[i]);
+        if (!converged && Odd(sh.emergency[0]) && Odd(sh.conv[0]) &&
+            Odd(sh.conv[1]) && Odd(sh.conv[4]))
           converged = true;
       }
       if (converged) {
@@ -2046,12 +2060,12 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         *flag = 0;
         break;
       }
-      if (Odd(g_share.emergency[0])) {
+      if (Odd(sh.emergency[0])) {
         if (lv >= 0) Txt("NOTHALT 1");
         *flag = 4;
         break;
       }
-      if (Odd(g_share.emergency[1])) {
+      if (Odd(sh.emergency[1])) {
         if (lv >= 0) Txt("NOTHALT 2");
         *flag = 4;
         break;
@@ -2069,9 +2083,9 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   if (writeFinalStatus) {
     for (int i = 1; i <= nt; ++i) E(finalStat, i) = E(qpStat, i <= nn ? i : i + 1);
   }
-  g_lastRho = g_share.rho;
-  g_lastRhoFactor = g_share.rhoFactor;
-  g_lastCurvatureMin = g_share.curvatureMin;
+  g_lastRho = sh.rho;
+  g_lastRhoFactor = sh.rhoFactor;
+  g_lastCurvatureMin = sh.curvatureMin;
   if (lv >= 0) {
     wrunit::Int("ITER.NUMBER:   ", *iter, 6);
     wrunit::DblMat("CURRENT X:     ", 1, 1, nn, x, 11, 5);
@@ -2080,8 +2094,8 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
     wrunit::DblMat("GRADIENT OF OBJECTFUNCTION:", 1, 1, nn, g, 11, 5);
     if (nm > 0) wrunit::DblMat("NON-LINEAR CONSTRAINTS:    ", 1, 1, nm, c, 11, 5);
     wrunit::Dbl("DBDSAV:", dbdsav, 11, 5);
-    wrunit::Dbl("RHO:   ", g_share.rho, 11, 5);
-    wrunit::Dbl("LADIR: ", g_share.ladir, 11, 5);
+    wrunit::Dbl("RHO:   ", sh.rho, 11, 5);
+    wrunit::Dbl("LADIR: ", sh.ladir, 11, 5);
   }
 }
 
