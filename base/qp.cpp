@@ -107,13 +107,13 @@ void QpCkp(int level, int n, int m, const double* blow, const double* bupp, doub
 }
 
 void AppendNormalToT(const QpProblem& pr, int j, int column) {
-  QpWork& wk = QpWorkStorage();
+  QpWork& wk = WorkOf(pr);
   QpNormal(j, pr.n, pr.lda, pr.a, &wk.t[static_cast<long>(column - 1) * kQpLdm]);
 }
 
 void Factorise(QpProblem& pr, i32* status) {
-  QpShare& qs = QpShared();
-  QpWork& wk = QpWorkStorage();
+  QpShare& qs = ShareOf(pr);
+  QpWork& wk = WorkOf(pr);
   const i32 ldm = kQpLdm;
   QPCALQ(&qs.level, &pr.n, &pr.m, &pr.nact, &pr.nfre, &ldm, wk.q, wk.t, wk.wrk1, wk.kact, wk.kfre,
          pr.istate, wk.iwrk1, wk.wrk2, wk.iwrk2, status);
@@ -121,8 +121,8 @@ void Factorise(QpProblem& pr, i32* status) {
 
 // Cold start: states from the start point (which is not moved).
 void QpSpc(QpProblem& pr, i32* ierr) {
-  QpShare& qs = QpShared();
-  QpWork& wk = QpWorkStorage();
+  QpShare& qs = ShareOf(pr);
+  QpWork& wk = WorkOf(pr);
   const int level = qs.level, n = pr.n, m = pr.m;
   const i32 cap = n + m;
   *ierr = 0;
@@ -181,8 +181,8 @@ void QpSpc(QpProblem& pr, i32* ierr) {
 
 // Warm start: the working set from ISTATE; X is moved onto it.
 void QpSpw(QpProblem& pr, i32* ierr) {
-  QpShare& qs = QpShared();
-  QpWork& wk = QpWorkStorage();
+  QpShare& qs = ShareOf(pr);
+  QpWork& wk = WorkOf(pr);
   const int level = qs.level, n = pr.n, m = pr.m;
   const i32 cap = n + m;
   *ierr = 0;
@@ -289,8 +289,8 @@ void QpSpw(QpProblem& pr, i32* ierr) {
 
 // Completes the working set to a vertex with temporary bounds.
 void QpVer(QpProblem& pr, i32* ierr) {
-  QpShare& qs = QpShared();
-  QpWork& wk = QpWorkStorage();
+  QpShare& qs = ShareOf(pr);
+  QpWork& wk = WorkOf(pr);
   const int level = qs.level, n = pr.n, m = pr.m;
   const i32 cap = n + m, ldm = kQpLdm;
   *ierr = 0;
@@ -331,11 +331,22 @@ void QpVer(QpProblem& pr, i32* ierr) {
   if (level >= 50) wrunit::Text("END OF QPVER :");
 }
 
+// Whether every v(i) is finite: v·0 is 0 for a finite value and NaN for
+// an infinite one or a NaN, and a sum of such terms is NaN exactly when
+// one of them is, whatever their order, so the values go two at a time
+// without a branch per value.
 bool AllFinite(int count, const double* v) {
-  for (int i = 0; i < count; ++i) {
-    if (!std::isfinite(v[i])) return false;
+  typedef double Pair __attribute__((vector_size(16), aligned(8)));
+  Pair acc = {0.0, 0.0};
+  int i = 0;
+  for (; i + 2 <= count; i += 2) {
+    Pair x;
+    __builtin_memcpy(&x, v + i, sizeof(x));
+    acc += x * 0.0;
   }
-  return true;
+  double sum = acc[0] + acc[1];
+  if (i < count) sum += v[i] * 0.0;
+  return sum == 0.0;
 }
 
 }  // namespace
@@ -417,6 +428,8 @@ void QPDIW(const std::int32_t* maxitn, const std::int32_t* n, const std::int32_t
   pr.istate = istate;
   pr.x = x;
   pr.mult = mult;
+  pr.share = &sh;
+  pr.work = &wk;
   const int maxit = *maxitn;
   const long passes = 51L * maxit;
   int zero_steps = 0;

@@ -19,6 +19,7 @@ constexpr double kCondLimit = 1e19;  // √QPBIG
 // computed lane-wise is the same to the bit.
 typedef double Lanes2 __attribute__((vector_size(16)));
 typedef double Lanes4 __attribute__((vector_size(32)));
+typedef double Lanes8 __attribute__((vector_size(64)));
 
 // The lanes of vectors a and b picked by constant indices, b's lanes
 // numbered after a's.  A macro, not a function: a function taking the
@@ -47,9 +48,14 @@ struct SelectFor<32> {
 // The columns are kept interleaved row by row, so the sums of a reflection
 // run as R vectors of lanes; each column's sum keeps the order of the
 // one-column loop.
+// Only the first `count` columns are stored (the lanes beyond them hold
+// zero columns, which no live lane reads).
 template <typename V, int R>
 inline __attribute__((always_inline)) void ReflectColumns(int nn, int na, int ld, const double* t,
-                                                          const double* alpha, int j0, double* q) {
+                                                          const double* alpha, int j0, double* q,
+                                                          int count = R * static_cast<int>(
+                                                                              sizeof(V) /
+                                                                              sizeof(double))) {
   constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
   V w[kQpLdm][R];
   // The unit columns: zeros, then the ones.
@@ -73,6 +79,29 @@ inline __attribute__((always_inline)) void ReflectColumns(int nn, int na, int ld
     }
   }
   int i0 = 0;
+  if constexpr (kLanes == 8) {
+    // Four rows of four columns at a time (each half of a vector's lanes),
+    // transposed in registers.
+    for (; i0 + 4 <= nn; i0 += 4) {
+      _Pragma("GCC unroll 8") for (int h = 0; h < 2 * R; ++h) {
+        Lanes4 a, b, c, d;
+        __builtin_memcpy(&a, reinterpret_cast<const double*>(w[i0]) + 4 * h, sizeof(Lanes4));
+        __builtin_memcpy(&b, reinterpret_cast<const double*>(w[i0 + 1]) + 4 * h, sizeof(Lanes4));
+        __builtin_memcpy(&c, reinterpret_cast<const double*>(w[i0 + 2]) + 4 * h, sizeof(Lanes4));
+        __builtin_memcpy(&d, reinterpret_cast<const double*>(w[i0 + 3]) + 4 * h, sizeof(Lanes4));
+        const Lanes4 t0 = KV_SHUFFLE(a, b, 0, 4, 1, 5);
+        const Lanes4 t1 = KV_SHUFFLE(a, b, 2, 6, 3, 7);
+        const Lanes4 t2 = KV_SHUFFLE(c, d, 0, 4, 1, 5);
+        const Lanes4 t3 = KV_SHUFFLE(c, d, 2, 6, 3, 7);
+        const Lanes4 out[4] = {KV_SHUFFLE(t0, t2, 0, 1, 4, 5), KV_SHUFFLE(t0, t2, 2, 3, 6, 7),
+                               KV_SHUFFLE(t1, t3, 0, 1, 4, 5), KV_SHUFFLE(t1, t3, 2, 3, 6, 7)};
+        for (int l = 0; l < 4 && 4 * h + l < count; ++l) {
+          double* column = q + static_cast<long>(j0 + 4 * h + l) * ld + i0;
+          __builtin_memcpy(column, &out[l], sizeof(Lanes4));
+        }
+      }
+    }
+  }
   if constexpr (kLanes == 4) {
     // Four rows of four columns at a time, transposed in registers.
     for (; i0 + 4 <= nn; i0 += 4) {
@@ -84,14 +113,14 @@ inline __attribute__((always_inline)) void ReflectColumns(int nn, int na, int ld
         const V t3 = KV_SHUFFLE(c, d, 2, 6, 3, 7);
         const V out[4] = {KV_SHUFFLE(t0, t2, 0, 1, 4, 5), KV_SHUFFLE(t0, t2, 2, 3, 6, 7),
                           KV_SHUFFLE(t1, t3, 0, 1, 4, 5), KV_SHUFFLE(t1, t3, 2, 3, 6, 7)};
-        for (int l = 0; l < 4; ++l) {
+        for (int l = 0; l < 4 && r * kLanes + l < count; ++l) {
           double* column = q + static_cast<long>(j0 + r * kLanes + l) * ld + i0;
           __builtin_memcpy(column, &out[l], sizeof(V));
         }
       }
     }
   }
-  for (int c = 0; c < R * kLanes; ++c) {
+  for (int c = 0; c < count; ++c) {
     double* column = q + static_cast<long>(j0 + c) * ld;
     for (int i = i0; i < nn; ++i) column[i] = w[i][c / kLanes][c % kLanes];
   }
@@ -101,6 +130,48 @@ inline __attribute__((always_inline)) void ReflectColumns(int nn, int na, int ld
 __attribute__((target("avx2"))) void ReflectSixteenWide(int nn, int na, int ld, const double* t,
                                                         const double* alpha, int j0, double* q) {
   ReflectColumns<Lanes4, 4>(nn, na, ld, t, alpha, j0, q);
+}
+// Up to 24 columns (`count`) in one pass with four lanes.
+__attribute__((target("avx2"))) void ReflectUpTo24Wide(int nn, int na, int ld, const double* t,
+                                                       const double* alpha, int j0, int count,
+                                                       double* q) {
+  switch ((count + 3) / 4) {
+    case 6:
+      ReflectColumns<Lanes4, 6>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+    case 5:
+      ReflectColumns<Lanes4, 5>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+    case 4:
+      ReflectColumns<Lanes4, 4>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+    case 3:
+      ReflectColumns<Lanes4, 3>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+    case 2:
+      ReflectColumns<Lanes4, 2>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+    default:
+      ReflectColumns<Lanes4, 1>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+  }
+}
+// Up to 24 columns (`count`) in one pass with eight lanes.  (The target
+// offers fused multiply-adds: none may be formed.)
+__attribute__((target("avx512f"), optimize("fp-contract=off"))) void ReflectUpTo24Widest(int nn, int na, int ld,
+                                                            const double* t, const double* alpha,
+                                                            int j0, int count, double* q) {
+  switch ((count + 7) / 8) {
+    case 3:
+      ReflectColumns<Lanes8, 3>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+    case 2:
+      ReflectColumns<Lanes8, 2>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+    default:
+      ReflectColumns<Lanes8, 1>(nn, na, ld, t, alpha, j0, q, count);
+      break;
+  }
 }
 // The last 4, 8 or 12 columns with four lanes.
 __attribute__((target("avx2"))) void ReflectRestWide(int nn, int na, int ld, const double* t,
@@ -122,6 +193,7 @@ void ReflectEight(int nn, int na, int ld, const double* t, const double* alpha, 
   ReflectColumns<Lanes2, 4>(nn, na, ld, t, alpha, j0, q);
 }
 const bool g_wideLanes = __builtin_cpu_supports("avx2");
+const bool g_widestLanes = __builtin_cpu_supports("avx512f");
 
 // Doubles side by side, loaded and stored at any address.
 typedef double Lanes2u __attribute__((vector_size(16), aligned(8)));
@@ -174,6 +246,44 @@ void RotateRowPair(int columns, double* p, int ld, double c, double s) {
     const Lanes2u ba = KV_SHUFFLE(ab, ab, 1, 0);
     const Lanes2u r = cv * ab + sv * ba;
     __builtin_memcpy(p, &r, sizeof(r));
+  }
+}
+
+// The projections of four vectors at once: out(4·r + l) = Σₖ m(r, k)·p(4·k + l)
+// for rows r = r0 .. r0 + R − 1 (from 0) and k = 0 .. cols − 1 (m by columns
+// with leading dimension ld, the four vectors interleaved in p): each sum
+// from 0 in the order of k, as QpRowSums takes it for one vector.
+template <int R>
+inline __attribute__((always_inline)) void ProjectRows(int r0, int cols, const double* m, int ld,
+                                                       const double* p, double* out) {
+  Lanes4u s[R];
+  _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) s[r] = Lanes4u{};
+  for (int k = 0; k < cols; ++k) {
+    Lanes4u pk;
+    __builtin_memcpy(&pk, p + 4 * k, sizeof(pk));
+    const double* mk = m + r0 + static_cast<long>(k) * ld;
+    _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) s[r] += (mk[r] - Lanes4u{}) * pk;
+  }
+  _Pragma("GCC unroll 8") for (int r = 0; r < R; ++r) {
+    __builtin_memcpy(out + 4 * (r0 + r), &s[r], sizeof(s[r]));
+  }
+}
+__attribute__((target("avx2"))) void ProjectFourWide(int rows, int cols, const double* m, int ld,
+                                                     const double* p, double* out) {
+  int r = 0;
+  for (; r + 4 <= rows; r += 4) ProjectRows<4>(r, cols, m, ld, p, out);
+  switch (rows - r) {
+    case 3:
+      ProjectRows<3>(r, cols, m, ld, p, out);
+      break;
+    case 2:
+      ProjectRows<2>(r, cols, m, ld, p, out);
+      break;
+    case 1:
+      ProjectRows<1>(r, cols, m, ld, p, out);
+      break;
+    default:
+      break;
   }
 }
 
@@ -258,6 +368,16 @@ void QPCALQ(const i32* msglvl, const i32* n, const i32* m, i32* nact, i32* nfre,
   // the same to the last bit), but the four independent sums hide the
   // latency of the additions.
   int j = 1;
+  // With four lanes: passes of up to 24 columns, the last one as wide as
+  // the columns left (its spare lanes carry zero columns, not stored).
+  for (; g_wideLanes && j <= nn; j += 24) {
+    const int count = nn - j + 1 < 24 ? nn - j + 1 : 24;
+    if (g_widestLanes) {
+      ReflectUpTo24Widest(nn, na, ld, t, alpha, j - 1, count, q);
+    } else {
+      ReflectUpTo24Wide(nn, na, ld, t, alpha, j - 1, count, q);
+    }
+  }
   for (; j + 15 <= nn; j += 16) {
     if (g_wideLanes) {
       ReflectSixteenWide(nn, na, ld, t, alpha, j - 1, q);
@@ -351,7 +471,7 @@ void QPCALL(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, co
     const bool whole = level >= 40 || (status == 0 && traced >= 100);
     // Column i's Hessian product into y, four at a time where the routine
     // has a four-vector form.
-    double across[4 * kQpLdm], products[4 * kQpLdm];
+    double across[4 * kQpLdm], products[4 * kQpLdm], projFour[4 * kQpLdm];
     for (int i = 1; i <= nz; ++i) {
       const int lane = (i - 1) % 4;
       if (i <= nz4) {
@@ -368,8 +488,20 @@ void QPCALL(const i32* msglvl, const i32* n, const i32* nact, const i32* lda, co
           }
           four(n, p7, p8, p9, across, products);
           sh.nhess += 4;
+          if (g_wideLanes) {
+            // The four columns' projections in one pass over Q's rows
+            // NACT+1 .. N+1−first (the rows above a column's own first
+            // are formed and not stored).
+            const int first = whole ? 1 : i;
+            ProjectFourWide(nz - first + 1, nn, q + (nn - nz), ldd, products, projFour);
+            for (int l = 0; l < 4; ++l) {
+              for (int k = whole ? 1 : i + l; k <= nz; ++k)
+                QpAt(ld, ldd, k, i + l) = projFour[4 * (nz - k) + l];
+            }
+          }
         }
         for (int j = 0; j < nn; ++j) y[j] = products[4 * j + lane];
+        if (g_wideLanes) continue;
       } else {
         for (int j = 1; j <= nn; ++j) x[j - 1] = QpAt(q, ldd, nn + 1 - i, j);
         hessfn(n, p7, p8, &k0, p9, x, y);

@@ -146,7 +146,15 @@ struct QpProblem {
   double* x = nullptr;
   double* mult = nullptr;
   double obj = 0;
+  // The thread's shared record and work storage, looked up once by the
+  // driver (null: looked up where needed).
+  QpShare* share = nullptr;
+  QpWork* work = nullptr;
 };
+inline QpShare& ShareOf(const QpProblem& pr) {
+  return pr.share != nullptr ? *pr.share : QpShared();
+}
+inline QpWork& WorkOf(const QpProblem& pr) { return pr.work != nullptr ? *pr.work : QpWorkStorage(); }
 
 // One iteration: RESULT -1 optimum, -2 weak stationary point, -4 step
 // without addition, -5 deletion, -6 step with addition, 2 unbounded.

@@ -149,8 +149,8 @@ void QpRpq(int level, int n, int nact, const double* q, const double* t, const d
 // Direction, ratio test, step and addition.  SSTAT: 0, -1/-2 warnings,
 // 1 unbounded (or a zero pivot in the update of L and D), 2 rejected.
 void QpStep(QpProblem& pr, bool lpflag, const double* clin, double* step, i32* jadd, i32* sstat) {
-  QpShare& sh = QpShared();
-  QpWork& wk = QpWorkStorage();
+  QpShare& sh = ShareOf(pr);
+  QpWork& wk = WorkOf(pr);
   const int level = sh.level, n = pr.n, m = pr.m;
   *sstat = 0;
   *jadd = 0;
@@ -318,8 +318,8 @@ void QpNormal(int j, int n, int lda, const double* a, double* v) {
 }
 
 void QpFunc(QpProblem& pr, bool lpflag, double* clin, double step, int mode) {
-  QpShare& sh = QpShared();
-  QpWork& wk = QpWorkStorage();
+  QpShare& sh = ShareOf(pr);
+  QpWork& wk = WorkOf(pr);
   const int level = sh.level, n = pr.n, m = pr.m;
   if (level >= 50) wrunit::Text("START OF QPFUNC : RECALCULATE FUNCTION VALUE");
   if (mode != 2) {
@@ -391,8 +391,8 @@ void QpFunc(QpProblem& pr, bool lpflag, double* clin, double step, int mode) {
 double DeletionThreshold(const QpShare& sh) { return sh.toleps * std::fmax(1.0, sh.nrmg); }
 
 void QpIter(QpProblem& pr, bool lpflag, const double* clin, i32* jadd, double* step, i32* result) {
-  QpShare& sh = QpShared();
-  QpWork& wk = QpWorkStorage();
+  QpShare& sh = ShareOf(pr);
+  QpWork& wk = WorkOf(pr);
   const int level = sh.level, n = pr.n, m = pr.m;
   *result = 0;
   *step = 0.0;

@@ -73,9 +73,53 @@ inline __attribute__((always_inline)) void RowSums(int rows, int cols, const dou
   }
 }
 
+// Rows [i, i + F·lanes + T) in one pass: F vectors of rows and T single
+// rows, every row's sum from 0 in the order of k, all of them side by side.
+template <typename V, int F, int T>
+inline __attribute__((always_inline)) void RowRest(int i, int cols, const double* m, int ld,
+                                                   const double* x, double* out) {
+  constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
+  V s[F > 0 ? F : 1];
+  double t[T > 0 ? T : 1];
+  _Pragma("GCC unroll 8") for (int r = 0; r < F; ++r) s[r] = V{};
+  _Pragma("GCC unroll 8") for (int q = 0; q < T; ++q) t[q] = 0.0;
+  for (int k = 0; k < cols; ++k) {
+    const double xs = x[k];
+    const V xk = xs - V{};  // x[k] in every lane, a −0 kept
+    const double* mk = m + i + static_cast<long>(k) * ld;
+    _Pragma("GCC unroll 8") for (int r = 0; r < F; ++r) {
+      V a;
+      __builtin_memcpy(&a, mk + r * kLanes, sizeof(V));
+      s[r] += a * xk;
+    }
+    _Pragma("GCC unroll 8") for (int q = 0; q < T; ++q) t[q] += mk[F * kLanes + q] * xs;
+  }
+  _Pragma("GCC unroll 8") for (int r = 0; r < F; ++r) {
+    __builtin_memcpy(out + i + r * kLanes, &s[r], sizeof(V));
+  }
+  _Pragma("GCC unroll 8") for (int q = 0; q < T; ++q) out[i + F * kLanes + q] = t[q];
+}
+
+// Four lanes: blocks of sixteen rows while twenty or more are left, then
+// the last rows (fewer than twenty) in one pass, so that their sums do not
+// wait on each other.
 __attribute__((target("avx2"))) void RowSumsWide(int rows, int cols, const double* m, int ld,
                                                  const double* x, double* out) {
-  RowSums<Lanes4u>(rows, cols, m, ld, x, out);
+  int i = 0;
+  while (rows - i >= 20 && RowBlock<Lanes4u, 4>(i, rows, cols, m, ld, x, out)) {
+  }
+  switch (rows - i) {
+#define KV_REST(count) \
+  case count:          \
+    RowRest<Lanes4u, (count) / 4, (count) % 4>(i, cols, m, ld, x, out); \
+    break;
+    KV_REST(1) KV_REST(2) KV_REST(3) KV_REST(4) KV_REST(5) KV_REST(6) KV_REST(7)
+    KV_REST(8) KV_REST(9) KV_REST(10) KV_REST(11) KV_REST(12) KV_REST(13) KV_REST(14)
+    KV_REST(15) KV_REST(16) KV_REST(17) KV_REST(18) KV_REST(19)
+#undef KV_REST
+    default:
+      break;
+  }
 }
 void RowSumsNarrow(int rows, int cols, const double* m, int ld, const double* x, double* out) {
   RowSums<Lanes2u>(rows, cols, m, ld, x, out);

@@ -240,6 +240,14 @@ void SweepFourNarrow(int from, int to, double* w, const double* c0, const double
 }
 const bool g_wideLanes = __builtin_cpu_supports("avx2");
 
+// s + l·t in the lanes where t is not 0 (NaN included), s in the others.
+__attribute__((target("avx2"), always_inline)) inline __m256d HessStep(__m256d s, double l,
+                                                                         __m256d t) {
+  const __m256d live = _mm256_cmp_pd(t, _mm256_setzero_pd(), _CMP_NEQ_UQ);
+  const __m256d y = _mm256_add_pd(s, _mm256_mul_pd(_mm256_set1_pd(l), t));
+  return _mm256_movemask_pd(live) == 0xF ? y : _mm256_blendv_pd(s, y, live);
+}
+
 // SQPHES's K < 1 product (w = L·D·Lᵀ·v, then the δ entry) for four vectors
 // interleaved, one per lane: every entry takes the one-vector routine's
 // operations in its order, a column whose factor is 0 skipped per lane.
@@ -282,18 +290,41 @@ __attribute__((target("avx2"))) void HessFourWide(int nvar, int lh, const double
       s = _mm256_add_pd(s, _mm256_mul_pd(_mm256_set1_pd(col[j]), _mm256_loadu_pd(v + 4 * j)));
     _mm256_storeu_pd(w + 4 * i, _mm256_mul_pd(_mm256_set1_pd(col[i]), s));
   }
-  // w = L·t from the last column back; a lane whose t(j) is 0 keeps its
-  // entries, as the one-vector routine skips that column.
-  const __m256d zero = _mm256_setzero_pd();
-  for (int j = nvar - 2; j >= 0; --j) {
-    const __m256d t = _mm256_loadu_pd(w + 4 * j);
-    const __m256d live = _mm256_cmp_pd(t, zero, _CMP_NEQ_UQ);
-    const double* col = fa + static_cast<std::ptrdiff_t>(j) * lh;
-    for (int r = j + 1; r < nvar; ++r) {
-      const __m256d x = _mm256_loadu_pd(w + 4 * r);
-      const __m256d y = _mm256_add_pd(x, _mm256_mul_pd(_mm256_set1_pd(col[r]), t));
-      _mm256_storeu_pd(w + 4 * r, _mm256_blendv_pd(x, y, live));
+  // w = L·t: entry r is t(r) plus L(r, j)·t(j) for j = r−1 down to 0, in
+  // that order (the one-vector routine's order, column by column from the
+  // last back); a lane whose t(j) is 0 keeps its sum, as that routine skips
+  // the column.  Four rows at a time from the last, their sums in
+  // registers: a row's t(j) for j below the block is not yet overwritten.
+  const auto at = [fa, lh](int r, int j) { return fa[static_cast<std::ptrdiff_t>(j) * lh + r]; };
+  int r = nvar - 1;
+  for (; r >= 4; r -= 4) {
+    __m256d s0 = _mm256_loadu_pd(w + 4 * r), s1 = _mm256_loadu_pd(w + 4 * (r - 1));
+    __m256d s2 = _mm256_loadu_pd(w + 4 * (r - 2)), s3 = _mm256_loadu_pd(w + 4 * (r - 3));
+    // The block's own triangle; each t(j) is read before its row's sum
+    // takes a term.
+    s0 = HessStep(s0, at(r, r - 1), s1);
+    s0 = HessStep(s0, at(r, r - 2), s2);
+    s1 = HessStep(s1, at(r - 1, r - 2), s2);
+    s0 = HessStep(s0, at(r, r - 3), s3);
+    s1 = HessStep(s1, at(r - 1, r - 3), s3);
+    s2 = HessStep(s2, at(r - 2, r - 3), s3);
+    for (int j = r - 4; j >= 0; --j) {
+      const __m256d t = _mm256_loadu_pd(w + 4 * j);
+      const double* col = fa + static_cast<std::ptrdiff_t>(j) * lh;
+      s0 = HessStep(s0, col[r], t);
+      s1 = HessStep(s1, col[r - 1], t);
+      s2 = HessStep(s2, col[r - 2], t);
+      s3 = HessStep(s3, col[r - 3], t);
     }
+    _mm256_storeu_pd(w + 4 * r, s0);
+    _mm256_storeu_pd(w + 4 * (r - 1), s1);
+    _mm256_storeu_pd(w + 4 * (r - 2), s2);
+    _mm256_storeu_pd(w + 4 * (r - 3), s3);
+  }
+  for (; r >= 1; --r) {
+    __m256d s = _mm256_loadu_pd(w + 4 * r);
+    for (int j = r - 1; j >= 0; --j) s = HessStep(s, at(r, j), _mm256_loadu_pd(w + 4 * j));
+    _mm256_storeu_pd(w + 4 * r, s);
   }
   _mm256_storeu_pd(w + 4 * nvar, _mm256_mul_pd(_mm256_set1_pd(dc), _mm256_loadu_pd(v + 4 * nvar)));
 }
@@ -358,6 +389,48 @@ __attribute__((target("avx2"))) int HessRowsWide(int nvar, int lh, const double*
     _mm256_storeu_pd(w + i, _mm256_mul_pd(d, sum));
   }
   return i;
+}
+
+// SQPHES's w = L·t in place (t in w(0 .. nvar−1), from 0): entry r becomes
+// t(r) plus L(r, j)·t(j) for j = r−1 down to 0, a column whose t(j) is 0
+// skipped, in the order of the column-by-column sweep from the last column
+// back.  Four rows at a time from the last, their sums in the lanes of one
+// vector (column j holds L(j+1.., j) contiguously): the block's own
+// triangle first, one row at a time, then the columns below the block,
+// which no later block has overwritten yet.
+__attribute__((target("avx2"))) void HessLowerWide(int nvar, int lh, const double* fa, double* w) {
+  const auto at = [fa, lh](int r, int j) { return fa[static_cast<std::ptrdiff_t>(j) * lh + r]; };
+  int r = nvar - 1;
+  for (; r >= 4; r -= 4) {
+    const double t1 = w[r - 1], t2 = w[r - 2], t3 = w[r - 3];
+    double s0 = w[r], s1 = t1, s2 = t2;
+    if (t1 != 0.0) s0 += at(r, r - 1) * t1;
+    if (t2 != 0.0) {
+      s0 += at(r, r - 2) * t2;
+      s1 += at(r - 1, r - 2) * t2;
+    }
+    if (t3 != 0.0) {
+      s0 += at(r, r - 3) * t3;
+      s1 += at(r - 1, r - 3) * t3;
+      s2 += at(r - 2, r - 3) * t3;
+    }
+    __m256d sum = _mm256_set_pd(s0, s1, s2, t3);  // rows r−3 .. r in the lanes
+    for (int j = r - 4; j >= 0; --j) {
+      const double tj = w[j];
+      if (tj == 0.0) continue;
+      const __m256d l = _mm256_loadu_pd(fa + static_cast<std::ptrdiff_t>(j) * lh + (r - 3));
+      sum = _mm256_add_pd(sum, _mm256_mul_pd(l, _mm256_set1_pd(tj)));
+    }
+    _mm256_storeu_pd(w + (r - 3), sum);
+  }
+  for (; r >= 1; --r) {
+    double s = w[r];
+    for (int j = r - 1; j >= 0; --j) {
+      const double tj = w[j];
+      if (tj != 0.0) s += at(r, j) * tj;
+    }
+    w[r] = s;
+  }
 }
 
 }  // namespace
@@ -636,6 +709,11 @@ void SQPHES(const I32* nv, void* ldh, void* n, const I32* k, void* factors, cons
     const double* col = fa + static_cast<std::ptrdiff_t>(j) * lh;
     for (int i = j + 1; i < nvar; ++i) w[i] += col[i] * tj;
   };
+  if (g_wideLanes) {
+    HessLowerWide(nvar, lh, fa, w);
+    w[nvar] = dc * v[nvar];
+    return;
+  }
   int j = nvar - 2;
   for (; j >= 3; j -= 4) {
     const double t0 = w[j], t1 = w[j - 1], t2 = w[j - 2], t3 = w[j - 3];
@@ -1505,6 +1583,20 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   *flag = 0;
   I32 st = 0;
   SQPINI(&st);
+  // The thread's state, looked up once.
+  SqpShare& sh = g_share;
+  double& stepLength = g_step;
+  I32& qpIterations = g_itqp;
+  double& trialObjective = g_trialF;
+  bool& trialHeld = g_trialValues;
+  const double*& searchFAtX = g_fAtX;
+  std::vector<double>& oldGradient = g_oldPoint;
+  std::vector<double>& oldConstraintRows = g_oldRows;
+  std::vector<double>& polishPoint = g_polishPoint;
+  std::vector<double>& qpMultipliersV = g_qpMultipliers;
+  std::vector<double>& qpGradNew = g_qpGradNew;
+  std::vector<double>& qpGradOld = g_qpGradOld;
+  const double& convC4 = g_c4;
   // The QP's factorisation forms its Hessian products four at a time.
   if (g_wideLanes) QpSetHessianBlock(SQPHES, SQPHES4);
   *iter = 0;
@@ -1548,7 +1640,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   auto solveQp = [&](const I32* m, I32 qpCold, I32 lp, I32 vertex) {
     QPDIW(&maxitn, &nv, m, ldq, qpMatrix, qpLin, const_cast<I32*>(ldh), const_cast<I32*>(n),
           factors, SQPHES, qpLow, qpUpp, big, qpTol, qpStat, &qpCold, &lp, &vertex, d, &qpObj,
-          qpMult, &g_itqp, &nrmg, &ztgnrm, &qpFlag);
+          qpMult, &qpIterations, &nrmg, &ztgnrm, &qpFlag);
     return qpFlag == 0 || qpFlag == -1;
   };
   // Evaluates constraints and objective at p; false (result set) when a
@@ -1575,7 +1667,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   // derivatives only.
   const I32 mode2 = 2;
   auto evaluateAfterSearch = [&]() {
-    if (!g_trialValues || !std::equal(x, x + nn, work2)) return evaluate(x);
+    if (!trialHeld || !std::equal(x, x + nn, work2)) return evaluate(x);
     ConEval(&level, &mode2, n, ml, mn, confun, x, ldq, qpMatrix, linVal, c, ldj, jac, &noSkip,
             &userStatus);
     if (userStatus != 0) {
@@ -1589,7 +1681,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       *flag = userStatus;
       return false;
     }
-    *f = g_trialF;
+    *f = trialObjective;
     return true;
   };
 
@@ -1672,12 +1764,12 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   // constraint row (the first ml + mn of each column), the variables'
   // columns, in the layout of the QP matrix.
   const std::size_t oldRows = static_cast<std::size_t>(lq) * nn;
-  Hold(g_oldPoint, static_cast<std::size_t>(nn));
-  Hold(g_oldRows, oldRows);
-  Hold(g_polishPoint, static_cast<std::size_t>(nn));
-  Hold(g_qpMultipliers, static_cast<std::size_t>(nt));
-  Hold(g_qpGradNew, static_cast<std::size_t>(nn));
-  Hold(g_qpGradOld, static_cast<std::size_t>(nn));
+  Hold(oldGradient, static_cast<std::size_t>(nn));
+  Hold(oldConstraintRows, oldRows);
+  Hold(polishPoint, static_cast<std::size_t>(nn));
+  Hold(qpMultipliersV, static_cast<std::size_t>(nt));
+  Hold(qpGradNew, static_cast<std::size_t>(nn));
+  Hold(qpGradOld, static_cast<std::size_t>(nn));
   // Successive updates that only stale multipliers damped, and whether the
   // updates take the QP's multipliers for the rest of the run.
   int staleUpdates = 0;
@@ -1783,11 +1875,11 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       if (*auwahl != 3) {
         for (int i = 1; i <= nt; ++i) E(weights, i) = E(qpMult, i <= nn ? i : i + 1) - E(mult, i);
       } else {
-        g_share.rho = 0.0;
+        sh.rho = 0.0;
         for (int k = 1; k <= nm; ++k) {
           const double am = std::fabs(E(qpMult, nn + 1 + nl + k));
           E(weights, k) = std::fmax(am, 0.5 * (am + E(weights, k)));
-          g_share.rho = std::fmax(g_share.rho, E(weights, k));
+          sh.rho = std::fmax(sh.rho, E(weights, k));
         }
       }
       I32 upFlag = 0;
@@ -1795,18 +1887,18 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
             &upFlag);
       // The objective gradient and the constraint rows at the old point, for
       // the gradient change of the quasi-Newton update.
-      std::copy(g, g + nn, g_oldPoint.data());
+      std::copy(g, g + nn, oldGradient.data());
       for (int j = 0; j < nn; ++j) {
         const double* column = qpMatrix + static_cast<std::size_t>(j) * lq;
-        std::copy(column, column + mAll, g_oldRows.data() + static_cast<std::size_t>(j) * lq);
+        std::copy(column, column + mAll, oldConstraintRows.data() + static_cast<std::size_t>(j) * lq);
       }
       I32 linFlag = 0;
-      g_fAtX = valuesAtX ? f : nullptr;
-      g_trialValues = false;
+      searchFAtX = valuesAtX ? f : nullptr;
+      trialHeld = false;
       SQPLIN(&level, auwahl, n, ml, mn, total, lda, a, x, d, mult, qpMult, weights, lower, upper,
-             qpTol, eqFlags, big, qpStat, finalStat, &g_trialF, g, c, ldj, jac, ldq, qpMatrix,
-             linVal, objfun, confun, eta, beta, &g_step, work2, work3, &userStatus, &linFlag);
-      g_fAtX = nullptr;
+             qpTol, eqFlags, big, qpStat, finalStat, &trialObjective, g, c, ldj, jac, ldq, qpMatrix,
+             linVal, objfun, confun, eta, beta, &stepLength, work2, work3, &userStatus, &linFlag);
+      searchFAtX = nullptr;
       valuesAtX = false;
       if (linFlag == 10) {
         *flag = userStatus;
@@ -1818,8 +1910,8 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       // size: d = 0 solves the subproblem, so x is a KKT point and nothing
       // improves on it.  (Reporting that as a failed line search, result 2,
       // turned a solution into a failure.)
-      const bool kktPoint = !relaxed && *iter > 1 && g_share.dirNormSq <= g_c4 &&
-                            Odd(g_share.conv[0]) && Odd(g_share.conv[4]);
+      const bool kktPoint = !relaxed && *iter > 1 && sh.dirNormSq <= convC4 &&
+                            Odd(sh.conv[0]) && Odd(sh.conv[4]);
       if (linFlag == 1 && kktPoint) {
         if (lv >= 0) Txt("CONVERGENCE REACHED");
         *flag = 0;
@@ -1836,8 +1928,8 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       setStatus();
       // The QP's multipliers in problem order.
       const auto qpMultipliers = [&]() {
-        for (int i = 1; i <= nt; ++i) g_qpMultipliers[i - 1] = E(qpMult, i <= nn ? i : i + 1);
-        return g_qpMultipliers.data();
+        for (int i = 1; i <= nt; ++i) qpMultipliersV[i - 1] = E(qpMult, i <= nn ? i : i + 1);
+        return qpMultipliersV.data();
       };
       const double* updateMult = qpMultipliersInUpdate ? qpMultipliers() : mult;
       SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, updateMult, g, gradLNew);
@@ -1846,7 +1938,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       // the step only.  (With the old point's own multipliers the change of
       // the multipliers times the constraint normals entered y as if it
       // were curvature; on a poorly scaled constraint it wrecked B.)
-      SQPLGR(&level, n, ml, mn, total, ldq, g_oldRows.data(), qpStat, updateMult, g_oldPoint.data(),
+      SQPLGR(&level, n, ml, mn, total, ldq, oldConstraintRows.data(), qpStat, updateMult, oldGradient.data(),
              gradLOld);
       // Stale multipliers.  The line search moves the multipliers towards
       // the QP's by the step's fraction: after a first QP solved with the
@@ -1862,37 +1954,37 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       // multipliers still kStaleRatio times the QP's, the updates take the
       // QP's multipliers for the rest of the run.
       if (!qpMultipliersInUpdate) {
-        const double sBs = g_step * g_step * dbdsav;
+        const double sBs = stepLength * stepLength * dbdsav;
         double syInUse = 0.0;
         for (int j = 1; j <= nn; ++j) syInUse += E(d, j) * (E(gradLNew, j) - E(gradLOld, j));
-        syInUse *= g_step;
+        syInUse *= stepLength;
         bool stale = false;
         if (syInUse < 0.2 * sBs) {
           const double* qm = qpMultipliers();
-          SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, qm, g, g_qpGradNew.data());
-          SQPLGR(&level, n, ml, mn, total, ldq, g_oldRows.data(), qpStat, qm, g_oldPoint.data(),
-                 g_qpGradOld.data());
+          SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, qm, g, qpGradNew.data());
+          SQPLGR(&level, n, ml, mn, total, ldq, oldConstraintRows.data(), qpStat, qm, oldGradient.data(),
+                 qpGradOld.data());
           double syQp = 0.0;
-          for (int j = 1; j <= nn; ++j) syQp += E(d, j) * (g_qpGradNew[j - 1] - g_qpGradOld[j - 1]);
-          stale = g_step * syQp >= 0.2 * sBs;
+          for (int j = 1; j <= nn; ++j) syQp += E(d, j) * (qpGradNew[j - 1] - qpGradOld[j - 1]);
+          stale = stepLength * syQp >= 0.2 * sBs;
         }
         staleUpdates = stale ? staleUpdates + 1 : 0;
         if (staleUpdates >= kStaleUpdates) {
           double inUse = 0.0, ofQp = 0.0;
           for (int i = nn + nl + 1; i <= nt; ++i) {
             inUse = std::fmax(inUse, std::fabs(E(mult, i)));
-            ofQp = std::fmax(ofQp, std::fabs(g_qpMultipliers[i - 1]));
+            ofQp = std::fmax(ofQp, std::fabs(qpMultipliersV[i - 1]));
           }
           if (inUse > kStaleRatio * ofQp) {
             if (lv >= 1) Txt("WARNING :- /SQPDIW/ STALE MULTIPLIERS, UPDATE WITH THOSE OF THE QP");
             qpMultipliersInUpdate = true;
-            std::copy(g_qpGradNew.data(), g_qpGradNew.data() + nn, gradLNew);
-            std::copy(g_qpGradOld.data(), g_qpGradOld.data() + nn, gradLOld);
+            std::copy(qpGradNew.data(), qpGradNew.data() + nn, gradLNew);
+            std::copy(qpGradOld.data(), qpGradOld.data() + nn, gradLOld);
           }
         }
       }
       I32 bfgFlag = 0;
-      SQPBFG(&level, n, ldh, factors, gradLNew, gradLOld, &g_step, d, &dbdsav, bd, work1, work2,
+      SQPBFG(&level, n, ldh, factors, gradLNew, gradLOld, &stepLength, d, &dbdsav, bd, work1, work2,
              work3, &bfgFlag);
       if (bfgFlag == -1 && lv >= 1) Txt("WARNUNG:-/SQPDIW/HESSEMATRIX AUF ID. GESETZT");
       if ((bfgFlag == 1 || bfgFlag == 2) && lv >= 1)
@@ -1903,18 +1995,18 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
              lower, upper, tol, qpStat, &nrmg, &ztgnrm, &ccvFlag);
       if (lv >= 1) {
         I32 outFlag = 0;
-        SQPOUT(&level, iter, &g_itqp, n, ml, mn, total, qpStat, linVal, c, mult, x, &g_step,
-               &g_trialF, &outFlag);
+        SQPOUT(&level, iter, &qpIterations, n, ml, mn, total, qpStat, linVal, c, mult, x, &stepLength,
+               &trialObjective, &outFlag);
       }
       bool converged = true;
-      for (int i = 0; i < 5; ++i) converged = converged && Odd(g_share.conv[i]);
+      for (int i = 0; i < 5; ++i) converged = converged && Odd(sh.conv[i]);
       // The emergency stop on a negligible direction of the unrelaxed
       // subproblem is convergence where the new point is feasible, its
       // projected gradient small and its active multipliers of the right
       // size: only the progress tests (step and change of f, which the
       // previous, longer step failed) are left, and the step was negligible.
-      if (!converged && !relaxed && Odd(g_share.emergency[0]) && Odd(g_share.conv[0]) &&
-          Odd(g_share.conv[1]) && Odd(g_share.conv[4]))
+      if (!converged && !relaxed && Odd(sh.emergency[0]) && Odd(sh.conv[0]) &&
+          Odd(sh.conv[1]) && Odd(sh.conv[4]))
         converged = true;
       // Every test but feasibility passed after a full step (or the direction
       // was negligible, with the projected gradient and the multipliers
@@ -1930,21 +2022,21 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       // iteration's subproblem, and the tests are made again.
       // Only after a full step: a short one makes the progress tests hold
       // far from the optimum.
-      const bool optimal = Odd(g_share.conv[1]) && Odd(g_share.conv[4]) &&
-                           ((g_step >= 1.0 && Odd(g_share.conv[2]) && Odd(g_share.conv[3])) ||
-                            Odd(g_share.emergency[0]));
-      if (!converged && !relaxed && !Odd(g_share.conv[0]) && optimal) {
+      const bool optimal = Odd(sh.conv[1]) && Odd(sh.conv[4]) &&
+                           ((stepLength >= 1.0 && Odd(sh.conv[2]) && Odd(sh.conv[3])) ||
+                            Odd(sh.emergency[0]));
+      if (!converged && !relaxed && !Odd(sh.conv[0]) && optimal) {
         const double before = violation();
         const double keepNrmg = nrmg, keepZtgnrm = ztgnrm;
-        const I32 keepItqp = g_itqp;
-        std::copy(x, x + nn, g_polishPoint.data());
+        const I32 keepItqp = qpIterations;
+        std::copy(x, x + nn, polishPoint.data());
         setUpQp(true);
         if (solveQp(&mAll, kFalse, kFalse, kFalse)) {
           if (lv >= 10) Txt("/SQPDIW/ STEP ONTO THE LINEARISED CONSTRAINTS");
           for (int j = 1; j <= nn; ++j) E(x, j) += E(d, j);
           if (!evaluate(x)) break;
           if (!(violation() < before)) {
-            std::copy(g_polishPoint.data(), g_polishPoint.data() + nn, x);
+            std::copy(polishPoint.data(), polishPoint.data() + nn, x);
             if (!evaluate(x)) break;
           }
         }
@@ -1953,14 +2045,14 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, mult, g, gradLOld);
         nrmg = keepNrmg;
         ztgnrm = keepZtgnrm;
-        g_itqp = keepItqp;
+        qpIterations = keepItqp;
         I32 polishFlag = 0;
         SQPCCV(&level, iter, n, ml, mn, total, ldh, tauF, x, &fprev, f, linVal, c, factors, mult,
                big, lower, upper, tol, qpStat, &nrmg, &ztgnrm, &polishFlag);
         converged = true;
-        for (int i = 0; i < 5; ++i) converged = converged && Odd(g_share.conv[i]);
-        if (!converged && Odd(g_share.emergency[0]) && Odd(g_share.conv[0]) &&
-            Odd(g_share.conv[1]) && Odd(g_share.conv[4]))
+        for (int i = 0; i < 5; ++i) converged = converged && Odd(sh.conv[i]);
+        if (!converged && Odd(sh.emergency[0]) && Odd(sh.conv[0]) &&
+            Odd(sh.conv[1]) && Odd(sh.conv[4]))
           converged = true;
       }
       if (converged) {
@@ -1968,12 +2060,12 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         *flag = 0;
         break;
       }
-      if (Odd(g_share.emergency[0])) {
+      if (Odd(sh.emergency[0])) {
         if (lv >= 0) Txt("NOTHALT 1");
         *flag = 4;
         break;
       }
-      if (Odd(g_share.emergency[1])) {
+      if (Odd(sh.emergency[1])) {
         if (lv >= 0) Txt("NOTHALT 2");
         *flag = 4;
         break;
@@ -1991,9 +2083,9 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   if (writeFinalStatus) {
     for (int i = 1; i <= nt; ++i) E(finalStat, i) = E(qpStat, i <= nn ? i : i + 1);
   }
-  g_lastRho = g_share.rho;
-  g_lastRhoFactor = g_share.rhoFactor;
-  g_lastCurvatureMin = g_share.curvatureMin;
+  g_lastRho = sh.rho;
+  g_lastRhoFactor = sh.rhoFactor;
+  g_lastCurvatureMin = sh.curvatureMin;
   if (lv >= 0) {
     wrunit::Int("ITER.NUMBER:   ", *iter, 6);
     wrunit::DblMat("CURRENT X:     ", 1, 1, nn, x, 11, 5);
@@ -2002,8 +2094,8 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
     wrunit::DblMat("GRADIENT OF OBJECTFUNCTION:", 1, 1, nn, g, 11, 5);
     if (nm > 0) wrunit::DblMat("NON-LINEAR CONSTRAINTS:    ", 1, 1, nm, c, 11, 5);
     wrunit::Dbl("DBDSAV:", dbdsav, 11, 5);
-    wrunit::Dbl("RHO:   ", g_share.rho, 11, 5);
-    wrunit::Dbl("LADIR: ", g_share.ladir, 11, 5);
+    wrunit::Dbl("RHO:   ", sh.rho, 11, 5);
+    wrunit::Dbl("LADIR: ", sh.ladir, 11, 5);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "base/householder.h"
 #include "base/qp_internal.h"
 
 namespace KORVEL_UNITY_ID {
@@ -235,6 +236,48 @@ TEST_F(QpFactors, StartFactorisationEdgeCases) {
   EXPECT_FALSE(QpShared().hflag2);
   EXPECT_FALSE(QpShared().hindef);
   EXPECT_EQ(ifail, 0);
+}
+
+// Q from scratch is H_NACT ··· H_1 to the last bit, formed one column at a
+// time with plain multiplications and additions, whatever the order and
+// the number of columns (a pass of lanes, its last columns, the columns
+// beyond the lanes).
+TEST_F(QpFactors, StartQIsTheProductOfTheReflectionsToTheBit) {
+  std::mt19937 rng(7);
+  for (const int n : {3, 7, 8, 9, 21, 24, 25, 44, 50}) {
+    MakeProblem(n, n, rng);
+    for (const int na : {1, n / 2, n - 1}) {
+      if (na < 1) continue;
+      std::vector<i32> kact, istate(2 * n, 0);
+      for (int c = 0; c < na; ++c) kact.push_back(n + 1 + c);
+      // The reflections as the start factorisation makes them.
+      Vec t(kLd * kLd, 0.0), alpha(n + 1), sum(n + 1);
+      for (int c = 0; c < na; ++c) {
+        const Vec a = Normal(kact[c]);
+        for (int i = 0; i < n; ++i) t[i + c * kLd] = a[i];
+      }
+      std::vector<i32> ipiv(n + 1);
+      const i32 ld = kLd, rows = n, cols = na;
+      i32 ierr = 9;
+      HHDECO(&ld, &rows, &cols, t.data(), alpha.data(), ipiv.data(), sum.data(), &ierr);
+      ASSERT_EQ(ierr, 0);
+      Start(kact, istate);
+      ASSERT_EQ(static_cast<int>(kact.size()), na) << "n " << n;
+      int differ = 0;
+      for (int j = 1; j <= n; ++j) {
+        Vec col(n, 0.0);
+        col[j - 1] = 1.0;
+        for (int k = 1; k <= na; ++k) {
+          double g = 0.0;
+          for (int i = k; i <= n; ++i) g += QpAt(t.data(), kLd, i, k) * col[i - 1];
+          g /= alpha[k - 1] * QpAt(t.data(), kLd, k, k);
+          for (int i = k; i <= n; ++i) col[i - 1] += g * QpAt(t.data(), kLd, i, k);
+        }
+        for (int i = 1; i <= n; ++i) differ += QpAt(q_.data(), kLd, i, j) != col[i - 1];
+      }
+      EXPECT_EQ(differ, 0) << "n " << n << ", NACT " << na;
+    }
+  }
 }
 
 TEST_F(QpFactors, ConditionEstimate) {

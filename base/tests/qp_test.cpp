@@ -282,6 +282,37 @@ TEST(QpSolver, ColdStartOutsideProblemsWithEqualities) {
   }
 }
 
+// A matrix, linear term or start point with an infinite value or a NaN
+// anywhere (the first or the last entry of an odd count) is refused with
+// flag 2; huge finite values are accepted.
+TEST(QpSolver, NonFiniteDataRefused) {
+  Qp qp;
+  qp.n = 3;
+  qp.m = 1;
+  qp.h = {2, 0, 0, 0, 2, 0, 0, 0, 2};
+  qp.c = {-1, -1, -1};
+  qp.a = {1, 1, 1};
+  qp.lower = {-10, -10, -10, -kBig};
+  qp.upper = {10, 10, 10, 1};
+  const Vec x0 = {0, 0, 0};
+  ASSERT_EQ(Solve(qp, x0).flag, 0);
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  enum Where { kA, kC, kX };
+  for (const double bad : {nan, inf, -inf}) {
+    for (const Where where : {kA, kC, kX}) {
+      for (const int at : {0, 2}) {
+        Qp p = qp;
+        Vec x = x0;
+        (where == kA ? p.a : where == kC ? p.c : x)[at] = bad;
+        EXPECT_EQ(Solve(p, x).flag, 2) << "value " << bad << " in " << "acx"[where] << at;
+      }
+    }
+  }
+  Qp huge = qp;
+  huge.a = {1e300, 1, -1e300};
+  EXPECT_NE(Solve(huge, x0).flag, 2);
+}
+
 TEST(QpSolver, InfeasibleAndUnbounded) {
   // 0 <= x <= 1 cannot meet x1 + x2 >= 3.
   Qp inf;
