@@ -156,9 +156,17 @@ __attribute__((target("avx2"))) void ReflectUpTo24Wide(int nn, int na, int ld, c
       break;
   }
 }
+// Eight lanes.  GCC forms fused multiply-adds in a function whose target
+// has them, also where the translation unit says otherwise; clang keeps to
+// the build's -ffp-contract=off (and knows no optimize attribute).
+#if defined(__clang__)
+#define KORVEL_EIGHT_LANES __attribute__((target("avx512f")))
+#else
+#define KORVEL_EIGHT_LANES __attribute__((target("avx512f"), optimize("fp-contract=off")))
+#endif
 // Up to 24 columns (`count`) in one pass with eight lanes.  (The target
 // offers fused multiply-adds: none may be formed.)
-__attribute__((target("avx512f"), optimize("fp-contract=off"))) void ReflectUpTo24Widest(int nn, int na, int ld,
+KORVEL_EIGHT_LANES void ReflectUpTo24Widest(int nn, int na, int ld,
                                                             const double* t, const double* alpha,
                                                             int j0, int count, double* q) {
   switch ((count + 7) / 8) {
