@@ -106,6 +106,16 @@ void FixedPointRestriction::addDenseDerivatives(const std::vector<DegreeOfFreedo
   const BodyPoint& point = boundPoint(__LINE__);
   dense_.resize(dofs.size());
   point.getDenseDerivatives(dofs, set, dense_.data());
+  if (divisor == 1.0) {
+    // x / 1 is x: the same sums without the divisions.
+    for (std::size_t i = 0; i < dofs.size(); ++i) {
+      double* column = out + ld * i;
+      column[0] += dense_[i].x();
+      column[1] += dense_[i].y();
+      column[2] += dense_[i].z();
+    }
+    return;
+  }
   for (std::size_t i = 0; i < dofs.size(); ++i) {
     double* column = out + ld * i;
     column[0] += dense_[i].x() / divisor;
