@@ -757,15 +757,17 @@ void SkinSlice::calcPostureMatrices() const {
   // each.
   static thread_local std::vector<SimpleBodyPart::RigidMotion> motions;
   body_part_->getRigidMotions(motions);
+  // Row 3 is zero: the columns are directions.
+  const Vector4d none(0, 0, 0, 0);
   for (const SimpleBodyPart::RigidMotion& motion : motions) {
-    posture_matrices_.emplace_back(motion.dof, Matrix4d::null());
-    Matrix4d& m = posture_matrices_.back().second;
     if (motion.turn) {
-      for (int k = 0; k < 3; ++k) m.setCol(k, motion.axis ^ axes[k]);
-      const Vector3d moved = motion.axis ^ (centre - motion.origin);
-      m.setCol(3, Vector3d(moved.x(), moved.y(), moved.z()));
+      posture_matrices_.emplace_back(
+          motion.dof, Matrix4d(Vector4d(motion.axis ^ axes[0]), Vector4d(motion.axis ^ axes[1]),
+                               Vector4d(motion.axis ^ axes[2]),
+                               Vector4d(motion.axis ^ (centre - motion.origin))));
     } else {
-      m.setCol(3, Vector3d(motion.axis.x(), motion.axis.y(), motion.axis.z()));
+      posture_matrices_.emplace_back(motion.dof,
+                                     Matrix4d(none, none, none, Vector4d(motion.axis)));
     }
   }
   const bool rotates = !effects_[X].empty() || !effects_[Y].empty() || !effects_[Z].empty();
