@@ -24,6 +24,18 @@ using NSModelFoundation::Storable;
 
 namespace {
 
+// m · p, p read as (x, y, z, 1): Matrix4d's product term for term (divided
+// by w unless w is exactly 0), in line, for the dense derivatives' inner loop.
+Point3d Apply(const Matrix4d& m, const Point3d& p) {
+  double h[4];
+  for (int r = 0; r < 4; ++r) {
+    h[r] = m.getElem(r, 0) * p.x() + m.getElem(r, 1) * p.y() + m.getElem(r, 2) * p.z() +
+           m.getElem(r, 3) * 1.0;
+  }
+  if (h[3] == 0.0) return Point3d(h[0], h[1], h[2]);
+  return Point3d(Vector4d(h[0], h[1], h[2], h[3]));
+}
+
 const NSModelFoundation::RegisterStorable kRegisterSkinSlice("SkinSlice", &SkinSlice::create,
                                                              typeid(SkinSlice));
 
@@ -883,7 +895,7 @@ void SkinSlice::getDenseDerivatives(const Point3d& p, const std::vector<DegreeOf
     const auto& [dof, m] = posture_matrices_[k];
     while (i < dofs.size() && dofs[i] < dof) ++i;
     if (i == dofs.size()) break;
-    if (dofs[i] == dof) out[i] = m * scaled;
+    if (dofs[i] == dof) out[i] = Apply(m, scaled);
   }
   addScaleTermsThrough(p, [&dofs, out](const DegreeOfFreedom& dof) -> Point3d* {
     auto it = std::lower_bound(dofs.begin(), dofs.end(), dof);
