@@ -129,12 +129,6 @@ Matrix3d::Matrix3d(const Vector3d& a, const Vector3d& b, const Vector3d& c) {
   setCol(2, c);
 }
 
-void Matrix3d::setCol(int i, const Vector3d& v) {
-  m_[i] = v.x();
-  m_[3 + i] = v.y();
-  m_[6 + i] = v.z();
-}
-
 Matrix3d& Matrix3d::operator+=(const Matrix3d& a) {
   for (int i = 0; i < 9; ++i) m_[i] += a.m_[i];
   return *this;
@@ -153,23 +147,6 @@ Matrix3d Matrix3d::operator+(const Matrix3d& a) const {
 Matrix3d Matrix3d::operator-(const Matrix3d& a) const {
   Matrix3d r(*this);
   return r -= a;
-}
-
-Matrix3d Matrix3d::operator*(const Matrix3d& a) const {
-  Matrix3d r(true);
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j)
-      r.m_[3 * i + j] =
-          m_[3 * i] * a.m_[j] + m_[3 * i + 1] * a.m_[3 + j] + m_[3 * i + 2] * a.m_[6 + j];
-  return r;
-}
-
-Matrix3d& Matrix3d::operator*=(const Matrix3d& a) { return *this = *this * a; }
-
-Vector3d Matrix3d::operator*(const Vector3d& v) const {
-  return Vector3d(m_[0] * v.x() + m_[1] * v.y() + m_[2] * v.z(),
-                  m_[3] * v.x() + m_[4] * v.y() + m_[5] * v.z(),
-                  m_[6] * v.x() + m_[7] * v.y() + m_[8] * v.z());
 }
 
 Point3d Matrix3d::operator*(const Point3d& p) const {
@@ -284,18 +261,6 @@ Matrix3x4::Matrix3x4(const double rows[3][4]) {
     for (int c = 0; c < 4; ++c) m_[4 * r + c] = rows[r][c];
 }
 
-void Matrix3x4::setCol(int i, const Vector3d& v) {
-  m_[i] = v.x();
-  m_[4 + i] = v.y();
-  m_[8 + i] = v.z();
-}
-
-void Matrix3x4::setCol(int i, const Point3d& p) {
-  m_[i] = p.x();
-  m_[4 + i] = p.y();
-  m_[8 + i] = p.z();
-}
-
 Matrix3x4& Matrix3x4::operator+=(const Matrix3x4& a) {
   for (int i = 0; i < 12; ++i) m_[i] += a.m_[i];
   return *this;
@@ -316,28 +281,6 @@ Matrix3x4 Matrix3x4::operator-(const Matrix3x4& a) const {
   return r -= a;
 }
 
-Matrix3x4 Matrix3x4::operator*(const Matrix3x4& a) const {
-  Matrix3x4 r(true);
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 4; ++j)
-      r.m_[4 * i + j] =
-          m_[4 * i] * a.m_[j] + m_[4 * i + 1] * a.m_[4 + j] + m_[4 * i + 2] * a.m_[8 + j];
-    r.m_[4 * i + 3] += m_[4 * i + 3];
-  }
-  return r;
-}
-
-Matrix3x4 Matrix3x4::operator*(const Matrix3d& a) const {
-  Matrix3x4 r(true);
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j)
-      r.m_[4 * i + j] =
-          m_[4 * i] * a.m_[j] + m_[4 * i + 1] * a.m_[3 + j] + m_[4 * i + 2] * a.m_[6 + j];
-    r.m_[4 * i + 3] = m_[4 * i + 3];
-  }
-  return r;
-}
-
 Matrix3x4 Matrix3x4::operator*(const Matrix4d& b) const {
   if (std::fabs(b.m_[15]) < kEqualTol)
     throw std::runtime_error(
@@ -351,21 +294,7 @@ Matrix3x4 Matrix3x4::operator*(const Matrix4d& b) const {
   return r;
 }
 
-Matrix3x4& Matrix3x4::operator*=(const Matrix3x4& a) { return *this = *this * a; }
-Matrix3x4& Matrix3x4::operator*=(const Matrix3d& a) { return *this = *this * a; }
 Matrix3x4& Matrix3x4::operator*=(const Matrix4d& a) { return *this = *this * a; }
-
-Vector3d Matrix3x4::operator*(const Vector3d& v) const {
-  return Vector3d(m_[0] * v.x() + m_[1] * v.y() + m_[2] * v.z(),
-                  m_[4] * v.x() + m_[5] * v.y() + m_[6] * v.z(),
-                  m_[8] * v.x() + m_[9] * v.y() + m_[10] * v.z());
-}
-
-Point3d Matrix3x4::operator*(const Point3d& p) const {
-  return Point3d(m_[0] * p.x() + m_[1] * p.y() + m_[2] * p.z() + m_[3],
-                 m_[4] * p.x() + m_[5] * p.y() + m_[6] * p.z() + m_[7],
-                 m_[8] * p.x() + m_[9] * p.y() + m_[10] * p.z() + m_[11]);
-}
 
 Vector4d Matrix3x4::operator*(const Vector4d& q) const {
   return Vector4d(m_[0] * q.x() + m_[1] * q.y() + m_[2] * q.z() + m_[3] * q.w(),
@@ -390,12 +319,6 @@ Matrix3x4 Matrix3x4::inverse() const {
 }
 
 Matrix3x4 Matrix3x4::unity() { return Matrix3x4(); }
-
-Matrix3x4 Matrix3x4::null() {
-  Matrix3x4 r(true);
-  for (double& e : r.m_) e = 0.0;
-  return r;
-}
 
 Matrix3x4 Matrix3x4::scale(double sx, double sy, double sz) {
   return Matrix3x4(Matrix3d::scale(sx, sy, sz));
@@ -452,20 +375,6 @@ Matrix4d& Matrix4d::operator=(const Matrix3x4& m) {
 Matrix4d& Matrix4d::operator=(const Matrix3d& m) {
   Expand3(m.m_, m_);
   return *this;
-}
-
-void Matrix4d::setCol(int i, const Vector3d& v) {
-  m_[i] = v.x();
-  m_[4 + i] = v.y();
-  m_[8 + i] = v.z();
-  m_[12 + i] = 0.0;
-}
-
-void Matrix4d::setCol(int i, const Point3d& p) {
-  m_[i] = p.x();
-  m_[4 + i] = p.y();
-  m_[8 + i] = p.z();
-  m_[12 + i] = 1.0;
 }
 
 Matrix4d& Matrix4d::operator+=(const Matrix4d& a) {
@@ -563,12 +472,6 @@ Matrix4d& Matrix4d::transpose() {
 }
 
 Matrix4d Matrix4d::unity() { return Matrix4d(); }
-
-Matrix4d Matrix4d::null() {
-  Matrix4d r(true);
-  for (double& e : r.m_) e = 0.0;
-  return r;
-}
 
 Matrix4d Matrix4d::scale(double sx, double sy, double sz, double sw) {
   Matrix4d r = null();

@@ -222,6 +222,106 @@ class Matrix4d {
 
 inline Matrix4d operator*(double s, const Matrix4d& m) { return m * s; }
 
+// The small products and setters, in line: the kinematics call them in its
+// inner loops.
+inline void Matrix3d::setCol(int i, const Vector3d& v) {
+  m_[i] = v.x();
+  m_[3 + i] = v.y();
+  m_[6 + i] = v.z();
+}
+
+inline Matrix3d Matrix3d::operator*(const Matrix3d& a) const {
+  Matrix3d r(true);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      r.m_[3 * i + j] =
+          m_[3 * i] * a.m_[j] + m_[3 * i + 1] * a.m_[3 + j] + m_[3 * i + 2] * a.m_[6 + j];
+  return r;
+}
+
+inline Matrix3d& Matrix3d::operator*=(const Matrix3d& a) { return *this = *this * a; }
+
+inline Vector3d Matrix3d::operator*(const Vector3d& v) const {
+  return Vector3d(m_[0] * v.x() + m_[1] * v.y() + m_[2] * v.z(),
+                  m_[3] * v.x() + m_[4] * v.y() + m_[5] * v.z(),
+                  m_[6] * v.x() + m_[7] * v.y() + m_[8] * v.z());
+}
+
+inline void Matrix3x4::setCol(int i, const Vector3d& v) {
+  m_[i] = v.x();
+  m_[4 + i] = v.y();
+  m_[8 + i] = v.z();
+}
+
+inline void Matrix3x4::setCol(int i, const Point3d& p) {
+  m_[i] = p.x();
+  m_[4 + i] = p.y();
+  m_[8 + i] = p.z();
+}
+
+inline Matrix3x4 Matrix3x4::operator*(const Matrix3x4& a) const {
+  Matrix3x4 r(true);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 4; ++j)
+      r.m_[4 * i + j] =
+          m_[4 * i] * a.m_[j] + m_[4 * i + 1] * a.m_[4 + j] + m_[4 * i + 2] * a.m_[8 + j];
+    r.m_[4 * i + 3] += m_[4 * i + 3];
+  }
+  return r;
+}
+
+inline Matrix3x4 Matrix3x4::operator*(const Matrix3d& a) const {
+  Matrix3x4 r(true);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j)
+      r.m_[4 * i + j] =
+          m_[4 * i] * a.m_[j] + m_[4 * i + 1] * a.m_[3 + j] + m_[4 * i + 2] * a.m_[6 + j];
+    r.m_[4 * i + 3] = m_[4 * i + 3];
+  }
+  return r;
+}
+
+inline Matrix3x4& Matrix3x4::operator*=(const Matrix3x4& a) { return *this = *this * a; }
+inline Matrix3x4& Matrix3x4::operator*=(const Matrix3d& a) { return *this = *this * a; }
+
+inline Vector3d Matrix3x4::operator*(const Vector3d& v) const {
+  return Vector3d(m_[0] * v.x() + m_[1] * v.y() + m_[2] * v.z(),
+                  m_[4] * v.x() + m_[5] * v.y() + m_[6] * v.z(),
+                  m_[8] * v.x() + m_[9] * v.y() + m_[10] * v.z());
+}
+
+inline Point3d Matrix3x4::operator*(const Point3d& p) const {
+  return Point3d(m_[0] * p.x() + m_[1] * p.y() + m_[2] * p.z() + m_[3],
+                 m_[4] * p.x() + m_[5] * p.y() + m_[6] * p.z() + m_[7],
+                 m_[8] * p.x() + m_[9] * p.y() + m_[10] * p.z() + m_[11]);
+}
+
+inline Matrix3x4 Matrix3x4::null() {
+  Matrix3x4 r(true);
+  for (double& e : r.m_) e = 0.0;
+  return r;
+}
+
+inline void Matrix4d::setCol(int i, const Vector3d& v) {
+  m_[i] = v.x();
+  m_[4 + i] = v.y();
+  m_[8 + i] = v.z();
+  m_[12 + i] = 0.0;
+}
+
+inline void Matrix4d::setCol(int i, const Point3d& p) {
+  m_[i] = p.x();
+  m_[4 + i] = p.y();
+  m_[8 + i] = p.z();
+  m_[12 + i] = 1.0;
+}
+
+inline Matrix4d Matrix4d::null() {
+  Matrix4d r(true);
+  for (double& e : r.m_) e = 0.0;
+  return r;
+}
+
 // Row by row, elements separated by one blank, each row ended by "\n"; a
 // Matrix3x4 adds the row "0 0 0 1\n".
 std::ostream& operator<<(std::ostream& os, const Matrix3d& m);

@@ -24,6 +24,18 @@ using NSModelFoundation::Storable;
 
 namespace {
 
+// m · p, p read as (x, y, z, 1): Matrix4d's product term for term (divided
+// by w unless w is exactly 0), in line, for the dense derivatives' inner loop.
+Point3d Apply(const Matrix4d& m, const Point3d& p) {
+  double h[4];
+  for (int r = 0; r < 4; ++r) {
+    h[r] = m.getElem(r, 0) * p.x() + m.getElem(r, 1) * p.y() + m.getElem(r, 2) * p.z() +
+           m.getElem(r, 3) * 1.0;
+  }
+  if (h[3] == 0.0) return Point3d(h[0], h[1], h[2]);
+  return Point3d(Vector4d(h[0], h[1], h[2], h[3]));
+}
+
 const NSModelFoundation::RegisterStorable kRegisterSkinSlice("SkinSlice", &SkinSlice::create,
                                                              typeid(SkinSlice));
 
@@ -757,15 +769,17 @@ void SkinSlice::calcPostureMatrices() const {
   // each.
   static thread_local std::vector<SimpleBodyPart::RigidMotion> motions;
   body_part_->getRigidMotions(motions);
+  // Row 3 is zero: the columns are directions.
+  const Vector4d none(0, 0, 0, 0);
   for (const SimpleBodyPart::RigidMotion& motion : motions) {
-    posture_matrices_.emplace_back(motion.dof, Matrix4d::null());
-    Matrix4d& m = posture_matrices_.back().second;
     if (motion.turn) {
-      for (int k = 0; k < 3; ++k) m.setCol(k, motion.axis ^ axes[k]);
-      const Vector3d moved = motion.axis ^ (centre - motion.origin);
-      m.setCol(3, Vector3d(moved.x(), moved.y(), moved.z()));
+      posture_matrices_.emplace_back(
+          motion.dof, Matrix4d(Vector4d(motion.axis ^ axes[0]), Vector4d(motion.axis ^ axes[1]),
+                               Vector4d(motion.axis ^ axes[2]),
+                               Vector4d(motion.axis ^ (centre - motion.origin))));
     } else {
-      m.setCol(3, Vector3d(motion.axis.x(), motion.axis.y(), motion.axis.z()));
+      posture_matrices_.emplace_back(motion.dof,
+                                     Matrix4d(none, none, none, Vector4d(motion.axis)));
     }
   }
   const bool rotates = !effects_[X].empty() || !effects_[Y].empty() || !effects_[Z].empty();
@@ -814,28 +828,25 @@ void SkinSlice::calcPostureMatrices() const {
   }
   // By degree of freedom (each appears once): the order is found on small
   // indices, again only when the sequence of degrees of freedom differs from
-  // the last one, and each matrix is copied once.
-  std::vector<std::pair<DegreeOfFreedom, Matrix4d>>& unsorted = posture_unsorted_;
-  unsorted.swap(posture_matrices_);
+  // the last one; the matrices stay where they were made.
+  const std::vector<std::pair<DegreeOfFreedom, Matrix4d>>& made = posture_matrices_;
   const bool same_sequence =
-      posture_order_dofs_.size() == unsorted.size() &&
-      std::equal(unsorted.begin(), unsorted.end(), posture_order_dofs_.begin(),
+      posture_order_dofs_.size() == made.size() &&
+      std::equal(made.begin(), made.end(), posture_order_dofs_.begin(),
                  [](const std::pair<DegreeOfFreedom, Matrix4d>& e, const DegreeOfFreedom& dof) {
                    return e.first == dof;
                  });
   if (!same_sequence) {
     posture_order_dofs_.clear();
-    for (const auto& e : unsorted) posture_order_dofs_.push_back(e.first);
-    posture_order_.resize(unsorted.size());
+    for (const auto& e : made) posture_order_dofs_.push_back(e.first);
+    posture_order_.resize(made.size());
     for (std::size_t i = 0; i < posture_order_.size(); ++i) {
       posture_order_[i] = static_cast<unsigned>(i);
     }
-    std::sort(posture_order_.begin(), posture_order_.end(), [&unsorted](unsigned a, unsigned b) {
-      return unsorted[a].first < unsorted[b].first;
+    std::sort(posture_order_.begin(), posture_order_.end(), [&made](unsigned a, unsigned b) {
+      return made[a].first < made[b].first;
     });
   }
-  posture_matrices_.clear();
-  for (unsigned i : posture_order_) posture_matrices_.push_back(unsorted[i]);
   posture_matrices_valid_ = true;
 }
 
@@ -850,7 +861,8 @@ NSModelFoundation::DOFPointMap SkinSlice::getPostureDerivatives(const Point3d& p
   for (const DegreeOfFreedom& dof : dofs) result.emplace_hint(result.end(), dof, Point3d());
   // Both ordered by degree of freedom: one walk through both.
   auto it = result.begin();
-  for (const auto& [dof, m] : posture_matrices_) {
+  for (unsigned k : posture_order_) {
+    const auto& [dof, m] = posture_matrices_[k];
     while (it != result.end() && it->first < dof) ++it;
     if (it == result.end()) break;
     if (it->first == dof) it->second = m * scaled;
@@ -879,10 +891,11 @@ void SkinSlice::getDenseDerivatives(const Point3d& p, const std::vector<DegreeOf
   const Point3d scaled(a[0] * s[0] * p.x(), a[1] * s[1] * p.y(), a[2] * s[2] * p.z());
   for (std::size_t i = 0; i < dofs.size(); ++i) out[i] = Point3d();
   std::size_t i = 0;
-  for (const auto& [dof, m] : posture_matrices_) {
+  for (unsigned k : posture_order_) {
+    const auto& [dof, m] = posture_matrices_[k];
     while (i < dofs.size() && dofs[i] < dof) ++i;
     if (i == dofs.size()) break;
-    if (dofs[i] == dof) out[i] = m * scaled;
+    if (dofs[i] == dof) out[i] = Apply(m, scaled);
   }
   addScaleTermsThrough(p, [&dofs, out](const DegreeOfFreedom& dof) -> Point3d* {
     auto it = std::lower_bound(dofs.begin(), dofs.end(), dof);

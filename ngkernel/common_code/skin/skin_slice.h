@@ -239,14 +239,13 @@ class SkinSlice : public NSModelFoundation::BodyObject,
   mutable DOFMatrixMap derivative_matrices_;
   mutable DOFSet derivative_dofs_;
   mutable bool derivatives_valid_ = false;
-  // By degree of freedom; valid until the transformation is rebuilt.
+  // In the order they are made (room kept from one posture to the next);
+  // valid until the transformation is rebuilt.  posture_order_ holds their
+  // indices by degree of freedom, found for the sequence of degrees of
+  // freedom in posture_order_dofs_ (a posture changes the numbers, not the
+  // sequence).
   mutable std::vector<std::pair<DegreeOfFreedom, Matrix4d>> posture_matrices_;
   mutable bool posture_matrices_valid_ = false;
-  // calcPostureMatrices' room, kept from one posture to the next: the
-  // entries in the order they are made, and the order by degree of freedom
-  // found for the sequence of degrees of freedom in posture_order_dofs_ (a
-  // posture changes the numbers, not the sequence).
-  mutable std::vector<std::pair<DegreeOfFreedom, Matrix4d>> posture_unsorted_;
   mutable std::vector<DegreeOfFreedom> posture_order_dofs_;
   mutable std::vector<unsigned> posture_order_;
   mutable double blend_factor_ = 0;

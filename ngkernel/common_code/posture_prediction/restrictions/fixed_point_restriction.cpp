@@ -84,9 +84,25 @@ const BodyPoint& FixedPointRestriction::boundPoint(int line) const {
   return *point;
 }
 
-ValueVector FixedPointRestriction::getValues() const {
+void FixedPointRestriction::difference(double (&out)[3]) const {
   const Point3d p = boundPoint(__LINE__).getWorldCoordinates();
-  return {p.x() - fixed_point_.x(), p.y() - fixed_point_.y(), p.z() - fixed_point_.z()};
+  out[0] = p.x() - fixed_point_.x();
+  out[1] = p.y() - fixed_point_.y();
+  out[2] = p.z() - fixed_point_.z();
+}
+
+ValueVector FixedPointRestriction::getValues() const {
+  double d[3];
+  difference(d);
+  return {d[0], d[1], d[2]};
+}
+
+double FixedPointRestriction::getSqrError() const {
+  double d[3];
+  difference(d);
+  double sum = 0.0;
+  for (double v : d) sum += v * v;
+  return sum;
 }
 
 DerivativeMap FixedPointRestriction::getDerivatives(const DOFSet& dofs) const {
@@ -106,6 +122,16 @@ void FixedPointRestriction::addDenseDerivatives(const std::vector<DegreeOfFreedo
   const BodyPoint& point = boundPoint(__LINE__);
   dense_.resize(dofs.size());
   point.getDenseDerivatives(dofs, set, dense_.data());
+  if (divisor == 1.0) {
+    // x / 1 is x: the same sums without the divisions.
+    for (std::size_t i = 0; i < dofs.size(); ++i) {
+      double* column = out + ld * i;
+      column[0] += dense_[i].x();
+      column[1] += dense_[i].y();
+      column[2] += dense_[i].z();
+    }
+    return;
+  }
   for (std::size_t i = 0; i < dofs.size(); ++i) {
     double* column = out + ld * i;
     column[0] += dense_[i].x() / divisor;
@@ -121,7 +147,8 @@ bool FixedPointRestriction::getDenseSqrErrorDer(const std::vector<DegreeOfFreedo
   const BodyPoint& point = boundPoint(__LINE__);
   dense_.resize(dofs.size());
   point.getDenseDerivatives(dofs, set, dense_.data());
-  const ValueVector values = getValues();
+  double values[3];
+  difference(values);
   for (std::size_t i = 0; i < dofs.size(); ++i) {
     double sum = 0.0;
     sum += values[0] * 2.0 * dense_[i].x();

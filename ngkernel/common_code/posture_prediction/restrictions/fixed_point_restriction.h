@@ -40,6 +40,8 @@ class FixedPointRestriction : public BodyObjectDepRestriction<NSModelFoundation:
   // Bound position minus fixed point; PosturePredictionException 1 while
   // unbound.
   ValueVector getValues() const override;
+  // The squares of getValues summed in order, without the vector.
+  double getSqrError() const override;
   DerivativeMap getDerivatives(const DOFSet& dofs) const override;
   // The bound point's dense derivatives, without a map.
   void addDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
@@ -64,6 +66,8 @@ class FixedPointRestriction : public BodyObjectDepRestriction<NSModelFoundation:
 
  private:
   const NSModelFoundation::BodyPoint& boundPoint(int line) const;
+  // getValues into `out`.
+  void difference(double (&out)[3]) const;
   // Scratch rows of addDenseDerivatives, kept to spare an allocation per
   // call.
   mutable std::vector<Point3d> dense_;

@@ -194,6 +194,52 @@ TEST_F(FixedPointTest, DerivativesMatchCentralDifferences) {
   EXPECT_NE(d.at(thigh_scale)[2], 0.0);
 }
 
+// The squared error and the dense forms against the generic paths from the
+// values and the map derivatives, before and after a joint moves (nothing
+// may answer for the old posture).
+TEST_F(FixedPointTest, SquaredErrorAndDenseFormsFollowThePosture) {
+  narrowTranslation();
+  FixedPointRestriction r("LAnkle", Point3d(5, -3, 40));
+  r.updateManRef(manikin_.get());
+  ASSERT_NE(r.getBodyObject(), nullptr);
+  const DOFSet set = postureDOFs();
+  const std::vector<DegreeOfFreedom> dofs(set.begin(), set.end());
+  DegreeOfFreedom moved;
+  for (const DegreeOfFreedom& dof : r.getInfluencingDOFs()) {
+    if (dof.getType() == DegreeOfFreedom::kPosture && dof.getOwner() != nullptr) moved = dof;
+  }
+  ASSERT_NE(moved.getOwner(), nullptr);
+  double lower = 0.0, upper = 0.0;
+  moved.getLimits(lower, upper);
+  const std::size_t m = 3;
+  double before = 0.0;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    if (pass == 1) moved.setCurrentValue(lower + 0.7 * (upper - lower));
+    EXPECT_EQ(r.getSqrError(), r.Restriction::getSqrError());
+    if (pass == 0) {
+      before = r.getSqrError();
+    } else {
+      EXPECT_NE(r.getSqrError(), before);
+    }
+
+    std::vector<double> dense(dofs.size());
+    ASSERT_TRUE(r.getDenseSqrErrorDer(dofs, set, dense.data()));
+    const GradientMap map = r.getSqrErrorDer(set);
+    for (std::size_t i = 0; i < dofs.size(); ++i) {
+      const auto it = map.find(dofs[i]);
+      EXPECT_EQ(dense[i], it == map.end() ? 0.0 : it->second) << dofs[i].getName();
+    }
+    // Added to what the block holds, divided or not.
+    for (double divisor : {1.0, 4.0}) {
+      std::vector<double> mine(m * dofs.size(), 0.5), generic(m * dofs.size(), 0.5);
+      r.addDenseDerivatives(dofs, set, divisor, mine.data(), m);
+      r.Restriction::addDenseDerivatives(dofs, set, divisor, generic.data(), m);
+      EXPECT_EQ(mine, generic) << divisor;
+    }
+  }
+}
+
 // The checker itself: a restriction that reports twice its derivatives fails.
 class DoubledDerivatives : public FixedPointRestriction {
  public:
