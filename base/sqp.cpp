@@ -1643,17 +1643,18 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
           qpMult, &qpIterations, &nrmg, &ztgnrm, &qpFlag);
     return qpFlag == 0 || qpFlag == -1;
   };
-  // Evaluates constraints and objective at p; false (result set) when a
-  // caller routine stopped.
-  auto evaluate = [&](const double* p) {
-    ConEval(&level, &mode3, n, ml, mn, confun, p, ldq, qpMatrix, linVal, c, ldj, jac, &noSkip,
+  // Evaluates constraints and objective at p (values and derivatives, or
+  // with mode 2 the derivatives alone); false (result set) when a caller
+  // routine stopped.
+  auto evaluate = [&](const double* p, const I32* mode) {
+    ConEval(&level, mode, n, ml, mn, confun, p, ldq, qpMatrix, linVal, c, ldj, jac, &noSkip,
             &userStatus);
     if (userStatus != 0) {
       if (lv >= 10) Txt("/SQPDIW/ USER ROUTINE REQUESTED EXIT FROM CONFUN");
       *flag = userStatus;
       return false;
     }
-    ObjEval(&level, &mode3, n, p, f, g, objfun, &userStatus);
+    ObjEval(&level, mode, n, p, f, g, objfun, &userStatus);
     if (userStatus != 0) {
       if (lv >= 10) Txt("/SQPDIW/ USER ROUTINE REQUESTED EXIT FROM OBJFUN");
       *flag = userStatus;
@@ -1667,20 +1668,8 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   // derivatives only.
   const I32 mode2 = 2;
   auto evaluateAfterSearch = [&]() {
-    if (!trialHeld || !std::equal(x, x + nn, work2)) return evaluate(x);
-    ConEval(&level, &mode2, n, ml, mn, confun, x, ldq, qpMatrix, linVal, c, ldj, jac, &noSkip,
-            &userStatus);
-    if (userStatus != 0) {
-      if (lv >= 10) Txt("/SQPDIW/ USER ROUTINE REQUESTED EXIT FROM CONFUN");
-      *flag = userStatus;
-      return false;
-    }
-    ObjEval(&level, &mode2, n, x, f, g, objfun, &userStatus);
-    if (userStatus != 0) {
-      if (lv >= 10) Txt("/SQPDIW/ USER ROUTINE REQUESTED EXIT FROM OBJFUN");
-      *flag = userStatus;
-      return false;
-    }
+    if (!trialHeld || !std::equal(x, x + nn, work2)) return evaluate(x, &mode3);
+    if (!evaluate(x, &mode2)) return false;
     *f = trialObjective;
     return true;
   };
@@ -1819,7 +1808,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         TxtI("VALUE OF QP FLAG FOR FIRST CALL WAS ", qpFlag);
         Vec("INITIAL FEASIBILE POINT (W.R.T. LIN. CONSTR.)", d, nn);
       }
-      if (!evaluate(d)) {
+      if (!evaluate(d, &mode3)) {
         if (startLpLeftOut) solveQp(&mFirst, kTrue, kTrue, kTrue);
         run = false;
       } else {
@@ -2034,10 +2023,10 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         if (solveQp(&mAll, kFalse, kFalse, kFalse)) {
           if (lv >= 10) Txt("/SQPDIW/ STEP ONTO THE LINEARISED CONSTRAINTS");
           for (int j = 1; j <= nn; ++j) E(x, j) += E(d, j);
-          if (!evaluate(x)) break;
+          if (!evaluate(x, &mode3)) break;
           if (!(violation() < before)) {
             std::copy(polishPoint.data(), polishPoint.data() + nn, x);
-            if (!evaluate(x)) break;
+            if (!evaluate(x, &mode3)) break;
           }
         }
         // The subproblem's states replaced by those of the point.
