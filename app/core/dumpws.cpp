@@ -182,18 +182,39 @@ int CollectPrintable(tWspContext* w, void* argument) {
 // The scene drawn once, with no workspace open: environments and every
 // manikin of the kernel in an offscreen workstation, seen in the default
 // view's direction and framed so that everything drawn is in the picture.
+//
+// The offscreen window and its workstation are made once and kept for the
+// next picture: a drawing context made and destroyed for every picture
+// leaves driver memory behind (about 1 MB a picture with Mesa), so a job
+// that makes pictures in a loop would grow without end.  What a picture
+// shows on the workstation is taken off it again when the picture is done.
 class Offscreen {
  public:
   ~Offscreen() {
     for (KDS_Manikin& record : records_) KDS_Manikin_Delete(&record);
-    if (ws_) KDS_Workst_Close(&ws_);
-    if (window_) kglDestroyWindow(window_);
+    const tWspDisplayHooks* hooks = KV_WspGetDisplayHooks();
+    if (ws_ && hooks->displayEnvironment)
+      for (int graphID : environments_) hooks->displayEnvironment(ws_, graphID, 0);
+    if (ws_ && hooks->displayManikin)
+      for (int graphID : hookGraphs_) hooks->displayManikin(ws_, graphID, 0);
   }
   int Draw(std::unique_ptr<Magick::Image>* image) {
-    window_ = kglCreateWindow(KV_DUMP_WIDTH, KV_DUMP_HEIGHT);
-    if (!window_) return KDS_ERR_WINDOW_CONNECT;
-    const KDS_WorkstOpenAttr attr{KDS_WORKST_3D, nullptr};
-    if (int32_t rc = KDS_Workst_Open(window_, &attr, &ws_)) return rc;
+    Kept& kept = KeptWorkstation();
+    if (kept.ws && !KDS_Workst_Exist(kept.ws)) kept.ws = nullptr;
+    if (kept.window && !kglWindowExists(kept.window)) kept.window = nullptr;
+    if (!kept.ws) {
+      if (kept.window) kglDestroyWindow(kept.window);
+      kept.window = kglCreateWindow(KV_DUMP_WIDTH, KV_DUMP_HEIGHT);
+      if (!kept.window) return KDS_ERR_WINDOW_CONNECT;
+      const KDS_WorkstOpenAttr attr{KDS_WORKST_3D, nullptr};
+      if (int32_t rc = KDS_Workst_Open(kept.window, &attr, &kept.ws)) {
+        kglDestroyWindow(kept.window);
+        kept.window = nullptr;
+        kept.ws = nullptr;
+        return rc;
+      }
+    }
+    ws_ = kept.ws;
     // The lights and the world coordinate system that a workspace gets.
     if (int rc = KV_InitStartSceneOnce()) return rc;
     tWspContext context{};
@@ -206,8 +227,11 @@ class Offscreen {
     if (int32_t rc = KDS_Workst_View(ws_, view_)) return rc;
     const tWspDisplayHooks* hooks = KV_WspGetDisplayHooks();
     if (hooks->displayEnvironment)
-      for (const void* r = KV_GraphAdminFirst(KV_GA_ENVIRONMENT); r; r = KV_GraphAdminNext(r))
-        hooks->displayEnvironment(ws_, static_cast<const tGAEnvElement*>(r)->graphID, 1);
+      for (const void* r = KV_GraphAdminFirst(KV_GA_ENVIRONMENT); r; r = KV_GraphAdminNext(r)) {
+        const int graphID = static_cast<const tGAEnvElement*>(r)->graphID;
+        environments_.push_back(graphID);
+        hooks->displayEnvironment(ws_, graphID, 1);
+      }
     if (int rc = ShowManikins(hooks)) return rc;
     if (int rc = Capture(ws_, 1.0, 1.0, 0, image)) return rc;
     // The records made here know their skin materials once drawn: they get
@@ -236,6 +260,7 @@ class Offscreen {
           KV_GraphAdminGetManikinGraphID(static_cast<int>(id), &graphID) == 0 && graphID) {
         // Drawn as the kernel holds the manikin now.
         if (hooks->updateManikin) hooks->updateManikin(graphID);
+        hookGraphs_.push_back(graphID);
         rc = hooks->displayManikin(ws_, graphID, 1);
         if (rc == 0) hookShown_.push_back(id);
         continue;
@@ -310,8 +335,18 @@ class Offscreen {
   }
   static constexpr int kGraph = -1;
 
-  KglWindow* window_ = nullptr;
-  KDS_Workst ws_ = nullptr;
+  struct Kept {
+    KglWindow* window = nullptr;
+    KDS_Workst ws = nullptr;
+  };
+  static Kept& KeptWorkstation() {
+    static Kept kept;
+    return kept;
+  }
+
+  KDS_Workst ws_ = nullptr;  // the kept workstation
+  std::vector<int> environments_;  // graph identifiers shown here for this picture
+  std::vector<int> hookGraphs_;
   KDS_View view_ = nullptr;  // views live until the display ends
   std::vector<KDS_Manikin> records_;
   std::vector<long> ids_;        // the manikins of the records

@@ -391,7 +391,20 @@ int kglDeleteContext(KglContext* context) {
     L.currentContext = nullptr;
     L.currentWindow = nullptr;
   }
-  // Its framebuffer objects go with the context.
+  // Its framebuffer objects are deleted while it is current.  Destroying the
+  // context alone does not free them: the driver may keep them in the share
+  // group, and with them the windows' buffers they hold (a picture's
+  // offscreen window would then never be freed).
+  if (!c->bindings.empty() || !c->stale.empty()) {
+    const EGLContext previous = eglGetCurrentContext();
+    const EGLSurface draw = eglGetCurrentSurface(EGL_DRAW), read = eglGetCurrentSurface(EGL_READ);
+    if (eglMakeCurrent(L.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c->egl)) {
+      deleteStale(c);
+      for (const KglContext::Binding& b : c->bindings) glDeleteFramebuffers(1, &b.fbo);
+      c->bindings.clear();
+      eglMakeCurrent(L.display, draw, read, previous);
+    }
+  }
   eglDestroyContext(L.display, c->egl);
   L.contexts.erase(
       std::find_if(L.contexts.begin(), L.contexts.end(),

@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,56 @@ TEST(DumpJob, TheBatchPictureShowsLoadedGeometry) {
   const korvel_test::Png loaded = picture("loaded", true);
   ASSERT_TRUE(loaded.ok);
   EXPECT_GT(Foreground(loaded), 1000);
+}
+
+// Pictures made in a loop keep the program's memory flat: the same manikin
+// drawn again and again, and a new manikin for every picture (each picture
+// used to keep its offscreen buffers, about 10 MB, and a manikin's drawing
+// about 1 MB more).  The job prints its resident set size after each
+// picture; the growth from rounds 6-10 to rounds 26-30 (the median of each,
+// after the first pictures have filled the caches) is what is judged.
+TEST(DumpJob, PicturesInALoopKeepTheMemoryFlat) {
+  korvel_test::Installation inst;
+  const auto& d = inst.dir();
+  const std::string png = d.file("loop.png");
+  const std::string job = d.write(
+      "loop.tcl",
+      "proc rss {} { set f [open /proc/[pid]/status]; set s [read $f]; close $f\n"
+      "  regexp {VmRSS:\\s+(\\d+)} $s -> kb; return $kb }\n"
+      "proc man {} { if {[CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+      "20383 20402 20422 21041 0 2012 21404 0] ne 0} { error create } }\n"
+      "man\n"
+      "for {set i 1} {$i <= 30} {incr i} {\n"
+      "  if {[DumpWorkspaces {" + png + "}] ne 0} { error dump }\n"
+      "  puts \"same [rss]\" }\n"
+      "for {set i 1} {$i <= 30} {incr i} {\n"
+      "  DeleteAllManikins; man\n"
+      "  if {[DumpWorkspaces {" + png + "}] ne 0} { error dump }\n"
+      "  puts \"new [rss]\" }\n");
+  // Freed memory is used again at once also under the address sanitizer,
+  // and from one arena, so that the resident size follows what is kept.
+  std::string asan = "quarantine_size_mb=0";
+  if (const char* value = std::getenv("ASAN_OPTIONS")) asan = std::string(value) + ":" + asan;
+  ASSERT_EQ(inst.Run({job}, {"ASAN_OPTIONS=" + asan, "MALLOC_ARENA_MAX=1"}), 0)
+      << inst.Log("stderr");
+  std::istringstream out(inst.Log("stdout"));
+  std::vector<long> same, fresh;
+  std::string kind;
+  long kb = 0;
+  while (out >> kind >> kb) (kind == "same" ? same : fresh).push_back(kb);
+  ASSERT_EQ(same.size(), 30u);
+  ASSERT_EQ(fresh.size(), 30u);
+  auto median = [](const std::vector<long>& rss, std::size_t from) {
+    std::vector<long> five(rss.begin() + from, rss.begin() + from + 5);
+    std::sort(five.begin(), five.end());
+    return five[2];
+  };
+  // At most 8 MB over 20 pictures (400 kB a picture).
+  for (const auto* rss : {&same, &fresh}) {
+    const long early = median(*rss, 5), late = median(*rss, 25);
+    EXPECT_LT(late - early, 8000) << (rss == &same ? "same" : "new") << " manikin: RSS " << early
+                                  << " -> " << late << " kB";
+  }
 }
 
 }  // namespace KORVEL_UNITY_ID
