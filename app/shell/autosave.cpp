@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,8 +46,31 @@ struct State {
   bool disabled = true;
   int sequence = 0;
   bool initialised = false;
+  // The lock "<directory>.lock" this process holds while it runs; another
+  // instance on the same temporary folder cannot take it.
+  int lock = -1;
 };
 State g_state;
+
+// Takes the exclusive lock of the file without waiting: its descriptor, or
+// -1 when another process holds it or the file cannot be had.  The lock goes
+// with the process, also when it is killed.
+int TakeLock(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid() ||
+      flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void ReleaseLock() {
+  if (g_state.lock >= 0) close(g_state.lock);
+  g_state.lock = -1;
+}
 
 std::string ManikinPath() { return g_state.directory + "/" + kManikinFile; }
 
@@ -132,6 +156,34 @@ void RemoveTree(const std::string& dir) {
     }
   }
   rmdir(dir.c_str());
+}
+
+// The places "<first>-<pid>" of second instances that have ended (their lock
+// is free) are removed with their locks; a running instance's are kept.
+void RemoveEndedPlaces(const std::string& first) {
+  const std::size_t slash = first.find_last_of('/');
+  if (slash == std::string::npos) return;
+  const std::string folder = first.substr(0, slash), prefix = first.substr(slash + 1) + "-";
+  std::vector<std::string> ended;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n.size() <= prefix.size() || n.compare(0, prefix.size(), prefix) != 0) continue;
+      const std::string pid = n.substr(prefix.size());
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      ended.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(ended.begin(), ended.end());
+  for (const std::string& n : ended) {
+    const std::string dir = folder + "/" + n, lock = dir + ".lock";
+    const int fd = TakeLock(lock);
+    if (fd < 0) continue;  // still running (or not ours)
+    RemoveTree(dir);
+    unlink(lock.c_str());
+    close(fd);
+  }
 }
 
 // The names of the directory, sorted (empty when it cannot be listed).
@@ -398,12 +450,41 @@ int KV_AutosaveInit(void) {
   g_state.disabled = interval <= 0;
   g_state.sequence = 0;
   g_state.directory = BuildDirectory(base);
+  ReleaseLock();
+  if (!g_state.directory.empty()) {
+    const std::string first = g_state.directory;
+    g_state.lock = TakeLock(first + ".lock");
+    if (g_state.lock < 0 && Inspect(first) != DirState::kUnsafe) {
+      // Another instance runs on this temporary folder: this one autosaves
+      // in a place of its own and neither restores nor removes the other's.
+      const std::string own = first + "-" + std::to_string(static_cast<long>(getpid()));
+      g_state.lock = TakeLock(own + ".lock");
+      if (g_state.lock >= 0) {
+        if (Inspect(own) == DirState::kOurs) RemoveTree(own);  // an earlier process's pid
+        g_state.directory = own;
+        KV_Message("W_KV_Main", KV_SEV_WARNING, KV_MB_OK, 15, nullptr, MSG_PAR_STRING,
+                   first.c_str(), MSG_PAR_STRING, own.c_str(), MSG_PAR_END);
+      }
+    }
+    if (g_state.lock >= 0) RemoveEndedPlaces(first);
+  }
   const DirState found = g_state.directory.empty() ? DirState::kUnsafe : Inspect(g_state.directory);
+  if (g_state.lock < 0 && found != DirState::kUnsafe) {
+    // No lock to be had (a folder that cannot be written): never used, so
+    // that no other instance's files are touched.
+    SetTimerActive(false);
+    g_state.disabled = true;
+    Warning(8, g_state.directory);
+    g_state.directory.clear();
+    return 1;
+  }
   if (found == DirState::kUnsafe) {
     // Someone else's directory, a link or no usable name: never used.
     SetTimerActive(false);
     g_state.disabled = true;
     Warning(8, g_state.directory);
+    if (g_state.lock >= 0) unlink((g_state.directory + ".lock").c_str());
+    ReleaseLock();
     g_state.directory.clear();
     return 1;
   }
@@ -504,7 +585,12 @@ int KV_AutosaveRestore(void) {
 int KV_AutosaveCleanup(void) {
   SetTimerActive(false);
   KV_GeoUndoSetModFileTarget(nullptr);
-  RemoveTree(g_state.directory);
+  // Only the directory this process holds the lock of is its own.
+  if (g_state.lock >= 0) {
+    RemoveTree(g_state.directory);
+    if (!g_state.directory.empty()) unlink((g_state.directory + ".lock").c_str());
+  }
+  ReleaseLock();
   return 0;
 }
 
@@ -571,6 +657,7 @@ int KV_AutosaveSequenceNumber(void) { return g_state.sequence; }
 void KV_AutosaveReset(void) {
   SetTimerActive(false);
   KV_GeoUndoSetModFileTarget(nullptr);
+  ReleaseLock();
   g_state = State{};
 }
 

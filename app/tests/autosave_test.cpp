@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,6 +234,56 @@ TEST_F(AutosaveTest, NoActiveManikinRemovesTheStaleFile) {
   for (long id : Manikins()) ASSERT_EQ(KVS_DeleteManikin(id), KVSERR_OK);
   EXPECT_EQ(KV_AutosaveTimerCallback(), 0);
   EXPECT_FALSE(Exists(Dir() + "/manikin.ras"));
+}
+
+// Two instances on one temporary folder: while the first holds its lock, a
+// second one autosaves in "<first>-<pid>", asks no restore question, and at
+// its end removes only its own place.  The places of second instances that
+// have ended are removed at a start; a running one's are kept.
+TEST_F(AutosaveTest, ASecondInstanceTakesItsOwnPlaceAndLeavesTheFirstsFiles) {
+  ASSERT_EQ(KV_AutosaveInit(), 0);
+  const std::string first = Dir();
+  ASSERT_EQ(KV_AutosaveTimerCallback(), 0);
+  ASSERT_TRUE(Exists(first + "/manikin.ras"));
+  // The first instance goes on in "another process": its lock is held by a
+  // descriptor of its own.
+  KV_AutosaveReset();
+  const int running = open((first + ".lock").c_str(), O_RDWR);
+  ASSERT_GE(running, 0);
+  ASSERT_EQ(flock(running, LOCK_EX | LOCK_NB), 0);
+  // A second instance that ended without cleaning up, and one that runs.
+  const std::string ended = first + "-4194305", busy = first + "-4194306";
+  ASSERT_EQ(mkdir(ended.c_str(), 0700), 0);
+  base_.write(ended.substr(base_.path().size() + 1) + "/manikin.ras", "x");
+  base_.write(ended.substr(base_.path().size() + 1) + ".lock", "");
+  ASSERT_EQ(mkdir(busy.c_str(), 0700), 0);
+  const int busyLock = open((busy + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(busyLock, 0);
+  ASSERT_EQ(flock(busyLock, LOCK_EX | LOCK_NB), 0);
+
+  const std::size_t count = Manikins().size();
+  // The box says so; a restore question (Yes/No) would fail here.
+  PressBoxButton("OK");
+  ASSERT_EQ(KV_AutosaveInit(), 0);
+  const std::string own = first + "-" + std::to_string(static_cast<long>(getpid()));
+  EXPECT_EQ(Dir(), own);
+  EXPECT_TRUE(Exists(own));
+  EXPECT_EQ(Manikins().size(), count) << "nothing restored from the running instance's files";
+  EXPECT_TRUE(Exists(first + "/manikin.ras"));
+  EXPECT_FALSE(Exists(ended)) << "an ended instance's place is removed";
+  EXPECT_FALSE(Exists(ended + ".lock"));
+  EXPECT_TRUE(Exists(busy)) << "a running instance's place is kept";
+  ASSERT_EQ(KV_AutosaveTimerCallback(), 0);
+  EXPECT_TRUE(Exists(own + "/manikin.ras"));
+
+  KV_AutosaveCleanup();
+  EXPECT_FALSE(Exists(own));
+  EXPECT_FALSE(Exists(own + ".lock"));
+  EXPECT_TRUE(Exists(first + "/manikin.ras")) << "the first instance's files stay";
+  EXPECT_TRUE(Exists(busy));
+  close(busyLock);
+  close(running);
+  KV_AutosaveReset();
 }
 
 // A name that is a link, or no directory, is never used (warning 8).
