@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <list>
 #include <string>
 
@@ -48,6 +50,7 @@ struct State {
   int read_type = 0;
   int user_type = 0;
   bool user_type_known = false;
+  CfgLoadReport report;
 };
 
 State& state() {
@@ -96,9 +99,14 @@ bool readHeaderNumber(const char* keyword, double* value) {
   return true;
 }
 
-// Ends a load: the flag is cleared and the file closed.
+// Ends a load: the flag is cleared and the file closed.  A failed load
+// notes the line where it stopped.
 int endLoad(int code) {
-  state().loading = false;
+  State& s = state();
+  s.report.code = code;
+  if (code != 0 && code != 1 && s.report.line == 0) s.report.line = CFG_TokenLine();
+  if (code == 0) s.report.section.clear();
+  s.loading = false;
   CFG_CloseFile();
   return code;
 }
@@ -113,6 +121,8 @@ int loadSections(int early) {
     if (kind != CFG_TOKEN_WORD || strcasecmp(token, "SECTION") != 0) return 2;
     if (CFG_GetToken(token) != CFG_TOKEN_STRING) return 2;
     const std::string name = token;
+    s.report.section = name;
+    s.report.sectionLine = CFG_TokenLine();
 
     CfgHandler* handler = findHandler(name.c_str());
     if (handler) {
@@ -120,12 +130,20 @@ int loadSections(int early) {
                          (s.read_type == 0 && handler->kind == CFG_KIND_PUBLIC) ||
                          (s.read_type == 1 && handler->kind == CFG_KIND_PRIVATE);
       if (suits && handler->reader) {
-        if (int code = handler->reader(early)) return code;
+        if (int code = handler->reader(early)) {
+          // Where the reader stopped, and whether the file ended there.
+          s.report.line = CFG_TokenLine();
+          s.report.endedInside = CFG_GetToken(token) == CFG_TOKEN_EOF && !CFG_ScanFailed();
+          return code;
+        }
         if (CFG_ScanFailed()) return 2;
+        s.report.applied.push_back(name);
+        s.report.section.clear();
         continue;
       }
       if (cfg_detail::scanUntil(CFG_TOKEN_WORD, "ENDSECTION", &body, kSectionBufferSize) != 0)
         return 2;
+      s.report.section.clear();
       continue;
     }
     auto stored = findStored(name.c_str());
@@ -147,6 +165,7 @@ int loadSections(int early) {
     } catch (const std::bad_alloc&) {
       return 3;
     }
+    s.report.section.clear();
   }
 }
 
@@ -204,6 +223,30 @@ int writeConfiguration(std::FILE* file, int writeType) {
   return 0;
 }
 
+// The regular file at `path` becomes (a second name of) "<path>.bak",
+// replacing an older backup in one step; a copy where the file system has
+// no second names.  Nothing happens when there is no file.
+void keepBackup(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const std::string backup = path + ".bak";
+  std::string temp;
+  const int fd = file_detail::CreateBeside(backup, &temp);
+  if (fd < 0) return;
+  close(fd);
+  unlink(temp.c_str());
+  bool ok = link(path.c_str(), temp.c_str()) == 0;
+  if (!ok) {
+    std::ifstream in(path, std::ios::binary);
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    std::copy(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(),
+              std::ostreambuf_iterator<char>(out));
+    out.flush();
+    ok = in && out;
+  }
+  if (!ok || rename(temp.c_str(), backup.c_str()) != 0) unlink(temp.c_str());
+}
+
 }  // namespace
 
 void cfg_detail::reset() {
@@ -214,16 +257,24 @@ void cfg_detail::reset() {
 extern "C" {
 
 int CFG_LoadConfiguration(const char* path, int early) {
-  if (CFG_OpenFile(path) != 0) return 1;
   State& s = state();
+  s.report = CfgLoadReport{};
+  errno = 0;
+  if (CFG_OpenFile(path) != 0) {
+    s.report.code = 1;
+    s.report.openErrno = errno;
+    return 1;
+  }
   s.loading = true;
   char token[CFG_TOKEN_BUFFER_SIZE];
+  s.report.inHeader = true;
   if (CFG_GetToken(token) != CFG_TOKEN_WORD || std::strcmp(token, "KORVEL_CONFIGURATION_FILE") != 0)
     return endLoad(2);
   double version, revision, is_public;
   if (!readHeaderNumber("VERSION", &version) || !readHeaderNumber("REVISION", &revision) ||
       !readHeaderNumber("PUBLIC", &is_public))
     return endLoad(2);
+  s.report.inHeader = false;
   s.version = roundedInt(version);
   s.revision = roundedInt(revision);
   s.read_type = is_public == 0.0 ? 1 : 0;
@@ -254,6 +305,9 @@ int CFG_SaveConfiguration(const char* path, int writeType) {
   bool ok = std::fflush(file) == 0 && !std::ferror(file) && fsync(fileno(file)) == 0;
   ok = std::fclose(file) == 0 && ok;
   if (code == 0 && !ok) code = 4;
+  // The file written holds the settings, not the earlier file's comments and
+  // layout: the earlier file stays as "<name>.bak".
+  if (code == 0) keepBackup(target);
   if (!file_detail::CommitBeside(temp, target, code == 0) && code == 0) code = 4;
   return code;
 }
@@ -278,6 +332,12 @@ int CFG_GetCfgFileVersion(int* version, int* revision) {
   if (version) *version = s.version;
   if (revision) *revision = s.revision;
   return 0;
+}
+
+void CFG_NoteProblem(const char* text) {
+  State& s = state();
+  if (!s.loading || !text) return;
+  s.report.notes.push_back(CfgLoadReport::Note{CFG_TokenLine(), text});
 }
 
 int CFG_GetWriteType() { return state().write_type; }
@@ -308,3 +368,5 @@ int Check_Ratio(double* ratio, const double* first, const double* second) {
 }
 
 }  // extern "C"
+
+const CfgLoadReport& CFG_LastLoadReport() { return state().report; }

@@ -66,6 +66,33 @@ int CFG_GetUserType();
 // stays -1.0).  A ratio that is not a number gives 0 (no comparison holds).
 int Check_Ratio(double* ratio, const double* first, const double* second);
 
+// Notes a problem a section reader found in the file being loaded (for
+// example a value it does not know and left unapplied), with the line of
+// the last token read.  Outside a load nothing is noted.
+void CFG_NoteProblem(const char* text);
+
 }  // extern "C"
+
+#include <string>
+#include <vector>
+
+// What the last CFG_LoadConfiguration found: where it stopped and why, the
+// sections applied before that, and the readers' notes.
+struct CfgLoadReport {
+  int code = 0;             // its result code
+  int openErrno = 0;        // errno of a file that could not be opened (code 1)
+  int line = 0;             // the line where reading stopped, 0 when it read to the end
+  bool inHeader = false;    // it stopped in the file's first four settings
+  std::string section;      // the section being read when it stopped
+  int sectionLine = 0;      // the line of that section's SECTION
+  bool endedInside = false;  // the file ended inside that section
+  std::vector<std::string> applied;  // sections read whole before it stopped
+  struct Note {
+    int line;
+    std::string text;
+  };
+  std::vector<Note> notes;
+};
+const CfgLoadReport& CFG_LastLoadReport();
 
 #endif  // KORVEL_MISC_CFG_HANDLER_H

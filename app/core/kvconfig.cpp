@@ -1,8 +1,11 @@
 #include "app/core/kvconfig.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/core/appcntxt.h"
 #include "app/core/kvworkspace.h"
@@ -35,19 +38,22 @@ bool Expand(const char* pattern, char (&path)[256]) {
   return FlnEvaluatePath(path, sizeof path) == 0;
 }
 
-bool Present(const char* path) { return FileAccess(path, FILE_ACC_READ) == 1; }
+// A file that is there, readable or not: one that cannot be read is
+// reported, not passed over.
+bool Present(const char* path) {
+  struct stat st {};
+  return stat(path, &st) == 0;
+}
 
-// A refused file is named on standard error in the full load (the message
-// box that follows says only that some file was refused; in a batch run no
-// one sees a box).  The early load reads the same files and stays silent.
-void Refused(const char* path, int early, int code) {
-  if (!early)
-    std::fprintf(stderr,
-                 "Configuration file %s not applied (code %d): it must begin with the lines "
-                 "KORVEL_CONFIGURATION_FILE, VERSION = 3, REVISION = 9 and PUBLIC = 0 or 1, and "
-                 "each SECTION \"NAME\" must hold only that section's keys and end with "
-                 "ENDSECTION.\n",
-                 path, code);
+std::string g_problems;
+
+// What went wrong with a file, for the message the caller shows (a batch
+// run writes it on standard error).  The early load reads the same files
+// and stays silent.
+void Report(const char* path, int early) {
+  if (early) return;
+  const std::string text = KV_ConfigDescribeLoad(path);
+  if (!text.empty()) g_problems += (g_problems.empty() ? "" : " ") + text;
 }
 
 void OptionsChanged() {
@@ -87,31 +93,39 @@ void UpdateScreen() { DM_Control(KV_GetDialogID(), 1, 0); }
 extern "C" {
 
 int KV_LoadConfiguration(int early) {
+  g_problems.clear();
   char system[256], site[256], user[256];
   const bool haveSystem = Expand("%KORVEL_RT_PROFILE%/runtime/system_nt.korvelrc", system);
   const bool haveSite = Expand("%KORVEL_RT_PROFILE%/runtime/site_nt.korvelrc", site);
   g_systemMissing = !(haveSystem && Present(system));
   g_siteMissing = !(haveSite && Present(site));
-  if (!g_systemMissing)
-    if (int rc = CFG_LoadConfiguration(system, early); rc != 0) {
-      Refused(system, early, rc);
-      return 295;
-    }
-  if (!g_siteMissing)
-    if (int rc = CFG_LoadConfiguration(site, early); rc != 0) {
-      Refused(site, early, rc);
-      return 244;
-    }
+  if (!g_systemMissing) {
+    const int rc = CFG_LoadConfiguration(system, early);
+    Report(system, early);
+    if (rc != 0) return 295;
+  }
+  int result = 0;
+  if (!g_siteMissing) {
+    const int rc = CFG_LoadConfiguration(site, early);
+    Report(site, early);
+    if (rc != 0) return 244;
+    if (!CFG_LastLoadReport().notes.empty()) result = 244;
+  }
   if (!early && g_sysDefaults) g_sysDefaults();
-  if (!g_skipUser && Expand("%USERPROFILE%/korvelng.rc", user) && Present(user))
-    if (int rc = CFG_LoadConfiguration(user, early); rc != 0) {
-      Refused(user, early, rc);
+  if (!g_skipUser && Expand("%USERPROFILE%/korvelng.rc", user) && Present(user)) {
+    const int rc = CFG_LoadConfiguration(user, early);
+    Report(user, early);
+    if (rc != 0) {
       if (!early) OptionsChanged();
       return 244;
     }
+    if (!CFG_LastLoadReport().notes.empty()) result = 244;
+  }
   if (!early) OptionsChanged();
-  return 0;
+  return result;
 }
+
+const char* KV_ConfigLoadProblems() { return g_problems.c_str(); }
 
 int KV_ConfigSystemFileMissing() { return g_systemMissing; }
 int KV_ConfigSiteFileMissing() { return g_siteMissing; }
@@ -246,3 +260,46 @@ int KV_OldColorsRead(int) {
 }
 
 }  // extern "C"
+
+std::string KV_ConfigDescribeLoad(const char* path) {
+  const CfgLoadReport& r = CFG_LastLoadReport();
+  const std::string file = std::string("Configuration file ") + (path ? path : "");
+  std::string text;
+  auto line = [](int n) { return n > 0 ? ", line " + std::to_string(n) : std::string(); };
+  if (r.code == 1) {
+    text = file + " cannot be read (" +
+           (r.openErrno ? std::strerror(r.openErrno) : "not a file") +
+           "): none of its settings were applied.";
+  } else if (r.code != 0) {
+    if (r.inHeader) {
+      text = file + line(r.line) +
+             ": the file must begin with the lines KORVEL_CONFIGURATION_FILE, VERSION = 3, "
+             "REVISION = 9 and PUBLIC = 0 or 1; none of its settings were applied.";
+    } else {
+      std::string what;
+      if (r.endedInside) {
+        text = file + ": the file ends inside section \"" + r.section + "\", which begins on line " +
+               std::to_string(r.sectionLine) +
+               " and has no ENDSECTION; its settings and those before it were applied.";
+      }
+      if (r.code == 3)
+        what = "a section is too long";
+      else if (!r.section.empty())
+        what = "in section \"" + r.section +
+               "\", this is not one of its settings, or the section does not end with ENDSECTION";
+      else
+        what = "a SECTION \"NAME\" was expected here";
+      std::string applied;
+      for (const std::string& name : r.applied)
+        applied += std::string(applied.empty() ? "" : ", ") + "\"" + name + "\"";
+      if (!r.endedInside)
+        text = file + line(r.line) + ": " + what + ". The settings before line " +
+               std::to_string(r.line) + " were applied" +
+               (applied.empty() ? std::string() : " (sections " + applied + ")") +
+               "; the rest of the file was not.";
+    }
+  }
+  for (const CfgLoadReport::Note& note : r.notes)
+    text += std::string(text.empty() ? "" : "\n") + file + line(note.line) + ": " + note.text + ".";
+  return text;
+}

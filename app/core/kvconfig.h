@@ -58,6 +58,19 @@ int KV_WinCfgRead(int early);
 int KV_OldColorsWrite(std::FILE* file);
 int KV_OldColorsRead(int early);
 
+// What the full load of the last KV_LoadConfiguration found wrong, one
+// sentence a file: the file, the line and what was applied; empty when all
+// applied.
+const char* KV_ConfigLoadProblems();
+
 }  // extern "C"
+
+#include <string>
+
+// The last configuration load of CFG_LoadConfiguration on `path` told as a
+// user reads it: the file, the line where it stopped and why, what was
+// applied and what not, and the readers' notes.  Empty when the file was
+// applied whole.
+std::string KV_ConfigDescribeLoad(const char* path);
 
 #endif  // KORVEL_APP_CORE_KVCONFIG_H

@@ -501,8 +501,19 @@ int KV_OptionsReadStartupOptions(int early) {
     if (!row || !Assignment(t, CFG_TOKEN_STRING)) return kSyntax;
     if (!early) {
       SelectString(Obj(row->path), t.buffer);
-      if (row == &kStartupOptions[kPostureModelRow])
-        if (const PostureModel* m = ModelByName(t.buffer)) SelectModelPosture(m->constant);
+      if (row == &kStartupOptions[kPostureModelRow]) {
+        if (const PostureModel* m = ModelByName(t.buffer)) {
+          SelectModelPosture(m->constant);
+        } else {
+          std::string names;
+          for (const PostureModel& model : kPostureModels)
+            names += std::string(names.empty() ? "" : ", ") + model.name;
+          const std::string note = std::string("POSTURE_MODEL \"") + t.buffer +
+                                   "\" is no posture model (" + names +
+                                   "): the model of new manikins stays as it was";
+          CFG_NoteProblem(note.c_str());
+        }
+      }
     }
     if (row->env) setenv(row->env, t.buffer, 1);
   }

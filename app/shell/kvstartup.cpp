@@ -469,7 +469,8 @@ int KV_InitKorvel() {
   {
     StepTimer timer("configuration (full)");
     if (int rc = KV_LoadConfiguration(0))
-      KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_END);
+      KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_STRING,
+                 KV_ConfigLoadProblems(), MSG_PAR_END);
   }
   if (!g_batch) KV_CallFuncForAllWorkspaces(UpdateWindowList, nullptr);
   // The wizard menu, then autosave, which starts in both modes (a batch run passes the event loop

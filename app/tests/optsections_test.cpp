@@ -285,6 +285,26 @@ TEST_F(OptSectionsTest, EarlyLoadSetsOnlyTheEnvironment) {
   EXPECT_EQ(Active("W_KV_Options.GB_OptLanguage.GB_Language.MT_Language"), "Deutsch");
 }
 
+// A posture model the program does not know is noted with its line and
+// leaves the model as it was; a known one is applied without a note.
+TEST_F(OptSectionsTest, AnUnknownPostureModelIsNotedWithItsLine) {
+  BeUser(kInstallation);
+  Register();
+  const char* list = "W_KV_Options.GB_OptManModel.GB_PostureModel.MT_PostureModel";
+  ASSERT_EQ(Load("SECTION \"STARTUP_OPTIONS\"\nPOSTURE_MODEL = \"steh\"\nENDSECTION\n"), 0);
+  const std::string standing = Active(list);
+  EXPECT_TRUE(CFG_LastLoadReport().notes.empty());
+  ASSERT_EQ(Load("SECTION \"STARTUP_OPTIONS\"\n\nPOSTURE_MODEL = \"nosuchmodel\"\nENDSECTION\n"),
+            0);
+  EXPECT_EQ(Active(list), standing);
+  const auto& notes = CFG_LastLoadReport().notes;
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].line, 5);
+  EXPECT_NE(notes[0].text.find("\"nosuchmodel\" is no posture model"), std::string::npos)
+      << notes[0].text;
+  EXPECT_NE(notes[0].text.find("steh"), std::string::npos) << "the known names are listed";
+}
+
 TEST_F(OptSectionsTest, ExpertUsersListAndStar) {
   BeUser(kNormal);
   Register();

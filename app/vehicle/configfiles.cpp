@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/kvconfig.h"
 #include "app/core/kvdlgutil.h"
 #include "app/core/kvfilesel.h"
 #include "app/core/kvmessage.h"
@@ -131,9 +132,12 @@ int KV_SaveAConfigFile(void) {
 
 int KV_LoadAConfigFileFrom(const char* path) {
   if (!path || !*path) return 0;
-  if (CFG_LoadConfiguration(path, 0) != 0) return Error(244, path);
-  KV_OptionsShowLoadMsg();
-  KV_OptionsChanged(0);
+  const int rc = CFG_LoadConfiguration(path, 0);
+  const std::string problems = KV_ConfigDescribeLoad(path);
+  if (rc == 0 && problems.empty()) KV_OptionsShowLoadMsg();
+  // What was applied before a fault shows in the options too.
+  if (rc == 0 || !CFG_LastLoadReport().applied.empty()) KV_OptionsChanged(0);
+  if (rc != 0 || !problems.empty()) return Error(244, problems.c_str());
   return 0;
 }
 

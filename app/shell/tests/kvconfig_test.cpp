@@ -5,6 +5,7 @@
 #include "korvel_source_dir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,29 +133,82 @@ TEST_F(ConfigLoadTest, OrderResultsAndOptions) {
   }
 }
 
-TEST_F(ConfigLoadTest, ARefusedFileIsNamedOnStandardError) {
-  // A user file of nothing but a section (no header) is refused: the full
-  // load names it, the early load and a file that loads say nothing.
+// A file that cannot be applied whole is told with its name, the line
+// where reading stopped and why, and what was applied before it; the early
+// load tells nothing, and a file that loads leaves nothing to tell.
+TEST_F(ConfigLoadTest, AFaultIsToldWithTheFileTheLineAndWhatWasApplied) {
   Files("sys", "site", nullptr);
-  const std::string user = dir_.write("home/korvelng.rc", Probe("user"));
-  for (int early : {0, 1}) {
-    SCOPED_TRACE(early);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(KV_LoadConfiguration(early), 244);
-    const std::string said = testing::internal::GetCapturedStderr();
-    if (early) {
-      EXPECT_EQ(said, "");
-    } else {
-      EXPECT_NE(said.find("Configuration file " + user + " not applied (code 2)"),
-                std::string::npos)
-          << said;
-      EXPECT_NE(said.find("KORVEL_CONFIGURATION_FILE"), std::string::npos) << said;
-    }
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> read;  // of the user file
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"no header", Probe("user"), {},
+       {", line 1: the file must begin with the lines KORVEL_CONFIGURATION_FILE",
+        "none of its settings were applied."}},
+      {"a section left open", kPrivate + Probe("user") + "SECTION \"PROBE_88\"\nmore\n",
+       {"user", "more"},
+       {": the file ends inside section \"PROBE_88\", which begins on line 8 and has no "
+        "ENDSECTION; its settings and those before it were applied."}},
+      {"a stray word in a section", kPrivate + "SECTION \"STRAY\"\nENDSECTION\n" + Probe("user") +
+       "SECTION \"NO_HANDLER\"\nx = 1\nENDSECTION\n" + "SECTION \"PROBE_88\"\nlast ENDSECTIONS\n",
+       {"user", "last", "ENDSECTIONS"},
+       {": the file ends inside section \"PROBE_88\", which begins on line 13"}},
+      {"no section", kPrivate + Probe("user") + "\nstray\n", {"user"},
+       {", line 9: a SECTION \"NAME\" was expected here. The settings before line 9 were applied"}},
+      {"whole", kPrivate + Probe("user"), {"user"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string user = dir_.write("home/korvelng.rc", c.text);
+    EXPECT_EQ(KV_LoadConfiguration(1), c.said.empty() ? 0 : 244);
+    EXPECT_STREQ(KV_ConfigLoadProblems(), "") << "the early load tells nothing";
+    g_read.clear();
+    EXPECT_EQ(KV_LoadConfiguration(0), c.said.empty() ? 0 : 244);
+    std::vector<std::string> expected = {"sys", "site"};
+    expected.insert(expected.end(), c.read.begin(), c.read.end());
+    EXPECT_EQ(g_read, expected);
+    const std::string said = KV_ConfigLoadProblems();
+    if (c.said.empty()) EXPECT_EQ(said, "");
+    for (const std::string& part : c.said)
+      EXPECT_NE(said.find(part), std::string::npos) << said;
+    if (!c.said.empty()) EXPECT_EQ(said.rfind("Configuration file " + user, 0), 0u) << said;
   }
-  dir_.write("home/korvelng.rc", kPrivate + Probe("user"));
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(KV_LoadConfiguration(0), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // A file that is there and cannot be read is told, not passed over (root
+  // reads every file: the check needs another user).
+  if (geteuid() != 0) {
+    const std::string user = dir_.write("home/korvelng.rc", kPrivate + Probe("user"));
+    ASSERT_EQ(chmod(user.c_str(), 0), 0);
+    EXPECT_EQ(KV_LoadConfiguration(0), 244);
+    EXPECT_NE(std::string(KV_ConfigLoadProblems()).find(user + " cannot be read (Permission denied)"),
+              std::string::npos)
+        << KV_ConfigLoadProblems();
+  }
+}
+
+std::string Slurp(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::string text;
+  if (!f) return text;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+// A save keeps the earlier file, comments and all, as "<name>.bak".
+TEST_F(ConfigLoadTest, ASaveKeepsTheEarlierFileAsABackup) {
+  const std::string earlier = kPrivate + "# my own note\n" + Probe("user");
+  const std::string path = dir_.write("home/korvelng.rc", earlier);
+  ASSERT_EQ(CFG_SaveConfiguration(path.c_str(), 1), 0);
+  EXPECT_EQ(Slurp(path + ".bak"), earlier);
+  EXPECT_EQ(Slurp(path).find("# my own note"), std::string::npos);
+  const std::string second = Slurp(path);
+  ASSERT_EQ(CFG_SaveConfiguration(path.c_str(), 1), 0);
+  EXPECT_EQ(Slurp(path + ".bak"), second) << "the newest earlier file";
 }
 
 // ---------------------------------------------------------------- sections
