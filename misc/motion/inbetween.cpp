@@ -221,6 +221,21 @@ long TwInterpolate(TwStore& s, long f, TwKeyFrame& out) {
       r.angles[i] = Blend(a.angles[i], b.angles[i], wA, wB);
       t3DDof dof{};
       if (KVS_GetJointAngleLimits(s.manikin, a.jointIds[i], &dof) != KVSERR_OK) continue;
+      if (dof.dofExists[0] && dof.dofExists[1] && dof.dofExists[2]) {
+        // A joint that turns about three axes goes the shortest way from
+        // one key rotation to the next: blending its three angles one by
+        // one would swing a limb on a detour (through the trunk, say).
+        t3DAngle from, to, blended;
+        for (size_t d = 0; d < 3; ++d) {
+          from[d] = a.angles[i][d];
+          to[d] = b.angles[i][d];
+        }
+        if (KVS_BlendJointRotation(s.manikin, a.jointIds[i], &from, &to, wB, &blended) ==
+            KVSERR_OK) {
+          for (size_t d = 0; d < 3; ++d) r.angles[i][d] = blended[d];
+          continue;
+        }
+      }
       for (int d = 0; d < 3; ++d)
         if (dof.dofExists[d])
           r.angles[i][static_cast<size_t>(d)] = TW_InterpolateJointAngle(

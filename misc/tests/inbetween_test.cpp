@@ -2,6 +2,8 @@
 // editing operations, on stores filled directly and on the standard Man.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -446,7 +448,10 @@ TEST_F(InBetweenMan, KeyPosturesAreBlendedAndApplied) {
                         {6, 2, 0, 0.25},    {8, 2, 0, 0.75},    {1, 0, 1, 0.0}};
   for (const Case& c : cases) {
     ASSERT_EQ(TW_CalcPosture(id_, c.frame), 0) << c.frame;
-    EXPECT_NEAR(GetX(joint), (1 - c.u) * x[c.a] + c.u * x[c.b], 1e-6) << c.frame;
+    // A joint of three axes is turned along its body part's own arc (see
+    // AReachBlendsToTheHangingArmOnTheShortWay), within a few thousandths
+    // of a degree of the one angle blended by itself.
+    EXPECT_NEAR(GetX(joint), (1 - c.u) * x[c.a] + c.u * x[c.b], 5e-3) << c.frame;
     EXPECT_NEAR(RootAt().x, (1 - c.u) * root[c.a] + c.u * root[c.b], 1e-6) << c.frame;
   }
   EXPECT_EQ(TW_CalcPosture(id_, 9), 2);
@@ -493,6 +498,98 @@ TEST_F(InBetweenMan, KeyFramesFollowTheJointIndexMap) {
   EXPECT_EQ(TW_ReplaceKeyFrame(id_, 1), 175);
   EXPECT_EQ(TW_GetNumOfKeyFrames(id_), 1);
   EXPECT_EQ(TW_CalcPosture(id_, 1), 180);
+}
+
+// From a standing forward reach to the upright posture with the arms
+// hanging (the right shoulder's angles (0, 90, 0), where two of its axes
+// line up).  Reaches the standing model predicts: the shipped example's
+// woman (her hand 500 mm ahead, on the right at shoulder height) and a
+// man's hand ahead of his middle at (493.7, 40.1, 1274.5).  The upper arm,
+// seen from the shoulder's own frame (so the collar bone's part is left
+// out), goes along the great circle from its reaching to its hanging
+// direction, evenly: blended one by one, the shoulder's three angles swing
+// it off that circle (the man's wrist then passes 245 mm left of his
+// middle).  The woman's wrist stays on her right in every frame.
+TEST_F(InBetweenMan, AReachBlendsToTheHangingArmOnTheShortWay) {
+  struct Angles {
+    const char* joint;
+    t3DAngle reach, upright;
+  };
+  const std::vector<std::vector<Angles>> reaches = {
+      {{"GSBR", {0, -34.86, 22.99}, {0, 0, 0}},
+       {"GSR", {66.48, 37.56, 61.19}, {0, 90, 0}},
+       {"GELR", {2.36, -24.47, 0}, {0, 0, 0}},
+       {"GHAR", {0, -2.52, -0.83}, {0, 0, 0}}},
+      {{"GSBR", {0, 57.79, -18.85}, {0, 0, 0}},
+       {"GSR", {-66.82, 140.39, -60.00}, {0, 90, 0}},
+       {"GELR", {4.72, -23.14, 0}, {0, 0, 0}},
+       {"GHAR", {0, 7.09, -0.75}, {0, 0, 0}}}};
+  auto id = [&](long type, const char* name) {
+    long found = 0;
+    EXPECT_EQ(KVS_MapName2Id(id_, type, name, &found), KVSERR_OK) << name;
+    return found;
+  };
+  auto at = [&](const char* name) {
+    t3DPoint p{};
+    EXPECT_EQ(KVS_GetBodyPointCoords(id_, id(MPM_BODYPOINT, name), &p), KVSERR_OK) << name;
+    return p;
+  };
+  // The upper arm's direction in the frame the shoulder turns in.
+  auto upperArm = [&]() {
+    double m[16];
+    EXPECT_EQ(KVS_GetHomogeneJointTrafo(id_, id(MPM_JOINT, "GSR"), m), KVSERR_OK);
+    const t3DPoint s = at("GSR"), e = at("GELR");
+    const double w[3] = {e.x - s.x, e.y - s.y, e.z - s.z};
+    std::array<double, 3> d{};
+    for (int c = 0; c < 3; ++c) d[c] = m[c] * w[0] + m[4 + c] * w[1] + m[8 + c] * w[2];
+    const double n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (double& v : d) v /= n;
+    return d;
+  };
+  auto dot = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+  };
+  auto angle = [&](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    return std::acos(std::max(-1.0, std::min(1.0, dot(a, b)))) * 180 / 3.14159265358979;
+  };
+  for (std::size_t r = 0; r < reaches.size(); ++r) {
+    SCOPED_TRACE(r == 0 ? "the woman's reach" : "the man's reach");
+    const std::vector<Angles>& arm = reaches[r];
+    ASSERT_EQ(TW_DeleteAllKeyFrames(id_), 0);
+    auto pose = [&](bool reach) {
+      for (const Angles& j : arm)
+        ASSERT_EQ(KVS_MoveJoint(id_, id(MPM_JOINT, j.joint), reach ? &j.reach : &j.upright,
+                                AM_ABSOLUTE),
+                  KVSERR_OK);
+    };
+    pose(true);
+    ASSERT_EQ(TW_DefineKeyFrame(id_, -1, 12), 0);
+    const t3DPoint reached = at("GHAR");
+    const std::array<double, 3> from = upperArm();
+    pose(false);
+    ASSERT_EQ(TW_DefineKeyFrame(id_, -1, 0), 0);
+    const t3DPoint hanging = at("GHAR"), shoulder = at("GSR"), hip = at("GHZ");
+    const std::array<double, 3> to = upperArm();
+    ASSERT_GT(reached.x - shoulder.x, 250) << "the reach is ahead of the shoulder";
+    ASSERT_LT(hanging.z, shoulder.z - 400) << "the arm hangs";
+    const double whole = angle(from, to);
+    ASSERT_GT(whole, 45);
+    std::array<double, 3> normal = {from[1] * to[2] - from[2] * to[1],
+                                    from[2] * to[0] - from[0] * to[2],
+                                    from[0] * to[1] - from[1] * to[0]};
+    const double length = std::sqrt(dot(normal, normal));
+    for (double& v : normal) v /= length;
+    for (long frame = 1; frame <= 14; ++frame) {
+      ASSERT_EQ(TW_CalcPosture(id_, frame), 0) << frame;
+      const std::array<double, 3> d = upperArm();
+      const double u = (frame - 1) / 13.0;
+      EXPECT_NEAR(std::asin(dot(d, normal)) * 180 / 3.14159265358979, 0, 0.5)
+          << "frame " << frame << ": the upper arm leaves the great circle";
+      EXPECT_NEAR(angle(from, d), u * whole, 0.5) << "frame " << frame;
+      if (r == 0)
+        EXPECT_LT(at("GHAR").y, hip.y - 100) << "frame " << frame << ": the wrist is not on the right";
+    }
+  }
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -1,4 +1,8 @@
 // Joint angles and joint limits.
+#include <Eigen/Geometry>
+
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "ngkernel/flat_interface/kvs_error.h"
@@ -10,6 +14,8 @@
 #include "ngkernel/flat_interface/kvs_list.h"
 #include "ngkernel/flat_interface/kvs_shared.h"
 #include "ngkernel/interface/posture_models.h"
+#include "ngkernel/interface/body_part.h"
+#include "ngkernel/interface/geometry_values.h"
 
 using NSKorvel::NSInterface::IJoint;
 using NSKorvel::NSInterface::InterfaceException;
@@ -53,7 +59,144 @@ void writeAngles(IJoint& joint, const t3DAngle& angles) {
   }
 }
 
+Eigen::Vector3d toEigen(const Vector3d& v) { return Eigen::Vector3d(v.x(), v.y(), v.z()); }
+Eigen::Vector3d toEigen(const Point3d& p) { return Eigen::Vector3d(p.x(), p.y(), p.z()); }
+
+// What the blend reads of a joint: the world frame of the body part that
+// begins at it, and the direction of that body part (from the joint to the
+// mean of the joints where its successors begin), both at the values given.
+struct Limb {
+  IJoint joint;
+  NSKorvel::NSInterface::BodyPart part;
+  std::vector<IJoint> ends;
+  std::array<int, 3> dofs{};
+
+  void set(const std::array<double, 3>& values) {
+    for (std::size_t k = 0; k < 3; ++k) joint.setCurrentValue(dofs[k], values[k]);
+  }
+  Eigen::Matrix3d frame() {
+    NSKorvel::NSInterface::ICoordSys f = part.getCoordSys();
+    Eigen::Matrix3d m;
+    m.col(0) = toEigen(f.getXAxis());
+    m.col(1) = toEigen(f.getYAxis());
+    m.col(2) = toEigen(f.getZAxis());
+    return m;
+  }
+  Eigen::Vector3d direction() {
+    Eigen::Vector3d mean = Eigen::Vector3d::Zero();
+    for (IJoint& end : ends) mean += toEigen(end.getWorldCoordinates());
+    mean /= static_cast<double>(ends.size());
+    const Eigen::Vector3d d = mean - toEigen(joint.getWorldCoordinates());
+    return d.norm() > 1e-9 ? Eigen::Vector3d(d.normalized()) : Eigen::Vector3d::Zero();
+  }
+};
+
+// The rotation vector of r.
+Eigen::Vector3d rotationVector(const Eigen::Matrix3d& r) {
+  const Eigen::AngleAxisd aa(r);
+  return aa.angle() * aa.axis();
+}
+
+// The rotation that turns the unit vector a onto b about their common
+// normal; for opposite vectors about a normal of a.
+Eigen::Quaterniond swing(const Eigen::Vector3d& a, const Eigen::Vector3d& b) {
+  return Eigen::Quaterniond::FromTwoVectors(a, b);
+}
+
+// Values of the limb's three degrees of freedom whose frame is `target`,
+// found from `start` by damped Gauss-Newton steps (damping keeps the steps
+// small where two axes line up, so the values stay near the start).
+std::array<double, 3> solveFrame(Limb& limb, const Eigen::Matrix3d& target,
+                                 std::array<double, 3> x) {
+  constexpr double kStep = 1e-7;
+  for (int iteration = 0; iteration < 30; ++iteration) {
+    limb.set(x);
+    const Eigen::Matrix3d now = limb.frame();
+    const Eigen::Vector3d residual = rotationVector(now.transpose() * target);
+    if (residual.norm() < 1e-12) break;
+    Eigen::Matrix3d jacobian;
+    for (std::size_t k = 0; k < 3; ++k) {
+      std::array<double, 3> moved = x;
+      moved[k] += kStep;
+      limb.set(moved);
+      jacobian.col(static_cast<int>(k)) = rotationVector(now.transpose() * limb.frame()) / kStep;
+    }
+    const Eigen::Matrix3d normal =
+        jacobian.transpose() * jacobian + 1e-10 * Eigen::Matrix3d::Identity();
+    const Eigen::Vector3d step = normal.ldlt().solve(jacobian.transpose() * residual);
+    for (std::size_t k = 0; k < 3; ++k) x[k] += step(static_cast<int>(k));
+    if (step.norm() < 1e-13) break;
+  }
+  return x;
+}
+
 }  // namespace
+
+extern "C" long KVS_BlendJointRotation(long manikinId, long jointId, const t3DAngle* a,
+                                       const t3DAngle* b, double u, t3DAngle* out) {
+  return kvsFrame("KVS_BlendJointRotation", [&] {
+    kvsCheckPointers(a, b, out);
+    KvsMan& manikin = manikinOf(manikinId);
+    Limb limb{kvs_joint(manikin, jointId, true), NSKorvel::NSInterface::BodyPart(nullptr, false),
+              {}, {}};
+    if (!std::isfinite(u)) RAISE(INVALID_PARAMETER);
+    for (int k = 0; k < 3; ++k) {
+      if (!std::isfinite((*a)[k]) || !std::isfinite((*b)[k])) RAISE(INVALID_PARAMETER);
+      (*out)[k] = (1 - u) * (*a)[k] + u * (*b)[k];
+    }
+    // The joint's degrees of freedom by x, y and z.
+    int count = 0;
+    for (int i = 0; i < limb.joint.getNumDOFs(); ++i) {
+      const int k = KvsJointAngle::getAngleIndex(limb.joint, i);
+      if (k != 0 && count < 3) limb.dofs[static_cast<std::size_t>(count++)] = i;
+    }
+    if (count < 3) return;
+    limb.part = limb.joint.getSuccessorBodyPart();
+    if (!limb.part.isValid()) return;
+    for (NSKorvel::NSInterface::BodyPart& next : limb.part.getSuccessors()) {
+      IJoint start = next.getStartJoint();
+      if (start.isValid()) limb.ends.push_back(start);
+    }
+    std::array<double, 3> held{}, va{}, vb{}, linear{};
+    std::array<int, 3> index{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      index[k] = KvsJointAngle::getAngleIndex(limb.joint, limb.dofs[k]) - 1;
+      held[k] = limb.joint.getCurrentValue(limb.dofs[k]);
+      va[k] = (*a)[index[k]] * kToRad;
+      vb[k] = (*b)[index[k]] * kToRad;
+      linear[k] = (*out)[index[k]] * kToRad;
+    }
+    limb.set(va);
+    const Eigen::Matrix3d fa = limb.frame();
+    const Eigen::Vector3d da = limb.ends.empty() ? Eigen::Vector3d::Zero() : limb.direction();
+    limb.set(vb);
+    const Eigen::Matrix3d fb = limb.frame();
+    const Eigen::Vector3d db = limb.ends.empty() ? Eigen::Vector3d::Zero() : limb.direction();
+    const Eigen::Quaterniond qa(fa), qb(fb);
+    Eigen::Matrix3d target;
+    if (da.isZero() || db.isZero()) {
+      // No direction of its own (a leaf): the shortest rotation.
+      target = qa.slerp(u, qb).toRotationMatrix();
+    } else {
+      // The body part's direction goes along the great circle from its
+      // direction at a to that at b, and its turn about itself changes
+      // evenly: the way a limb is lowered or raised, not swung round.
+      const Eigen::Quaterniond whole = swing(da, db);
+      const Eigen::Quaterniond part = Eigen::Quaterniond::Identity().slerp(u, whole);
+      const Eigen::Quaterniond twist = qb * (whole * qa).inverse();  // about db
+      const Eigen::AngleAxisd turn(twist);
+      double angle = turn.angle();
+      if (turn.axis().dot(db) < 0) angle = -angle;
+      if (angle > kPi) angle -= 2 * kPi;
+      if (angle < -kPi) angle += 2 * kPi;
+      const Eigen::Vector3d along = part * da;
+      target = (Eigen::AngleAxisd(u * angle, along) * part * qa).toRotationMatrix();
+    }
+    const std::array<double, 3> x = solveFrame(limb, target, linear);
+    limb.set(held);
+    for (std::size_t k = 0; k < 3; ++k) (*out)[index[k]] = x[k] * kToDeg;
+  });
+}
 
 extern "C" long KVS_MoveJoint(long manikinId, long jointId, const t3DAngle* angles, long mode) {
   return kvsFrame("KVS_MoveJoint", [&] {
