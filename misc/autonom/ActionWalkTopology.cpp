@@ -334,8 +334,8 @@ ErrorData CActionWalkTopology::updateFootSteps() {
   // as the object gives it, whatever the manikin's offset from the path's
   // start within the start tolerance: the rank of a step from the start
   // floor.
-  const bool ladder = type_.getValue() == ACTION_LADDER_CLIMB_UP ||
-                      type_.getValue() == ACTION_LADDER_CLIMB_DOWN;
+  const bool ladder =
+      type_.getValue() == ACTION_LADDER_CLIMB_UP || type_.getValue() == ACTION_LADDER_CLIMB_DOWN;
   const bool placed = lowest_rank_ != nullptr && step_object_ != nullptr &&
                       (ladder || type_.getValue() == ACTION_STAIR_CASE_UP);
   const auto rank_of = [&](int i) {

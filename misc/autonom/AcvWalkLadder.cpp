@@ -127,9 +127,8 @@ bool CAcvWalkLadder::solveArm(const CHandPoint& point, const CAngle3D& rotation,
   std::vector<CKeyFrameJointData*> chain;
   if (!trunkChain(left, chain)) return false;
   const auto solve = [&](const CVector3D& at) {
-    return ani_->calcKorvelArmValues(left, at, CVector3D(point.normal),
-                                     CVector3D(point.direction), rotation, shift, chain, shoulder,
-                                     elbow, hand) == ED_OK;
+    return ani_->calcKorvelArmValues(left, at, CVector3D(point.normal), CVector3D(point.direction),
+                                     rotation, shift, chain, shoulder, elbow, hand) == ED_OK;
   };
   const CVector3D grip(point.position), slide(point.slide);
   bool ok = solve(grip);

@@ -184,8 +184,8 @@ class Climbing : public autonom_action_fixture::OnMan {
       }
       std::vector<double> miss;
       for (const CHandPoint* h : {&g->second.first, &g->second.second})
-        miss.push_back(OffGrip(
-            watched_->ani_->getKorvelAbsJointPosition(h->side == 1 ? "GM1L" : "GM1R"), *h));
+        miss.push_back(
+            OffGrip(watched_->ani_->getKorvelAbsJointPosition(h->side == 1 ? "GM1L" : "GM1R"), *h));
       watched_->hand_off_.push_back(miss);
       g = watched_->grips_.erase(g);
     }
@@ -377,8 +377,8 @@ class Climbing : public autonom_action_fixture::OnMan {
   std::map<int, std::pair<CHandPoint, CHandPoint>> grips_;  // a running ladder step's
   std::vector<CHandPoint> grip_points_;                     // of every ladder step
   std::vector<CVector3D> balls_;                            // of every foot set down
-  CVector3D foot_, course_;  // the ladder's foot (its rank 0) and course
-  static Climbing* watched_;                                // the climb AtUpdate measures
+  CVector3D foot_, course_;   // the ladder's foot (its rank 0) and course
+  static Climbing* watched_;  // the climb AtUpdate measures
 };
 
 Climbing* Climbing::watched_ = nullptr;

@@ -554,8 +554,8 @@ TEST_P(LadderStep, StartsAndKeepsTheHandsOnTheirGrips) {
   const CVector3D h = ani_->getHeading(false);
   const auto grip = [&](bool left, double up) {
     CHandPoint g;
-    g.position = ani_->getKorvelAbsJointPosition(left ? "GSL" : "GSR") + h * 350 +
-                 CVector3D(0, 0, up);
+    g.position =
+        ani_->getKorvelAbsJointPosition(left ? "GSL" : "GSR") + h * 350 + CVector3D(0, 0, up);
     CVector3D across = CVector3D(0, 0, 1) | h;
     across.normalize();
     g.direction = left ? across : across * -1.0;
@@ -580,7 +580,8 @@ TEST_P(LadderStep, StartsAndKeepsTheHandsOnTheirGrips) {
   double off = 0.0;
   run(left_foot ? "GFBR" : "GFBL", [&] {
     off = std::max(
-        off, (ani_->getKorvelAbsJointPosition(holding_hand) - CVector3D(holding.position)).length());
+        off,
+        (ani_->getKorvelAbsJointPosition(holding_hand) - CVector3D(holding.position)).length());
   });
   if (c.middle) EXPECT_LT(off, 5.0);
   EXPECT_LT((ani_->getKorvelAbsJointPosition(holding_hand) - CVector3D(holding.position)).length(),
@@ -604,7 +605,9 @@ INSTANTIATE_TEST_SUITE_P(
         LadderStepCase{"StartDownRight", MakeStep<CAcvLadderStartStepDownRight>, false, false},
         LadderStepCase{"DownLeft", MakeStep<CAcvLadderStepDownLeft>, false, true},
         LadderStepCase{"DownRight", MakeStep<CAcvLadderStepDownRight>, false, true}),
-    [](const ::testing::TestParamInfo<LadderStepCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LadderStepCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // An arm solution that fails during a tick fails the tick after the
 // joints' movements: neither the root nor the holding arm moves.  A grip

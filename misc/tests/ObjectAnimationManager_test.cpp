@@ -612,9 +612,8 @@ std::vector<ArmTarget> TargetsAround(CObjectAnimationManager* ani, bool left, co
   if (!left) out = out * -1.0;
   const CVector3D up(0, 0, 1);
   const double r = std::sqrt(0.5);
-  const CVector3D directions[] = {ahead,       (ahead + up) * r, (ahead + out) * r,
-                                  (ahead - up) * r, out,         up,
-                                  (out + up) * r};
+  const CVector3D directions[] = {ahead, (ahead + up) * r, (ahead + out) * r, (ahead - up) * r, out,
+                                  up,    (out + up) * r};
   std::vector<ArmTarget> targets;
   for (const CVector3D& d : directions)
     for (double share : {0.45, 0.7, 0.86, 0.95, 1.05, 1.5})
@@ -633,8 +632,8 @@ TEST_F(AnimationManager, ArmTargetsAllRoundTheShoulderWithinReachAreReached) {
     CVector3D across = CVector3D(0, 0, 1) | ani_->getHeading(false);
     across.normalize();
     for (const ArmTarget& t : TargetsAround(ani_, left, s, straight)) {
-      SCOPED_TRACE(::testing::Message() << (t.target - s).x << " " << (t.target - s).y << " "
-                                        << (t.target - s).z);
+      SCOPED_TRACE(::testing::Message()
+                   << (t.target - s).x << " " << (t.target - s).y << " " << (t.target - s).z);
       CAngle3D shoulder, elbow, wrist;
       double miss = -1;
       const ErrorData result =
@@ -663,8 +662,8 @@ TEST_F(AnimationManager, ReachTargetsAllRoundTheShoulderWithinReachAreReached) {
   const double straight = (Point(man_, "AUTONOM_RP_RIGHT_HAND_JOINT") - s).length();
   ASSERT_GT(straight, 450.0);
   for (const ArmTarget& t : TargetsAround(ani_, false, s, straight)) {
-    SCOPED_TRACE(::testing::Message() << (t.target - s).x << " " << (t.target - s).y << " "
-                                      << (t.target - s).z);
+    SCOPED_TRACE(::testing::Message()
+                 << (t.target - s).x << " " << (t.target - s).y << " " << (t.target - s).z);
     std::vector<CKeyFrameJointData*> joints;
     const ErrorData result =
         ani_->calcReachForJointData("GSR", "AUTONOM_RP_RIGHT_HAND_JOINT", t.target, &joints);
