@@ -22,9 +22,10 @@
 // 0.00068 d + 0.289 s (d the straight distance of the hand point from start
 // to target, mm), 25 frames a second; every frame is a key frame.  A hand
 // path that leaves its straight line by more than 10 % of its length fails
-// the run.  The neutral motion holds the start posture for the duration of
-// no hand path.  The recorded data are synthetic: see
-// runtime/dbbmotsim/README.md.
+// the run, computed and again as written: each file read back and its
+// frames posed on its own subject.  The neutral motion holds the start
+// posture for the duration of no hand path.  The recorded data are
+// synthetic: see runtime/dbbmotsim/README.md.
 //
 // Usage: korvel_motion_db --runtime DIR
 // Writes into DIR (which needs the shoe "Pelko" of data/shoes); the output
@@ -38,7 +39,9 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -481,6 +484,39 @@ std::vector<Posture> ReachFrames(long man, const Posture& start, const Posture& 
   return postures;
 }
 
+// The hand point's path of a written motion file, each frame's joint angles
+// read from the file itself and posed on the manikin (the trial's own
+// subject) with the seat reference point on the origin.
+std::vector<t3DPoint> PosedPath(long man, const fs::path& motion) {
+  const std::string text = korvel_tools::ReadText(motion);
+  const std::regex joint_re("<JointInfo Name=\"(\\w+)\"([^/]*)/>");
+  const std::regex angle_re("([xyz])=\"([^\"]+)\"");
+  const Posture now = ReadPosture(man);
+  std::map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < now.ids.size(); ++i) index[JointName(man, now.ids[i])] = i;
+  std::vector<t3DPoint> path;
+  for (std::size_t at = text.find("<KeyFrame "); at != std::string::npos;
+       at = text.find("<KeyFrame ", at + 1)) {
+    const std::size_t end = text.find("</KeyFrame>", at);
+    if (end == std::string::npos) throw std::runtime_error("a key frame without its end");
+    const std::string body = text.substr(at, end - at);
+    Posture p = now;
+    for (auto j = std::sregex_iterator(body.begin(), body.end(), joint_re);
+         j != std::sregex_iterator(); ++j) {
+      const auto found = index.find((*j)[1]);
+      if (found == index.end()) throw std::runtime_error("a joint the subject lacks");
+      const std::string attributes = (*j)[2];
+      for (auto v = std::sregex_iterator(attributes.begin(), attributes.end(), angle_re);
+           v != std::sregex_iterator(); ++v)
+        p.angles[found->second][(*v)[1].str()[0] - 'x'] = std::stod((*v)[2]);
+    }
+    path.push_back(HandOf(man, p));
+  }
+  SetPosture(man, now);
+  if (path.size() < 2) throw std::runtime_error("a motion of fewer than two frames");
+  return path;
+}
+
 // The motion-recorder writer stamps the file with the user, the clock and
 // the system; the installation's files carry fixed values, so that a
 // regeneration gives the same bytes.
@@ -586,6 +622,18 @@ void WriteDatabase(const fs::path& runtime) {
         throw std::runtime_error(trial + ": the reach ends " + Fixed(Distance(reached, t.at), 1) +
                                  " mm from its target");
       WriteMotion(man, frames, folder / (trial + ".xml"), folder / (trial + "_keys.csv"));
+      // The check of what ships: the written frames posed on this subject.
+      const std::vector<t3DPoint> posed = PosedPath(man, folder / (trial + ".xml"));
+      const double chord = Distance(posed.front(), posed.back());
+      const double deviation = SidewaysDeviation(posed);
+      std::cout << trial << " written frames posed on " << s.id << ": hand "
+                << Fixed(Distance(posed.back(), t.at), 3) << " mm from the target, "
+                << Fixed(deviation, 4) << " mm off its chord of " << Fixed(chord, 1) << " mm ("
+                << Fixed(100 * deviation / chord, 4) << " %)\n";
+      if (deviation > kLargestDeviation * chord || Distance(posed.back(), t.at) > 0.1)
+        throw std::runtime_error(trial + ": the written motion leaves its chord by " +
+                                 Fixed(deviation, 1) + " mm or ends " +
+                                 Fixed(Distance(posed.back(), t.at), 1) + " mm from its target");
       trials << trial << "," << s.id << "," << Fixed(t.at.x, 0) << "," << Fixed(t.at.y, 0) << ","
              << Fixed(t.at.z, 0) << "," << s.id << "," << trial << ".xml," << trial
              << "_keys.csv\n";

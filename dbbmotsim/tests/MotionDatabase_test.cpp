@@ -637,7 +637,9 @@ TEST_F(ShippedReaches, EveryHandPathStaysNearTheStraightLine) {
 // every frame.  The hand point "PMSR" ends on the trial's target, and its
 // path stays within 10 % of its chord of the straight line from start to
 // end: measured hand paths of reaches are nearly straight (Morasso 1981;
-// Flash and Hogan 1985 find deviations of a few per cent).
+// Flash and Hogan 1985 find deviations of a few per cent).  On its own
+// subject every shipped path keeps to its line within 0.01 mm, the figure
+// the generator prints and the README gives.
 TEST_F(ShippedReaches, OnlyTheSpineAndTheRightArmMoveAndTheHandKeepsToItsChord) {
   const std::string reach = korvel_test::SourceDir() + "/runtime/dbbmotsim/database/reach/";
   const std::set<std::string> reaching = {"GLK",  "GLL",  "GBL", "GBB",  "GHB",
@@ -749,6 +751,7 @@ TEST_F(ShippedReaches, OnlyTheSpineAndTheRightArmMoveAndTheHandKeepsToItsChord) 
                                                  u[2] - along * unit[2]));
     }
     EXPECT_LE(deviation, 0.10 * chord) << "chord " << chord << " mm";
+    EXPECT_LT(deviation, 0.01) << "chord " << chord << " mm";
     ++checked;
   }
   EXPECT_EQ(checked, 18);

@@ -25,6 +25,17 @@ constexpr int kWalkLadderUpLeft = 26;
 // How far from the climb's start the manikin may stand and start climbing
 // without being placed.
 constexpr double kStartTolerance = 50.0;
+// The room a shoe leaves in front of the longest toe: about 12 mm in a
+// shoe that fits (Merriman L.M., in Merriman & Turner, Assessment of the
+// Lower Limb, 2nd ed., 2002, p. 257; 10 mm by other foot specialists).
+constexpr double kToeAllowance = 12.0;
+// How far a foot set down on a stair tread keeps the front of its shoe
+// off the next riser: this installation's choice.
+constexpr double kRiserClearance = 10.0;
+// The side rails of a ladder that gives access to a landing extend at
+// least 3 ft (914.4 mm) above it (29 CFR 1926.1053(b)(1)); the hands hold
+// no higher on them.
+constexpr double kRailExtension = 914.4;
 
 // Every coordinate strictly within d.
 bool Within(const CVector3D& a, const CVector3D& b, double d) {
@@ -92,11 +103,47 @@ void CActionWalkTopology::clearFootSteps() {
 
 CVector3D CActionWalkTopology::rankPoint(int i, double foot) const {
   CVector3D x = path_start_ + course_ * (i * rank_spacing_);
-  const int t = type_.getValue();
-  if ((t == ACTION_STAIR_CASE_UP || (t == ACTION_STAIR_CASE_DOWN && i > 0)) &&
-      foot > step_depth_ * 0.5)
+  if (type_.getValue() == ACTION_STAIR_CASE_DOWN && i > 0 && foot > step_depth_ * 0.5)
     x = x - facing_ * std::fabs(foot - step_depth_ * 0.5);
   return x;
+}
+
+CVector3D CActionWalkTopology::rankCentre(int k) const {
+  return CVector3D(lowest_rank_->getTranslation()) +
+         CVector3D(step_object_->getNormalizedCourseVector()) * (rank_spacing_ * (k - 1));
+}
+
+ErrorData CActionWalkTopology::updateStance() {
+  CVector3D hip, heel, ball, toe;
+  if (ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HIP_JOINT", hip) != ED_OK ||
+      ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HEEL", heel) != ED_OK ||
+      ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", ball) != ED_OK)
+    return ED_FALSE;
+  // The tip of the toes (the skin's Acropodion); a body without it has
+  // none beyond the ball.
+  if (ani_->getKorvelRefPointPos("AcropodionL", toe) != ED_OK) toe = ball;
+  heel.z = ball.z = toe.z = hip.z;
+  const double hip_to_ball = (hip - ball).length();
+  stance_back_ = hip_to_ball;
+  if (type_.getValue() == ACTION_STAIR_CASE_UP) {
+    // A foot set down on a tread: the shoe (the foot and its toe
+    // allowance) centred on the tread where it fits, else its front the
+    // clearance short of the next riser, the heel beyond the nosing.
+    const double heel_to_ball = (ball - heel).length();
+    const double shoe = std::max((toe - heel).length(), heel_to_ball) + kToeAllowance;
+    const double heel_at =
+        std::min(-0.5 * shoe, 0.5 * step_depth_ - kRiserClearance - shoe);  // from the centre
+    stance_back_ = hip_to_ball - (heel_at + heel_to_ball);
+  }
+  return ED_TRUE;
+}
+
+CVector3D CActionWalkTopology::onRank(const CVector3D& at, int k) const {
+  const CVector3D stance = rankCentre(k) - facing_ * stance_back_;
+  CVector3D level = facing_;
+  level.z = 0.0;
+  level.normalize();
+  return at + level * ((stance - at) * level);
 }
 
 ErrorData CActionWalkTopology::updatePath(bool) {
@@ -124,10 +171,16 @@ ErrorData CActionWalkTopology::updatePath(bool) {
   const int k = steps_to_go_ == -1 ? n : steps_to_go_;
   const CVector3D rank_step = course_ * rank_spacing_;
   path_start_ = path_start_ - rank_step;
-  if (stairs) {
+  if (updateStance() != ED_TRUE) return ED_FALSE;
+  if (stairs && !isUpwards()) {
     double foot = 0.0;
     if (ani_->getKorvelLeftFootLength(foot) != ED_OK) return ED_FALSE;
     if (foot > step_depth_ * 0.5) path_start_ = path_start_ - facing_ * (foot - step_depth_ * 0.5);
+  } else {
+    // Up a staircase the manikin stands back from each step's centre so
+    // far that his shoes keep off the next riser; on a ladder so far that
+    // his balls stand on the rung, the rank point.
+    path_start_ = path_start_ - facing_ * stance_back_;
   }
   path_end_ = path_start_;
   int r = 0;
@@ -277,9 +330,25 @@ ErrorData CActionWalkTopology::updateFootSteps() {
                              course_ * (rank_spacing_ * (total_ranks_ - 1 - from_top));
     return at + facing_ * ((centre - at) * facing_ + 0.5 * (d_heel - d_ball));
   };
+  // Up a staircase and on a ladder each foot set down stands on its rank
+  // as the object gives it, whatever the manikin's offset from the path's
+  // start within the start tolerance: the rank of a step from the start
+  // floor.
+  const bool ladder =
+      type_.getValue() == ACTION_LADDER_CLIMB_UP || type_.getValue() == ACTION_LADDER_CLIMB_DOWN;
+  const bool placed = lowest_rank_ != nullptr && step_object_ != nullptr &&
+                      (ladder || type_.getValue() == ACTION_STAIR_CASE_UP);
+  const auto rank_of = [&](int i) {
+    return isUpwards() ? current_rank_ + i : total_ranks_ - (current_rank_ + i);
+  };
+  const auto set_down = [&](const CVector3D& at, int i) {
+    if (stairs_down) return on_tread(at, current_rank_ + i);
+    if (placed) return onRank(at, rank_of(i));
+    return at;
+  };
   for (int i = 0; i <= ranks_count_; ++i) {
     if (i + current_rank_ == total_ranks_) p = path_end_;
-    CFootStep* step = make(stairs_down && i > 0 ? on_tread(p, current_rank_ + i) : p);
+    CFootStep* step = make(i > 0 ? set_down(p, i) : p);
     if (i == 0)
       anchor_steps_.insert(anchor_steps_.begin(), step);
     else
@@ -288,14 +357,13 @@ ErrorData CActionWalkTopology::updateFootSteps() {
     p = p + course_ * rank_spacing_;
   }
   // The closing step beside the last.
-  target_steps_.push_back(
-      make(stairs_down ? on_tread(path_end_, current_rank_ + ranks_count_) : path_end_));
+  target_steps_.push_back(make(set_down(path_end_, ranks_count_)));
   foot_steps_valid_ = true;
   return ED_TRUE;
 }
 
 ErrorData CActionWalkTopology::updateHandPoints() {
-  if (ani_ == nullptr || lowest_rank_ == nullptr) return ED_FALSE;
+  if (ani_ == nullptr || lowest_rank_ == nullptr || step_object_ == nullptr) return ED_FALSE;
   applyStepsToPlan();
   const double floor = ani_->getFloorLevel();
   path_start_ = ani_->getPosition();
@@ -309,51 +377,64 @@ ErrorData CActionWalkTopology::updateHandPoints() {
   const CVector3D base = path_start_;
   const CVector3D rank_step = course_ * rank_spacing_;
   const bool ladder_down = type_.getValue() == ACTION_LADDER_CLIMB_DOWN;
+  const bool upwards = isUpwards();
   CVector3D q =
       ladder_down ? base - course_ * reach + rank_step * 2.5 : base + course_ * (reach * 0.75);
-  if (rank_spacing_ > 0.0) {
-    // On a ladder the hands grip the rungs the feet stand on: in the plane
-    // of the balls, which stand ahead of the hips by the hip-to-ball
-    // distance.  Grips in the hips' own plane lie closer to the shoulder
-    // than the folded arm reaches.  Up a ladder the first grips are on the
-    // rung nearest three quarters of the arm's length from the shoulder.
-    // Down from the top rank they lie above it, on the rung spacing carried
-    // up the rails, on the rung nearest the point above (the one that
-    // crouching down the first step keeps within the arm's reach).
-    CVector3D hip, ball;
-    if (ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HIP_JOINT", hip) != ED_OK ||
-        ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", ball) != ED_OK)
-      return ED_FALSE;
-    ball.z = hip.z;
-    const CVector3D line = base + facing_ * (hip - ball).length();
+  // The rung (or rank) a grip holds, counted from the start floor, and the
+  // highest: on a ladder the hands hold its rungs and, above the top one,
+  // the rails as far as they extend above the landing.
+  int first = 1, highest = INT_MAX;
+  const bool rungs = rank_spacing_ > 0.0 && !isStairs();
+  if (rungs) {
+    const double rise = std::fabs(CVector3D(step_object_->getNormalizedCourseVector()).z);
+    highest = total_ranks_ +
+              (rise * rank_spacing_ > 0.0
+                   ? static_cast<int>(std::floor(kRailExtension / (rise * rank_spacing_) + 1e-9))
+                   : 0);
+    // The rank the manikin stands on.
+    const int here = upwards ? current_rank_ : total_ranks_ - current_rank_;
     const CVector3D out = Side(facing_) * w;
-    int first = 1;
     if (ladder_down) {
-      first = static_cast<int>(std::lround((q - base) * course_ / rank_spacing_));
+      // Down from the top rank the first grips lie above it, on the rung
+      // spacing carried up the rails: on the rung nearest the point above
+      // (the one that crouching down the first step keeps within the
+      // arm's reach).
+      first = here - static_cast<int>(std::lround((q - base) * course_ / rank_spacing_));
     } else {
+      // Up a ladder the first grips are on the rung nearest three quarters
+      // of the arm's length from the shoulder.
       double miss = 0.0;
-      for (int k = 1; k <= total_ranks_; ++k) {
-        const double m = std::fabs((line + rank_step * k + out - sl).length() - 0.75 * arm);
-        if (k == 1 || m < miss) {
+      for (int k = here + 1; k <= highest; ++k) {
+        const double m = std::fabs((rankCentre(k) + out - sl).length() - 0.75 * arm);
+        if (k == here + 1 || m < miss) {
           miss = m;
           first = k;
         }
       }
     }
-    q = line + rank_step * first;
+    first = std::min(first, highest);
   }
+  const auto grip_line = [&](int k) {
+    return rungs ? rankCentre(std::min(k, highest)) : q + rank_step * (k - first);
+  };
+  // A grip above the top rung holds the rail, down to the top rung.
+  const auto grip = [&](bool left, const CVector3D& axis, int k, double across) {
+    CHandPoint g = Grip(left, axis, grip_line(k) + Side(facing_) * across);
+    if (rungs && k > total_ranks_) g.slide = rankCentre(total_ranks_) - grip_line(k);
+    return g;
+  };
+  const int next = upwards ? 1 : -1;
   CVector3D side = Side(facing_);
   next_hand_left_ = true;
-  hand_points_.push_back(Grip(true, side, q + side * w));
-  hand_points_.push_back(Grip(false, side * -1.0, q - side * w));
-  q = q + rank_step;
-  CVector3D g = q + side * w;
+  int k = first;
+  hand_points_.push_back(grip(true, side, k, w));
+  hand_points_.push_back(grip(false, side * -1.0, k, -w));
+  k += next;
   for (int i = 0; i <= ranks_count_; ++i) {
-    hand_points_.push_back(Grip(next_hand_left_, side, g));
+    hand_points_.push_back(grip(next_hand_left_, side, k, next_hand_left_ ? w : -w));
     next_hand_left_ = !next_hand_left_;
     side = side * -1.0;
-    q = q + rank_step;
-    g = q + side * w;
+    k += next;
   }
   const double u = ladder_down ? -1.0 : 1.0;
   ladder_angle_ = std::acos(course_ * CVector3D(0, 0, u)) * 57.29577951308232;

@@ -101,9 +101,19 @@ class CActionWalkTopology : public CAction {
 
   // The rank the manikin stands on, counted from the path start.
   ErrorData getCurrentRanksNr(int& rank);
-  // The point of rank i from the path start, moved back by the foot's
-  // overhang on stairs.
+  // The point of rank i from the path start (where the manikin stands on
+  // it), on stairs down moved back by the foot's overhang.
   CVector3D rankPoint(int i, double foot) const;
+  // The object's rank k counted from the start floor as the object gives
+  // it: its lowest rank is 1, the point on the start floor one rank step
+  // below it 0.  On a ladder a rung's centre, on stairs a step's.
+  CVector3D rankCentre(int k) const;
+  // How far behind a rank point the manikin's position stands
+  // (stance_back_): on a ladder his balls on the rung; up stairs his shoes
+  // on the tread, clear of the next riser.
+  ErrorData updateStance();
+  // The point moved along the facing to where the manikin stands on rank k.
+  CVector3D onRank(const CVector3D& at, int k) const;
   // m: the steps still to plan.
   void applyStepsToPlan();
   void clearFootSteps();
@@ -141,6 +151,7 @@ class CActionWalkTopology : public CAction {
   bool on_object_ = false;
   int behaviour_value_ = 0;
   double step_depth_ = 0.0;
+  double stance_back_ = 0.0;
   CVector3D path_end_;
 };
 

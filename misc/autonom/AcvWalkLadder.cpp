@@ -126,9 +126,30 @@ bool CAcvWalkLadder::solveArm(const CHandPoint& point, const CAngle3D& rotation,
   const bool left = point.side == 1;
   std::vector<CKeyFrameJointData*> chain;
   if (!trunkChain(left, chain)) return false;
-  const bool ok = ani_->calcKorvelArmValues(left, CVector3D(point.position),
-                                            CVector3D(point.normal), CVector3D(point.direction),
-                                            rotation, shift, chain, shoulder, elbow, hand) == ED_OK;
+  const auto solve = [&](const CVector3D& at) {
+    return ani_->calcKorvelArmValues(left, at, CVector3D(point.normal), CVector3D(point.direction),
+                                     rotation, shift, chain, shoulder, elbow, hand) == ED_OK;
+  };
+  const CVector3D grip(point.position), slide(point.slide);
+  bool ok = solve(grip);
+  if (!ok && slide.length() > 0.0) {
+    // A hand on a rail that cannot hold it where it gripped (the body
+    // risen past it) slides down the rail: to the highest point of the
+    // rail it reaches, the first of eight points down the rail that it
+    // reaches and then by bisection to within a 512th of the rail's length.
+    double reached = 0.0, missed = 0.0;
+    for (int i = 1; !ok && i <= 8; ++i) {
+      missed = reached;
+      reached = i / 8.0;
+      ok = solve(grip + slide * reached);
+    }
+    if (ok) missed = reached - 1.0 / 8.0;
+    for (int i = 0; ok && i < 6; ++i) {
+      const double mid = 0.5 * (reached + missed);
+      (solve(grip + slide * mid) ? reached : missed) = mid;
+    }
+    if (ok) ok = solve(grip + slide * reached);
+  }
   FreeAll(chain);
   return ok;
 }

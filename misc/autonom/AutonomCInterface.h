@@ -119,7 +119,10 @@ typedef struct tAutonomBehaviourList {
 
 typedef enum { LOAD_REPLACE = 0, LOAD_APPEND = 1, LOAD_REPLACE_ALL = 2 } tAutonomLoadMode;
 
-/* Ladder (2) and stairs (4). */
+/* Ladder (2) and stairs (4): the lowest step (kind 5) names the rank
+ * point of rank 1 (on a ladder the centre of its lowest rung, where the
+ * balls of the feet stand; on stairs the centre of the lowest tread); rank
+ * k lies step_distance * (k - 1) along the course from it. */
 typedef struct {
   char* lowest_step;
   double course[3];
@@ -136,6 +139,8 @@ typedef struct {
   char* base_floor;
 } tAutonomTopoSeatData;
 
+/* A step: width is a ladder's rung length or a step's width, depth a
+ * tread's depth; down_course the climber's facing. */
 typedef struct {
   double step_area[3];
   double down_course[3];

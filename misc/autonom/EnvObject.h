@@ -116,13 +116,20 @@ class CBaseButton : public CEnvObject {
   CBase3D dir_of_op_;
 };
 
-// A single step; a ladder or stairs names its lowest one.
+// A single step; a ladder or stairs names its lowest one.  Its reference
+// point is the rank point: on stairs the centre of the step's tread, on a
+// ladder the centre of the rung, where a climber sets the balls of his
+// feet and whose ends, half its width to either side across the down
+// course, his hands grip.  The ladder's or stairs' course carries the rank
+// point from rank to rank; the point one rank step below the lowest lies
+// on the start floor (rank 0), the ladder's foot between its rails or the
+// foot of the first riser's step.
 class CBaseRanks : public CEnvObject {
  public:
   CBaseRanks(const std::string& name, const std::string& reference = std::string())
       : CEnvObject(name, EOT_STEP, reference) {}
   CBase3D getTranslation() const override { return getCenterOfStepArea(); }
-  // The reference point; zero for any other geometry.
+  // The reference point (the rank point); zero for any other geometry.
   CBase3D getCenterOfStepArea() const;
 
   const CBase3D& getNormalizedStepArea() const { return normal_; }
@@ -130,16 +137,20 @@ class CBaseRanks : public CEnvObject {
     normal_ = v;
     return true;
   }
+  // The direction the climber faces, level: towards the ladder, up the
+  // stairs.
   const CBase3D& getDownCourse() const { return down_course_; }
   bool setDownCourse(const CBase3D& v) {
     down_course_ = v;
     return true;
   }
+  // A ladder's rung length (between its rails), a step's width.
   double getWideOfStepArea() const { return width_; }
   bool setWideOfStepArea(double v) {
     width_ = v;
     return true;
   }
+  // A stair tread's depth along the down course (its going).
   double getDepthOfStepArea() const { return depth_; }
   bool setDepthOfStepArea(double v) {
     depth_ = v;
@@ -198,7 +209,9 @@ class CBaseSeat : public CEnvObject {
 };
 
 // A ladder or stairs: a course, the distance and number of its steps, its
-// lowest step and the floors at its ends.
+// lowest step and the floors at its ends.  Rank k (1 the lowest, the count
+// the highest, level with the end floor) lies at the lowest step's rank
+// point moved (k - 1) times the distance along the course.
 class CBaseStepBasedObj : public CEnvObject {
  public:
   // The lowest step's centre; zero when there is no such step.
@@ -290,12 +303,16 @@ struct CFootStep {
   CBase3D up;
 };
 
-// One hand point of a ladder or stairs walk.
+// One hand point of a ladder or stairs walk.  A grip above a ladder's top
+// rung holds a side rail: `slide` runs from it down the rail to the top
+// rung's level, and the hand may hold the rail anywhere along it (zero for
+// a grip on a rung).
 struct CHandPoint {
   CBase3D position;
   CBase3D direction;
   CBase3D normal;
   int32_t side = 1;
+  CBase3D slide;
 };
 
 // One perception of a sensor; the sensor's own fields start at 0 (the

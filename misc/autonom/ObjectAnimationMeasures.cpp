@@ -46,6 +46,215 @@ bool RunChain(long manikin, const tDragLinkChainTarget* targets, long count) {
   return KVS_EndDragLinkChain(manikin, AS_END) == KVSERR_OK;
 }
 
+// A movable degree of freedom of a chain's joint, with its limits.
+struct Dof {
+  long joint;
+  int axis;
+  double lower, upper;
+};
+
+std::vector<Dof> ChainDofs(long manikin, const std::vector<long>& joints) {
+  std::vector<Dof> dofs;
+  for (long joint : joints) {
+    t3DDof limits{};
+    if (KVS_GetJointAngleLimits(manikin, joint, &limits) != KVSERR_OK) continue;
+    for (int k = 0; k < 3; ++k)
+      if (limits.dofExists[k] && limits.dofMovable[k] &&
+          limits.dofLimits[k][1] > limits.dofLimits[k][0])
+        dofs.push_back({joint, k, limits.dofLimits[k][0], limits.dofLimits[k][1]});
+  }
+  return dofs;
+}
+
+// Numerical placement of one body point by a chain's joints: the point's
+// position as a function of the chain's degrees of freedom, read from the
+// kernel, and moved onto its target by damped least squares within the
+// joints' limits.  The kernel's drag, a local optimisation from the posture
+// it is given, stops short of targets well within reach where a joint
+// stands at a limit or the arm hangs straight (its first and third
+// shoulder angles then turn it about its own length); this search starts
+// from that posture and, failing there, from starts spread evenly over the
+// joints' ranges.
+class PointPlacement {
+ public:
+  PointPlacement(long manikin, const std::vector<long>& joints, long point)
+      : manikin_(manikin), point_(point), dofs_(ChainDofs(manikin, joints)) {}
+
+  // Sets the posture that brings the point nearest the target, trying
+  // until it lies within `tolerance`; its distance from the target then
+  // (HUGE_VAL when the kernel does not answer).
+  double place(const CVector3D& target, double tolerance) {
+    if (dofs_.empty() || !std::isfinite(target.x) || !std::isfinite(target.y) ||
+        !std::isfinite(target.z))
+      return HUGE_VAL;
+    std::vector<double> best = current();
+    double best_miss = miss(best, target);
+    if (!(best_miss > tolerance)) return best_miss;
+    // The starts: the posture as given, then points of a Halton sequence
+    // over the joints' ranges, nearest the target first.
+    std::vector<std::pair<double, std::vector<double>>> starts;
+    starts.emplace_back(-1.0, best);
+    static const int kPrimes[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
+    const size_t n = dofs_.size();
+    for (int i = 1; i <= kSpread; ++i) {
+      std::vector<double> x(n);
+      for (size_t k = 0; k < n; ++k) {
+        const double h = Halton(i, kPrimes[k % (sizeof kPrimes / sizeof *kPrimes)]);
+        x[k] = dofs_[k].lower + h * (dofs_[k].upper - dofs_[k].lower);
+      }
+      starts.emplace_back(miss(x, target), x);
+    }
+    std::stable_sort(starts.begin() + 1, starts.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (int s = 0; s < kRefined && s < static_cast<int>(starts.size()); ++s) {
+      std::vector<double> x = starts[s].second;
+      const double m = refine(x, target, tolerance);
+      if (m < best_miss) {
+        best_miss = m;
+        best = x;
+      }
+      if (!(best_miss > tolerance)) break;
+    }
+    set(best);
+    return best_miss;
+  }
+
+ private:
+  static constexpr int kSpread = 64;
+  static constexpr int kRefined = 8;
+
+  static double Halton(int i, int base) {
+    double f = 1.0, r = 0.0;
+    for (; i > 0; i /= base) {
+      f /= base;
+      r += f * (i % base);
+    }
+    return r;
+  }
+
+  std::vector<double> current() const {
+    std::vector<double> x;
+    for (const Dof& d : dofs_) {
+      t3DAngle a = {0, 0, 0};
+      KVS_GetJointAngles(manikin_, d.joint, &a);
+      x.push_back(std::clamp(a[d.axis], d.lower, d.upper));
+    }
+    return x;
+  }
+
+  void set(const std::vector<double>& x) const {
+    for (size_t k = 0; k < dofs_.size();) {
+      const long joint = dofs_[k].joint;
+      t3DAngle a = {0, 0, 0};
+      KVS_GetJointAngles(manikin_, joint, &a);
+      for (; k < dofs_.size() && dofs_[k].joint == joint; ++k) a[dofs_[k].axis] = x[k];
+      KVS_MoveJoint(manikin_, joint, &a, AM_ABSOLUTE);
+    }
+  }
+
+  bool at(const std::vector<double>& x, CVector3D& p) const {
+    set(x);
+    t3DPoint c{};
+    if (KVS_GetBodyPointCoords(manikin_, point_, &c) != KVSERR_OK) return false;
+    p = CVector3D(c.x, c.y, c.z);
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  }
+
+  double miss(const std::vector<double>& x, const CVector3D& target) const {
+    CVector3D p;
+    return at(x, p) ? Distance(p, target) : HUGE_VAL;
+  }
+
+  // Levenberg-Marquardt steps on the point's difference from its target
+  // (the derivatives by differences of 0.01 degree), each step clamped to
+  // the limits and kept only when it brings the point nearer.
+  double refine(std::vector<double>& x, const CVector3D& target, double tolerance) const {
+    const size_t n = dofs_.size();
+    CVector3D p;
+    if (!at(x, p)) return HUGE_VAL;
+    double error = Distance(p, target);
+    double damping = 1.0;  // (mm per degree) squared
+    std::vector<CVector3D> jacobian(n);
+    for (int iteration = 0; iteration < 200 && error > tolerance * 0.5; ++iteration) {
+      const CVector3D e = target - p;
+      for (size_t k = 0; k < n; ++k) {
+        std::vector<double> y = x;
+        const double h = y[k] + 0.01 > dofs_[k].upper ? -0.01 : 0.01;
+        y[k] += h;
+        CVector3D q;
+        if (!at(y, q)) return HUGE_VAL;
+        jacobian[k] = (q - p) * (1.0 / h);
+        // A degree of freedom at a limit that the step would push beyond
+        // takes no part.
+        const double g = jacobian[k] * e;
+        if ((x[k] <= dofs_[k].lower && g < 0) || (x[k] >= dofs_[k].upper && g > 0))
+          jacobian[k] = CVector3D();
+      }
+      bool improved = false;
+      while (!improved && damping < 1e8) {
+        // (J J^T + damping I) w = e, the step J^T w.
+        double a[3][4] = {{damping, 0, 0, e.x}, {0, damping, 0, e.y}, {0, 0, damping, e.z}};
+        for (const CVector3D& c : jacobian) {
+          const double v[3] = {c.x, c.y, c.z};
+          for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) a[i][j] += v[i] * v[j];
+        }
+        double w[3];
+        if (!Solve3(a, w)) break;
+        std::vector<double> y = x;
+        double largest = 0.0;
+        std::vector<double> step(n);
+        for (size_t k = 0; k < n; ++k) {
+          step[k] = jacobian[k].x * w[0] + jacobian[k].y * w[1] + jacobian[k].z * w[2];
+          largest = std::max(largest, std::fabs(step[k]));
+        }
+        const double scale = largest > 20.0 ? 20.0 / largest : 1.0;
+        for (size_t k = 0; k < n; ++k)
+          y[k] = std::clamp(x[k] + scale * step[k], dofs_[k].lower, dofs_[k].upper);
+        CVector3D q;
+        if (at(y, q) && Distance(q, target) < error) {
+          x = y;
+          p = q;
+          error = Distance(q, target);
+          damping = std::max(damping / 3.0, 1e-4);
+          improved = true;
+        } else {
+          damping *= 4.0;
+        }
+      }
+      if (!improved) break;
+    }
+    set(x);
+    return error;
+  }
+
+  // Gaussian elimination with partial pivoting of the 3 x 3 system whose
+  // right-hand side is the fourth column.
+  static bool Solve3(double a[3][4], double w[3]) {
+    for (int c = 0; c < 3; ++c) {
+      int pivot = c;
+      for (int r = c + 1; r < 3; ++r)
+        if (std::fabs(a[r][c]) > std::fabs(a[pivot][c])) pivot = r;
+      if (!(std::fabs(a[pivot][c]) > 1e-300)) return false;
+      for (int k = 0; k < 4; ++k) std::swap(a[c][k], a[pivot][k]);
+      for (int r = c + 1; r < 3; ++r) {
+        const double f = a[r][c] / a[c][c];
+        for (int k = c; k < 4; ++k) a[r][k] -= f * a[c][k];
+      }
+    }
+    for (int r = 2; r >= 0; --r) {
+      double v = a[r][3];
+      for (int k = r + 1; k < 3; ++k) v -= a[r][k] * w[k];
+      w[r] = v / a[r][r];
+    }
+    return std::isfinite(w[0]) && std::isfinite(w[1]) && std::isfinite(w[2]);
+  }
+
+  long manikin_;
+  long point_;
+  std::vector<Dof> dofs_;
+};
+
 }  // namespace
 
 ErrorData CObjectAnimationManager::restoreWith(ErrorData result, ErrorData failed) {
@@ -245,6 +454,15 @@ ErrorData CObjectAnimationManager::calcReachForJointData(const std::string& star
     if (bent) reached = drag() <= element.positionTolerance + 1e-9;
   }
   if (!reached) {
+    // Where the drag stops short, the chain's joints placed by the
+    // numerical search from the posture as given.
+    std::vector<long> ids;
+    for (const Joint& j : chain) ids.push_back(j.id);
+    reached = restorePosture() == ED_OK && storePosture() == ED_OK &&
+              PointPlacement(manikin_, ids, end).place(target, element.positionTolerance) <=
+                  element.positionTolerance + 1e-9;
+  }
+  if (!reached) {
     restorePosture();
     return ED_FALSE;
   }
@@ -414,6 +632,51 @@ ErrorData CObjectAnimationManager::calcKorvelArmValues(
     restorePosture();
     return ED_FALSE;
   }
+  if (!Finite(getKorvelJointAngles(left ? "GSL" : "GSR")) ||
+      !Finite(getKorvelJointAngles(left ? "GELL" : "GELR")) ||
+      !Finite(getKorvelJointAngles(left ? "GHAL" : "GHAR"))) {
+    restorePosture();
+    return ED_FALSE;
+  }
+  // As for the foot: the point about within its tolerance (the chain stops
+  // as it reaches it, a little beyond).  A target out of reach leaves the
+  // arm stretched towards it.
+  const auto distance = [&]() {
+    t3DPoint at{};
+    return KVS_GetBodyPointCoords(manikin_, hand_joint, &at) == KVSERR_OK
+               ? Distance(CVector3D(at.x, at.y, at.z), hand)
+               : HUGE_VAL;
+  };
+  double miss = distance();
+  if (!(miss <= 2.0 * element.positionTolerance)) {
+    // The drag stopped short: the arm's joints placed by the numerical
+    // search, from the posture it left; then the drag once more from there
+    // to turn the hand to its direction, kept where the hand stays on its
+    // target.
+    const std::vector<long> arm = {shoulder_joint, jointId(left ? "GELL" : "GELR"),
+                                   jointId(left ? "GHAL" : "GHAR")};
+    PointPlacement placement(manikin_, arm, hand_joint);
+    const double placed = placement.place(hand, element.positionTolerance);
+    if (placed < miss) {
+      miss = placed;
+      const CAngle3D s = getKorvelJointAngles(left ? "GSL" : "GSR");
+      const CAngle3D e = getKorvelJointAngles(left ? "GELL" : "GELR");
+      const CAngle3D w = getKorvelJointAngles(left ? "GHAL" : "GHAR");
+      if (miss <= 2.0 * element.positionTolerance &&
+          KVS_DragLinkChainInit(manikin_, shoulder_joint, &element, 1, 0, 0) == KVSERR_OK &&
+          RunChain(manikin_, &target, 1)) {
+        const double turned = distance();
+        if (turned <= 2.0 * element.positionTolerance &&
+            Finite(getKorvelJointAngles(left ? "GSL" : "GSR")))
+          miss = turned;
+        else {
+          setKorvelJointAngles(left ? "GSL" : "GSR", s);
+          setKorvelJointAngles(left ? "GELL" : "GELR", e);
+          setKorvelJointAngles(left ? "GHAL" : "GHAR", w);
+        }
+      }
+    }
+  }
   shoulder = getKorvelJointAngles(left ? "GSL" : "GSR");
   elbow = getKorvelJointAngles(left ? "GELL" : "GELR");
   wrist = getKorvelJointAngles(left ? "GHAL" : "GHAR");
@@ -421,13 +684,6 @@ ErrorData CObjectAnimationManager::calcKorvelArmValues(
     restorePosture();
     return ED_FALSE;
   }
-  // As for the foot: the point about within its tolerance (the chain stops
-  // as it reaches it, a little beyond).  A target out of reach leaves the
-  // arm stretched towards it.
-  t3DPoint at{};
-  const double miss = KVS_GetBodyPointCoords(manikin_, hand_joint, &at) == KVSERR_OK
-                          ? Distance(CVector3D(at.x, at.y, at.z), hand)
-                          : HUGE_VAL;
   if (hand_miss != nullptr) *hand_miss = miss;
   return restoreWith(miss <= 2.0 * element.positionTolerance ? ED_OK : ED_FALSE, ED_FALSE);
 }

@@ -55,15 +55,27 @@ class Climbing : public autonom_action_fixture::OnMan {
     ASSERT_EQ(set_Plane(global, 0, 0, 1, 0, 0, level), 0);
     env_.registerEnvObject(new CBaseFloor(name, plane));
   }
-  // A ladder whose climb starts where the manikin stands, facing it,
-  // leaning away from him by `lean` along his heading for every unit up.
+  // How far his balls stand ahead of his position, level.
+  double BallAhead() {
+    CVector3D hip, ball;
+    EXPECT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HIP_JOINT", hip), ED_OK);
+    EXPECT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", ball), ED_OK);
+    ball.z = hip.z;
+    return (hip - ball).length();
+  }
+  // A ladder whose climb starts where the manikin stands, facing it, its
+  // foot under his balls, leaning away from him by `lean` along his
+  // heading for every unit up.  Its rank points are the centres of its
+  // rungs: rung k (k = 1..n) at foot_ + course_ * (k * spacing).
   void Ladder(const char* name, int n, double spacing, const char* top = "Deck",
               double lean = 0.25) {
     CVector3D c = Heading() * lean + CVector3D(0, 0, 1);
     c.normalize();
     CVector3D q = ani_->getPosition();
     q.z = level_;
-    CBaseRanks* low = Step((std::string(name) + "_low").c_str(), q + c * spacing, Heading());
+    foot_ = q + Heading() * BallAhead();
+    course_ = c;
+    CBaseRanks* low = Step((std::string(name) + "_low").c_str(), foot_ + c * spacing, Heading());
     low->setWideOfStepArea(400);
     auto* ladder = new CBaseLadder(name);
     ladder->setRank(std::string(name) + "_low");
@@ -124,7 +136,7 @@ class Climbing : public autonom_action_fixture::OnMan {
                   .second)
             for (const CHandPoint* g :
                  {&ladder->getAnchorHandPoint(), &ladder->getTargetHandPoint()})
-              grip_points_.push_back(CVector3D(g->position));
+              grip_points_.push_back(*g);
       }
       for (const auto& s : stepping) {
         if (std::find(still.begin(), still.end(), s) != still.end()) continue;
@@ -139,6 +151,7 @@ class Climbing : public autonom_action_fixture::OnMan {
         const CVector3D d = ball - heel;
         tilt_ = std::max(tilt_, std::asin(std::fabs(d.z) / d.length()) * 180 / M_PI);
         lifts_.push_back(heel.z - ball.z);
+        balls_.push_back(ball);
       }
       stepping = still;
     }
@@ -156,10 +169,11 @@ class Climbing : public autonom_action_fixture::OnMan {
         ++s;
         continue;
       }
-      std::vector<CVector3D> feet(4);
-      const char* points[] = {"AUTONOM_RP_LEFT_BOF", "AUTONOM_RP_LEFT_HEEL", "AUTONOM_RP_RIGHT_BOF",
-                              "AUTONOM_RP_RIGHT_HEEL"};
-      for (int i = 0; i < 4; ++i) watched_->ani_->getKorvelRefPointPos(points[i], feet[i]);
+      std::vector<CVector3D> feet(6);
+      const char* points[] = {"AUTONOM_RP_LEFT_BOF",  "AUTONOM_RP_LEFT_HEEL",
+                              "AUTONOM_RP_RIGHT_BOF", "AUTONOM_RP_RIGHT_HEEL",
+                              "AcropodionL",          "AcropodionR"};
+      for (int i = 0; i < 6; ++i) watched_->ani_->getKorvelRefPointPos(points[i], feet[i]);
       watched_->feet_.push_back(feet);
       s = watched_->stairs_.erase(s);
     }
@@ -170,11 +184,53 @@ class Climbing : public autonom_action_fixture::OnMan {
       }
       std::vector<double> miss;
       for (const CHandPoint* h : {&g->second.first, &g->second.second})
-        miss.push_back((watched_->ani_->getKorvelAbsJointPosition(h->side == 1 ? "GM1L" : "GM1R") -
-                        CVector3D(h->position))
-                           .length());
+        miss.push_back(
+            OffGrip(watched_->ani_->getKorvelAbsJointPosition(h->side == 1 ? "GM1L" : "GM1R"), *h));
       watched_->hand_off_.push_back(miss);
       g = watched_->grips_.erase(g);
+    }
+  }
+  // A hand's distance from its grip: from the point on a rung, from the
+  // stretch of rail it may hold above the top rung.
+  static double OffGrip(const CVector3D& hand, const CHandPoint& g) {
+    const CVector3D p(g.position), slide(g.slide);
+    const double length = slide.length();
+    if (!(length > 0.0)) return (hand - p).length();
+    const double t = std::max(0.0, std::min(length, (hand - p) * slide / length));
+    return (hand - (p + slide * (t / length))).length();
+  }
+  // Every grip of a climb of the ladder of n rungs `spacing` apart, as the
+  // ladder gives them: at a rung's end (half its 400 mm to the side, in
+  // the plane of its rungs), from the lowest rung up; those above the top
+  // rung on the rails, which a ladder to a landing extends at least 3 ft
+  // (914.4 mm) above it (29 CFR 1926.1053(b)(1)), no higher than that,
+  // and able to slide down the rail no further than the top rung.  Every
+  // ball set down on a rung (the ranks between the floors: rank 0 is the
+  // ground, rank n the landing) lies on it: off the rung's centre only
+  // along the rung, within it.
+  void ExpectGripsAndBallsOnTheLadder(int n, double spacing) {
+    CVector3D across = CVector3D(0, 0, 1) | Heading();
+    across.normalize();
+    ASSERT_FALSE(grip_points_.empty());
+    for (const CHandPoint& g : grip_points_) {
+      const CVector3D r = CVector3D(g.position) - foot_;
+      const double k = r * course_ / spacing, side = r * across;
+      EXPECT_NEAR(k, std::round(k), 1e-6);
+      EXPECT_NEAR(std::fabs(side), 200.0, 1e-6);
+      EXPECT_LT((r - course_ * (r * course_) - across * side).length(), 1e-6);
+      EXPECT_GE(std::round(k), 1.0);
+      EXPECT_LE((std::round(k) - n) * spacing * course_.z, 914.4);
+      const CVector3D bottom = CVector3D(g.position) + CVector3D(g.slide);
+      EXPECT_NEAR((bottom - foot_) * course_ / spacing, std::min<double>(std::round(k), n), 1e-6);
+    }
+    ASSERT_FALSE(balls_.empty());
+    for (const CVector3D& b : balls_) {
+      const CVector3D r = b - foot_;
+      const double k = std::round(r * course_ / spacing);
+      if (k < 1 || k > n - 1) continue;
+      const CVector3D off = r - course_ * (k * spacing);
+      EXPECT_LT((off - across * (off * across)).length(), 1.0) << "rung " << k;
+      EXPECT_LE(std::fabs(off * across), 200.0) << "rung " << k;
     }
   }
   // Both balls on the floor at z (within tol), and that floor the manikin's.
@@ -202,23 +258,11 @@ class Climbing : public autonom_action_fixture::OnMan {
   }
   // Down a ladder of n rungs 300 apart leaning by `lean`, from its top
   // rank: every ball on its rung, both hands on their grips at the end of
-  // every ladder step (the start step included), and the climber stands on
-  // the ground at the end.  Every grip lies at a rung's end in the plane of
-  // the balls (the rung points moved ahead by the hip-to-ball distance),
-  // from the lowest rung up; those above the top rung, on the rails a
-  // ladder to a landing extends at least 3 ft (914.4 mm) above it (29 CFR
-  // 1926.1053(b)(1)), no higher than that.
+  // every ladder step (the start step included), every grip on the
+  // ladder, and the climber stands on the ground at the end.
   void Descend(double lean, int n) {
     CVector3D c = Heading() * lean + CVector3D(0, 0, 1);
     c.normalize();
-    const CVector3D h = Heading(), q(ani_->getPosition().x, ani_->getPosition().y, level_);
-    CVector3D across = CVector3D(0, 0, 1) | h;
-    across.normalize();
-    CVector3D hip, ball;
-    ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HIP_JOINT", hip), ED_OK);
-    ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", ball), ED_OK);
-    ball.z = hip.z;
-    const CVector3D plane = q + h * (hip - ball).length();
     Floor("Top", level_ + n * 300 * c.z);
     Ladder("Ladder", n, 300, "Top", lean);
     // On the top rank, facing the ladder.
@@ -233,16 +277,7 @@ class Climbing : public autonom_action_fixture::OnMan {
     Climb(climb, rungs);
     EXPECT_TRUE(bm_.getActionQueue().empty());
     ExpectHandsOnTheirGrips(n);
-    ASSERT_FALSE(grip_points_.empty());
-    for (const CVector3D& g : grip_points_) {
-      const CVector3D r = g - plane;
-      const double k = r * c / 300, side = r * across;
-      EXPECT_NEAR(k, std::round(k), 1e-6);
-      EXPECT_NEAR(std::fabs(side), 200.0, 1e-6);  // half the rung's 400
-      EXPECT_LT((r - c * (r * c) - across * side).length(), 1e-6);
-      EXPECT_GE(std::round(k), 1.0);
-      EXPECT_LE((std::round(k) - n) * 300 * c.z, 914.4);
-    }
+    ExpectGripsAndBallsOnTheLadder(n, 300);
     EXPECT_EQ(steps_, n + 1);
     EXPECT_LT(off_level_, 0.2);
     ExpectBallsOnTheFloor(level_, 0.2);
@@ -292,6 +327,7 @@ class Climbing : public autonom_action_fixture::OnMan {
     EXPECT_EQ(ani_->getFloorLevel(), level_);
     EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
   }
+  void AscendStairs(double rise, double going, int n);
   // Down stairs of six steps with the rise and a 279.4 mm going, driven
   // one decision at a time whenever the climb waits for nothing (the
   // clock running its subordinate actions and activities in between); the
@@ -334,12 +370,15 @@ class Climbing : public autonom_action_fixture::OnMan {
   int steps_ = 0;
   double off_level_ = 0, tilt_ = 0;
   std::vector<double> lifts_;                  // heel above ball of each foot set down
-  std::vector<std::vector<CVector3D>> feet_;   // per stair step: left ball, heel, right ball, heel
+  std::vector<std::vector<CVector3D>> feet_;   // per stair step: left ball, heel, right ball,
+                                               // heel, left and right toe tip
   std::set<int> stairs_;                       // the running stair steps
   std::vector<std::vector<double>> hand_off_;  // per ladder step: holding, moved hand
   std::map<int, std::pair<CHandPoint, CHandPoint>> grips_;  // a running ladder step's
-  std::vector<CVector3D> grip_points_;                      // of every ladder step
-  static Climbing* watched_;                                // the climb AtUpdate measures
+  std::vector<CHandPoint> grip_points_;                     // of every ladder step
+  std::vector<CVector3D> balls_;                            // of every foot set down
+  CVector3D foot_, course_;   // the ladder's foot (its rank 0) and course
+  static Climbing* watched_;  // the climb AtUpdate measures
 };
 
 Climbing* Climbing::watched_ = nullptr;
@@ -378,6 +417,7 @@ TEST_F(Climbing, AWholeClimbEndsOnTheEndFloor) {
   Climb(climb, rungs);
   EXPECT_TRUE(bm_.getActionQueue().empty());
   ExpectHandsOnTheirGrips(10);
+  ExpectGripsAndBallsOnTheLadder(10, 300);
   EXPECT_EQ(edges_.size(), 12u);  // the placing, a start, 9 middle steps, an end
   EXPECT_EQ(steps_, 11);
   EXPECT_LT(off_level_, 10.0);
@@ -402,6 +442,7 @@ TEST_F(Climbing, AVerticalLadderKeepsEveryBallOnItsRung) {
   for (int k = 0; k <= 6; ++k) rungs.push_back(level_ + k * 300);
   Climb(climb, rungs);
   ExpectHandsOnTheirGrips(6);
+  ExpectGripsAndBallsOnTheLadder(6, 300);
   EXPECT_TRUE(bm_.getActionQueue().empty());
   EXPECT_EQ(steps_, 7);
   // The leg solution's 0.1 mm tolerance on each of the ball's points.
@@ -445,6 +486,47 @@ TEST_F(Climbing, AWholeStairCaseUp) {
   EXPECT_EQ(ani_->getFloorLevel(), top);
   EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
 }
+
+// Up stairs of six steps from the ground, the manikin facing them where
+// he stands: at the end of every step (on the update that ends it) each
+// foot on a step below the landing keeps the front of its shoe, the tip
+// of the toes (the skin's Acropodion) and a 12 mm toe allowance, clear of
+// the next riser, its ball on the tread at the tread's level; he stands on
+// the landing at the end.  The steepest commercial stair of the US
+// building code (7 in rise, 11 in going) and a 150/300 mm stair.
+void Climbing::AscendStairs(double rise, double going, int n) {
+  const double spacing = std::hypot(rise, going), top = level_ + n * rise;
+  CVector3D c = Heading() * going + CVector3D(0, 0, rise);
+  c.normalize();
+  const CVector3D h = Heading(), q(ani_->getPosition().x, ani_->getPosition().y, level_);
+  Floor("Landing", top);
+  Stairs("Stairs", n, c, "Landing", spacing, going);
+  auto* climb = new CActionStairCaseUp(&bm_);
+  climb->setTargetName("Stairs");
+  climb->setStepsToGo(-1);
+  Climb(climb, {});
+  EXPECT_TRUE(bm_.getActionQueue().empty());
+  ASSERT_EQ(feet_.size(), static_cast<size_t>(n + 1));
+  // Step k's tread reaches going / 2 either side of its centre, k going
+  // ahead of where he stood; the riser of step k + 1 closes it.
+  int checked = 0;
+  for (size_t s = 0; s < feet_.size(); ++s)
+    for (int side = 0; side < 2; ++side) {
+      const CVector3D& ball = feet_[s][2 * side];
+      const CVector3D& toe = feet_[s][4 + side];
+      const double along = (ball - q) * h / going;
+      const int k = static_cast<int>(std::floor(along + 0.5));
+      if (k < 1 || k >= n) continue;  // the ground, the landing
+      EXPECT_LT((toe - q) * h + 12.0, (k + 0.5) * going) << "step " << s << " tread " << k;
+      EXPECT_NEAR(ball.z, level_ + k * rise, 0.2) << "step " << s << " tread " << k;
+      ++checked;
+    }
+  EXPECT_GE(checked, n);
+  ExpectBallsOnTheFloor(top, 0.2);
+  EXPECT_EQ(ani_->getCurrentPosture().getValue(), ASV_STANDING);
+}
+TEST_F(Climbing, AWholeStairCaseUpOfTheSteepestCommercialStair) { AscendStairs(177.8, 279.4, 6); }
+TEST_F(Climbing, AWholeStairCaseUpOfALowRiser) { AscendStairs(150.0, 300.0, 6); }
 
 // Down ordinary stairs: the largest rise and the least going of a
 // commercial stair in the US building code (IBC 1011.5.2: 7 in, 11 in), and

@@ -44,12 +44,13 @@ class ClimbPlan : public autonom_action_fixture::OnMan {
     env_.registerEnvObject(new CBaseFloor(name, plane));
   }
   // An object whose climb starts where the manikin stands: its lowest rank
-  // one rank step up the course from his floor point.
+  // one rank step up the course from his floor point moved ahead by
+  // `ahead`.
   CBaseStepBasedObj* Object(CBaseStepBasedObj* object, int n, double spacing,
-                            const CVector3D& course, double depth = 0) {
+                            const CVector3D& course, double depth = 0, double ahead = 0) {
     CVector3D q = ani_->getPosition();
     q.z = level_;
-    const CVector3D low = q + course * spacing;
+    const CVector3D low = q + f_ * ahead + course * spacing;
     CBaseRanks* rank = Step((object->getName() + "_low").c_str(), low, f_);
     rank->setWideOfStepArea(400);
     rank->setDepthOfStepArea(depth);
@@ -68,6 +69,16 @@ class ClimbPlan : public autonom_action_fixture::OnMan {
     c.normalize();
     return c;
   }
+  // How far his balls stand ahead of his position, level: a ladder's foot
+  // so far ahead of him has its climb start where he stands, his balls on
+  // its rank points.
+  double BallAhead() {
+    CVector3D hip, ball;
+    EXPECT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HIP_JOINT", hip), ED_OK);
+    EXPECT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", ball), ED_OK);
+    ball.z = hip.z;
+    return (hip - ball).length();
+  }
   static void Near(const CVector3D& a, const CVector3D& b, const char* what) {
     EXPECT_LT((a - b).length(), 1e-6) << what << " " << a.x << " " << a.y << " " << a.z;
   }
@@ -80,7 +91,7 @@ class ClimbPlan : public autonom_action_fixture::OnMan {
 // closed-form places; the ladder angle the same both ways.
 TEST_F(ClimbPlan, TwoRungsOfALadderFromTheFloor) {
   const CVector3D c = Course(1, 0.25);
-  Object(new CBaseLadder("Ladder"), 10, 300, c);
+  Object(new CBaseLadder("Ladder"), 10, 300, c, 0, BallAhead());
   auto up_made = Plan(ACTION_LADDER_CLIMB_UP, &bm_);
   CActionWalkTopology& up = *up_made;
   up.setTargetName("Ladder");
@@ -88,7 +99,7 @@ TEST_F(ClimbPlan, TwoRungsOfALadderFromTheFloor) {
   ASSERT_EQ(up.updatePath(), ED_TRUE);
   CVector3D q = ani_->getPosition();
   q.z = level_;
-  Near(up.getPathStart(), low_ - c * 300, "path start");
+  Near(up.getPathStart(), low_ - c * 300 - f_ * BallAhead(), "path start");
   Near(up.getPathEnd(), q + c * 600, "path end");
   EXPECT_EQ(up.getTotalRanksCount(), 10);
   EXPECT_NEAR(up.getStartFloorLevel(), level_, 1e-9);
@@ -107,13 +118,15 @@ TEST_F(ClimbPlan, TwoRungsOfALadderFromTheFloor) {
   const CVector3D side(-f_.y, f_.x, 0);
   const auto steps = up.getFootSteps();
   ASSERT_EQ(steps.size(), 4u);
-  const CVector3D at[] = {q, q + c * 300, q + c * 600, q + c * 600};
+  // Every ball on its rung as the ladder gives it (rank 0 the ladder's
+  // foot on the floor), beside the rung's centre by the hip's offset.
+  const int rank[] = {0, 1, 2, 2};
   for (int i = 0; i < 4; ++i) {
     const bool left = i % 2 == 1;
     EXPECT_EQ(steps[i]->left, left) << i;
-    const CVector3D r = at[i] + side * (left ? dl : -dr);
-    Near(steps[i]->heel, r - f_ * dh, "heel");
-    Near(steps[i]->ball, r + f_ * db, "ball");
+    const CVector3D rung = low_ + c * (300.0 * (rank[i] - 1));
+    Near(steps[i]->ball, rung + side * (left ? dl : -dr), "ball");
+    Near(steps[i]->heel, CVector3D(steps[i]->ball) - f_ * (dh + db), "heel");
     EXPECT_NEAR(steps[i]->length, 300, 1e-9);
   }
   ASSERT_EQ(up.getAnchorFootSteps().size(), 1u);
@@ -122,13 +135,13 @@ TEST_F(ClimbPlan, TwoRungsOfALadderFromTheFloor) {
 
   double arm = 0;
   ASSERT_EQ(ani_->getKorvelLeftArmLength(arm), ED_OK);
-  // The first grips on the rung, in the balls' plane, nearest three
-  // quarters of the arm's length from the shoulder.
+  // The first grips at the ends of the rung nearest three quarters of the
+  // arm's length from the shoulder.
   const CVector3D sl = ani_->getKorvelAbsJointPosition("GSL");
   CVector3D g0;
   double best = 1e300;
   for (int k = 1; k <= 10; ++k) {
-    const CVector3D g = q + f_ * db + c * (300.0 * k);
+    const CVector3D g = low_ + c * (300.0 * (k - 1));
     const double m = std::fabs((g + side * 200 - sl).length() - 0.75 * arm);
     if (m < best) {
       best = m;
@@ -168,15 +181,16 @@ TEST_F(ClimbPlan, TwoRungsOfALadderFromTheFloor) {
   EXPECT_NEAR(down.getStartFloorLevel(), level_ + 3000, 1e-9);
   ASSERT_EQ(down.updateHandPoints(), ED_TRUE);
   EXPECT_NEAR(down.getLadderAngle(), angle, 1e-9);
-  // Going down the grips lie on the rungs too: in the balls' plane, a
-  // whole number of rung spacings along the ladder, the first pair above
-  // the rank the manikin stands on, the next ones a rung lower each.
+  // Going down the grips lie on the rungs too, or above the top one on the
+  // rails: a whole number of rung spacings along the ladder from its
+  // foot, the first pair above the rank the manikin stands on, the next
+  // ones a rung lower each.
   const auto& held = down.getTargetHandPoints();
   ASSERT_GE(held.size(), 4u);
   double along0 = 0;
   for (size_t i = 0; i < held.size(); ++i) {
     SCOPED_TRACE(i);
-    const CVector3D d = CVector3D(held[i].position) - (q + f_ * db);
+    const CVector3D d = CVector3D(held[i].position) - (low_ - c * 300.0);
     const double along = d * c / 300.0, across = d * side;
     EXPECT_NEAR(along, std::round(along), 1e-9);
     EXPECT_NEAR(std::fabs(across), 200, 1e-9);
@@ -187,10 +201,13 @@ TEST_F(ClimbPlan, TwoRungsOfALadderFromTheFloor) {
   EXPECT_GT(along0, 0.0);
 }
 
-// Stairs: the start moved back by the foot's overhang; downwards facing
-// and course reversed, the start on the top step moved back onto the
-// landing so far that the balls (ahead of the hips by their distance at
-// hip height) stay 50 inside its nosing, however far within the 50 of
+// Stairs: going up, every foot stands on its step with the front of its
+// shoe (the tip of the toes, the skin's Acropodion, and a 12 mm toe
+// allowance) 10 mm short of the next riser, the foot too long for the
+// 100 mm treads; the start too, short of the first riser.  Downwards
+// facing and course reversed, the start on the top step moved back onto
+// the landing so far that the balls (ahead of the hips by their distance
+// at hip height) stay 50 inside its nosing, however far within the 50 of
 // the start tolerance the manikin stands; the end of a descent of k
 // steps.
 TEST_F(ClimbPlan, StairsUpAndDown) {
@@ -205,9 +222,26 @@ TEST_F(ClimbPlan, StairsUpAndDown) {
   up.setTargetName("Stairs");
   up.setStepsToGo(3);
   ASSERT_EQ(up.updatePath(), ED_TRUE);
-  const CVector3D start = low_ - c * 250 - f_ * (foot - depth / 2);
-  Near(up.getPathStart(), start, "stairs start");
-  Near(up.getPathEnd(), start + c * 750, "stairs end");
+  CVector3D hip, heel, ball, toe;
+  ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HIP_JOINT", hip), ED_OK);
+  ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HEEL", heel), ED_OK);
+  ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", ball), ED_OK);
+  ASSERT_EQ(ani_->getKorvelRefPointPos("AcropodionL", toe), ED_OK);
+  const double ahead = std::hypot(ball.x - hip.x, ball.y - hip.y);
+  const double beyond = std::hypot(toe.x - ball.x, toe.y - ball.y);  // the toes beyond the ball
+  EXPECT_NEAR(beyond, 271.0 - 200.9, 1.0);  // ANSUR II foot and ball-of-foot lengths
+  // Rank k's riser ahead: its step's centre moved ahead by half a tread.
+  const auto riser = [&](int k) { return (low_ + c * (250.0 * (k - 1)) + f_ * (depth / 2)) * f_; };
+  EXPECT_NEAR((up.getPathStart() * f_) + ahead + beyond + 12, riser(0) - 10, 1e-6);
+  Near(up.getPathEnd(), up.getPathStart() + c * 750, "stairs end");
+  ASSERT_EQ(up.updateFootSteps(), ED_TRUE);
+  const auto steps = up.getFootSteps();
+  ASSERT_EQ(steps.size(), 5u);  // standing, three steps, the closing step
+  for (size_t i = 1; i < steps.size(); ++i) {
+    const int k = std::min<int>(i, 3);
+    EXPECT_NEAR(CVector3D(steps[i]->ball) * f_ + beyond + 12, riser(k) - 10, 1e-6) << i;
+    EXPECT_NEAR(steps[i]->ball.z, low_.z + (k - 1) * 250 * c.z, 1e-6) << i;
+  }
 
   auto down_made = Plan(ACTION_STAIR_CASE_DOWN, &bm_);
   CActionWalkTopology& down = *down_made;
@@ -216,20 +250,18 @@ TEST_F(ClimbPlan, StairsUpAndDown) {
   ASSERT_EQ(down.updatePath(), ED_TRUE);
   Near(down.getFacingDirection(), f_ * -1.0, "facing down");
   Near(down.getCourseVector(), c * -1.0, "course down");
-  CVector3D hip, ball;
-  ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_HIP_JOINT", hip), ED_OK);
-  ASSERT_EQ(ani_->getKorvelRefPointPos("AUTONOM_RP_LEFT_BOF", ball), ED_OK);
   ball.z = hip.z;
   const double back = (hip - ball).length() + 50 - depth / 2;
   ASSERT_GT(back, 0.0);
   Near(down.getPathStart(), low_ + c * (7 * 250) + f_ * back, "start down");
-  Near(down.getPathEnd(), start + c * 1250, "end down");  // 8 - 3 steps up
+  Near(down.getPathEnd(), low_ - c * 250 - f_ * (foot - depth / 2) + c * 1250,
+       "end down");  // 8 - 3 steps up
 }
 
 // What plans nothing: no object, another kind; the position check; an
 // object without its floors.
 TEST_F(ClimbPlan, RefusedAndChecked) {
-  Object(new CBaseLadder("Ladder"), 10, 300, Course(1, 0.25));
+  Object(new CBaseLadder("Ladder"), 10, 300, Course(1, 0.25), 0, BallAhead());
   auto* loose = new CBaseLadder("Loose");
   loose->setRank("Ladder_low");
   loose->setRanksCountNumber(3);

@@ -9,12 +9,16 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "misc/autonom/AcvLadderEndStepUpLeft.h"
 #include "misc/autonom/AcvLadderStartStepDownLeft.h"
+#include "misc/autonom/AcvLadderStartStepDownRight.h"
 #include "misc/autonom/AcvLadderStartStepUpLeft.h"
+#include "misc/autonom/AcvLadderStartStepUpRight.h"
+#include "misc/autonom/AcvLadderStepDownLeft.h"
 #include "misc/autonom/AcvLadderStepDownRight.h"
 #include "misc/autonom/AcvLadderStepUpLeft.h"
 #include "misc/autonom/AcvLadderStepUpRight.h"
@@ -527,6 +531,83 @@ TEST_F(Climb, LadderSteps) {
     EXPECT_EQ(down->getKeyFrameVec()->back()->getJointDataVec().size(), i == 0 ? 14u : 11u);
   }
 }
+
+// Every ladder step with grips, up and down, either foot, each on a fresh
+// standing Man: the grips lie 350 mm ahead of the shoulders, 100 and
+// 400 mm above them going up (the moving hand takes the upper one), 300
+// and 0 mm below them going down (the holding hand keeps the upper one:
+// the standing knee bends the body down by some 200 mm); the moving foot
+// goes 150 mm ahead and a rung of 300 mm up or down.  Each step starts,
+// and at its end both metacarpal points lie on their grips.  In a middle
+// step the holding hand is solved onto its grip on every tick: it stays
+// there (within 5 mm) all the way.
+struct LadderStepCase {
+  const char* name;
+  CAcvWalkLadder* (*make)(CAction*);
+  bool up, middle;
+};
+void PrintTo(const LadderStepCase& c, std::ostream* os) { *os << c.name; }
+class LadderStep : public Climb, public ::testing::WithParamInterface<LadderStepCase> {};
+TEST_P(LadderStep, StartsAndKeepsTheHandsOnTheirGrips) {
+  const LadderStepCase& c = GetParam();
+  autonom_fixture::ScriptAction owner(&bm_);
+  const CVector3D h = ani_->getHeading(false);
+  const auto grip = [&](bool left, double up) {
+    CHandPoint g;
+    g.position =
+        ani_->getKorvelAbsJointPosition(left ? "GSL" : "GSR") + h * 350 + CVector3D(0, 0, up);
+    CVector3D across = CVector3D(0, 0, 1) | h;
+    across.normalize();
+    g.direction = left ? across : across * -1.0;
+    g.normal = CVector3D(0, 1, 0);
+    g.side = left ? 1 : 0;
+    return g;
+  };
+  CAcvWalkLadder* step = c.make(&owner);
+  const bool left_foot = step->getAnchorHip() == "GHUR";
+  const bool left_holds = step->getAnchorArmShoulder() == "GSL";
+  const CHandPoint holding = grip(left_holds, c.up ? 100 : 0);
+  const CHandPoint moving = grip(!left_holds, c.up ? 400 : -300);
+  step->setTargetFootStep(foot(left_foot, 150, c.up ? 300 : -300, 0, 300));
+  step->setAnchorFootStep(foot(!left_foot, 0, 0, 0, 300));
+  step->setAnchorHandPoint(holding);
+  step->setTargetHandPoint(moving);
+  step->setLadderAngle(0);
+  start(step);
+  ASSERT_TRUE(step->isInitialized());
+  const char* holding_hand = left_holds ? "GM1L" : "GM1R";
+  const char* moving_hand = left_holds ? "GM1R" : "GM1L";
+  double off = 0.0;
+  run(left_foot ? "GFBR" : "GFBL", [&] {
+    off = std::max(
+        off,
+        (ani_->getKorvelAbsJointPosition(holding_hand) - CVector3D(holding.position)).length());
+  });
+  if (c.middle) EXPECT_LT(off, 5.0);
+  EXPECT_LT((ani_->getKorvelAbsJointPosition(holding_hand) - CVector3D(holding.position)).length(),
+            1.0);
+  EXPECT_LT((ani_->getKorvelAbsJointPosition(moving_hand) - CVector3D(moving.position)).length(),
+            1.0);
+  EXPECT_FALSE(owner.getInverseKinematicsFailed());
+}
+template <class T>
+CAcvWalkLadder* MakeStep(CAction* owner) {
+  return new T(owner);
+}
+INSTANTIATE_TEST_SUITE_P(
+    EveryLadderStepWithGrips, LadderStep,
+    ::testing::Values(
+        LadderStepCase{"StartUpLeft", MakeStep<CAcvLadderStartStepUpLeft>, true, false},
+        LadderStepCase{"StartUpRight", MakeStep<CAcvLadderStartStepUpRight>, true, false},
+        LadderStepCase{"UpLeft", MakeStep<CAcvLadderStepUpLeft>, true, true},
+        LadderStepCase{"UpRight", MakeStep<CAcvLadderStepUpRight>, true, true},
+        LadderStepCase{"StartDownLeft", MakeStep<CAcvLadderStartStepDownLeft>, false, false},
+        LadderStepCase{"StartDownRight", MakeStep<CAcvLadderStartStepDownRight>, false, false},
+        LadderStepCase{"DownLeft", MakeStep<CAcvLadderStepDownLeft>, false, true},
+        LadderStepCase{"DownRight", MakeStep<CAcvLadderStepDownRight>, false, true}),
+    [](const ::testing::TestParamInfo<LadderStepCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // An arm solution that fails during a tick fails the tick after the
 // joints' movements: neither the root nor the holding arm moves.  A grip

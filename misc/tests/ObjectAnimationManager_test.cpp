@@ -588,6 +588,102 @@ TEST_F(AnimationManager, PlacementReachesReachableTargets) {
       ED_FALSE);
 }
 
+// Targets all round the shoulder as far as it points the arm: ahead,
+// ahead and up, ahead and out, ahead and down, out, up, out and up (45
+// degrees between the axes), each at 45 to 95 % of the straight arm's
+// shoulder-to-point distance.  Every one of them is reached within 1 mm
+// by the angles handed back (the success the function reports with
+// them); 5 and 50 % beyond that distance the target fails, and the miss
+// is where the angles put the point, no less than the target's distance
+// beyond the straight arm.  Both arms for the arm solution (shoulder to
+// metacarpal point); the right one for the reach from the shoulder joint
+// to the hand joint.
+struct ArmTarget {
+  CVector3D target;
+  double beyond;  // the target's distance beyond the straight arm (< 0: within)
+};
+std::vector<ArmTarget> TargetsAround(CObjectAnimationManager* ani, bool left, const CVector3D& s,
+                                     double straight) {
+  CVector3D ahead = ani->getHeading(false);
+  ahead.z = 0;
+  ahead.normalize();
+  CVector3D out = CVector3D(0, 0, 1) | ahead;
+  out.normalize();
+  if (!left) out = out * -1.0;
+  const CVector3D up(0, 0, 1);
+  const double r = std::sqrt(0.5);
+  const CVector3D directions[] = {ahead, (ahead + up) * r, (ahead + out) * r, (ahead - up) * r, out,
+                                  up,    (out + up) * r};
+  std::vector<ArmTarget> targets;
+  for (const CVector3D& d : directions)
+    for (double share : {0.45, 0.7, 0.86, 0.95, 1.05, 1.5})
+      targets.push_back({s + d * (share * straight), (share - 1.0) * straight});
+  return targets;
+}
+
+TEST_F(AnimationManager, ArmTargetsAllRoundTheShoulderWithinReachAreReached) {
+  for (bool left : {false, true}) {
+    SCOPED_TRACE(left);
+    const char* shoulder_joint = left ? "GSL" : "GSR";
+    const char* hand = left ? "GM1L" : "GM1R";
+    const CVector3D s = ani_->getKorvelAbsJointPosition(shoulder_joint);
+    const double straight = (ani_->getKorvelAbsJointPosition(hand) - s).length();
+    ASSERT_GT(straight, 500.0);
+    CVector3D across = CVector3D(0, 0, 1) | ani_->getHeading(false);
+    across.normalize();
+    for (const ArmTarget& t : TargetsAround(ani_, left, s, straight)) {
+      SCOPED_TRACE(::testing::Message()
+                   << (t.target - s).x << " " << (t.target - s).y << " " << (t.target - s).z);
+      CAngle3D shoulder, elbow, wrist;
+      double miss = -1;
+      const ErrorData result =
+          ani_->calcKorvelArmValues(left, t.target, CVector3D(), across, ani_->getKorvelRotation(),
+                                    CVector3D(), {}, shoulder, elbow, wrist, &miss);
+      ASSERT_EQ(ani_->storePosture(), ED_OK);
+      ani_->setKorvelJointAngles(shoulder_joint, shoulder);
+      ani_->setKorvelJointAngles(left ? "GELL" : "GELR", elbow);
+      ani_->setKorvelJointAngles(left ? "GHAL" : "GHAR", wrist);
+      const double off = (ani_->getKorvelAbsJointPosition(hand) - t.target).length();
+      ASSERT_EQ(ani_->restorePosture(), ED_OK);
+      EXPECT_NEAR(miss, off, 1e-6);
+      if (t.beyond < 0) {
+        EXPECT_EQ(result, ED_OK);
+        EXPECT_LT(off, 1.0);
+      } else {
+        EXPECT_EQ(result, ED_FALSE);
+        EXPECT_GE(off, t.beyond - 1.0);
+      }
+    }
+  }
+}
+
+TEST_F(AnimationManager, ReachTargetsAllRoundTheShoulderWithinReachAreReached) {
+  const CVector3D s = Point(man_, "AUTONOM_RP_RIGHT_SHOULDER_JOINT");
+  const double straight = (Point(man_, "AUTONOM_RP_RIGHT_HAND_JOINT") - s).length();
+  ASSERT_GT(straight, 450.0);
+  for (const ArmTarget& t : TargetsAround(ani_, false, s, straight)) {
+    SCOPED_TRACE(::testing::Message()
+                 << (t.target - s).x << " " << (t.target - s).y << " " << (t.target - s).z);
+    std::vector<CKeyFrameJointData*> joints;
+    const ErrorData result =
+        ani_->calcReachForJointData("GSR", "AUTONOM_RP_RIGHT_HAND_JOINT", t.target, &joints);
+    ASSERT_EQ(ani_->storePosture(), ED_OK);
+    for (CKeyFrameJointData* j : joints) {
+      ani_->setKorvelJointAngles(j->name, j->angles);
+      delete j;
+    }
+    const double off = (Point(man_, "AUTONOM_RP_RIGHT_HAND_JOINT") - t.target).length();
+    ASSERT_EQ(ani_->restorePosture(), ED_OK);
+    if (t.beyond < 0) {
+      EXPECT_EQ(result, ED_TRUE);
+      EXPECT_LT(off, 1.0);
+    } else {
+      EXPECT_EQ(result, ED_FALSE);
+      EXPECT_TRUE(joints.empty());
+    }
+  }
+}
+
 // The arm solution toward hand targets straight ahead of the shoulder,
 // 0, 400 and 1000 mm beyond the shoulder-to-hand length: the first is
 // reached, the others fail and say by how much the hand misses, which is
