@@ -337,6 +337,7 @@ void CopyCell(int kind, const tReportCell& from, tReportCell& to) {
       }
       break;
     case RK_BODYMEAS:
+    case RK_COMFORT:  // a value nothing rates reads "no data"
       to.type = from.type;
       if (from.type == RCT_TEXT) to.text = NewText(from.text != nullptr ? from.text : "");
       if (IsPlainNumber(from.type)) to.value = from.value;
