@@ -97,13 +97,18 @@ TEST_F(GuiComfort, TheWindowNamesItsRowsAndShowsTheRatedJointMotionsWithTheirBar
   EXPECT_NEAR(static_cast<double>(red) / 10, 25 * score, 1) << "the bar's pixels";
   // No bar anywhere beside the regions nothing rates.
   const Widget* neck = WithText(widgets, "Neck");
-  const Widget* spine = WithText(widgets, "Spinal column");
-  ASSERT_TRUE(neck && spine);
   const Widget* arm = WithText(widgets, "Right arm");
+  ASSERT_TRUE(neck && arm);
   EXPECT_EQ(screen.Count(arm->x, neck->y, 400, arm->y + arm->height - neck->y, Red), 0);
+}
 
-  // The drop-down is as wide as its longest entry, and choosing it by the
-  // mouse shows the differences.
+// The view's drop-down is as wide as its longest entry, and choosing that
+// entry by the mouse shows the differences from the reference.
+TEST_F(GuiComfort, TheViewDropDownShowsItsEntriesWhole) {
+  if (!Start(std::string(kCreateMan))) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string window = ChooseFromMenu("Analysis", "Comfort...", "W_KV_Comfort");
+  ASSERT_FALSE(window.empty()) << "the comfort window did not open " << covered();
+  const std::vector<Widget> widgets = Widgets(tk(), window);
   const Widget* menu = Find(widgets, "MT_Activate");
   ASSERT_NE(menu, nullptr);
   std::string measured;
@@ -125,6 +130,9 @@ TEST_F(GuiComfort, TheWindowNamesItsRowsAndShowsTheRatedJointMotionsWithTheirBar
   ASSERT_TRUE(tk().Send("winfo rooty " + menu->path + ".popdown.f.l", &rooty));
   const std::vector<std::string> b = tk().Split(box);
   ASSERT_EQ(b.size(), 4u) << "the drop-down did not open";
+  std::string listWidth;
+  ASSERT_TRUE(tk().Send("winfo width " + menu->path + ".popdown.f.l", &listWidth));
+  EXPECT_GE(Number(listWidth), std::atol(measured.c_str())) << "the list cuts the entry";
   ASSERT_TRUE(ClickAt(display(), Number(rootx) + Number(b[0]) + 10,
                       Number(rooty) + Number(b[1]) + Number(b[3]) / 2));
   Settle(tk());
