@@ -233,7 +233,9 @@ int KV_InitComfort() {
       Text(value, now ? OneDecimal(current) : NoData());
       Text(secondValue, then ? OneDecimal(reference) : NoData());
       // A value nothing computed has no bar; the scale ends at 8.
-      auto width = [](double v) { return static_cast<int>(std::floor(25 * std::min(v, 8.0) + 0.5)); };
+      auto width = [](double v) {
+        return static_cast<int>(std::floor(25 * std::min(v, 8.0) + 0.5));
+      };
       Bar(bar, left, barY, now ? width(current) : 0, "KV_Comfort_Neg_Color");
       if (showReference)
         Bar(refBar, left, barY + 5, then ? width(reference) : 0, "KV_Comfort_Pos_Color");

@@ -219,7 +219,7 @@ TEST_F(OptionsWindowTest, PostureModelWithoutComfortAssessment) {
   std::ostringstream ini;
   for (std::string line; std::getline(in, line);)
     ini << (line.rfind("DISCOMFORT", 0) == 0 ? "DISCOMFORT \"" + empty.path() + "/discomfort\""
-                                              : line)
+                                             : line)
         << "\n";
   const korvel_test::ScopedEnv master("KORVELNG_INI_FILE", empty.write("korvelng.ini", ini.str()));
   NSModelFoundation::PathMap::reset();

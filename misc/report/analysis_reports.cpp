@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/baseutils.h"

@@ -25,8 +25,7 @@ long KVS_CalcComfortValue(long manikinId, long index, char** name, double* value
 /* The further value of that name in the manikin's reference comfort
  * (KVS_SetReferenceComfort stores them with the record): *available := 1
  * and *value := the value when the reference holds it, else 0 and 0. */
-long KVS_GetReferenceComfortValue(long manikinId, const char* name, long* available,
-                                  double* value);
+long KVS_GetReferenceComfortValue(long manikinId, const char* name, long* available, double* value);
 
 #ifdef __cplusplus
 }

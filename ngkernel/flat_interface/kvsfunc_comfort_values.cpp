@@ -67,7 +67,8 @@ Values kvsFurtherComfortValues(const Manikin& manikin) {
   names.erase(std::unique(names.begin(), names.end()), names.end());
   Values values;
   values.reserve(names.size());
-  for (const std::string& name : names) values.emplace_back(name, discomfort.getValue(name, manikin));
+  for (const std::string& name : names)
+    values.emplace_back(name, discomfort.getValue(name, manikin));
   return values;
 }
 

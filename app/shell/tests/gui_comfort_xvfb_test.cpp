@@ -154,8 +154,9 @@ TEST_F(GuiComfort, TheMouseWheelScrollsTheWindow) {
   const std::string window = ChooseFromMenu("Analysis", "Comfort...", "W_KV_Comfort");
   ASSERT_FALSE(window.empty()) << "the comfort window did not open " << covered();
   std::string scrolls;
-  WaitFor([&] { return tk().Send("winfo ismapped " + window + ".vsb", &scrolls) && scrolls == "1"; },
-          10);
+  WaitFor(
+      [&] { return tk().Send("winfo ismapped " + window + ".vsb", &scrolls) && scrolls == "1"; },
+      10);
   std::string size;
   tk().Send("list [winfo height " + window + "] [winfo reqheight " + window + ".sc.b]", &size);
   ASSERT_EQ(scrolls, "1") << "the window has no scroll bar: " << size;
@@ -171,8 +172,8 @@ TEST_F(GuiComfort, TheMouseWheelScrollsTheWindow) {
   const std::vector<Widget> widgets = Widgets(tk(), window);
   title = Find(widgets, "ST_OverallComfort");
   ASSERT_NE(title, nullptr);
-  ASSERT_TRUE(Xdotool(display(), {"mousemove", std::to_string(title->x + 100),
-                                  std::to_string(title->y + 40)}));
+  ASSERT_TRUE(Xdotool(
+      display(), {"mousemove", std::to_string(title->x + 100), std::to_string(title->y + 40)}));
   ASSERT_TRUE(Xdotool(display(), {"click", "--repeat", "4", "--delay", "80", "5"}));
   const long down = spineY();
   EXPECT_LT(down, before - 50) << "the wheel did not scroll the window down";

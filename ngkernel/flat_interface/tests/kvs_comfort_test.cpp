@@ -285,8 +285,7 @@ TEST_F(KvsComfortTest, FurtherValuesAreListedByNameWithTheirReference) {
   ASSERT_EQ(KVS_GetReferenceComfortValue(id_, "Zeta", &available, &value), KVSERR_OK);
   EXPECT_EQ(available, 0);
   ASSERT_EQ(KVS_SetReferenceComfort(id_), KVSERR_OK);
-  for (const auto& [name, held, expected] :
-       std::vector<std::tuple<const char*, long, double>>{
+  for (const auto& [name, held, expected] : std::vector<std::tuple<const char*, long, double>>{
            {"Zeta", 1, 3.0}, {"Alpha", 1, 1.5}, {"Nacken", 0, 0}, {"Missing", 0, 0}}) {
     ASSERT_EQ(KVS_GetReferenceComfortValue(id_, name, &available, &value), KVSERR_OK);
     EXPECT_EQ(available, held) << name;

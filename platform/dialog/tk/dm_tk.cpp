@@ -695,7 +695,8 @@ void ConfigureContent(DM_ID id, const Widget& w) {
       // entries whole (its list takes the box's width).
       std::size_t longest = 0;
       for (const std::string& item : items) longest = std::max(longest, item.size());
-      if (static_cast<std::int64_t>(longest) + 2 > std::atoi(Eval({w.path, "cget", "-width"}).c_str()))
+      if (static_cast<std::int64_t>(longest) + 2 >
+          std::atoi(Eval({w.path, "cget", "-width"}).c_str()))
         Eval({w.path, "configure", "-width", Num(static_cast<std::int64_t>(longest) + 2)});
       const std::int64_t active = Int(id, DMA_activeitem);
       if (active >= 1)
@@ -1764,12 +1765,15 @@ void PackInto(const std::string& inner, const std::vector<const Widget*>& shown,
 
 // Whether the program places the child by pixels (posraster off, a y below
 // the top of its container).
-bool PlacedByPixels(DM_ID child) { return Int(child, DMA_y) > 0 && !Flag(child, DMA_posraster, true); }
+bool PlacedByPixels(DM_ID child) {
+  return Int(child, DMA_y) > 0 && !Flag(child, DMA_posraster, true);
+}
 
 // A group box whose shown children the program all places by pixels (a
 // chart: labels, bars and values in rows) keeps their places: each child
 // stands at its x and y, and the box asks for the size they take.
-void PlaceInto(const std::string& inner, const std::vector<std::pair<DM_ID, const Widget*>>& shown) {
+void PlaceInto(const std::string& inner,
+               const std::vector<std::pair<DM_ID, const Widget*>>& shown) {
   std::int64_t right = 1, bottom = 1;
   for (const auto& [id, w] : shown) {
     const std::int64_t x = std::max<std::int64_t>(0, Int(id, DMA_x)), y = Int(id, DMA_y);
