@@ -1283,6 +1283,19 @@ struct Session {
             tComfort* out = Maybe(&comfort);
             Check(KVS_GetReferenceComfort(id, has, out));
             MemFreeF2(&comfort.regions, __FILE__, __LINE__);
+            // The values the record has no place for, by any index and name.
+            long count = 0;
+            id = Id();
+            Check(KVS_GetComfortValueCount(id, Maybe(&count)));
+            char* name = nullptr;
+            double value = 0;
+            id = Id();
+            const long index = in.ConsumeIntegralInRange<long>(-2, 12);
+            Check(KVS_CalcComfortValue(id, index, Maybe(&name), Maybe(&value)));
+            kvsFreeString(&name);
+            long held = 0;
+            id = Id();
+            Check(KVS_GetReferenceComfortValue(id, Text(), Maybe(&held), Maybe(&value)));
             break;
           }
         }

@@ -40,8 +40,11 @@ struct SeatedReachResult {
   // Every body point's coordinates, by generic name.
   std::vector<std::string> pointNames;
   std::vector<t3DPoint> points;
-  // Fatigue, discomfort feeling, spinal column, then the regions.
+  // Fatigue, discomfort feeling, spinal column, the regions, then the
+  // further values the discomfort definitions rate (their names in
+  // comfortFurther, in the kernel's order).
   std::vector<double> comfort;
+  std::vector<std::string> comfortFurther;
   // Whether the discomfort model computed each of them.
   std::vector<bool> comfortKnown;
 };
@@ -218,6 +221,19 @@ inline std::string RunSeatedReachStudy(const std::string& repository, SeatedReac
     out->comfortKnown.push_back(i < 8 && (known & KVS_COMFORT_KNOWN_REGION(i)) != 0);
   }
   MemFreeF2(reinterpret_cast<void**>(&comfort.regions), __FILE__, __LINE__);
+  long further = 0;
+  if (long rc = KVS_GetComfortValueCount(id, &further); rc != KVSERR_OK)
+    return Fail("KVS_GetComfortValueCount", rc);
+  for (long k = 0; k < further; ++k) {
+    char* name = nullptr;
+    double value = 0;
+    if (long rc = KVS_CalcComfortValue(id, k, &name, &value); rc != KVSERR_OK)
+      return Fail("KVS_CalcComfortValue", rc);
+    out->comfortFurther.push_back(name);
+    kvsFreeString(&name);
+    out->comfort.push_back(value);
+    out->comfortKnown.push_back(true);
+  }
   return "";
 }
 

@@ -1,9 +1,11 @@
 #include "app/analysis/guicomfort.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/core/kvdlgutil.h"
 #include "app/core/kvmessage.h"
@@ -14,6 +16,7 @@
 #include "base/str.h"
 #include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/kvs_func_comfort_values.h"
 #include "ngkernel/flat_interface/kvs_func_discomfort.h"
 
 namespace {
@@ -23,8 +26,16 @@ constexpr int kRows = 11;
 const char* const kNames[kRows] = {"Fatigue", "ComfortFeeling", "Nect",        "Shoulders",
                                    "Back",    "Buttocks",       "LeftLeg",     "RightLeg",
                                    "LeftArm", "RightArm",       "SpinalColumn"};
-const char* const kGroups[3] = {"GB_OverallComfort", "GB_BodyParts", "GB_Health"};
-const char* const kTitles[3] = {"ST_OverallComfort", "ST_BodyPartComfort", "ST_HealthIndexSpine"};
+// The groups: the record's summary values, its body regions, the further
+// values the discomfort definitions rate (joint motions), the spine.
+constexpr int kGroupCount = 4;
+const char* const kGroups[kGroupCount] = {"GB_OverallComfort", "GB_BodyParts", "GB_JointMotions",
+                                          "GB_Health"};
+const char* const kTitles[kGroupCount] = {"ST_OverallComfort", "ST_BodyPartComfort",
+                                          "ST_JointMotions", "ST_HealthIndexSpine"};
+constexpr int kJointMotionGroup = 2;
+// The rows the joint-motion group has (ST_Motion<k>, BI_Motion<k>, ...).
+constexpr int kMotionSlots = 12;
 // The sample the average character width is measured on (69 characters).
 constexpr const char* kSample =
     "ABCDEFGHIJKALMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890.,;:!|";
@@ -36,7 +47,17 @@ const long kKnownBit[kRows] = {
     KVS_COMFORT_KNOWN_REGION(4), KVS_COMFORT_KNOWN_REGION(5), KVS_COMFORT_KNOWN_REGION(6),
     KVS_COMFORT_KNOWN_REGION(7), KVS_COMFORT_KNOWN_HEALTH};
 
+// A further value of the discomfort definitions: its name, the current
+// value, and the reference's where the reference holds it.
+struct Motion {
+  std::string name;
+  double current = 0.0;
+  bool referenceKnown = false;
+  double reference = 0.0;
+};
+
 struct State {
+  std::vector<Motion> motions;
   double current[kRows] = {};
   double reference[kRows] = {};
   // Which values the discomfort model computed; the others it has no
@@ -56,7 +77,7 @@ long ActiveManikin() {
   return KVS_GetActiveManikin(&id) == KVSERR_OK && id > 0 ? id : 0;
 }
 
-const char* GroupOf(int i) { return kGroups[i < 2 ? 0 : i < 10 ? 1 : 2]; }
+const char* GroupOf(int i) { return kGroups[i < 2 ? 0 : i < 10 ? 1 : 3]; }
 
 DM_ID Obj(const std::string& path) {
   return KV_FindObject((std::string(kWindow) + "." + path).c_str());
@@ -143,69 +164,118 @@ int KV_InitComfort() {
   s.currentKnown = known;
   MemFreeF2(reinterpret_cast<void**>(&c.regions), __FILE__, __LINE__);
 
+  // What else the definitions rate, by name, with the reference's value.
+  s.motions.clear();
+  long further = 0;
+  if (KVS_GetComfortValueCount(man, &further) != KVSERR_OK) further = 0;
+  for (long k = 0; k < further && k < kMotionSlots; ++k) {
+    char* name = nullptr;
+    Motion m;
+    if (KVS_CalcComfortValue(man, k, &name, &m.current) == KVSERR_OK && name != nullptr) {
+      m.name = name;
+      long held = 0;
+      if (KVS_GetReferenceComfortValue(man, name, &held, &m.reference) == KVSERR_OK)
+        m.referenceKnown = held == 1;
+      s.motions.push_back(m);
+    }
+    kvsFreeString(&name);
+  }
+
   DM_ID menu = Obj("MT_Activate");
   const int mode = menu && BdmGetInteger(menu, DMA_activeitem, 0) == 2 ? 2 : 1;
   DM_ID check = Obj("CB_Reference");
   const bool showReference = check && BdmGetBoolean(check, DMA_active, 0);
 
+  // Each group is a chart the view shows as placed here, in pixels: its
+  // title, the scale below it, then one row per value (a joint motion's
+  // long name on a line of its own above its bar).
   int h = 16, w = 6;
   comfortFontMetrics(&h, &w);
-  for (int g = 0; g < 3; ++g) {
+  // The bars start after the labels' column (150 pixels for the headless
+  // font), 25 pixels per unit; the values stand after the scale's end.
+  const int left = std::max(150, 25 * w), first = left + 230, second = first + 11 * w;
+  for (int g = 0; g < kGroupCount; ++g) {
     const std::string group = kGroups[g];
     for (int j = 0; j <= 8; ++j) {
       DM_ID label = Obj(group + ".ST_Scale" + std::to_string(j));
       Text(label, std::to_string(mode == 1 ? j : -8 + 2 * j));
-      Place(label, 150 - w / 2 + 25 * j, h);
+      Place(label, left - w / 2 + 25 * j, h + 6);
       DM_ID mark = Obj(group + ".RE_V_Sep" + std::to_string(j));
-      Place(mark, 150 + 25 * j, 2 * h);
+      Place(mark, left + 25 * j, 2 * h + 8);
     }
-    Place(Obj(group + "." + kTitles[g]), w, h);
+    Place(Obj(group + "." + kTitles[g]), w, 2);
   }
-  DM_ID cur = Obj("ST_Current"), ref = Obj("ST_Reference"), diff = Obj("ST_Difference");
-  Place(check, 510, h);
-  for (DM_ID o : {cur, ref, diff}) Place(o, -1, h);
+  Visible(Obj(kGroups[kJointMotionGroup]), !s.motions.empty());
+  const std::string headings = std::string(kGroups[0]) + ".";
+  DM_ID cur = Obj(headings + "ST_Current"), ref = Obj(headings + "ST_Reference"),
+        diff = Obj(headings + "ST_Difference");
   if (mode == 1) {
-    Place(cur, 380, -1), Place(ref, 440, -1);
+    Place(cur, first, h + 6), Place(ref, second, h + 6);
     Visible(ref, showReference), Visible(diff, false);
   } else {
-    Place(diff, 380, -1), Place(cur, 440, -1);
+    Place(diff, first, h + 6), Place(cur, second, h + 6);
     Visible(diff, true), Visible(ref, false);
   }
   Visible(cur, true);
   Visible(check, mode == 1);
 
+  // One row: its label at (w, y), its bars, value and second value at
+  // `barY`; `now`/`then` whether the current and the reference value are
+  // known.
+  auto row = [&](DM_ID label, DM_ID bar, DM_ID refBar, DM_ID value, DM_ID secondValue, int y,
+                 int barY, bool now, double current, bool then, double reference) {
+    Visible(refBar, mode == 1 && showReference);
+    Visible(secondValue, mode == 2 || showReference);
+    Place(label, w, y);
+    Place(value, first, barY);
+    Place(secondValue, second, barY);
+    if (mode == 1) {
+      Text(value, now ? OneDecimal(current) : NoData());
+      Text(secondValue, then ? OneDecimal(reference) : NoData());
+      // A value nothing computed has no bar; the scale ends at 8.
+      auto width = [](double v) {
+        return static_cast<int>(std::floor(25 * std::min(v, 8.0) + 0.5));
+      };
+      Bar(bar, left, barY, now ? width(current) : 0, "KV_Comfort_Neg_Color");
+      if (showReference)
+        Bar(refBar, left, barY + 5, then ? width(reference) : 0, "KV_Comfort_Pos_Color");
+    } else {
+      const bool both = now && then;
+      const double d = current - reference;
+      Text(value, both ? OneDecimal(d) : NoData());
+      Text(secondValue, now ? OneDecimal(current) : NoData());
+      const int width =
+          both ? static_cast<int>(std::floor(12.5 * std::min(std::fabs(d), 8.0) + 0.5)) : 0;
+      Bar(bar, d >= 0 ? left + 100 : left + 100 - width, barY, width,
+          d >= 0 ? "KV_Comfort_Pos_Color" : "KV_Comfort_Neg_Color");
+    }
+  };
+
   const int step = 3 * h / 2;
   for (int i = 0; i < kRows; ++i) {
     const std::string name = kNames[i];
-    DM_ID label = InGroup(i, "ST_" + name), bar = InGroup(i, "BI_" + name),
-          refBar = InGroup(i, "BI_" + name + "Ref"), value = InGroup(i, "ST_" + name + "Val"),
-          second = InGroup(i, "ST_" + name + "RefVal");
-    Visible(refBar, mode == 1 && showReference);
-    Visible(second, mode == 2 || showReference);
-    const bool now = Known(s.currentKnown, i), then = Known(s.referenceKnown, i);
-    if (mode == 1) {
-      const int y = i == 0 || i == 10 ? 3 * h : i == 1 ? 3 * h + step : 3 * h + (i - 2) * step;
-      Text(value, now ? OneDecimal(s.current[i]) : NoData());
-      Text(second, then ? OneDecimal(s.reference[i]) : NoData());
-      Place(label, -1, y);
-      Place(value, 380, y);
-      Place(second, 440, y);
-      // A value nothing computed has no bar.
-      Bar(bar, 150, y, now ? static_cast<int>(std::floor(25 * s.current[i] + 0.5)) : 0,
-          "KV_Comfort_Neg_Color");
-      if (showReference)
-        Bar(refBar, 150, y + 5, then ? static_cast<int>(std::floor(25 * s.reference[i] + 0.5)) : 0,
-            "KV_Comfort_Pos_Color");
-    } else {
-      const bool both = now && then;
-      const double d = s.current[i] - s.reference[i];
-      Text(value, both ? OneDecimal(d) : NoData());
-      Text(second, now ? OneDecimal(s.current[i]) : NoData());
-      const int width = both ? static_cast<int>(std::floor(12.5 * std::fabs(d) + 0.5)) : 0;
-      const int y = bar ? static_cast<int>(BdmGetInteger(bar, DMA_ytop, 0)) : -1;
-      Bar(bar, d >= 0 ? 250 : 250 - width, y, width,
-          d >= 0 ? "KV_Comfort_Pos_Color" : "KV_Comfort_Neg_Color");
+    const int y = i == 0 || i == 10 ? 3 * h : i == 1 ? 3 * h + step : 3 * h + (i - 2) * step;
+    row(InGroup(i, "ST_" + name), InGroup(i, "BI_" + name), InGroup(i, "BI_" + name + "Ref"),
+        InGroup(i, "ST_" + name + "Val"), InGroup(i, "ST_" + name + "RefVal"), y, y,
+        Known(s.currentKnown, i), s.current[i], Known(s.referenceKnown, i), s.reference[i]);
+  }
+  const std::string motions = std::string(kGroups[kJointMotionGroup]) + ".";
+  for (int k = 0; k < kMotionSlots; ++k) {
+    const std::string slot = motions + "ST_Motion" + std::to_string(k);
+    DM_ID label = Obj(slot), bar = Obj(motions + "BI_Motion" + std::to_string(k)),
+          refBar = Obj(motions + "BI_Motion" + std::to_string(k) + "Ref"),
+          value = Obj(slot + "Val"), secondValue = Obj(slot + "RefVal");
+    const bool used = k < static_cast<int>(s.motions.size());
+    if (!used) {
+      for (DM_ID o : {label, bar, refBar, value, secondValue}) Visible(o, false);
+      continue;
     }
+    const Motion& m = s.motions[static_cast<std::size_t>(k)];
+    Text(label, m.name);
+    Visible(label, true), Visible(value, true);
+    const int y = 3 * h + k * (2 * h + 6);
+    row(label, bar, refBar, value, secondValue, y, y + h + 2, true, m.current, m.referenceKnown,
+        m.reference);
   }
   Visible(window, true);
   return 0;

@@ -1,11 +1,11 @@
-// The comfort window "W_KV_Comfort": the kernel's comfort values of the
-// active manikin as eleven bars in three groups, against a reference or as
-// differences from it.  GUI thread only.
-//
 // The comfort window "W_KV_Comfort" (main window: Analysis): the kernel's
-// comfort values as eleven bars in three groups, against the reference or as
-// differences; the layout follows the font the Tk view measures (16 × 6 pixels
-// headless).
+// comfort values of the active manikin as bars with their names, against
+// the reference or as differences from it: the record's eleven values in
+// three groups (each "no data" where the discomfort definitions rate
+// nothing), and in a fourth group, by name, the further values the
+// definitions rate (the shipped ones: the wrists' and elbows' joint
+// motions).  Each group is a chart placed in pixels; the layout follows
+// the font the Tk view measures (16 × 6 pixels headless).  GUI thread only.
 #ifndef KORVEL_APP_ANALYSIS_GUICOMFORT_H
 #define KORVEL_APP_ANALYSIS_GUICOMFORT_H
 

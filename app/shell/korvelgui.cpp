@@ -21,22 +21,27 @@
 namespace {
 
 // The comfort window's font as the Tk view shows it: the line height and
-// the sample's extent of the font of the window's "Current" heading.
+// the sample's extent of the font of the window's "Current" heading; before
+// the view has made that heading (the window's first showing is laid out
+// before it is built), the labels' default font.
 int TkFontMeasure(const char* window, const char* sample, int* height, int* extent) {
   Tcl_Interp* interp = DMTk_Interp();
-  const char* widget =
-      DMTk_Running() && window
-          ? DMTk_WidgetPath(KV_FindObject((std::string(window) + ".ST_Current").c_str()))
-          : "";
-  if (!interp || !widget || !*widget || !sample) return 1;
+  if (!interp || !DMTk_Running() || !window || !sample) return 1;
+  const char* widget = DMTk_WidgetPath(
+      KV_FindObject((std::string(window) + ".GB_OverallComfort.ST_Current").c_str()));
+  int got = TCL_OK;
+  if (widget && *widget) {
+    Tcl_Obj* cget[3] = {Tcl_NewStringObj(widget, -1), Tcl_NewStringObj("cget", -1),
+                        Tcl_NewStringObj("-font", -1)};
+    for (Tcl_Obj* o : cget) Tcl_IncrRefCount(o);
+    got = Tcl_EvalObjv(interp, 3, cget, TCL_EVAL_GLOBAL);
+    for (Tcl_Obj* o : cget) Tcl_DecrRefCount(o);
+  } else {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj("TkDefaultFont", -1));
+  }
+  if (got != TCL_OK) return 1;
   Tcl_Obj* words[4] = {Tcl_NewStringObj("font", -1), Tcl_NewStringObj("metrics", -1), nullptr,
                        Tcl_NewStringObj("-linespace", -1)};
-  Tcl_Obj* cget[3] = {Tcl_NewStringObj(widget, -1), Tcl_NewStringObj("cget", -1),
-                      Tcl_NewStringObj("-font", -1)};
-  for (Tcl_Obj* o : cget) Tcl_IncrRefCount(o);
-  const int got = Tcl_EvalObjv(interp, 3, cget, TCL_EVAL_GLOBAL);
-  for (Tcl_Obj* o : cget) Tcl_DecrRefCount(o);
-  if (got != TCL_OK) return 1;
   Tcl_Obj* font = Tcl_GetObjResult(interp);
   Tcl_IncrRefCount(font);
   words[2] = font;

@@ -152,12 +152,12 @@ TEST_F(ComfortMassTest, BarsInBothModes) {
     EXPECT_FALSE(Visible(Row(i, "ST_", "RefVal")));
   }
   EXPECT_EQ(Text(Id("W_KV_Comfort.GB_BodyParts.ST_Scale8")), "8");
-  EXPECT_FALSE(Visible(Id("W_KV_Comfort.ST_Reference"))) << "no reference column shown";
+  EXPECT_FALSE(Visible(Id("W_KV_Comfort.GB_OverallComfort.ST_Reference"))) << "no reference column shown";
   BdmSetInteger(Id("W_KV_Comfort.MT_Activate"), DMA_activeitem, 0, 2);
   ASSERT_EQ(KV_InitComfort(), 0);
   EXPECT_EQ(Text(Id("W_KV_Comfort.GB_BodyParts.ST_Scale0")), "-8");
   EXPECT_FALSE(Visible(Id("W_KV_Comfort.CB_Reference")));
-  EXPECT_TRUE(Visible(Id("W_KV_Comfort.ST_Difference")));
+  EXPECT_TRUE(Visible(Id("W_KV_Comfort.GB_OverallComfort.ST_Difference")));
   for (int i = 0; i < 11; ++i) {
     SCOPED_TRACE(kRows[i]);
     EXPECT_FALSE(Visible(Row(i, "BI_"))) << "no reference, no difference";
@@ -180,7 +180,7 @@ TEST_F(ComfortMassTest, BarsInBothModes) {
   BdmSetInteger(Id("W_KV_Comfort.MT_Activate"), DMA_activeitem, 0, 1);
   BdmSetBoolean(Id("W_KV_Comfort.CB_Reference"), DMA_active, 0, 1);
   ASSERT_EQ(KV_InitComfort(), 0);
-  EXPECT_TRUE(Visible(Id("W_KV_Comfort.ST_Reference")));
+  EXPECT_TRUE(Visible(Id("W_KV_Comfort.GB_OverallComfort.ST_Reference")));
   for (int i = 0; i < 11; ++i) {
     SCOPED_TRACE(kRows[i]);
     const int width = Rated(i) ? static_cast<int>(std::floor(25 * v[i] + 0.5)) : 0;

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@
 #include "graphic/kdsinit.h"
 #include "misc/cfg_internal.h"
 #include "misc/tools/enum_texts.h"
+#include "ngkernel/common_code/ergonomics/discomfort.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/path_map.h"
 #include "testsupport/kvs_typology_manikin.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
@@ -199,14 +203,34 @@ TEST_F(OptionsWindowTest, PostureModelWithoutComfortAssessment) {
   EXPECT_EQ(KV_OptionsSetPostureModel("auto"), 0);
   EXPECT_TRUE(boxes_.empty());
   EXPECT_TRUE(BdmGetBoolean(comfort, DMA_visible, 0));
-  // Standing has none: information 47 naming the model, the window closes.
+  // So has standing, whose discomfort definitions rate the wrists and
+  // elbows.
   EXPECT_EQ(KV_OptionsSetPostureModel("steh"), 0);
   long model = 0;
   EXPECT_EQ(KVS_GetPostureModel(id, &model), KVSERR_OK);
   EXPECT_EQ(model, 20943);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_TRUE(BdmGetBoolean(comfort, DMA_visible, 0));
+  // An installation without discomfort definitions has none for standing:
+  // information 47 naming the model, the window closes.
+  korvel_test::TempDir empty;
+  std::filesystem::create_directories(empty.path() + "/discomfort");
+  std::ifstream in(korvel_test::SourceDir() + "/runtime/korvelng.ini");
+  std::ostringstream ini;
+  for (std::string line; std::getline(in, line);)
+    ini << (line.rfind("DISCOMFORT", 0) == 0 ? "DISCOMFORT \"" + empty.path() + "/discomfort\""
+                                             : line)
+        << "\n";
+  const korvel_test::ScopedEnv master("KORVELNG_INI_FILE", empty.write("korvelng.ini", ini.str()));
+  NSModelFoundation::PathMap::reset();
+  NSKorvel::Discomfort::resetInstance();
+  EXPECT_EQ(KV_OptionsSetPostureModel("auto"), 0);
+  EXPECT_EQ(KV_OptionsSetPostureModel("steh"), 0);
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_NE(boxes_[0].find(KV_MapPostureModel(20943)), std::string::npos) << boxes_[0];
   EXPECT_FALSE(BdmGetBoolean(comfort, DMA_visible, 0));
+  NSModelFoundation::PathMap::reset();
+  NSKorvel::Discomfort::resetInstance();
   // Unknown names change nothing.
   EXPECT_EQ(KV_OptionsSetPostureModel("no-such-model"), 0);
   EXPECT_EQ(boxes_.size(), 1u);

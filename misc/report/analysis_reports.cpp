@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/baseutils.h"
@@ -1236,7 +1237,38 @@ int KV_CreateComfortReport(tReport* report, const tComfort* current, const tComf
   }
   const int count =
       current->count > 0 && current->regions != nullptr ? static_cast<int>(current->count) : 0;
-  if (!Shape(table, count + 3, withReference ? 3 : 2)) {
+  // What else the discomfort evaluation rates (the shipped definitions rate
+  // single joint motions of the arms, none of the regions): one row each,
+  // by its name, after the regions; only beside the kernel's own values.
+  struct Further {
+    std::string name;
+    double now = 0.0;
+    bool thenKnown = false;
+    double then = 0.0;
+  };
+  std::vector<Further> further;
+  if (current == &computed) {
+    long n = 0;
+    if (KVS_GetComfortValueCount(manikin, &n) != KVSERR_OK) n = 0;
+    for (long i = 0; i < n; ++i) {
+      char* name = nullptr;
+      Further f;
+      if (KVS_CalcComfortValue(manikin, i, &name, &f.now) != KVSERR_OK || name == nullptr) {
+        kvsFreeString(&name);
+        release();
+        return 1;
+      }
+      f.name = name;
+      kvsFreeString(&name);
+      if (withReference && reference == &stored) {
+        long held = 0;
+        if (KVS_GetReferenceComfortValue(manikin, f.name.c_str(), &held, &f.then) == KVSERR_OK)
+          f.thenKnown = held == 1;
+      }
+      further.push_back(std::move(f));
+    }
+  }
+  if (!Shape(table, count + 3 + static_cast<int>(further.size()), withReference ? 3 : 2)) {
     release();
     return 8;
   }
@@ -1272,6 +1304,12 @@ int KV_CreateComfortReport(tReport* report, const tComfort* current, const tComf
   for (int i = 0; i < count; ++i)
     row(3 + i, i < 8 ? Dialog(kRegions[i]) : std::string(),
         i < 8 ? KVS_COMFORT_KNOWN_REGION(i) : 0L, current->regions[i], region(*reference, i));
+  for (std::size_t i = 0; i < further.size(); ++i) {
+    const int r = 3 + count + static_cast<int>(i);
+    SetText(Cell(table, r, 0), further[i].name.c_str());
+    value(r, 1, further[i].now, true);
+    if (withReference) value(r, 2, further[i].then, further[i].thenKnown);
+  }
   release();
   return 0;
 }

@@ -337,6 +337,7 @@ void CopyCell(int kind, const tReportCell& from, tReportCell& to) {
       }
       break;
     case RK_BODYMEAS:
+    case RK_COMFORT:  // a value nothing rates reads "no data"
       to.type = from.type;
       if (from.type == RCT_TEXT) to.text = NewText(from.text != nullptr ? from.text : "");
       if (IsPlainNumber(from.type)) to.value = from.value;
@@ -541,12 +542,23 @@ int MergeValues(int kind, const std::vector<Run>& runs, tReport** out) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
       if (static_cast<std::size_t>(rows[i].table) >= chain.size()) continue;
       const tReportTable* source = chain[rows[i].table];
-      if (rows[i].row >= source->rows) continue;
+      int row = rows[i].row;
+      // The comfort rows after the regions depend on the manikin's
+      // posture model: a run's row is the one of the same label.
+      if (kind == RK_COMFORT) {
+        const std::string label =
+            CellText(ChainOf(runs.front().report)[rows[i].table], rows[i].row, 0);
+        row = -1;
+        for (int r = 0; r < source->rows && row < 0; ++r)
+          if (CellText(source, r, 0) == label) row = r;
+        if (row < 0) continue;
+      }
+      if (row >= source->rows) continue;
       tReportTable* target = merged_tables[i];
       const int first = FirstValueColumn(kind, source);
       const int last = kind == RK_COORDS ? first + 2 : source->columns - 1;
       for (int c = first; c <= last && c - first < group; ++c) {
-        const tReportCell* from = SourceCell(source, rows[i].row, c);
+        const tReportCell* from = SourceCell(source, row, c);
         if (from == nullptr) continue;
         const int column = (per_task ? run.task * group : 0) + (c - first);
         if (run.manikin >= target->rows || column >= target->columns) continue;

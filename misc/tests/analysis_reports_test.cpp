@@ -910,6 +910,8 @@ std::vector<bool> ReportOrderKnown(long known) {
   return v;
 }
 
+constexpr t3DAngle kNeutral{0, 0, 0};
+
 class AnalysisReportsComfort : public AnalysisReportsKernel {
  protected:
   // The table's column (1 current, 2 reference) as shown: a number with
@@ -1030,54 +1032,19 @@ TEST_F(AnalysisReportsComfort, CurrentAndReferenceValuesAgainstTheKernel) {
   EXPECT_EQ(Column(2), (std::vector<std::string>{"0.75", "0.5", "0.25", "0", "0", "0", "0", "0",
                                                  "0", "0", "0"}));
 
-  // The shipped H30 discomfort file names none of the record's values:
-  // nothing is known, and no value shows the 8.0 the kernel leaves.
-  ASSERT_EQ(KVS_SetPostureModel(man, PM_H30), KVSERR_OK);
-  ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, &summary_only), 0);
-  EXPECT_EQ(Column(1), std::vector<std::string>(11, "TX_KV_NoData"));
   for (tComfort* c : {&now, &later, &stored}) MemFreeF2(&c->regions, __FILE__, __LINE__);
 }
 
-// A posture model without comfort values gives one line in the dialog's
-// language naming the model; a manikin without posture model is an
-// unknown one.  No manikin: 10 and no rows.
+// A manikin whose posture model has no comfort values (none set: an
+// unknown model) gives one line in the dialog's language naming the
+// model; the standing model, whose discomfort definitions rate the wrists
+// and elbows, gives its table, the lines gone.  No manikin: 10 and no rows.
 TEST_F(AnalysisReportsComfort, ModelsWithoutComfortValuesGiveOneLine) {
   EXPECT_EQ(KV_CreateComfortReport(nullptr, nullptr, nullptr), 3);
   ASSERT_EQ(PrepareComfortReport(nullptr, &report_, 0), 0);
   EXPECT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 10);
   EXPECT_EQ(report_.table.rows, 0);
 
-  const long man = Man();
-  struct Case {
-    long model;  // 0: none set
-    const char* language;
-    const char* line;
-  } cases[] = {
-      {PM_STANDING, "englisch",
-       "For the posture model 'TX_KV_HaltungSteh', the comfort feeling analyses is not possible."},
-      {PM_STANDING, "deutsch",
-       "Fuer das Haltungsmodell 'TX_KV_HaltungSteh' ist keine Komfortanalyse moeglich."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    ASSERT_EQ(KVS_SetPostureModel(man, c.model), KVSERR_OK);
-    korvel_test::ScopedEnv lang("KMSLANG", std::string(c.language));
-    ASSERT_EQ(PrepareComfortReport(nullptr, &report_, 0), 0);
-    ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 0);
-    EXPECT_EQ(report_.content, RCF_TEXT);
-    EXPECT_EQ(Texts(report_.lines), Lines{c.line});
-    EXPECT_EQ(report_.table.headings, nullptr);  // released with the table
-  }
-  // Back to a model with comfort values: a table again, the lines gone.
-  ASSERT_EQ(KVS_SetPostureModel(man, PM_FORCE), KVSERR_OK);
-  ASSERT_EQ(PrepareComfortReport(nullptr, &report_, 0), 0);
-  ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 0);
-  EXPECT_EQ(report_.content, RCF_TABLES);
-  EXPECT_EQ(report_.lines, nullptr);
-  EXPECT_EQ(report_.table.rows, 11);
-  FreeReport(&report_);
-
-  // A manikin without posture model: the model is unknown.
   const long fresh = Create("Woman");
   ASSERT_GT(fresh, 0);
   ASSERT_EQ(KVS_SetActiveManikin(fresh), KVSERR_OK);
@@ -1092,9 +1059,103 @@ TEST_F(AnalysisReportsComfort, ModelsWithoutComfortValuesGiveOneLine) {
             "Fuer das Haltungsmodell 'unbekanntes Haltungsmodell' ist keine Komfortanalyse "
             "moeglich."}}) {
     korvel_test::ScopedEnv lang("KMSLANG", language);
+    ASSERT_EQ(PrepareComfortReport(nullptr, &report_, 0), 0);
     ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 0);
+    EXPECT_EQ(report_.content, RCF_TEXT);
     EXPECT_EQ(Texts(report_.lines), Lines{line});
+    EXPECT_EQ(report_.table.headings, nullptr);  // released with the table
   }
+  ASSERT_EQ(KVS_SetPostureModel(fresh, PM_STANDING), KVSERR_OK);
+  ASSERT_EQ(PrepareComfortReport(nullptr, &report_, 0), 0);
+  ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 0);
+  EXPECT_EQ(report_.content, RCF_TABLES);
+  EXPECT_EQ(report_.lines, nullptr);
+  EXPECT_GT(report_.table.rows, 11);
+}
+
+// LUBA's class scores (Kee & Karwowski 2001): the score of the class a
+// joint angle falls in, here at the classes' representative angles, where
+// the shipped definitions pass through the score.
+struct LubaCase {
+  const char* model;
+  long posture;
+  const char* joint;
+  t3DAngle angle;    // the joint's degrees of freedom, degrees
+  double published;  // the class score of that angle's class
+  const char* row;   // the report's row
+};
+
+// What the discomfort definitions rate shows in the report by name: the
+// value of a bent wrist or elbow is LUBA's score of the class the angle
+// read back from the manikin lies in (sitting and standing differ for the
+// elbow); every region the definitions do not rate reads "no data", the
+// labels in their order; a stored reference keeps the score of its
+// posture beside the current one.
+TEST_F(AnalysisReportsComfort, TheJointMotionsTheDefinitionsRateShowWithTheirLubaScores) {
+  const char* wrist = "LUBA wrist flexion and extension, right";
+  const char* elbow = "LUBA elbow flexion (secondary reproduction), right";
+  const char* rotation = "LUBA elbow pronation and supination (secondary reproduction), left";
+  const LubaCase cases[] = {
+      // Wrist flexion 20-60: 2, > 60: 5 (to the limit of 80: 70).
+      {"steh", PM_STANDING, "GHAR", {0, 40, 0}, 2, wrist},
+      {"steh", PM_STANDING, "GHAR", {0, 70, 0}, 5, wrist},
+      // Elbow flexion 45-120: 3 standing, 2 sitting.
+      {"steh", PM_STANDING, "GELR", {0, -82.5, 0}, 3, elbow},
+      {"h30", PM_H30, "GELR", {0, -82.5, 0}, 2, elbow},
+      // Supination of the left forearm 0-90 keeps the neutral class's 2;
+      // its pronation > 70 (to the limit 76.9: 73.45) scores 7.
+      {"auto", PM_CAR, "GELL", {-40, 0, 0}, 2, rotation},
+      {"auto", PM_CAR, "GELL", {73.45, 0, 0}, 7, rotation},
+  };
+  const long man = Man();
+  for (const LubaCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.model << " " << c.joint << " " << c.row);
+    ASSERT_EQ(KVS_SetPostureModel(man, c.posture), KVSERR_OK);
+    long id = 0;
+    ASSERT_EQ(KVS_MapName2Id(man, MPM_JOINT, c.joint, &id), KVSERR_OK);
+    ASSERT_EQ(KVS_MoveJoint(man, id, &c.angle, AM_ABSOLUTE), KVSERR_OK);
+    t3DAngle back{};
+    ASSERT_EQ(KVS_GetJointAngles(man, id, &back), KVSERR_OK);
+    EXPECT_NEAR(back[0], c.angle[0], 1e-6);
+    EXPECT_NEAR(back[1], c.angle[1], 1e-6);
+    ASSERT_EQ(PrepareComfortReport(nullptr, &report_, 0), 0);
+    ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 0);
+    const tReportTable& t = report_.table;
+    ASSERT_EQ(report_.content, RCF_TABLES);
+    ASSERT_GT(t.rows, 11);
+    for (int r = 0; r < 11; ++r) {
+      EXPECT_EQ(Text(At(t, r, 0)), kComfortLabels[static_cast<std::size_t>(r)]);
+      EXPECT_EQ(Text(At(t, r, 1)), "TX_KV_NoData") << kComfortLabels[static_cast<std::size_t>(r)];
+    }
+    int found = -1;
+    for (int r = 11; r < t.rows; ++r) {
+      EXPECT_EQ(At(t, r, 1).type, RCT_NUMBER) << Text(At(t, r, 0));
+      if (Text(At(t, r, 0)) == c.row) found = r;
+    }
+    ASSERT_GE(found, 0) << "no row of that name";
+    EXPECT_NEAR(At(t, found, 1).value, c.published, 0.01);
+    ASSERT_EQ(KVS_MoveJoint(man, id, &kNeutral, AM_ABSOLUTE), KVSERR_OK);
+  }
+
+  // The reference: the standing wrist at 70 (5), then back at 0 (the
+  // neutral class, within 0.32 of 1).
+  ASSERT_EQ(KVS_SetPostureModel(man, PM_STANDING), KVSERR_OK);
+  long hand = 0;
+  ASSERT_EQ(KVS_MapName2Id(man, MPM_JOINT, "GHAR", &hand), KVSERR_OK);
+  const t3DAngle bent{0, 70, 0};
+  ASSERT_EQ(KVS_MoveJoint(man, hand, &bent, AM_ABSOLUTE), KVSERR_OK);
+  ASSERT_EQ(KVS_SetReferenceComfort(man), KVSERR_OK);
+  ASSERT_EQ(KVS_MoveJoint(man, hand, &kNeutral, AM_ABSOLUTE), KVSERR_OK);
+  ASSERT_EQ(PrepareComfortReport(nullptr, &report_, 0), 0);
+  ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 0);
+  const tReportTable& t = report_.table;
+  ASSERT_EQ(t.columns, 3);
+  int found = -1;
+  for (int r = 11; r < t.rows; ++r)
+    if (Text(At(t, r, 0)) == wrist) found = r;
+  ASSERT_GE(found, 0);
+  EXPECT_NEAR(At(t, found, 1).value, 1, 0.32);
+  EXPECT_NEAR(At(t, found, 2).value, 5, 0.01);
 }
 
 }  // namespace KORVEL_UNITY_ID

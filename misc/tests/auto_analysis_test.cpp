@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -320,6 +321,64 @@ TEST_F(AutoAnalysis, ComfortOfTheRunAgainstTheKernel) {
       EXPECT_EQ(current, "TX_KV_NoData") << row;
     }
   }
+}
+
+// Two manikins on posture models whose definitions rate different joint
+// motions (the car driver's none of the elbow's flexion, the standing
+// model's that too): the merged comfort has one table per row of the first
+// run's report, each manikin's value taken from its row of the same name,
+// LUBA's class score of its bent wrist (flexion 40: 2, 70: 5).
+TEST_F(AutoAnalysis, MergedComfortTakesEachManikinsRowOfTheSameName) {
+  const long men[2] = {Create("Man"), Create("Man")};
+  const struct {
+    long model;
+    double wrist;  // flexion of the right wrist, degrees
+    double score;
+  } runs[2] = {{PM_CAR, 40, 2}, {PM_STANDING, 70, 5}};
+  const std::string out = temp_.file("comfort");
+  ASSERT_EQ(KV_AutoAnaSetFilename(out.c_str(), KV_AUTOANA_OUTPUT_FILE), 0);
+  ASSERT_EQ(KV_AutoAnaSetTxtOutputFormat("Excel"), 0);
+  ASSERT_EQ(KV_AutoAnaUseComfort(), 0);
+  ASSERT_EQ(KV_AutoAnaSetFilename("Reach", DST_TASK), 0);
+  for (int m = 0; m < 2; ++m) {
+    ASSERT_EQ(KVS_SetActiveManikin(men[m]), KVSERR_OK);
+    ASSERT_EQ(KVS_SetPostureModel(men[m], runs[m].model), KVSERR_OK);
+    long wrist = 0;
+    ASSERT_EQ(KVS_MapName2Id(men[m], MPM_JOINT, "GHAR", &wrist), KVSERR_OK);
+    const t3DAngle bent = {0, runs[m].wrist, 0};
+    ASSERT_EQ(KVS_MoveJoint(men[m], wrist, &bent, AM_ABSOLUTE), KVSERR_OK);
+    ASSERT_EQ(KV_AutoAnaSetFilename(m == 0 ? "A" : "B", DST_BODYMEAS), 0);
+    ASSERT_EQ(KV_AutoAnaRunAll(m + 1, 1, m == 0 ? 0 : 1), 0) << m;
+  }
+  ASSERT_EQ(KV_AutoAnaGenResults(), 0);
+  const tReport* comfort = KV_AutoAnaGetResult(RK_COMFORT);
+  ASSERT_NE(comfort, nullptr);
+  std::map<std::string, const tReportTable*> byTitle;
+  for (const tReportTable* t : Tables(comfort))
+    if (t->title != nullptr) byTitle[t->title] = t;
+  auto cell = [&](const std::string& title, int m) -> const tReportCell* {
+    const auto it = byTitle.find(title);
+    if (it == byTitle.end() || it->second->rows <= m) return nullptr;
+    return &At(*it->second, m, 0);
+  };
+  for (int m = 0; m < 2; ++m) {
+    SCOPED_TRACE(m);
+    const tReportCell* wrist = cell("LUBA wrist flexion and extension, right", m);
+    ASSERT_NE(wrist, nullptr);
+    ASSERT_EQ(wrist->type, RCT_NUMBER);
+    EXPECT_NEAR(wrist->value, runs[m].score, 0.01);
+    // The forearm at its mid-position: the neutral class, 2.
+    const tReportCell* rotation =
+        cell("LUBA elbow pronation and supination (secondary reproduction), left", m);
+    ASSERT_NE(rotation, nullptr);
+    ASSERT_EQ(rotation->type, RCT_NUMBER);
+    EXPECT_NEAR(rotation->value, 2, 0.01);
+    const tReportCell* neck = cell("TX_KV_Neck", m);
+    ASSERT_NE(neck, nullptr);
+    EXPECT_EQ(std::string(neck->text != nullptr ? neck->text : ""), "TX_KV_NoData");
+  }
+  // The first run's model does not rate the elbow's flexion: no table.
+  EXPECT_EQ(byTitle.count("LUBA elbow flexion (secondary reproduction), right"), 0u);
 }
 
 TEST_F(AutoAnalysis, SingleRunWritesTheRunReportsEachTime) {

@@ -56,6 +56,7 @@
 #include "ngkernel/flat_interface/kvs_func_collision.h"
 #include "ngkernel/flat_interface/kvs_func_belt.h"
 #include "ngkernel/flat_interface/kvs_func_comfort.h"
+#include "ngkernel/flat_interface/kvs_func_comfort_values.h"
 #include "ngkernel/flat_interface/kvs_func_discomfort.h"
 #include "ngkernel/flat_interface/kvs_func_skinsurf.h"
 #include "ngkernel/flat_interface/kvs_records.h"

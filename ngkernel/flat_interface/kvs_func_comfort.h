@@ -8,7 +8,10 @@ extern "C" {
 
 /* *valid := 1 for the models PM_CAR, PM_VAN, PM_FORCE, PM_PASSENGER,
  * PM_H30 and PM_CC0, and for the user-defined model when it is based on
- * one of them; 0 for every other model and for a manikin without one. */
+ * one of them; for any other probability-based model (the standing model,
+ * the seat-height variants of H30) when the installation has discomfort
+ * definitions for it with at least one value; 0 for every other model and
+ * for a manikin without one. */
 long KVS_IsComfortValid(long manikinId, long* valid);
 
 #ifdef __cplusplus

@@ -5,11 +5,30 @@
 #include "ngkernel/flat_interface/kvs_error.h"
 #include "ngkernel/flat_interface/kvs_func_comfort.h"
 #include "ngkernel/flat_interface/kvs_interf.h"
+#include "ngkernel/interface/analyses.h"
+#include "ngkernel/interface/interface_exception.h"
 #include "ngkernel/interface/posture_models.h"
 
+using NSKorvel::NSInterface::IDiscomfort;
 using NSKorvel::NSInterface::IPostureModel;
 using NSKorvel::NSInterface::IProbabilityBasedPostureModel;
 using NSKorvel::NSInterface::IUserDefinedPostureModel;
+
+namespace {
+
+// Whether the probability-based model of that name has a discomfort
+// evaluation with at least one value; a missing or broken definitions
+// file counts as none.
+bool hasDiscomfortDefinitions(const std::string& model) {
+  try {
+    const IDiscomfort discomfort(model);
+    return discomfort.isValid() && !discomfort.getListOfValueNames().empty();
+  } catch (const NSKorvel::NSInterface::InterfaceException&) {
+    return false;
+  }
+}
+
+}  // namespace
 
 extern "C" long KVS_IsComfortValid(long manikinId, long* valid) {
   return kvsFrame("KVS_IsComfortValid", [&] {
@@ -39,7 +58,13 @@ extern "C" long KVS_IsComfortValid(long manikinId, long* valid) {
       case PM_CC0:
         *valid = 1;
         break;
+      case PM_USERDEF:
+        break;
       default:
+        // Any other probability-based model whose discomfort definitions
+        // the installation ships (the standing model's, the seat-height
+        // variants of H30) is rated as well.
+        *valid = hasDiscomfortDefinitions(name) ? 1 : 0;
         break;
     }
   });

@@ -1,6 +1,8 @@
 // Comfort values of a manikin's posture and its stored reference comfort.
 #include <string>
+#include <utility>
 
+#include "ngkernel/flat_interface/kvs_comfort_values.h"
 #include "ngkernel/flat_interface/kvs_discomf.h"
 #include "ngkernel/flat_interface/kvs_error.h"
 #include "ngkernel/flat_interface/kvs_func_discomfort.h"
@@ -78,7 +80,9 @@ extern "C" long KVS_SetReferenceComfort(long manikinId) {
     KvsMan& record = registry.getKvsManikin(manikinId);
     long known = 0;
     kvs_fill_comfort(comfort, record.getManikin(), &known);
+    auto further = kvsFurtherComfortValues(record.getManikin());
     record.setReferenceComfort(comfort, known);
+    kvsStoreReferenceComfortValues(manikinId, std::move(further));
   });
 }
 

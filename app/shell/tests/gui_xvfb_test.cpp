@@ -1574,17 +1574,20 @@ TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheAngleAnalysis) {
 }
 
 // The comfort window: the bars of the active manikin's comfort values in
-// the negative colour beside their labels.
-// The shipped discomfort definitions compute none of the window's values
-// for the Man: each reads "no data" and has no bar (the placeholder 8.0
-// drew a full one).
+// the negative colour beside their labels.  The shipped discomfort
+// definitions rate none of the comfort record's values for the Man (each
+// reads "no data" and has no bar; the placeholder 8.0 drew a full one),
+// only his wrists' and forearms' joint motions: six bars of one or two
+// units at 25 pixels each, 10 high (GuiComfort checks them row by row).
 TEST(GuiUnderXvfb, TheAnalysisMenuOpensTheComfortWindow) {
   auto bar = [](const unsigned char* p) { return p[0] == 200 && p[1] == 40 && p[2] == 40; };
   OpenFromTheMenu(
       "ME_Analysis", "MI_ComfortAnalysis", "Comfort",
       [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 300; },
       [bar](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        EXPECT_EQ(s.Count(w, bar), 0) << "no bar for a value nothing computes";
+        const long red = s.Count(w, bar);
+        EXPECT_GE(red, 6 * 25 * 10) << "a bar per rated joint motion";
+        EXPECT_LE(red, 6 * 2 * 25 * 10 + 6 * 10 * 10) << "no bar for a value nothing computes";
         EXPECT_GT(s.Count(w, Grey), w.width * w.height / 4);
       });
 }

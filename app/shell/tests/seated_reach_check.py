@@ -197,6 +197,10 @@ def main():
     if len(got) != len(want) or not all(
             c == "no data" if v is None else agrees(c, v) for c, v in zip(got, want)):
         faults.append("comfort: report %s, direct %s" % (got, expected["comfort"]))
+    # After the record's eleven rows, the joint motions by the kernel's names.
+    names = [r[0] for r in comfort_rows][11:]
+    if names != expected["comfort_further"]:
+        faults.append("comfort rows: report %s, direct %s" % (names, expected["comfort_further"]))
     if joints < 50 or points < 50:
         faults.append("only %d joints and %d points compared" % (joints, points))
     if faults:

@@ -78,6 +78,9 @@ std::string ExpectedJson(const korvel_test::SeatedReachResult& r) {
   for (std::size_t i = 0; i < r.comfort.size(); ++i)
     json += (i ? ", " : "") +
             (i < r.comfortKnown.size() && r.comfortKnown[i] ? Exact(r.comfort[i]) : "null");
+  json += "], \"comfort_further\": [";
+  for (std::size_t i = 0; i < r.comfortFurther.size(); ++i)
+    json += (i ? ", \"" : "\"") + r.comfortFurther[i] + "\"";
   return json + "]}\n";
 }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/memory.h"
@@ -105,7 +107,9 @@ TEST_F(KvsComfortTest, RecordsAreInitialisedFreedAndCopied) {
 }
 
 // Which posture models support comfort values, the user-defined one by its
-// base.
+// base; beyond the fixed list, every probability-based model the
+// installation ships discomfort definitions for (the standing model, the
+// seat-height variants of H30), and none the installation has none for.
 TEST_F(KvsComfortTest, ComfortIsValidForTheModelsThatSupportIt) {
   const long shoulder = Joint("GSR");
   const struct {
@@ -114,7 +118,7 @@ TEST_F(KvsComfortTest, ComfortIsValidForTheModelsThatSupportIt) {
     long valid;
   } rows[] = {
       {PM_CAR, false, 1}, {PM_VAN, false, 1},     {PM_FORCE, false, 1},    {PM_PASSENGER, false, 1},
-      {PM_H30, false, 1}, {PM_CC0, false, 1},     {PM_STANDING, false, 0}, {PM_FORMULA_1, false, 0},
+      {PM_H30, false, 1}, {PM_CC0, false, 1},     {PM_STANDING, false, 1}, {PM_FORMULA_1, false, 0},
       {PM_H30, true, 1},  {PM_STANDING, true, 0}, {PM_CAR, true, 1},
   };
   for (const auto& row : rows) {
@@ -131,6 +135,13 @@ TEST_F(KvsComfortTest, ComfortIsValidForTheModelsThatSupportIt) {
     long valid = -1;
     ASSERT_EQ(KVS_IsComfortValid(id_, &valid), KVSERR_OK);
     EXPECT_EQ(valid, row.valid);
+  }
+  for (const auto& [name, shipped] :
+       std::vector<std::pair<std::string, long>>{{"h30_250", 1}, {"h30_350", 1}, {"sthre", 0}}) {
+    SetModelName(id_, name);
+    long valid = -1;
+    ASSERT_EQ(KVS_IsComfortValid(id_, &valid), KVSERR_OK);
+    EXPECT_EQ(valid, shipped) << name;
   }
   SetModelName(id_, "");
   long valid = -1;
@@ -206,6 +217,91 @@ TEST_F(KvsComfortTest, ProbabilityModelsFillTheValuesTheyName) {
   MemFreeF2(&c.regions, __FILE__, __LINE__);
   NSKorvel::Discomfort::resetInstance();
   NSModelFoundation::PathMap::reset();
+}
+
+// The values a record has no place for are listed by name, in byte-wise
+// order, with their values and the reference's; the record's own names are
+// not among them.  The shipped H30 definitions: the eight LUBA joint
+// motions; the force-based model: none; no model: refused.
+TEST_F(KvsComfortTest, FurtherValuesAreListedByNameWithTheirReference) {
+  auto listed = [&](long id) {
+    std::vector<std::pair<std::string, double>> out;
+    long count = -1;
+    EXPECT_EQ(KVS_GetComfortValueCount(id, &count), KVSERR_OK);
+    for (long k = 0; k < count; ++k) {
+      char* name = nullptr;
+      double value = -1;
+      EXPECT_EQ(KVS_CalcComfortValue(id, k, &name, &value), KVSERR_OK);
+      out.emplace_back(name != nullptr ? name : "(null)", value);
+      kvsFreeString(&name);
+    }
+    return out;
+  };
+  ASSERT_EQ(KVS_SetPostureModel(id_, PM_H30), KVSERR_OK);
+  const auto shipped = listed(id_);
+  ASSERT_EQ(shipped.size(), 8u);
+  for (std::size_t k = 0; k < shipped.size(); ++k) {
+    EXPECT_EQ(shipped[k].first.rfind("LUBA ", 0), 0u) << shipped[k].first;
+    if (k > 0) EXPECT_LT(shipped[k - 1].first, shipped[k].first);
+  }
+  ASSERT_EQ(KVS_SetPostureModel(id_, PM_FORCE), KVSERR_OK);
+  EXPECT_TRUE(listed(id_).empty());
+
+  const std::string dir = temp_.path() + "/discomfort";
+  std::filesystem::create_directories(dir);
+  auto function = [](const std::string& name, double value) {
+    return "<MDiscomfort::BodyPartFunc ConstPart=\"" + std::to_string(value) +
+           "\"><BDiscomfort::Func Name=\"" + name + "\"/></MDiscomfort::BodyPartFunc>";
+  };
+  std::ofstream(dir + "/h30.comf")
+      << "<KORVELModelNode><VersionInfoNode VERSION=\"0\" REVISION=\"0\" PATCHLVL=\"0\"/>"
+         "<MDiscomfort>"
+      << function("Zeta", 3.0) << function("Nacken", 0.25) << function("Alpha", 1.5)
+      << function("Bequemlichkeit", 2.0) << "</MDiscomfort></KORVELModelNode>";
+  std::ifstream in(korvel_test::SourceDir() + "/runtime/korvelng.ini");
+  std::ostringstream ini;
+  std::string line;
+  while (std::getline(in, line)) {
+    ini << (line.rfind("DISCOMFORT", 0) == 0 ? "DISCOMFORT \"" + dir + "\"" : line) << "\n";
+  }
+  const korvel_test::ScopedEnv env("KORVELNG_INI_FILE", temp_.write("korvelng.ini", ini.str()));
+  NSModelFoundation::PathMap::reset();
+  NSKorvel::Discomfort::resetInstance();
+  ASSERT_EQ(KVS_SetPostureModel(id_, PM_H30), KVSERR_OK);
+  const std::vector<std::pair<std::string, double>> own{{"Alpha", 1.5}, {"Zeta", 3.0}};
+  EXPECT_EQ(listed(id_), own);
+  for (long index : {-1L, 2L}) {
+    char* name = reinterpret_cast<char*>(1);
+    double value = -1;
+    EXPECT_EQ(KVS_CalcComfortValue(id_, index, &name, &value), KVSERR_INVALID_PARAMETER);
+    EXPECT_EQ(name, nullptr);
+    EXPECT_EQ(value, 0);
+  }
+
+  // No reference yet; then one, kept by name; a record's name is not
+  // among them.
+  long available = -1;
+  double value = -1;
+  ASSERT_EQ(KVS_GetReferenceComfortValue(id_, "Zeta", &available, &value), KVSERR_OK);
+  EXPECT_EQ(available, 0);
+  ASSERT_EQ(KVS_SetReferenceComfort(id_), KVSERR_OK);
+  for (const auto& [name, held, expected] : std::vector<std::tuple<const char*, long, double>>{
+           {"Zeta", 1, 3.0}, {"Alpha", 1, 1.5}, {"Nacken", 0, 0}, {"Missing", 0, 0}}) {
+    ASSERT_EQ(KVS_GetReferenceComfortValue(id_, name, &available, &value), KVSERR_OK);
+    EXPECT_EQ(available, held) << name;
+    EXPECT_EQ(value, expected) << name;
+  }
+  EXPECT_EQ(KVS_GetReferenceComfortValue(id_, nullptr, &available, &value), KVSERR_NULL_POINTER);
+  EXPECT_EQ(KVS_GetReferenceComfortValue(4711, "Zeta", &available, &value),
+            KVSERR_NO_ACTIVE_MANIKIN);
+  NSKorvel::Discomfort::resetInstance();
+  NSModelFoundation::PathMap::reset();
+
+  SetModelName(id_, "");
+  long count = -1;
+  EXPECT_EQ(KVS_GetComfortValueCount(id_, &count), KVSERR_INVALID_POSTURE_MODEL);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(KVS_GetComfortValueCount(id_, nullptr), KVSERR_NULL_POINTER);
 }
 
 // The force-based model: each region 8 times the kernel's value, comfort

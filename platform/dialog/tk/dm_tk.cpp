@@ -231,6 +231,20 @@ proc ::dmtk::scrolled {w} {
   ::grid rowconfigure $w 0 -weight 1
   ::grid columnconfigure $w 0 -weight 1
   ::bind $w.sc <Configure> [::list ::dmtk::fit $w]
+  # The mouse wheel anywhere over the window scrolls its content.
+  ::bind $w <Button-4> [::list ::dmtk::wheel $w %W -1]
+  ::bind $w <Button-5> [::list ::dmtk::wheel $w %W 1]
+  ::bind $w <MouseWheel> [::list ::dmtk::wheel $w %W %D]
+}
+# Scrolls the window's content a few lines up (< 0) or down, while its
+# vertical scroll bar is shown; a widget that scrolls itself (a list, a
+# text, a drop-down) keeps the wheel.
+proc ::dmtk::wheel {w target delta} {
+  if {![::winfo exists $w.sc] || ![::winfo exists $target]} return
+  if {[::winfo class $target] in {Listbox Text TCombobox ComboboxListbox Scrollbar Scale Spinbox}} return
+  if {[::winfo toplevel $target] ne $w || ![::winfo ismapped $w.vsb]} return
+  if {abs($delta) >= 120} { set delta [::expr {-$delta / 120}] }
+  $w.sc yview scroll [::expr {$delta * 3}] units
 }
 proc ::dmtk::fit {w args} {
   if {![::winfo exists $w.sc]} return
@@ -675,7 +689,15 @@ void ConfigureContent(DM_ID id, const Widget& w) {
       return;
     }
     case DMC_optionmenu: {
-      Eval({w.path, "configure", "-values", List(Items(id))});
+      const std::vector<std::string> items = Items(id);
+      Eval({w.path, "configure", "-values", List(items)});
+      // The box is wide enough for its longest entry: a drop-down shows its
+      // entries whole (its list takes the box's width).
+      std::size_t longest = 0;
+      for (const std::string& item : items) longest = std::max(longest, item.size());
+      if (static_cast<std::int64_t>(longest) + 2 >
+          std::atoi(Eval({w.path, "cget", "-width"}).c_str()))
+        Eval({w.path, "configure", "-width", Num(static_cast<std::int64_t>(longest) + 2)});
       const std::int64_t active = Int(id, DMA_activeitem);
       if (active >= 1)
         Eval({w.path, "current", Num(active - 1)});
@@ -1080,6 +1102,9 @@ void ConfigureSize(DM_ID id, const Widget& w) {
     const std::string blank = "::dmtk::blank" + Num(width) + "x" + Num(height);
     Eval({"image", "create", "photo", blank, "-width", Num(width), "-height", Num(height)});
     Eval({w.path, "configure", "-image", blank, "-compound", "center"});
+    // Exactly that size: no border or padding around it (a bar of a chart
+    // is as long as its value).
+    if (!w.button) Eval({w.path, "configure", "-borderwidth", "0", "-padx", "0", "-pady", "0"});
   }
 }
 
@@ -1738,6 +1763,27 @@ void PackInto(const std::string& inner, const std::vector<const Widget*>& shown,
   if (canvas < units.size()) pack(units[canvas], "top");
 }
 
+// Whether the program places the child by pixels (posraster off, a y below
+// the top of its container).
+bool PlacedByPixels(DM_ID child) {
+  return Int(child, DMA_y) > 0 && !Flag(child, DMA_posraster, true);
+}
+
+// A group box whose shown children the program all places by pixels (a
+// chart: labels, bars and values in rows) keeps their places: each child
+// stands at its x and y, and the box asks for the size they take.
+void PlaceInto(const std::string& inner,
+               const std::vector<std::pair<DM_ID, const Widget*>>& shown) {
+  std::int64_t right = 1, bottom = 1;
+  for (const auto& [id, w] : shown) {
+    const std::int64_t x = std::max<std::int64_t>(0, Int(id, DMA_x)), y = Int(id, DMA_y);
+    Eval({"place", w->path, "-in", inner, "-x", Num(x), "-y", Num(y)});
+    right = std::max<std::int64_t>(right, x + IntOf(Eval({"winfo", "reqwidth", w->path})));
+    bottom = std::max<std::int64_t>(bottom, y + IntOf(Eval({"winfo", "reqheight", w->path})));
+  }
+  Eval({inner, "configure", "-width", Num(right + 4), "-height", Num(bottom + 4)});
+}
+
 // Packs the visible children of a container in their order (see PackInto).
 // A window's children of sections stand in the tabs of a notebook, which
 // stands where the first of them comes; a tab whose children are all hidden
@@ -1754,6 +1800,8 @@ void Repack(DM_ID container) {
   const Widget notebook{nb, DMC_groupbox};
   bool notebookPlaced = false;
   std::vector<const Widget*> shown, footButtons;
+  std::vector<std::pair<DM_ID, const Widget*>> placed;  // shown children placed by pixels
+  bool allPlaced = c->cls == DMC_groupbox;
   std::map<std::string, std::vector<const Widget*>> tabs;  // tab frame -> its shown children
   for (DM_ID child : ShownOrder(container)) {
     const Widget* w = WidgetOf(child);
@@ -1773,10 +1821,17 @@ void Repack(DM_ID container) {
       footButtons.push_back(w);
     } else {
       shown.push_back(w);
+      if (PlacedByPixels(child))
+        placed.emplace_back(child, w);
+      else
+        allPlaced = false;
     }
   }
   if (Eval({"winfo", "exists", nb}) == "1") Eval({"pack", "forget", nb});
-  PackInto(inner, shown, toolBar);
+  if (allPlaced && !placed.empty() && !notebookPlaced)
+    PlaceInto(inner, placed);
+  else
+    PackInto(inner, shown, toolBar);
   if (notebookPlaced)
     for (const std::string& tab : Words(Eval({nb, "tabs"}))) {
       const auto found = tabs.find(tab);
