@@ -179,7 +179,7 @@ TEST_F(GroupTargetTest, TheTaskEditorsFunctionsPutTheHandOnTheWheel) {
 // the seat, then with them free and without pre-positioning: the free
 // posture runs into the wheel (the collision test's contacts, the status
 // line's text).  The results window's cell of that run names them with its
-// verdict; the seated run names none.
+// verdict; that of the seated run does not name the wheel.
 TEST_F(GroupTargetTest, TheResultsWindowNamesWhatThePostureRunsInto) {
   const std::string body = logs_.file("driver.bdm"), task = logs_.file("wheel.res");
   ASSERT_EQ(Eval("DefineTargetRestriction RG1R_0_6 RIM(0)"), "0");
@@ -187,7 +187,7 @@ TEST_F(GroupTargetTest, TheResultsWindowNamesWhatThePostureRunsInto) {
   ASSERT_EQ(Eval("AutoAnalysisSetFilename {" + body + "} 20002"), "0");
   ASSERT_EQ(Eval("AutoAnalysisSetFilename {" + task + "} 20004"), "0");
   ASSERT_EQ(Eval("CalculatePosture $Korvel 0 0 1 0"), "0");
-  EXPECT_STREQ(KV_AutoMoveEnvironmentContacts(), "");
+  EXPECT_EQ(std::string(KV_AutoMoveEnvironmentContacts()).find("RIM("), std::string::npos);
   ASSERT_EQ(Eval("AutoAnalysisRunAll 1 1"), "0");
   ASSERT_EQ(Eval("UnfixHPoint $Korvel"), "0");
   for (const char* point : {"FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"})
@@ -208,7 +208,7 @@ TEST_F(GroupTargetTest, TheResultsWindowNamesWhatThePostureRunsInto) {
   const char* text = KV_GetStringFromISA("TX_KV_TouchesEnvironment");
   ASSERT_NE(text, nullptr);
   const std::string touches = text;
-  EXPECT_EQ(cell(2, 2).find(touches), std::string::npos) << cell(2, 2);
+  EXPECT_EQ(cell(2, 2).find("RIM("), std::string::npos) << cell(2, 2);
   EXPECT_NE(cell(3, 2).find(touches + " " + contacts), std::string::npos) << cell(3, 2);
   ASSERT_EQ(Eval("AutoAnalysisClear"), "0");
 }

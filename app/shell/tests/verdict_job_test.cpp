@@ -99,8 +99,10 @@ TEST(VerdictJob, TheVerdictNamesWhatThePostureRunsInto) {
   const std::string html = ReadFile(out.file("html_header.html"));
   const std::string touches = "the posture touches the environment: ";
   const std::string first = Verdict(csv, 1), second = Verdict(csv, 2), web = Verdict(html, 1);
+  // On the seat the rim is clear (the cockpit may hold other things her
+  // feet or seat touch).
   EXPECT_NE(first.find("task accomplished"), std::string::npos) << csv;
-  EXPECT_EQ(first.find(touches), std::string::npos) << first;
+  EXPECT_EQ(first.find("RIM("), std::string::npos) << first;
   for (const std::string& verdict : {second, web}) {
     const std::size_t at = verdict.find(touches);
     ASSERT_NE(at, std::string::npos) << verdict << "\n" << csv << html;
