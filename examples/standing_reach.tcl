@@ -12,9 +12,14 @@
 #
 # A medium woman of the USA typology stands with both feet on the floor; her
 # right hand reaches forward at the height of her right shoulder joint, and
-# the posture that does it is computed.  The job writes the coordinates of
-# the skeleton points and the joint angles of the upright posture and of the
-# reach as CSV reports, and draws a picture of the scene.
+# the posture that does it is computed.  A manikin that comes to stand (the
+# standing model chosen for him) keeps his centre of gravity over his feet:
+# his task holds the balance over both feet from the start (the report's
+# "Balance" section).  The job writes the coordinates of the skeleton points
+# and the joint angles of the upright posture and of the reach as CSV
+# reports, the model data of both (standing_reach_upright.exp,
+# standing_reach.exp: skeleton, skin, centres of gravity and masses), and
+# draws a picture of the scene.
 #
 # Every built-in command answers its result code as text ("0" is success).
 # `check` ends the job with an error naming the command when it fails.
@@ -61,6 +66,7 @@ proc report {stem} {
   check "releasing the analysis" [AutoAnalysisClear]
 }
 report standing_reach_upright
+check "exporting the upright model data" [ExportExp [file join $out standing_reach_upright.exp]]
 
 # --- The task ----------------------------------------------------------------
 # Both feet (heel and ball) stay where they are.
@@ -83,6 +89,7 @@ check "fixing the right hand" [DefineFixationRestriction RG1R_0_6 {500.0, -182.0
 # at this step and standard error says why.)
 check "computing the posture" [CalculatePosture $man 0 0 1 1]
 report standing_reach
+check "exporting the model data" [ExportExp [file join $out standing_reach.exp]]
 
 check "drawing the picture" [DumpWorkspaces [file join $out standing_reach.png]]
 

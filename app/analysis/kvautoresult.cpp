@@ -253,11 +253,12 @@ int KV_AutoAnalysisFillResults(int manikins, int tasks) {
       // as not accomplished; the filling goes on.
       const bool ok = rec && rec->allFulfilled && rec->errorCode == 0;
       BdmSetIntegerIdx(table, DMA_userdata, r, c, index + 1);
-      BdmSetStringIdx(table, DMA_content, r, c,
-                      Text(ok                           ? "TX_KV_Accomplished"
-                           : rec && rec->errorCode == 6 ? "TX_KV_PrePositionFailed"
-                                                        : "TX_KV_NotAccomplished")
-                          .c_str());
+      std::string verdict = Text(ok                           ? "TX_KV_Accomplished"
+                                 : rec && rec->errorCode == 6 ? "TX_KV_PrePositionFailed"
+                                                              : "TX_KV_NotAccomplished");
+      if (rec && !rec->contacts.empty())
+        verdict += ", " + Text("TX_KV_TouchesEnvironment") + " " + rec->contacts;
+      BdmSetStringIdx(table, DMA_content, r, c, verdict.c_str());
       if (DM_ID colour = ok ? good : bad) BdmSetColorIdx(table, DMA_bgc, r, c, colour);
     }
   }

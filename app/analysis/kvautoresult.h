@@ -101,6 +101,9 @@ struct AutoAnaResultRecord {
   int allFulfilled = 0;                // fulfilled == restrictions
   int fulfilled = 0;
   int restrictions = 0;
+  // The environment the computed posture touches ("part - face" pairs,
+  // comma separated), "" when nothing.
+  std::string contacts;
 };
 
 #endif  // KORVEL_APP_ANALYSIS_KVAUTORESULT_H

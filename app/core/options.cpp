@@ -136,6 +136,44 @@ std::string PreAdjustmentPointFor(long id, const std::string& point) {
   return point;
 }
 
+// A manikin of a standing posture model, or of a user-defined one on a
+// standing base.
+bool Standing(long id) {
+  const auto standing = [](long model) {
+    return KV_CallHook(KV_GetOptionsWindowOps()->isStandingPostureModel, model) != 0;
+  };
+  long model = 0, base = 0;
+  return (KVS_GetPostureModel(id, &model) == KVSERR_OK && standing(model)) ||
+         (KVS_GetBasePostureModel(id, &base) == KVSERR_OK && standing(base));
+}
+
+// The balance follows the posture model.  A manikin that comes to stand
+// keeps his centre of gravity over his feet: his task gains the balance over
+// both feet, unless it holds a balance already (the task editor's balance
+// group then shows it, and switching its feet off is the task saying
+// otherwise).  One that stops standing loses it: the computation leaves a
+// balance out for a model that does not stand, and the task editor hides it.
+void BalanceFollowsPostureModel(long id, bool wasStanding) {
+  const bool standing = Standing(id);
+  if (standing == wasStanding) return;
+  tListObject list{};
+  if (KVS_GetBalanceRestri(id, &list.restrictions) != KVSERR_OK) {
+    DestroyListObjectCont(&list, LT_RESTRICTIONS);
+    return;
+  }
+  const auto* entries = static_cast<const tBalanceRestri*>(list.restrictions.entries);
+  std::vector<long> ids;
+  for (int k = 0; k < list.restrictions.count; ++k) ids.push_back(entries[k].id);
+  DestroyListObjectCont(&list, LT_RESTRICTIONS);
+  long made = -1;
+  if (standing && ids.empty() && KVS_DefineBalanceRestri(id, FT_BOTH_FEET, "", &made) != KVSERR_OK)
+    ErrorWithName(23, "KVS_DefineBalanceRestri");
+  if (!standing && !ids.empty()) {
+    const tIDList drop{static_cast<int>(ids.size()), ids.data()};
+    if (KVS_DelBalanceRestri(id, &drop) != KVSERR_OK) ErrorWithName(23, "KVS_DelBalanceRestri");
+  }
+}
+
 }  // namespace
 
 extern "C" {
@@ -160,9 +198,11 @@ int KV_OptionsSetPostureModel(const char* name) {
   const long model = KV_OptionsPostureModelByName(name);
   if (!model) return 0;
   KV_OptionsSetPMEditSensitivity(model);
+  const bool wasStanding = Standing(id);
   // The user-defined model: the optimal-angle editor's angles on its base model.
   if (model == kPmUserDef) {
     KV_CallHook(KV_GetOptionsWindowOps()->optimalAnglesSetUserDefined);
+    BalanceFollowsPostureModel(id, wasStanding);
     return 0;
   }
   if (KVS_SetPostureModel(id, model) != KVSERR_OK) {
@@ -170,6 +210,7 @@ int KV_OptionsSetPostureModel(const char* name) {
                "KVS_SetPostureModel", MSG_PAR_END);
     return 23;
   }
+  BalanceFollowsPostureModel(id, wasStanding);
   GuardedUpdate(0x1000);
   // The comfort assessment holds for some posture models only.
   long valid = 0;

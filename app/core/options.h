@@ -62,7 +62,9 @@ enum {
 // result is the posture-model step's (0 when it did not run).
 int KV_OptionsSetForNewManikin(int update, int mask);
 // The posture model named in the list applied to the active manikin
-// ("user" is left to the optimal-angle editor).  0, or 23.
+// ("user" is left to the optimal-angle editor).  The balance follows it: a
+// manikin that comes to stand gets the balance over both feet unless his
+// task holds one; one that stops standing loses it.  0, or 23.
 int KV_OptionsSetPostureModel(const char* name);
 // The posture model's edit button: sensitive for an expert user and the
 // models H30 and user-defined (PM_UNKNOWN: the model named in the list).

@@ -168,7 +168,11 @@ int KV_AutoAnalysisRunAll(int i, int j) {
   if (status != 0)
     for (const std::string& name : KV_MissingTaskGeometry(active))
       missing += (missing.empty() ? "" : ", ") + name;
-  const int rc = KV_AutoAnaRunAllWithCause(i, j, status, missing.c_str());
+  // What the computed posture runs into belongs to the verdict wherever it
+  // is shown: the report's header and the results window.
+  record->contacts = computation == 0 ? KV_AutoMoveEnvironmentContactsOf(active) : "";
+  const int rc =
+      KV_AutoAnaRunAllWithFindings(i, j, status, missing.c_str(), record->contacts.c_str());
   if (rc != 0 && record->errorCode == 0) record->errorCode = 4;
   KV_AAStepAll(i, j);
   return rc;

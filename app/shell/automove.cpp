@@ -50,8 +50,16 @@ void Record(long manikin, int result) {
 
 // Why the latest computation could not pre-position the manikin.
 std::string g_prePositionReason;
-// The environment the latest computed posture touches.
+// The environment the latest computed posture touches, and whose posture
+// it was (0: no check since the last computation began).
 std::string g_contacts;
+long g_contactsManikin = 0;
+
+// A computation begins: what an earlier posture touched no longer holds.
+void ForgetContacts() {
+  g_contacts.clear();
+  g_contactsManikin = 0;
+}
 
 // The heel and ball points of both feet, where a standing task holds the
 // feet and by which a standing manikin is pre-positioned.
@@ -263,6 +271,7 @@ int AbortCheck() {
 
 int Drive(long manikin, tAnimParam* options, long* diag, int update, int undo) {
   g_prePositionReason.clear();
+  ForgetContacts();
   RememberPrePosition(manikin, options->prepositionMode == PS_PREPOSITION_ON ? PS_PREPOSITION_ON
                                                                              : PS_PREPOSITION_OFF);
   options->animType = AT_LINK_CHAIN;
@@ -381,6 +390,7 @@ int StartOnce(bool* again) {
     options.prepositionMode = Checked("CB_PrePosition") ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF;
     long diag = 0;
     if (seat) {
+      ForgetContacts();
       RememberPrePosition(manikin, options.prepositionMode);
       result = KV_DoAutoMoveWithSeatInteraction(manikin, &options, &diag, 1);
       Record(manikin, result);
@@ -435,6 +445,7 @@ int KV_AutoMove(long manikin, tAnimParam* options, long* diag, int seatInteracti
   if (EnvSet("KORVEL_AUTMOV_SHOW_INTERMEDIATE_POSTURES")) g_showIntermediate = 1;
   g_running = 1;
   if (seatInteraction) {
+    ForgetContacts();
     RememberPrePosition(manikin, options->prepositionMode == PS_PREPOSITION_ON
                                      ? PS_PREPOSITION_ON
                                      : PS_PREPOSITION_OFF);
@@ -492,9 +503,14 @@ const char* KV_AutoMovePrePositionReason() { return g_prePositionReason.c_str();
 
 const char* KV_AutoMoveEnvironmentContacts() { return g_contacts.c_str(); }
 
+const char* KV_AutoMoveEnvironmentContactsOf(long manikin) {
+  return manikin > 0 && manikin == g_contactsManikin ? g_contacts.c_str() : "";
+}
+
 int KV_AutoMoveCheckEnvironment(long manikin) {
   // A posture through the environment does not pass for a good one.
   g_contacts = EnvironmentContacts(manikin);
+  g_contactsManikin = manikin;
   if (!g_contacts.empty()) KV_PostCalcStatus(15, MSG_PAR_STRING, g_contacts.c_str(), MSG_PAR_END);
   return g_contacts.empty() ? 0 : 1;
 }

@@ -71,6 +71,10 @@ int KV_AutoMoveCheckEnvironment(long manikin);
 // What the latest check found: "part - face" pairs, comma-separated, in
 // the user's words ("Right thigh - RIM(0)"); "" when nothing touches.
 const char* KV_AutoMoveEnvironmentContacts();
+// The same for the manikin's posture: what the check after his latest
+// computation found; "" when that computation was not checked (or another
+// manikin's was the latest).
+const char* KV_AutoMoveEnvironmentContactsOf(long manikin);
 // Refresh after a posture change made elsewhere while the internal-update
 // flag is set (which it clears).  0.
 int KV_AutoMoveUpdateManikin(long manikin);

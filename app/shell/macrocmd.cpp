@@ -24,6 +24,7 @@
 #include "app/shell/datasetcmd.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/manikincreate.h"
+#include "app/shell/restrstate.h"
 #include "app/shell/selectcmd.h"
 #include "base/baseutils.h"
 #include "base/msgfile.h"
@@ -137,6 +138,8 @@ enum Row {
 constexpr int kMalformed = 1;        // an unconvertible number (most commands)
 constexpr int kRestrMalformed = 46;  // the same for the restriction commands
 constexpr int kRestrNoManikin = 10;
+// The task holds a restriction the computation cannot use (message 420).
+constexpr int kUndefinedRestriction = 420;
 
 bool AutoAnalysisCommand(const std::string& name, const char* argv[], int* rc);
 
@@ -411,8 +414,22 @@ int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long ac
       // The task editor's tables hold the task the computation works on,
       // and its rows' target lines follow the computed posture.
       KV_InitRestrict();
-      const int rc = KV_AutoMove(active, &options, &diag, flags[5] != 0, 1, 1);
+      int rc = KV_AutoMove(active, &options, &diag, flags[5] != 0, 1, 1);
       KV_UpdateTargetDistances();
+      // A task the computation could not use whole is not done: the posture
+      // stands as computed without those restrictions, and the job learns
+      // which geometry the task names but the environment lacks.
+      if (rc == 0 && diag != MD_ABORTED && KV_CountInconsistentRestrictions(active) > 0) {
+        std::string names;
+        for (const std::string& name : KV_MissingTaskGeometry(active))
+          names += (names.empty() ? "\"" : ", \"") + name + "\"";
+        std::fprintf(stderr,
+                     "CalculatePosture: the posture was computed without restrictions of the "
+                     "task: %s\n",
+                     names.empty() ? "their body object is missing"
+                                   : ("the environment lacks " + names).c_str());
+        rc = kUndefinedRestriction;
+      }
       // A job's reader learns why, not only the number.
       if (rc == 408)
         std::fprintf(stderr, "CalculatePosture: the manikin cannot be pre-positioned: %s\n",
@@ -700,9 +717,40 @@ int KV_CmdUnfixManPoint(long manikin, const char* name) {
 int KV_CmdFixHPoint(long manikin) { return KV_CmdFixManPoint(manikin, "PHPT"); }
 int KV_CmdUnfixHPoint(long manikin) { return KV_CmdUnfixManPoint(manikin, "PHPT"); }
 
+namespace {
+
+// The geometry a restriction command names: an object of the environment
+// (the geometry store), or a target object the kernel already holds for the
+// manikin.  Anything else is refused with the reason on standard error, so
+// that a job's reader learns it at the command and not only from the report:
+// a mistyped name, or coordinates typed where a name belongs (a point is
+// held with DefineFixationRestriction, or made with CreatePoint).
+bool KnownGeometry(const char* command, long manikin, const char* geometry) {
+  const char* name = geometry ? geometry : "";
+  unsigned long local = 0, global = 0;
+  long type = 0, notFound = 1;
+  if (*name && KGS_GetTypeAndIdsByName(name, &local, &type, &global, &notFound) == 0 && !notFound)
+    return true;
+  long object = 0;
+  if (*name && KVS_GetTargetRestriObjectId(manikin, name, &object) == KVSERR_OK) return true;
+  t3DPoint point{};
+  if (*name && StringToPoint(name, &point) == 0)
+    std::fprintf(stderr,
+                 "%s: \"%s\" are coordinates, not the name of a geometry object: hold a point "
+                 "with DefineFixationRestriction, or create it with CreatePoint and name it\n",
+                 command, name);
+  else
+    std::fprintf(stderr, "%s: the environment holds no geometry object named \"%s\"\n", command,
+                 name);
+  return false;
+}
+
+}  // namespace
+
 int KV_CmdDefineTargetRestr(long manikin, const char* body, const char* geometry,
                             const char* constraint) {
   if (manikin <= 0) return kRestrNoManikin;
+  if (!KnownGeometry("DefineTargetRestriction", manikin, geometry)) return kRestrMalformed;
   long id = 0;
   if (KVS_DefineTargetRestri(manikin, body, geometry, "", 0, &id) != KVSERR_OK)
     return kRestrMalformed;
@@ -715,6 +763,7 @@ int KV_CmdDefineTargetRestr(long manikin, const char* body, const char* geometry
 int KV_CmdDefineLimitSurfRestr(long manikin, const char* body, const char* geometry,
                                const char* vector) {
   if (manikin <= 0) return kRestrNoManikin;
+  if (!KnownGeometry("DefineLimitSurfaceRestriction", manikin, geometry)) return kRestrMalformed;
   t3DVector direction{};
   if (StringToVector(vector, &direction) != 0) return kRestrMalformed;
   tOrDistRestri r{};

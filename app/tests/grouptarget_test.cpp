@@ -11,6 +11,8 @@
 #include <limits>
 #include <string>
 
+#include "app/analysis/kvautoresult.h"
+#include "app/core/kvdlgutil.h"
 #include "app/core/undoredo.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restriction.h"
@@ -22,6 +24,7 @@
 #include "base/memory.h"
 #include "geom/cad_import.h"
 #include "geom/kgs.h"
+#include "graphic/bdm.h"
 #include "ngkernel/flat_interface/kvs.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
@@ -170,6 +173,44 @@ TEST_F(GroupTargetTest, TheTaskEditorsFunctionsPutTheHandOnTheWheel) {
   EXPECT_EQ(KV_AutoMove(man_, &options, &diag, 0, 1, 1), 0);
   EXPECT_LE(WheelDistance(Hand()), kTolerance);
   ExpectFulfilledLine(id);
+}
+
+// The hand on the wheel, computed first with the H-point and feet held on
+// the seat, then with them free and without pre-positioning: the free
+// posture runs into the wheel (the collision test's contacts, the status
+// line's text).  The results window's cell of that run names them with its
+// verdict; that of the seated run does not name the wheel.
+TEST_F(GroupTargetTest, TheResultsWindowNamesWhatThePostureRunsInto) {
+  const std::string body = logs_.file("driver.bdm"), task = logs_.file("wheel.res");
+  ASSERT_EQ(Eval("DefineTargetRestriction RG1R_0_6 RIM(0)"), "0");
+  ASSERT_EQ(Eval("AutoAnalysisClear"), "0");
+  ASSERT_EQ(Eval("AutoAnalysisSetFilename {" + body + "} 20002"), "0");
+  ASSERT_EQ(Eval("AutoAnalysisSetFilename {" + task + "} 20004"), "0");
+  ASSERT_EQ(Eval("CalculatePosture $Korvel 0 0 1 0"), "0");
+  EXPECT_EQ(std::string(KV_AutoMoveEnvironmentContacts()).find("RIM("), std::string::npos);
+  ASSERT_EQ(Eval("AutoAnalysisRunAll 1 1"), "0");
+  ASSERT_EQ(Eval("UnfixHPoint $Korvel"), "0");
+  for (const char* point : {"FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"})
+    ASSERT_EQ(Eval(std::string("UnfixManPoint $Korvel ") + point), "0");
+  ASSERT_EQ(Eval("CalculatePosture $Korvel 0 0 1 0"), "0");
+  const std::string contacts = KV_AutoMoveEnvironmentContacts();
+  RecordProperty("Contacts", contacts);
+  ASSERT_FALSE(contacts.empty()) << "the free posture runs into the wheel";
+  ASSERT_EQ(Eval("AutoAnalysisRunAll 2 1"), "0");
+  ASSERT_EQ(KV_AutoAnalysisFillResults(2, 1), 0);
+  const DM_ID table = KV_FindObject("W_KV_AutoAnalysisResult.TF_Results");
+  ASSERT_NE(table, 0u);
+  auto cell = [&](int r, int c) {
+    const char* t =
+        BdmGetStringIdx(table, DMA_content, static_cast<DM_UInt>(r), static_cast<DM_UInt>(c));
+    return std::string(t ? t : "");
+  };
+  const char* text = KV_GetStringFromISA("TX_KV_TouchesEnvironment");
+  ASSERT_NE(text, nullptr);
+  const std::string touches = text;
+  EXPECT_EQ(cell(2, 2).find("RIM("), std::string::npos) << cell(2, 2);
+  EXPECT_NE(cell(3, 2).find(touches + " " + contacts), std::string::npos) << cell(3, 2);
+  ASSERT_EQ(Eval("AutoAnalysisClear"), "0");
 }
 
 }  // namespace KORVEL_UNITY_ID

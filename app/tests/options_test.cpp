@@ -170,6 +170,66 @@ TEST_F(OptionsWindowTest, AStandingManikinIsPrePositionedByHisHeelInPlaceOfTheHP
   }
 }
 
+// A manikin that comes to stand keeps his balance: the options' standing
+// model gives his task the balance over both feet.  Applying the options
+// again keeps the task's own balance (one foot, or none once the task
+// editor switched both feet off); a model that does not stand takes the
+// balance away, and standing again brings it back.
+TEST_F(OptionsWindowTest, AManikinThatComesToStandKeepsHisBalance) {
+  const long id = CreateMan();
+  const auto was = KV_GetOptionsWindowOps()->isStandingPostureModel;
+  KV_OptionsWindowOps ops{};
+  ops.isStandingPostureModel = StandingModel;
+  KV_SetOptionsWindowOps(&ops);
+  // The feet of the task's balance restrictions (the kernel's list), -1 for
+  // an inactive one.
+  auto balance = [&] {
+    tListObject list{};
+    EXPECT_EQ(KVS_GetBalanceRestri(id, &list.restrictions), KVSERR_OK);
+    std::vector<long> feet;
+    const auto* entries = static_cast<const tBalanceRestri*>(list.restrictions.entries);
+    for (int k = 0; k < list.restrictions.count; ++k)
+      feet.push_back(entries[k].state == RESTR_ACTIVE ? entries[k].footType : -1);
+    DestroyListObjectCont(&list, LT_RESTRICTIONS);
+    return feet;
+  };
+  auto choose = [&](const char* model) {
+    Select("W_KV_Options.GB_OptManModel.GB_PostureModel.MT_PostureModel", model);
+    EXPECT_EQ(KV_OptionsSetForNewManikin(0, KV_OPT_POSTURE_MODEL), 0) << model;
+  };
+  choose("Car driver");
+  EXPECT_TRUE(balance().empty());
+  choose("Standing");
+  EXPECT_EQ(balance(), std::vector<long>{FT_BOTH_FEET});
+  choose("Standing");
+  EXPECT_EQ(balance(), std::vector<long>{FT_BOTH_FEET}) << "the options applied again";
+
+  // The task's own balance stays: one foot, then none.
+  tListObject list{};
+  ASSERT_EQ(KVS_GetBalanceRestri(id, &list.restrictions), KVSERR_OK);
+  ASSERT_EQ(list.restrictions.count, 1);
+  long restriction = static_cast<const tBalanceRestri*>(list.restrictions.entries)[0].id;
+  DestroyListObjectCont(&list, LT_RESTRICTIONS);
+  const tIDList one{1, &restriction};
+  ASSERT_EQ(KVS_DelBalanceRestri(id, &one), KVSERR_OK);
+  ASSERT_EQ(KVS_DefineBalanceRestri(id, FT_LEFT_FOOT, "", &restriction), KVSERR_OK);
+  choose("Standing");
+  EXPECT_EQ(balance(), std::vector<long>{FT_LEFT_FOOT});
+  ASSERT_EQ(KVS_DelBalanceRestri(id, &one), KVSERR_OK);
+  choose("Standing");
+  EXPECT_TRUE(balance().empty()) << "both feet switched off";
+
+  choose("Car driver");
+  choose("Standing");
+  EXPECT_EQ(balance(), std::vector<long>{FT_BOTH_FEET});
+  choose("Car driver");
+  EXPECT_TRUE(balance().empty());
+  if (was) {
+    ops.isStandingPostureModel = was;
+    KV_SetOptionsWindowOps(&ops);
+  }
+}
+
 std::vector<int> g_updatedRecords;
 int RecordUpdate(int graphID) {
   g_updatedRecords.push_back(graphID);

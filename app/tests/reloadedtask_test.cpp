@@ -146,4 +146,76 @@ TEST_F(ReloadedTaskTest, TheTaskBringsBackItsPrePositionAndTheHeaderNamesTheMiss
   EXPECT_EQ(header.find(Text("TX_KV_PrePositionFailed")), std::string::npos) << header;
 }
 
+// The target restriction commands take the name of a geometry object of the
+// environment: a name the store does not hold, and coordinates typed in its
+// place, are refused with the command's code for a bad argument and the
+// reason on standard error, and the task stays as it was (the kernel's
+// lists); an object of the store is taken.
+TEST_F(ReloadedTaskTest, ATargetOnGeometryTheEnvironmentLacksIsRefused) {
+  unsigned long local = 0, global = 0;
+  long changed = 0;
+  char* unique = nullptr;
+  ASSERT_EQ(KGS_Create(GT_POINT, 0, "GOAL", &changed, &local, &global, &unique), 0);
+  StrFreeF2(&unique, __FILE__, __LINE__);
+  ASSERT_EQ(set_point(global, 400.0, -250.0, 350.0), 0);
+  auto targets = [&] {
+    long count = -1, next = 0;
+    EXPECT_EQ(KVS_GetNumRestrictions(man_, RT_TARGET_POINT, &count, &next), KVSERR_OK);
+    long limits = -1;
+    EXPECT_EQ(KVS_GetNumRestrictions(man_, RT_LIMIT_SURF_POINT, &limits, &next), KVSERR_OK);
+    return count + limits;
+  };
+  const struct {
+    const char* command;
+    const char* said;
+  } kRefused[] = {
+      {"DefineTargetRestriction RG1R_0_6 NOSUCH", "no geometry object named \"NOSUCH\""},
+      {"DefineTargetRestriction RG1R_0_6 {500.0, -182.0, 1271.0}",
+       "\"500.0, -182.0, 1271.0\" are coordinates, not the name of a geometry object: hold a "
+       "point with DefineFixationRestriction"},
+      {"DefineTargetRestriction RG1R_0_6 {}", "no geometry object named \"\""},
+      {"DefineLimitSurfaceRestriction RG1R_0_6 NOSUCH {0 0 1}",
+       "DefineLimitSurfaceRestriction: the environment holds no geometry object named "
+       "\"NOSUCH\""},
+  };
+  for (const auto& c : kRefused) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Eval(c.command), "46") << c.command;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(c.said), std::string::npos) << c.command << "\n" << err;
+    EXPECT_EQ(targets(), 0) << c.command;
+  }
+  EXPECT_EQ(Eval("DefineTargetRestriction RG1R_0_6 GOAL"), "0");
+  EXPECT_EQ(targets(), 1);
+}
+
+// A computation over a task that names geometry the environment lacks does
+// not answer 0: the posture is computed without that restriction, and
+// standard error names the geometry.  The same task computes with 0 where
+// the geometry is.
+TEST_F(ReloadedTaskTest, AComputationWithoutTheTasksGeometryDoesNotAnswerZero) {
+  unsigned long local = 0, global = 0;
+  long changed = 0;
+  char* unique = nullptr;
+  ASSERT_EQ(KGS_Create(GT_POINT, 0, "GOAL", &changed, &local, &global, &unique), 0);
+  StrFreeF2(&unique, __FILE__, __LINE__);
+  ASSERT_EQ(set_point(global, 400.0, -250.0, 350.0), 0);
+  ASSERT_EQ(Eval("FixHPoint $Korvel"), "0");
+  ASSERT_EQ(Eval("DefineTargetRestriction RG1R_0_6 GOAL"), "0");
+  EXPECT_EQ(Eval("CalculatePosture $Korvel 0 0 1 0"), "0");
+  const std::string task = dir_.file("reach");
+  ASSERT_EQ(Eval("SaveRestrictionsSetNew {" + task + "}"), "0");
+
+  EndSession();
+  Session();
+  ASSERT_EQ(Eval("OpenRestrictionsSetNew {" + task + "}"), "0");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Eval("CalculatePosture $Korvel 0 0 1 0"), "420");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("CalculatePosture: the posture was computed without restrictions of the "
+                     "task: the environment lacks \"GOAL\""),
+            std::string::npos)
+      << err;
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -282,7 +282,7 @@ int Build(int report_kind, const tReportInfo& info, long manikin, tReport** out)
   return 0;
 }
 
-std::string OutcomePhrase(int m, int outcome, const char* missingGeometry) {
+std::string OutcomePhrase(int m, int outcome, const char* missingGeometry, const char* contacts) {
   std::string phrase = Dialog("TX_KV_Manikin") + std::to_string(m) + ": ";
   const bool missing = missingGeometry != nullptr && *missingGeometry != '\0';
   if (outcome == 0) phrase += Dialog("TX_KV_Accomplished");
@@ -293,6 +293,9 @@ std::string OutcomePhrase(int m, int outcome, const char* missingGeometry) {
     phrase += Dialog("TX_KV_NotAccomplished");
   else if (outcome == 2)
     phrase += Dialog("TX_KV_PrePositionFailed");
+  // What the computed posture runs into is part of the verdict, whatever it is.
+  if (contacts != nullptr && *contacts != '\0')
+    phrase += ", " + Dialog("TX_KV_TouchesEnvironment") + " " + contacts;
   if (phrase.size() > 62999) phrase.resize(62999);
   return phrase;
 }
@@ -920,6 +923,11 @@ int KV_AutoAnaRunAll(int m, int t, int outcome) {
 }
 
 int KV_AutoAnaRunAllWithCause(int m, int t, int outcome, const char* missingGeometry) {
+  return KV_AutoAnaRunAllWithFindings(m, t, outcome, missingGeometry, nullptr);
+}
+
+int KV_AutoAnaRunAllWithFindings(int m, int t, int outcome, const char* missingGeometry,
+                                 const char* contacts) {
   State& s = S();
   long manikin = 0;
   if (KVS_GetActiveManikin(&manikin) != KVSERR_OK) return 10;
@@ -941,7 +949,7 @@ int KV_AutoAnaRunAllWithCause(int m, int t, int outcome, const char* missingGeom
   if (result == 0 && !s.hasTaskName) result = 14;
   int task_id = 0;
   if (result == 0) {
-    const std::string phrase = OutcomePhrase(m, outcome, missingGeometry);
+    const std::string phrase = OutcomePhrase(m, outcome, missingGeometry, contacts);
     if (t >= 1 && static_cast<std::size_t>(t) <= s.tasks.size()) {
       s.tasks[static_cast<std::size_t>(t - 1)].text += " " + phrase;
       task_id = t - 1;

@@ -64,6 +64,11 @@ int KV_AutoAnaRunAll(int manikin, int task, int outcome);
  * cause), in place of the pre-positioning failure the missing geometry
  * brought about. */
 int KV_AutoAnaRunAllWithCause(int manikin, int task, int outcome, const char* missingGeometry);
+/* As KV_AutoAnaRunAllWithCause; the environment the posture touches
+ * (`contacts`: "part - face" pairs, comma separated; null or empty: none)
+ * follows the verdict in the header, whatever the outcome. */
+int KV_AutoAnaRunAllWithFindings(int manikin, int task, int outcome, const char* missingGeometry,
+                                 const char* contacts);
 /* Merges and writes the results. */
 int KV_AutoAnaGenResults(void);
 

@@ -70,8 +70,10 @@ class StanceFilesTest(unittest.TestCase):
                     self.assertIn(name, objects, (gender, member, attr))
                     # Each foot names only its own side's points.
                     self.assertEqual(name[2], side, (gender, member, attr))
-                # The margin is taken between two distinct points.
-                self.assertNotEqual(foot.get("BodyPointR1"), foot.get("BodyPointR2"))
+                # No margin: both of its points are end 2, the back of the
+                # heel (a margin would widen the region behind it).
+                self.assertEqual(foot.get("BodyPointR1"), foot.get("BodyPoint2"))
+                self.assertEqual(foot.get("BodyPointR2"), foot.get("BodyPoint2"))
                 self.assertNotEqual(foot.get("BodyPoint11"), foot.get("BodyPoint12"))
 
     def test_a_definition_without_a_named_point_stops_the_generator(self):

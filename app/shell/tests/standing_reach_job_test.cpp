@@ -7,6 +7,7 @@
 // reader of their own (semicolon-separated lines).
 #include <dirent.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -228,6 +229,150 @@ TEST_F(StandingReachJob, TheHeadStaysWithinFivePercentOfTheStature) {
   EXPECT_GT(stature, 1500.0);
   EXPECT_LT(std::fabs(reach["PKSP"].z - upright["PKSP"].z), 0.05 * stature)
       << "vertex upright " << upright["PKSP"].z << ", reaching " << reach["PKSP"].z;
+}
+
+// ---- Balance, from the model data export --------------------------------
+
+// One section of a model data export: "name x y z" (or "name value") lines
+// between "SECTION <name>" and "ENDSECTION".
+std::map<std::string, std::vector<double>> ExportSection(const std::string& text,
+                                                         const std::string& section) {
+  std::map<std::string, std::vector<double>> rows;
+  std::stringstream in(text);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    std::stringstream words(line);
+    std::string first;
+    words >> first;
+    if (first == "SECTION") {
+      std::string name;
+      words >> name;
+      inside = name == section;
+      continue;
+    }
+    if (first == "ENDSECTION") inside = false;
+    if (!inside || first.empty()) continue;
+    std::vector<double> values;
+    for (double v; words >> v;) values.push_back(v);
+    rows[first] = values;
+  }
+  return rows;
+}
+
+struct StandingXY {
+  double x = 0, y = 0;
+};
+
+// The whole body's centre of gravity on the ground: the mass-weighted mean
+// of the segments' centres.
+StandingXY GroundCentreOfGravity(const std::string& text, double* mass) {
+  const auto centres = ExportSection(text, "CENTRES_OF_GRAVITY");
+  const auto masses = ExportSection(text, "MASS");
+  double m = 0, x = 0, y = 0;
+  for (const auto& [name, c] : centres) {
+    const auto it = masses.find(name);
+    if (c.size() != 3 || it == masses.end() || it->second.size() != 1) continue;
+    m += it->second[0];
+    x += it->second[0] * c[0];
+    y += it->second[0] * c[1];
+  }
+  *mass = m;
+  return m > 0 ? StandingXY{x / m, y / m} : StandingXY{};
+}
+
+// How far p lies outside the convex hull of the points (negative: inside,
+// by its distance from the nearest edge).
+double OutsideHull(std::vector<StandingXY> points, StandingXY p) {
+  std::sort(points.begin(), points.end(), [](const StandingXY& a, const StandingXY& b) {
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+  });
+  auto cross = [](StandingXY o, StandingXY a, StandingXY b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
+  std::vector<StandingXY> hull;
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::size_t start = hull.size();
+    for (const StandingXY& q : points) {
+      while (hull.size() >= start + 2 && cross(hull[hull.size() - 2], hull.back(), q) <= 0)
+        hull.pop_back();
+      hull.push_back(q);
+    }
+    hull.pop_back();
+    std::reverse(points.begin(), points.end());
+  }
+  bool inside = hull.size() >= 3;
+  double nearest = 1e18;
+  for (std::size_t i = 0; i < hull.size(); ++i) {
+    const StandingXY a = hull[i], b = hull[(i + 1) % hull.size()];
+    const double ex = b.x - a.x, ey = b.y - a.y, len2 = ex * ex + ey * ey;
+    if (cross(a, b, p) < 0) inside = false;
+    const double t =
+        len2 > 0 ? std::clamp(((p.x - a.x) * ex + (p.y - a.y) * ey) / len2, 0.0, 1.0) : 0.0;
+    nearest = std::min(nearest, std::hypot(p.x - a.x - t * ex, p.y - a.y - t * ey));
+  }
+  return inside ? -nearest : nearest;
+}
+
+// The soles: the feet's skin points that stand on the floor upright (within
+// 3 mm of it), where the reach put them.
+std::vector<StandingXY> Soles(const std::string& upright, const std::string& reach) {
+  const auto before = ExportSection(upright, "SKIN_POINTS");
+  const auto after = ExportSection(reach, "SKIN_POINTS");
+  std::vector<StandingXY> soles;
+  for (const auto& [name, p] : before) {
+    const bool foot = name.rfind("FU", 0) == 0 || name.rfind("FB", 0) == 0;
+    const auto it = after.find(name);
+    if (foot && p.size() == 3 && std::fabs(p[2]) < 3.0 && it != after.end() &&
+        it->second.size() == 3)
+      soles.push_back({it->second[0], it->second[1]});
+  }
+  return soles;
+}
+
+// The example and two reaches of the same task beyond it, above the head
+// and near the floor: each posture keeps the whole body's centre of gravity
+// over the soles, as the model data give the segments' centres and masses
+// and the feet's skin (within a millimetre: the balance's tolerance).
+// Without the balance the first two leaned back 58 and 83 mm behind the
+// heels, and the reach to the floor put it 300 mm beside the feet.
+TEST_F(StandingReachJob, TheCentreOfGravityStaysOverTheFeet) {
+  const std::string example = ReadFile(RepoDir() + "/examples/standing_reach.tcl");
+  const std::string target = "{500.0, -182.0, 1271.0}";
+  ASSERT_NE(example.find(target), std::string::npos);
+  const struct {
+    const char* what;
+    const char* target;
+  } kReaches[] = {{"Example", nullptr},
+                  {"AboveTheHead", "{250.0, -182.0, 1850.0}"},
+                  {"NearTheFloor", "{400.0, -182.0, 150.0}"}};
+  for (const auto& reach : kReaches) {
+    SCOPED_TRACE(reach.what);
+    TempDir own, job;
+    const TempDir* out = standing_;
+    if (reach.target) {
+      std::string script = example;
+      script.replace(script.find(target), target.size(), reach.target);
+      const std::string file = own.write("reach.tcl", script);
+      ASSERT_EQ(korvel_test::RunJobScript(
+                    {"-c", RepoDir() + "/examples/standing_reach.rc", file, job.path()}),
+                0);
+      out = &job;
+    }
+    const std::string upright = ReadFile(out->file("standing_reach_upright.exp"));
+    const std::string computed = ReadFile(out->file("standing_reach.exp"));
+    double mass = 0;
+    const StandingXY cog = GroundCentreOfGravity(computed, &mass);
+    EXPECT_GT(mass, 40.0) << "the export's segments make a whole body";
+    const std::vector<StandingXY> soles = Soles(upright, computed);
+    ASSERT_GT(soles.size(), 50u);
+    const double outside = OutsideHull(soles, cog);
+    RecordProperty(std::string("CogOutsideSolesMm") + reach.what, std::to_string(outside));
+    EXPECT_LE(outside, 1.0) << "centre of gravity (" << cog.x << ", " << cog.y << ")";
+    // The restriction report lists the balance over both feet.
+    const std::string restrictions = ReadFile(out->file("standing_reach_restri.csv"));
+    EXPECT_NE(restrictions.find("Balance\nLeft foot;Right foot;"), std::string::npos);
+    EXPECT_NE(restrictions.find("\nActive;Active;"), std::string::npos) << restrictions;
+  }
 }
 
 }  // namespace KORVEL_UNITY_ID

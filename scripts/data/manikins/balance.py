@@ -8,9 +8,13 @@ measure builds each foot's support segment:
   end 1 (BodyPoint11, 12)      the midpoint of the two sole edges of the
                                ball ring, <FB>_0_5 (outer) and <FB>_0_13
                                (inner)
-  margin (BodyPointR1, R2)     the heel's sole edge <FU>_3_5 and <FU>_3_6:
-                               how far the sole reaches beyond the heel end
-                               sideways (an eighth of the heel breadth)
+  margin (BodyPointR1, R2)     none: both name <FU>_3_6
+
+The heel point lies on the last ring of the skin, the back of the heel.  The
+measure widens its region by the margin on every side, behind the heels as
+well, so any margin would let the centre of gravity leave the feet
+backwards; without one the region lies on the soles (the toes and the outer
+edges of the balls not counted).
 
 "MainCOGName" is the whole body's centre of gravity "STE-COG".  "Phi" is the
 value the balance measure gives on the border of the widened support region;
@@ -30,7 +34,7 @@ MAIN_COG = "STE-COG"
 def foot_points(side):
     """The five named points of one foot ("R" or "L"), in the reader's order."""
     heel, ball = "FU" + side + "_3_", "FB" + side + "_0_"
-    return [("BodyPointR1", heel + "5"), ("BodyPointR2", heel + "6"),
+    return [("BodyPointR1", heel + "6"), ("BodyPointR2", heel + "6"),
             ("BodyPoint11", ball + "5"), ("BodyPoint12", ball + "13"), ("BodyPoint2", heel + "6")]
 
 

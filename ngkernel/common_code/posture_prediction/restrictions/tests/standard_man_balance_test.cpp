@@ -82,19 +82,30 @@ TEST_F(StandardManTest, BalanceBindsToTheShippedFeet) {
     r.updateManRef(manikin_.get());
     ASSERT_EQ(r.getStatus(manikin_.get()), 0);
     EXPECT_EQ(r.getPhi(), 100.0);
-    // The margin is the sideways reach of the heel's sole beyond end 2: a
-    // few millimetres, not a foot's length.
-    EXPECT_GT(r.getMargin(), 3.0);
-    EXPECT_LT(r.getMargin(), 20.0);
+    // No margin: the region is widened on every side, behind the heels too
+    // (below), where the feet end.
+    EXPECT_EQ(r.getMargin(), 0.0);
   }
   // The support segments run from the heel forward to the ball, on the
-  // ground, the left foot on +y.
+  // ground, the left foot on +y; end 2 is the back of the heel: no point of
+  // the heel's skin rings lies behind it.
   for (const char* s : {"L", "R"}) {
     const Point3d heel = world(std::string("FU") + s + "_3_6");
     const Point3d ball =
         (world(std::string("FB") + s + "_0_5") + world(std::string("FB") + s + "_0_13")) * 0.5;
     EXPECT_GT(ball.x() - heel.x(), 100.0) << s;
     EXPECT_NEAR(ball.z(), heel.z(), 1.0) << s;
+    int rings = 0;
+    for (int ring = 0; ring <= 3; ++ring)
+      for (int k = 1; k <= 16; ++k) {
+        const std::string name =
+            std::string("FU") + s + "_" + std::to_string(ring) + "_" + std::to_string(k);
+        const BodyPoint* p = manikin_->find<BodyPoint>(name);
+        if (!p) continue;
+        ++rings;
+        EXPECT_GE(p->getWorldCoordinates().x(), heel.x() - 0.5) << name;
+      }
+    EXPECT_GT(rings, 32) << s;
   }
   EXPECT_GT(world("FUL_3_6").y(), world("FUR_3_6").y());
 }
