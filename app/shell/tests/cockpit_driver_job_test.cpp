@@ -165,10 +165,9 @@ TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
       EXPECT_GE(recline, 5.0);
       EXPECT_LE(recline, 40.0);
       EXPECT_LE(std::fabs(lean), 5.0);
-      const P3 across = p.at("GHUL") - p.at("GHUR");
-      EXPECT_LE(std::fabs(std::atan2(-across.x, across.y) * 180.0 / kPi), 5.0) << "pelvis turned";
-      EXPECT_LE(std::fabs(std::atan2(across.z, std::hypot(across.x, across.y)) * 180.0 / kPi), 5.0)
-          << "pelvis tilted";
+      const PelvisSquare pelvis = PelvisOf(p);
+      EXPECT_LE(std::fabs(pelvis.turn), 5.0) << "pelvis turned";
+      EXPECT_LE(std::fabs(pelvis.tilt), 5.0) << "pelvis tilted";
 
       for (const char side : {'R', 'L'}) {
         const std::string s(1, side);
@@ -189,6 +188,49 @@ TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
       }
     }
   }
+}
+
+// The very tall man with only his right hand's grasp point on the rim and
+// his H-point at the seat reference (the cockpit driver's task before it
+// held the other hand and the feet): he sits up, square to the seat, his
+// knees ahead of his hips, and the cervicothoracic joint high above the
+// H-point.  Left free, his pelvis once rolled over by 74 degrees and put
+// that joint 215 mm below the H-point.
+TEST(CockpitTallMan, WithOneHandOnTheRimHeSitsUpright) {
+  TempDir dir;
+  const std::string job = dir.write(
+      "tall_man.tcl",
+      "proc check {what result} {\n"
+      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
+      "}\n"
+      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      "check manikin [CreateManikinFromTypology Driver 0 20601 20561 $posture 20322 \\\n"
+      "    20163 0 0 0 0 20385 20402 20422 21041 0 2012 21404 Korvel]\n"
+      "set man $Korvel\n"
+      "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]]\n"
+      "check hand [DefineTargetRestriction RG1R_0_6 RIM(0)]\n"
+      "check seat [DefineFixationRestriction PHPT {0.0, 0.0, 0.0}]\n"
+      "check posture [CalculatePosture $man 0 0 1 1]\n"
+      "check export [ExportExp [file join $env(TEMP) tall_man.exp]]\n");
+  ASSERT_EQ(korvel_test::RunJobScript({job, dir.file("out")}), 0) << "logs in " << dir.path();
+  const std::map<std::string, P3> p =
+      ExportedPoints(korvel_test::ReadFile(dir.file("out/tall_man.exp")));
+  ASSERT_TRUE(p.count("PHPT") && p.count("GHZ") && p.count("GHB") && p.count("GHUR") &&
+              p.count("GHUL") && p.count("GKNR") && p.count("GKNL") && p.count("RG1R_0_6"))
+      << p.size() << " points";
+  EXPECT_LT(Norm(p.at("PHPT")), 1.0);
+  EXPECT_LT(std::fabs(TorusDistance(p.at("RG1R_0_6"))), 1.0);
+  const P3 torso = p.at("GHB") - p.at("GHZ");
+  const double recline = std::atan2(-torso.x, torso.z) * 180.0 / kPi;
+  EXPECT_GE(recline, 5.0);
+  EXPECT_LE(recline, 40.0);
+  EXPECT_GT(p.at("GHB").z - p.at("PHPT").z, 400.0);
+  const PelvisSquare pelvis = PelvisOf(p);
+  EXPECT_LE(std::fabs(pelvis.turn), 5.0);
+  EXPECT_LE(std::fabs(pelvis.tilt), 5.0);
+  for (const char* side : {"R", "L"})
+    EXPECT_GT(p.at(std::string("GKN") + side).x, p.at(std::string("GHU") + side).x + 200.0)
+        << side << " knee behind the hip";
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -115,6 +115,21 @@ inline bool OnPedal(P3 p, double tolerance) {
          along <= kPadTo + tolerance && p.y >= kPadRight - tolerance && p.y <= kPadLeft + tolerance;
 }
 
+// The pelvis's turn about the vertical and its sideways tilt, degrees,
+// from the exported hip joint centres: the line from the right hip joint
+// to the left one against the y axis.  {0, 0} for a pelvis square to the
+// seat; nan when the points lack a hip joint.
+struct PelvisSquare {
+  double turn, tilt;
+};
+inline PelvisSquare PelvisOf(const std::map<std::string, P3>& points) {
+  const auto right = points.find("GHUR"), left = points.find("GHUL");
+  if (right == points.end() || left == points.end()) return {std::nan(""), std::nan("")};
+  const P3 across = left->second - right->second;
+  return {std::atan2(-across.x, across.y) * 180.0 / kPi,
+          std::atan2(across.z, std::hypot(across.x, across.y)) * 180.0 / kPi};
+}
+
 // How near the rim's tube comes to the thighs' skin (negative: through
 // it), from the skin points of a computed posture by name: the rim's
 // middle circle sampled every half degree (1.6 mm apart) against every

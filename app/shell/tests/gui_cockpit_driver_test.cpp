@@ -7,7 +7,8 @@
 // computed posture comes back as model data (skeleton and skin points,
 // exported by the user's start-up macro once the study is done) and is
 // held against the cockpit as examples/data/README.md gives it
-// (cockpit_geometry.h), not against the program's own figures.
+// (cockpit_geometry.h), not against the program's own figures, and the
+// pelvis is square to the seat.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -197,8 +198,15 @@ TEST(GuiCockpitDriver,
   const double clearance = korvel_cockpit::ThighToRimClearance(points);
   EXPECT_GT(clearance, 0.0) << "the rim touches a thigh";
   RecordProperty("HPointFromSeatReferenceMm", std::to_string(korvel_cockpit::Norm(h)));
+  // Seated by the H-point, the pelvis stays square to the seat: the hip
+  // joints' line turned and tilted at most 5 degrees.
+  const korvel_cockpit::PelvisSquare pelvis = korvel_cockpit::PelvisOf(points);
+  EXPECT_LE(std::fabs(pelvis.turn), 5.0) << "the pelvis turned on the seat";
+  EXPECT_LE(std::fabs(pelvis.tilt), 5.0) << "the pelvis tilted on the seat";
   RecordProperty("HandToRimMm", std::to_string(hand));
   RecordProperty("ThighToRimClearanceMm", std::to_string(clearance));
+  RecordProperty("PelvisTurnDeg", std::to_string(pelvis.turn));
+  RecordProperty("PelvisTiltDeg", std::to_string(pelvis.tilt));
 }
 
 }  // namespace KORVEL_UNITY_ID
