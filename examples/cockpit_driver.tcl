@@ -1,18 +1,29 @@
-# A driver in the example cockpit, run with no screen:
+# Drivers in the example cockpit, run with no screen:
 #
 #   scripts/run-job examples/cockpit_driver.tcl /tmp/korvel-driver
 #
-# A very short woman of the USA typology in the car driver's pre-adjustment
-# posture; the cockpit (examples/data/cockpit.igs, see examples/data/README.md)
-# is built for the H-point at the origin, the seat reference point.  Her right
-# hand's grasp point has its target on the rim's face.  Pre-positioning puts
-# the manikin by its pre-adjustment point, the H-point, on the point the task
-# holds it at: without the seat reference in the task it cannot, and the
-# computation says so (result 408, the reason on standard error); computed
-# without pre-positioning the manikin goes where the hand pulls it (exported
-# as cockpit_free.exp); with the H-point fixed at the seat reference point
-# the posture is computed with pre-positioning (cockpit_driver.exp).  A
-# computed posture that meets the cockpit is reported on standard error.
+# The cockpit (examples/data/cockpit.igs, see examples/data/README.md) is
+# built for the H-point at the origin, the seat reference point: a steering
+# wheel, a floor H30 below the H-point and an accelerator pedal where a car
+# package puts them.  A driver's task: both hands' grasp points on the rim,
+# both heels on the floor, the right ball of the foot on the pedal, the
+# H-point at the seat reference point.
+#
+# First a very short woman of the USA typology in the car driver's
+# pre-adjustment posture.  Pre-positioning puts the manikin by its
+# pre-adjustment point, the H-point, on the point the task holds it at:
+# without the seat reference in the task it cannot, and the computation says
+# so (result 408, the reason on standard error); computed without
+# pre-positioning the manikin goes where hands and feet pull it (exported as
+# cockpit_free.exp); with the H-point fixed at the seat reference point the
+# posture is computed with pre-positioning (cockpit_driver.exp, and a
+# picture).  A computed posture that meets the cockpit is reported on
+# standard error.
+#
+# Then the same task for both sexes and all five body heights, each driver
+# in a study of its own: driver_<W|M><height code>.exp (model data) and
+# driver_<W|M><height code>_*.csv (the automatic analysis: the header with
+# the task's verdict, the restrictions).
 #
 # Every built-in command answers its result code as text ("0" is success).
 # `check` ends the job with an error naming the command when it fails.
@@ -26,37 +37,78 @@ proc check {what result} {
 
 set out $env(TEMP)
 set data [file join $env(KORVEL_ROOT) examples data]
+set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]
 
-# --- The manikin -------------------------------------------------------------
 # CreateManikinFromTypology Name Hand Foot Sex Posture DirType ApplMode
 #   HPointX HPointY HPointZ Skin Height Corpulence Proportion AgeGroup
 #   AgeInMonths Acceleration Nation Korvel
-# A woman (20562) without shoes (Foot 20601), very short body height (20381),
-# medium waist (20402) and torso (20422), age group "18-70" (21041) of the
-# USA (21404) in the year 2012, seated in the car driver's pre-adjustment
-# posture with her H-point at the origin (ApplMode 20163, absolute).
-set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]
-check "creating the manikin" [CreateManikinFromTypology Driver 0 20601 20562 $posture 20322 \
-    20163 0 0 0 0 20381 20402 20422 21041 0 2012 21404 Korvel]
-set man $Korvel
+# Sex 20562 a woman, 20561 a man, without shoes (Foot 20601); body height
+# 20381 very short ... 20385 very tall; medium waist (20402) and torso
+# (20422), age group "18-70" (21041) of the USA (21404) in the year 2012,
+# seated in the car driver's pre-adjustment posture with the H-point at the
+# origin (ApplMode 20163, absolute).  The new manikin is the active one.
+proc createDriver {sex height} {
+  global posture Korvel
+  check "creating the manikin" [CreateManikinFromTypology Driver 0 20601 $sex $posture 20322 \
+      20163 0 0 0 0 $height 20402 20422 21041 0 2012 21404 Korvel]
+  return $Korvel
+}
 
-# --- The cockpit and the task -------------------------------------------------
+# The driver's hands and feet; the H-point comes apart.
+proc driverTask {} {
+  check "the right hand on the rim" [DefineTargetRestriction RG1R_0_6 RIM(0)]
+  check "the left hand on the rim" [DefineTargetRestriction RG1L_0_6 RIM(0)]
+  check "the right heel on the floor" [DefineTargetRestriction FUR_3_6 FLOOR]
+  check "the left heel on the floor" [DefineTargetRestriction FUL_3_6 FLOOR]
+  check "the right ball of the foot on the pedal" [DefineTargetRestriction FBR_0_9 PEDAL]
+}
+proc seatReference {} {
+  check "fixing the H-point" [DefineFixationRestriction PHPT {0.0, 0.0, 0.0}]
+}
+
+# --- The cockpit and the very short woman ------------------------------------
+set man [createDriver 20562 20381]
 check "importing the cockpit" [ImportIGES [file join $data cockpit.igs]]
-check "the hand on the rim" [DefineTargetRestriction RG1R_0_6 RIM(0)]
+driverTask
 
 # CalculatePosture Korvel FaceBound SelfColl OptComfort PrePosition
 # Without the seat reference: the H-point has no place to go (408).
 puts "RC without the seat reference = [CalculatePosture $man 0 0 1 1]"
-# Without pre-positioning nothing holds the H-point either: the hand reaches
-# the rim, and where the posture meets the cockpit standard error says so.
+# Without pre-positioning nothing holds the H-point either: hands and feet
+# reach their targets, and where the posture meets the cockpit standard
+# error says so.
 puts "RC without pre-positioning = [CalculatePosture $man 0 0 1 0]"
 check "exporting the free posture" [ExportExp [file join $out cockpit_free.exp]]
 # The H-point held at the seat reference point, the origin of the cockpit.
-check "fixing the H-point" [DefineFixationRestriction PHPT {0.0, 0.0, 0.0}]
+seatReference
 check "computing the posture" [CalculatePosture $man 0 0 1 1]
-
-# --- Model data ---------------------------------------------------------------
-# The model data (skeleton and skin points) of each computed posture.
+# The model data (skeleton and skin points) of the computed posture.
 check "exporting the model data" [ExportExp [file join $out cockpit_driver.exp]]
+check "drawing the picture" [DumpWorkspaces [file join $out cockpit_driver.png]]
+check "removing the manikin" [DeleteManikin]
+
+# --- Ten drivers --------------------------------------------------------------
+foreach {sex letter} {20562 W 20561 M} {
+  foreach height {20381 20382 20383 20384 20385} {
+    set name driver_$letter$height
+    set man [createDriver $sex $height]
+    driverTask
+    seatReference
+    check "computing the posture of $name" [CalculatePosture $man 0 0 1 1]
+    check "exporting the model data of $name" [ExportExp [file join $out $name.exp]]
+    # The verdict as the automatic analysis reports it.
+    check "clearing the analysis" [AutoAnalysisClear]
+    check "choosing CSV" [AutoAnalysisSetTxtOutputFormat Excel]
+    check "naming the reports" [AutoAnalysisSetFilename [file join $out $name] -2]
+    check "naming the manikin" [AutoAnalysisSetFilename $name 20002]
+    check "naming the task" [AutoAnalysisSetFilename Driver 20004]
+    check "the header" [AutoAnalysisUseHeader]
+    check "the restrictions" [AutoAnalysisUseRestrictions]
+    check "analysing the posture" [AutoAnalysisRunAll 1 1]
+    check "writing the reports" [AutoAnalysisGenResults]
+    check "releasing the analysis" [AutoAnalysisClear]
+    check "removing the manikin" [DeleteManikin]
+  }
+}
 
 puts "Cockpit driver: done"

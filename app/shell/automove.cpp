@@ -109,7 +109,8 @@ std::string PrePositionReason(long manikin, std::string why) {
 // there is no environment.  The collision detection window builds its own
 // test set again before its next check.
 // The faces the task's active targets aim at (a face, or a group and so its
-// faces "NAME(i)"): a hand that reaches one touches it by design.
+// faces "NAME(i)"): a hand that reaches one, or a foot set on one (a heel on
+// the floor, a ball of the foot on a pedal), touches it by design.
 bool AimedAt(const std::vector<std::string>& aims, const std::string& face) {
   for (const std::string& aim : aims)
     if (face == aim || face.rfind(aim + "(", 0) == 0) return true;
@@ -140,6 +141,12 @@ bool HandElement(const std::string& generic) {
     return generic.compare(0, 2, "HA") == 0 && (generic[2] == 'R' || generic[2] == 'L');
   return generic.size() == 4 && std::strchr("DZMRK", generic[0]) && generic[1] == 'G' &&
          generic[2] >= '1' && generic[2] <= '3' && (generic[3] == 'R' || generic[3] == 'L');
+}
+// A foot or its toes ("FUR", "FBL", ...).
+bool FootElement(const std::string& generic) {
+  return generic.size() == 3 &&
+         (generic.compare(0, 2, "FU") == 0 || generic.compare(0, 2, "FB") == 0) &&
+         (generic[2] == 'R' || generic[2] == 'L');
 }
 
 std::string EnvironmentContacts(long manikin) {
@@ -174,7 +181,7 @@ std::string EnvironmentContacts(long manikin) {
       if (AimedAt(aims, pair.third.objectName) &&
           KVS_MapId2Name(manikin, MPM_ELEMENT, pair.firstBodyPart, OF_GENERIC, &part) ==
               KVSERR_OK &&
-          part && HandElement(part)) {
+          part && (HandElement(part) || FootElement(part))) {
         kvsFreeString(&part);
         continue;
       }

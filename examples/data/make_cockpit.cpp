@@ -5,11 +5,30 @@
 //          radius) with a spoke of 12 mm radius across it, red, on level 1;
 //   LEVER  a gear lever, a shaft of 10 mm radius and 220 mm length with a
 //          knob (a cylinder of 20 mm radius and 40 mm height) over its top,
-//          green, on level 2.
+//          green, on level 2;
+//   FLOOR  the heel rest surface, a level face H30 below the H-point, grey,
+//          on level 3;
+//   PEDAL  the accelerator pedal's pad, a face rising from the floor at the
+//          accelerator heel point, black, on level 4.
 //
 // Millimetres, x forward, y left, z up, with the manikin's H-point at the
-// origin.  The numbers are printed for the example's README and test.
+// origin, the seat reference point.  The floor and the pedal sit where a car
+// package puts them for a driver whose H-point is there: H30, the H-point's
+// height above the heel rest surface, is the mean that Porter & Gyi's (1998,
+// Table 7) drivers chose, 301 mm; the pedal reference point (PRP, on the
+// pad's midline 200 mm from the heel rest surface) lies where the UMTRI
+// equation of the IIHS ATD positioning procedure seats the 95th-percentile
+// man (the procedure's stature for him, 1870 mm) with his H-point on the
+// seat reference, a level seat track (r = 0): the seat reference point is
+// the H-point of the seat's rearmost driving position, the one the tallest
+// drivers a package accommodates take.
+//   HPtX = -15.0 + 0.433 S + 0.41 W - 0.24 H30, W = PRP x - wheel centre x,
+// and HPtX, the H-point aft of the PRP, is the PRP's x.  The pad's slope and
+// its place across the car are the example's own: 45 degrees, 100 mm wide
+// on the line of the right hip joint (y = -100).  The figures are printed
+// for the example's README.
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <IGESCAFControl_Writer.hxx>
@@ -23,6 +42,8 @@
 #include <XCAFDoc_LayerTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Pln.hxx>
 
 #include <cmath>
 #include <cstdio>
@@ -44,7 +65,7 @@ int main(int argc, char** argv) {
   BRepAlgoAPI_Fuse wheel(torus, spoke);
   if (!wheel.IsDone()) return 1;
   const TopoDS_Shape rim = wheel.Shape();
-  // The lever beside the right thigh, upright from the floor plane z = 0.
+  // The lever beside the right thigh, upright from the console at z = 0.
   const gp_Ax2 shaftAxis(gp_Pnt(380, -300, 0), gp_Dir(0, 0, 1));
   const TopoDS_Shape shaft = BRepPrimAPI_MakeCylinder(shaftAxis, 10.0, 220.0).Shape();
   const gp_Ax2 knobAxis(gp_Pnt(380, -300, 210), gp_Dir(0, 0, 1));
@@ -52,6 +73,27 @@ int main(int argc, char** argv) {
   BRepAlgoAPI_Fuse fuse(shaft, knob);
   if (!fuse.IsDone()) return 1;
   const TopoDS_Shape lever = fuse.Shape();
+
+  // The package: the floor H30 below the H-point, the PRP from the UMTRI
+  // equation solved for its own x (W depends on it).
+  const double h30 = 301.0, stature = 1870.0, wheelX = 520.0;
+  const double prpX = (-15.0 + 0.433 * stature - 0.41 * wheelX - 0.24 * h30) / (1.0 - 0.41);
+  const double slope = 45.0 * pi / 180.0, prpAlong = 200.0;
+  const gp_Dir up(-std::sin(slope), 0, std::cos(slope)), along(std::cos(slope), 0, std::sin(slope));
+  const double heelX = prpX - prpAlong * std::cos(slope);  // the accelerator heel point
+  // The floor from behind the heels of the shortest driver to the pedal.
+  const TopoDS_Shape floor =
+      BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(gp_Pnt(0, 0, -h30), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0))),
+                              200.0, heelX, -400.0, 400.0)
+          .Face();
+  // The pad from 40 to 300 mm up the slope from the heel point, its width
+  // across y from -150 to -50 (v runs along y).
+  const TopoDS_Shape pedal =
+      BRepBuilderAPI_MakeFace(gp_Pln(gp_Ax3(gp_Pnt(heelX, 0, -h30), up, along)), 40.0, 300.0,
+                              -150.0, -50.0)
+          .Face();
+  std::printf("H30 %.1f mm; PRP (%.1f, -100.0, %.1f), W %.1f mm; accelerator heel point x %.1f\n",
+              h30, prpX, -h30 + prpAlong * std::sin(slope), prpX - wheelX, heelX);
 
   Handle(TDocStd_Document) doc;
   XCAFApp_Application::GetApplication()->NewDocument("MDTV-XCAF", doc);
@@ -63,7 +105,10 @@ int main(int argc, char** argv) {
     const char* name;
     const char* level;
     Quantity_NameOfColor colour;
-  } parts[] = {{rim, "RIM", "1", Quantity_NOC_RED}, {lever, "LEVER", "2", Quantity_NOC_GREEN}};
+  } parts[] = {{rim, "RIM", "1", Quantity_NOC_RED},
+               {lever, "LEVER", "2", Quantity_NOC_GREEN},
+               {floor, "FLOOR", "3", Quantity_NOC_GRAY},
+               {pedal, "PEDAL", "4", Quantity_NOC_BLACK}};
   for (const Part& p : parts) {
     const TDF_Label label = shapes->AddShape(p.shape, false);
     TDataStd_Name::Set(label, p.name);

@@ -1,12 +1,14 @@
 // The shipped cockpit driver example end to end: `scripts/run-job
 // examples/cockpit_driver.tcl OUTDIR`.  Without the seat reference in the
 // task the computation with pre-positioning is refused and says why; with
-// the H-point fixed there it computes.  The computed posture is held
+// the H-point fixed there it computes.  The computed postures are held
 // against the cockpit as examples/data/README.md gives it (the rim a torus
 // of 180 mm and 15 mm round (520, 0, 480), its axis tilted 25 degrees from
-// the horizontal towards the driver, the H-point at the origin): the model
-// data export's points and the thighs' skin triangles of the woman's model
-// definition, read here.
+// the horizontal towards the driver, the floor and the accelerator pedal,
+// the H-point at the origin) and against published driving postures: the
+// model data export's points and the thighs' skin triangles of the woman's
+// model definition, read here.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -101,6 +103,134 @@ TEST_F(CockpitDriverJob, APostureThroughTheRimIsReported) {
   EXPECT_EQ(err.find("touches the environment", at == std::string::npos ? 0 : err.find('\n', at)),
             std::string::npos)
       << err;
+}
+
+// The inner angle at `at` between the lines to `a` and to `b`, degrees.
+double AngleAt(P3 at, P3 a, P3 b) {
+  const P3 u = a - at, v = b - at;
+  return std::acos(std::max(-1.0, std::min(1.0, Dot(u, v) / (Norm(u) * Norm(v))))) * 180.0 / kPi;
+}
+double Between(P3 u, P3 v) { return AngleAt({0, 0, 0}, u, v); }
+
+// Both sexes, all five body heights, each in the driver's task: for every
+// posture, from the exported joint centres and skin points,
+// - the hands' grasp points on the rim, the heels on the floor, the right
+//   ball of the foot on the pedal (the cockpit's own figures), the H-point
+//   on the seat reference, and the automatic analysis's verdict true;
+// - upright: the torso line (hip centre to the cervicothoracic joint)
+//   reclined 5 to 40 degrees from the vertical in the side view, SAE J1100's
+//   torso-angle range of Class A vehicles, and leaning at most 5 degrees to
+//   a side;
+// - the pelvis square to the seat: the line between the hip joints turned
+//   and tilted at most 5 degrees;
+// - the inner angles of knee, trunk and thigh, elbow, and foot and calf
+//   (the shank against the line from heel to ball), on both sides, within
+//   the ranges of Porter & Gyi 1998's drivers (Table 2).
+TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
+  struct Range {
+    const char* name;
+    double low, high;
+  };
+  const Range knee{"knee", 99, 138}, trunkThigh{"trunk-thigh", 90, 115}, elbow{"elbow", 86, 164},
+      footCalf{"foot-calf", 80, 113};
+  const std::string out = LogsOf(out_->path(), "korvel_stdout");
+  for (const char* sex : {"W", "M"}) {
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string name = std::string("driver_") + sex + std::to_string(height);
+      SCOPED_TRACE(name);
+      EXPECT_NE(out.find("RC computing the posture of " + name + " = 0"), std::string::npos);
+      const std::string header = korvel_test::ReadFile(out_->file(name + "_header.csv"));
+      EXPECT_NE(header.find("task accomplished"), std::string::npos) << header;
+      EXPECT_EQ(header.find("not accomplished"), std::string::npos) << header;
+      const std::map<std::string, P3> p =
+          ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
+      bool complete = true;
+      for (const char* point :
+           {"PHPT", "GHZ",      "GHB",      "GHUR",    "GHUL",    "GKNR",    "GKNL",
+            "GSPR", "GSPL",     "GSR",      "GSL",     "GELR",    "GELL",    "GHAR",
+            "GHAL", "RG1R_0_6", "RG1L_0_6", "FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"})
+        complete = complete && p.count(point) != 0;
+      ASSERT_TRUE(complete) << p.size() << " points";
+
+      EXPECT_LT(Norm(p.at("PHPT")), 1.0);
+      EXPECT_LT(std::fabs(TorusDistance(p.at("RG1R_0_6"))), 1.0);
+      EXPECT_LT(std::fabs(TorusDistance(p.at("RG1L_0_6"))), 1.0);
+      EXPECT_TRUE(OnFloor(p.at("FUR_3_6"), 1.0));
+      EXPECT_TRUE(OnFloor(p.at("FUL_3_6"), 1.0));
+      EXPECT_TRUE(OnPedal(p.at("FBR_0_9"), 1.0));
+
+      const P3 torso = p.at("GHB") - p.at("GHZ");
+      const double recline = std::atan2(-torso.x, torso.z) * 180.0 / kPi;
+      const double lean = std::atan2(torso.y, torso.z) * 180.0 / kPi;
+      EXPECT_GE(recline, 5.0);
+      EXPECT_LE(recline, 40.0);
+      EXPECT_LE(std::fabs(lean), 5.0);
+      const PelvisSquare pelvis = PelvisOf(p);
+      EXPECT_LE(std::fabs(pelvis.turn), 5.0) << "pelvis turned";
+      EXPECT_LE(std::fabs(pelvis.tilt), 5.0) << "pelvis tilted";
+
+      for (const char side : {'R', 'L'}) {
+        const std::string s(1, side);
+        const P3 hip = p.at("GHU" + s), knees = p.at("GKN" + s), ankle = p.at("GSP" + s);
+        const struct {
+          const Range& range;
+          double value;
+        } angles[] = {
+            {knee, AngleAt(knees, hip, ankle)},
+            {trunkThigh, Between(torso, knees - hip)},
+            {elbow, AngleAt(p.at("GEL" + s), p.at("GS" + s), p.at("GHA" + s))},
+            {footCalf, Between(knees - ankle, p.at("FB" + s + "_0_9") - p.at("FU" + s + "_3_6"))},
+        };
+        for (const auto& a : angles) {
+          EXPECT_GE(a.value, a.range.low) << a.range.name << " " << side;
+          EXPECT_LE(a.value, a.range.high) << a.range.name << " " << side;
+        }
+      }
+    }
+  }
+}
+
+// The very tall man with only his right hand's grasp point on the rim and
+// his H-point at the seat reference (the cockpit driver's task before it
+// held the other hand and the feet): he sits up, square to the seat, his
+// knees ahead of his hips, and the cervicothoracic joint high above the
+// H-point.  Left free, his pelvis once rolled over by 74 degrees and put
+// that joint 215 mm below the H-point.
+TEST(CockpitTallMan, WithOneHandOnTheRimHeSitsUpright) {
+  TempDir dir;
+  const std::string job = dir.write(
+      "tall_man.tcl",
+      "proc check {what result} {\n"
+      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
+      "}\n"
+      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      "check manikin [CreateManikinFromTypology Driver 0 20601 20561 $posture 20322 \\\n"
+      "    20163 0 0 0 0 20385 20402 20422 21041 0 2012 21404 Korvel]\n"
+      "set man $Korvel\n"
+      "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]]\n"
+      "check hand [DefineTargetRestriction RG1R_0_6 RIM(0)]\n"
+      "check seat [DefineFixationRestriction PHPT {0.0, 0.0, 0.0}]\n"
+      "check posture [CalculatePosture $man 0 0 1 1]\n"
+      "check export [ExportExp [file join $env(TEMP) tall_man.exp]]\n");
+  ASSERT_EQ(korvel_test::RunJobScript({job, dir.file("out")}), 0) << "logs in " << dir.path();
+  const std::map<std::string, P3> p =
+      ExportedPoints(korvel_test::ReadFile(dir.file("out/tall_man.exp")));
+  ASSERT_TRUE(p.count("PHPT") && p.count("GHZ") && p.count("GHB") && p.count("GHUR") &&
+              p.count("GHUL") && p.count("GKNR") && p.count("GKNL") && p.count("RG1R_0_6"))
+      << p.size() << " points";
+  EXPECT_LT(Norm(p.at("PHPT")), 1.0);
+  EXPECT_LT(std::fabs(TorusDistance(p.at("RG1R_0_6"))), 1.0);
+  const P3 torso = p.at("GHB") - p.at("GHZ");
+  const double recline = std::atan2(-torso.x, torso.z) * 180.0 / kPi;
+  EXPECT_GE(recline, 5.0);
+  EXPECT_LE(recline, 40.0);
+  EXPECT_GT(p.at("GHB").z - p.at("PHPT").z, 400.0);
+  const PelvisSquare pelvis = PelvisOf(p);
+  EXPECT_LE(std::fabs(pelvis.turn), 5.0);
+  EXPECT_LE(std::fabs(pelvis.tilt), 5.0);
+  for (const char* side : {"R", "L"})
+    EXPECT_GT(p.at(std::string("GKN") + side).x, p.at(std::string("GHU") + side).x + 200.0)
+        << side << " knee behind the hip";
 }
 
 }  // namespace KORVEL_UNITY_ID

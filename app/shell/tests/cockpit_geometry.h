@@ -1,8 +1,9 @@
 // The example cockpit as examples/data/README.md gives it, for checking a
 // computed driver posture independently of the program: the rim a torus of
 // 180 mm and 15 mm round (520, 0, 480), its axis tilted 25 degrees from the
-// horizontal towards the driver; the H-point's seat reference at the
-// origin.  The thighs' skin comes from the woman's model definition.
+// horizontal towards the driver; the floor and the accelerator pedal; the
+// H-point's seat reference at the origin.  The thighs' skin comes from the woman's model
+// definition.
 #ifndef KORVEL_APP_SHELL_TESTS_COCKPIT_GEOMETRY_H
 #define KORVEL_APP_SHELL_TESTS_COCKPIT_GEOMETRY_H
 
@@ -66,14 +67,22 @@ inline double TriangleDistance(P3 p, P3 a, P3 b, P3 c) {
   return Norm(p - (a + (vb * denom) * ab + (vc * denom) * ac));
 }
 
-// The named points of a model data export: "name<TAB>[text<TAB>]x y z".
+// The named points of a model data export: "name<TAB>[text<TAB>]x y z" in
+// its sections of skeleton and skin points (the other sections give angles
+// and axes after the last tab).
 inline std::map<std::string, P3> ExportedPoints(const std::string& text) {
   std::map<std::string, P3> points;
   std::istringstream in(text);
   std::string line;
+  bool named = false;
   while (std::getline(in, line)) {
+    if (line.rfind("SECTION ", 0) == 0) {
+      named = line == "SECTION SKELETON_POINTS" || line == "SECTION SKIN_POINTS";
+      continue;
+    }
+    if (line.rfind("ENDSECTION", 0) == 0) named = false;
     const std::size_t tab = line.find('\t'), last = line.rfind('\t');
-    if (tab == std::string::npos) continue;
+    if (!named || tab == std::string::npos) continue;
     std::istringstream numbers(line.substr(last + 1));
     P3 p;
     if (!(numbers >> p.x >> p.y >> p.z)) continue;
@@ -82,6 +91,43 @@ inline std::map<std::string, P3> ExportedPoints(const std::string& text) {
     points[name] = p;
   }
   return points;
+}
+
+// The floor and the accelerator pedal of the README: the floor the level
+// z = -H30 from x = 200 to the accelerator heel point, y -400 to 400; the
+// pedal's pad rising forward at 45 degrees from the heel point, 40 to 300
+// mm up its slope, y -150 to -50.
+constexpr double kH30 = 301.0, kHeelPointX = 721.7, kFloorRearX = 200.0, kFloorHalfWidth = 400.0;
+const P3 kPadAlong{std::cos(kPi / 4), 0.0, std::sin(kPi / 4)};
+const P3 kPadNormal{-std::sin(kPi / 4), 0.0, std::cos(kPi / 4)};
+constexpr double kPadFrom = 40.0, kPadTo = 300.0, kPadRight = -150.0, kPadLeft = -50.0;
+
+// Whether p lies on the floor, within `tolerance` mm of its plane.
+inline bool OnFloor(P3 p, double tolerance) {
+  return std::fabs(p.z + kH30) <= tolerance && p.x >= kFloorRearX - tolerance &&
+         p.x <= kHeelPointX + tolerance && std::fabs(p.y) <= kFloorHalfWidth + tolerance;
+}
+// Whether p lies on the pedal's pad, within `tolerance` mm of its plane.
+inline bool OnPedal(P3 p, double tolerance) {
+  const P3 d = p - P3{kHeelPointX, 0.0, -kH30};
+  const double along = Dot(d, kPadAlong);
+  return std::fabs(Dot(d, kPadNormal)) <= tolerance && along >= kPadFrom - tolerance &&
+         along <= kPadTo + tolerance && p.y >= kPadRight - tolerance && p.y <= kPadLeft + tolerance;
+}
+
+// The pelvis's turn about the vertical and its sideways tilt, degrees,
+// from the exported hip joint centres: the line from the right hip joint
+// to the left one against the y axis.  {0, 0} for a pelvis square to the
+// seat; nan when the points lack a hip joint.
+struct PelvisSquare {
+  double turn, tilt;
+};
+inline PelvisSquare PelvisOf(const std::map<std::string, P3>& points) {
+  const auto right = points.find("GHUR"), left = points.find("GHUL");
+  if (right == points.end() || left == points.end()) return {std::nan(""), std::nan("")};
+  const P3 across = left->second - right->second;
+  return {std::atan2(-across.x, across.y) * 180.0 / kPi,
+          std::atan2(across.z, std::hypot(across.x, across.y)) * 180.0 / kPi};
 }
 
 // How near the rim's tube comes to the thighs' skin (negative: through

@@ -1,13 +1,15 @@
 // The cockpit study with pre-positioning on, done with the mouse alone
 // under an X server of 1280 x 1024 with a window manager: the very short
 // woman from Manikin > Create manikin, the example cockpit from File >
-// Import IGES, her right hand's grasp point on the rim and her H-point
-// fixed at the seat reference point in the task editor, the posture
+// Import IGES, her hands' grasp points on the rim, her heels on the floor,
+// her right ball of the foot on the pedal and her H-point fixed at the
+// seat reference point in the task editor, the posture
 // computed in the automatic movement with "Pre-position" left ticked.  The
 // computed posture comes back as model data (skeleton and skin points,
 // exported by the user's start-up macro once the study is done) and is
 // held against the cockpit as examples/data/README.md gives it
-// (cockpit_geometry.h), not against the program's own figures.
+// (cockpit_geometry.h), not against the program's own figures, and the
+// pelvis is square to the seat.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -108,15 +110,26 @@ TEST(GuiCockpitDriver,
   ASSERT_TRUE(s.Press(move, "W_KV_TranslateManikin.PB_Apply"));
   ASSERT_TRUE(s.Press(move, "W_KV_TranslateManikin.PB_Close"));
 
-  // The task: the right grasping point on the rim's face, the H-point held
-  // where it now is.
+  // The task: the driver's, the H-point held where it now is.
   const std::string editor = s.ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
   ASSERT_FALSE(editor.empty()) << s.covered();
   const std::string targets = "W_KV_Restriction.TF_Target", fixes = "W_KV_Restriction.TF_Fix";
-  ASSERT_TRUE(s.TypeInto(s.Cell(editor, targets, 2, 1), "RG1R_0_6", true));
-  ASSERT_TRUE(s.TypeInto(s.Cell(editor, targets, 2, 3), "RIM(0)", true));
-  EXPECT_TRUE(s.WaitFor([&] { return s.TextOf(s.Cell(editor, targets, 2, 6).path) == "Active"; }))
-      << s.TextOf(s.Cell(editor, targets, 2, 6).path);
+  // The driver's hands on the rim, heels on the floor and right ball of the
+  // foot on the pedal, a row each; the table grows a row as one is filled.
+  const char* const task[][2] = {{"RG1R_0_6", "RIM(0)"},
+                                 {"RG1L_0_6", "RIM(0)"},
+                                 {"FUR_3_6", "FLOOR"},
+                                 {"FUL_3_6", "FLOOR"},
+                                 {"FBR_0_9", "PEDAL"}};
+  for (int k = 0; k < 5; ++k) {
+    const int row = k + 2;
+    ASSERT_TRUE(s.TypeInto(s.Cell(editor, targets, row, 1), task[k][0], true)) << task[k][0];
+    ASSERT_TRUE(s.TypeInto(s.Cell(editor, targets, row, 3), task[k][1], true)) << task[k][0];
+    EXPECT_TRUE(s.WaitFor([&] {
+      return s.TextOf(s.Cell(editor, targets, row, 6).path) == "Active";
+    })) << task[k][0]
+        << ": " << s.TextOf(s.Cell(editor, targets, row, 6).path);
+  }
   // The fixed points have a tab of their own: clicked, as a person does.
   ASSERT_TRUE(s.ShowSection(editor, fixes));
   ASSERT_TRUE(s.TypeInto(s.Cell(editor, fixes, 2, 1), "PHPT", true));
@@ -188,8 +201,8 @@ TEST(GuiCockpitDriver,
       korvel_cockpit::ExportedPoints(korvel_test::ReadFile(exported));
   ASSERT_TRUE(points.count("PHPT") && points.count("RG1R_0_6")) << points.size() << " points";
 
-  // The H-point on the seat reference point, the hand on the rim, the rim
-  // clear of both thighs.
+  // The H-point on the seat reference point, the right hand on the rim,
+  // the rim clear of both thighs.
   const P3 h = points.at("PHPT");
   EXPECT_LT(korvel_cockpit::Norm(h), 1.0) << h.x << " " << h.y << " " << h.z;
   const double hand = korvel_cockpit::TorusDistance(points.at("RG1R_0_6"));
@@ -197,8 +210,23 @@ TEST(GuiCockpitDriver,
   const double clearance = korvel_cockpit::ThighToRimClearance(points);
   EXPECT_GT(clearance, 0.0) << "the rim touches a thigh";
   RecordProperty("HPointFromSeatReferenceMm", std::to_string(korvel_cockpit::Norm(h)));
+  // The other hand on the rim, the heels on the floor, the right ball of
+  // the foot on the pedal.
+  ASSERT_TRUE(points.count("RG1L_0_6") && points.count("FUR_3_6") && points.count("FUL_3_6") &&
+              points.count("FBR_0_9"));
+  EXPECT_LT(std::fabs(korvel_cockpit::TorusDistance(points.at("RG1L_0_6"))), 1.0);
+  EXPECT_TRUE(korvel_cockpit::OnFloor(points.at("FUR_3_6"), 1.0));
+  EXPECT_TRUE(korvel_cockpit::OnFloor(points.at("FUL_3_6"), 1.0));
+  EXPECT_TRUE(korvel_cockpit::OnPedal(points.at("FBR_0_9"), 1.0));
+  // Seated by the H-point, the pelvis stays square to the seat: the hip
+  // joints' line turned and tilted at most 5 degrees.
+  const korvel_cockpit::PelvisSquare pelvis = korvel_cockpit::PelvisOf(points);
+  EXPECT_LE(std::fabs(pelvis.turn), 5.0) << "the pelvis turned on the seat";
+  EXPECT_LE(std::fabs(pelvis.tilt), 5.0) << "the pelvis tilted on the seat";
   RecordProperty("HandToRimMm", std::to_string(hand));
   RecordProperty("ThighToRimClearanceMm", std::to_string(clearance));
+  RecordProperty("PelvisTurnDeg", std::to_string(pelvis.turn));
+  RecordProperty("PelvisTiltDeg", std::to_string(pelvis.tilt));
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -16,7 +16,9 @@
 #include "ngkernel/common_code/collision/collision_test.h"
 #include "ngkernel/common_code/collision/korvel_cd_approx_factory.h"
 #include "ngkernel/common_code/ergonomics/force_based_posture_model.h"
+#include "ngkernel/common_code/misc/h_point.h"
 #include "ngkernel/common_code/posture_models/posture_model.h"
+#include "ngkernel/common_code/posture_models/user_defined_posture_model.h"
 #include "ngkernel/common_code/posture_prediction/posture_prediction_exception.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/body_object_dep_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/dof_replacement_restriction.h"
@@ -26,6 +28,7 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/geometry_object.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/group.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/limit_surface_restriction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/pelvis_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/restr_set.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/target_restriction.h"
 #include "ngkernel/common_code/ref_point/body_part_2_body_point_adapter.h"
@@ -165,6 +168,38 @@ bool StartPosition(const PosturePrediction::RestrictionList& restrictions, Basic
     }
   }
   return found;
+}
+
+// The standing posture models (a user-defined model by its base model).
+bool IsStandingModel(const PostureModel* model) {
+  if (model == nullptr) return false;
+  std::string name = model->getName();
+  if (const auto* user = dynamic_cast<const UserDefinedPostureModel*>(model))
+    name = user->getBaseModelName();
+  return name == "steh" || name == "stehsymm" || name == "sthre" || name == "sthli";
+}
+
+// The pelvis's turn about the vertical and its sideways tilt.
+constexpr const char* kPelvisSquareDOFs[] = {"GHZ-x", "GHZ-y"};
+
+// Whether the task seats the manikin and leaves its pelvis's rotation to
+// the computation: an active fixation or target of its H-point, a posture
+// model that is not a standing one, and no pelvis rotation restriction.
+bool SeatedWithFreePelvis(const PosturePrediction::RestrictionList& restrictions,
+                          BasicManikin* manikin, const PostureModel* model) {
+  if (IsStandingModel(model)) return false;
+  bool seated = false;
+  for (Restriction* r : restrictions) {
+    if (!r->isActive() || r->getStatus(manikin) != 0) continue;
+    if (dynamic_cast<PelvisRotationRestriction*>(r) != nullptr) return false;
+    if (dynamic_cast<FixedPointRestriction*>(r) == nullptr &&
+        dynamic_cast<TargetRestriction*>(r) == nullptr)
+      continue;
+    auto* dep = dynamic_cast<BodyObjectDepRestriction<BodyPoint>*>(r);
+    if (dep != nullptr && dynamic_cast<const HPoint*>(dep->getBodyObject()) != nullptr)
+      seated = true;
+  }
+  return seated;
 }
 
 }  // namespace
@@ -346,6 +381,18 @@ void PosturePrediction::collectFixedDOFs() {
   }
   for (Restriction* r : calcRestrictions) {
     if (r->getStatus(manikin) == 0) r->applyFixedDOFs();
+  }
+  // A manikin seated by its H-point keeps its pelvis square to the seat
+  // unless the task says otherwise: the pelvis's turn and sideways tilt stay
+  // as the computation finds them (the pre-adjustment posture's with
+  // pre-positioning, the manikin's placement without).  Left free, they cost
+  // the posture model almost nothing, and the body turns and leans on the
+  // seat towards whatever the hands reach.
+  if (SeatedWithFreePelvis(calcRestrictions, manikin, postureModel)) {
+    for (const char* name : kPelvisSquareDOFs) {
+      if (const auto* dof = manikin->getInnerModel().find<NSModelFoundation::DegreeOfFreedom>(name))
+        fixedDOFs.insert(*dof);
+    }
   }
 }
 
