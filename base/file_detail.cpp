@@ -171,6 +171,12 @@ std::string TakeWriteFailure(const std::string& path) {
   return text;
 }
 
+std::string TakeWriteFailure(std::string* path) {
+  if (t_failedError == 0) return "";
+  *path = t_failedPath;
+  return TakeWriteFailure(t_failedPath);
+}
+
 const std::string& OwnerTag() {
   static const std::string tag = [] {
     const std::string pid = std::to_string(static_cast<long>(getpid()));

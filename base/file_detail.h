@@ -57,6 +57,9 @@ void NoteWriteFailure(const std::string& path, int error);
 // The noted failure of writing `path` on this thread, as WriteFailure words
 // it, and forgets it; empty when the last failure noted was not of `path`.
 std::string TakeWriteFailure(const std::string& path);
+// The same for whichever file the last noted failure was of (its name into
+// `path`).
+std::string TakeWriteFailure(std::string* path);
 
 // The mark of this process in the names of its temporary files and
 // folders: "<pid>-<start>", the start its clock-tick count since boot

@@ -100,6 +100,8 @@ int Show(int code, const std::string& what) {
 // to standard error.  The result is the code.
 int ShowNotSaved(int code, const std::string& path, const std::string& written) {
   std::string cause = written;
+  std::string noted;
+  file_detail::TakeWriteFailure(&noted);  // the kernel's text names it
   if (cause.empty()) cause = kvsLastErrorInfo();
   if (cause.empty()) return Show(code, path);
   KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, kNotSaved, nullptr, MSG_PAR_STRING, path.c_str(),

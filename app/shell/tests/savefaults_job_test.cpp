@@ -210,17 +210,30 @@ TEST(SaveFaultsJob, RefusedSavesAndLoadsNameTheFileAndTheCause) {
       "DumpWorkspaces $m/picture.png\n"
       "ExportIGES $m/scene.igs\n"
       "ExportVDAFS $m/scene.vda\n"
+      "foreach save {SaveRestrictionsSetNew SavePostureSetNew SaveBodyDimensionsSetNew} "
+      "{ $save Study }\n"
+      "AutoAnalysisClear\n"
+      "AutoAnalysisSetTxtOutputFormat Excel\n"
+      "AutoAnalysisSetFilename $m/report -2\n"
+      "AutoAnalysisSetFilename Study 20002\n"
+      "AutoAnalysisSetFilename Study 20004\n"
+      "AutoAnalysisUseAllBP COORDINATES_SKELETONPOINT\n"
+      "AutoAnalysisRunAll 1 1\n"
+      "AutoAnalysisGenResults\n"
+      "AutoAnalysisClear\n"
       "DumpWorkspaces $env(OUT)/picture.png\n"
       "file copy $env(OUT)/picture.png $env(OUT)/Picture.tsk\n"
       "set f [open $env(OUT)/opened w]; puts $f [OpenRestrictionsSetNew $env(OUT)/Picture.tsk]; "
       "close $f\n");
-  ASSERT_EQ(inst.Run({job}, {"OUT=" + out, "MISSING=" + missing,
-                             "KORVEL_MODEL_KEY=TestKey4567", "KORVEL_MODEL_IV=0123456789abcdef"}),
+  const std::string data = d.file("data"), tasks = d.file("tasks");
+  for (const std::string& dir : {data, tasks}) ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(inst.Run({job}, {"OUT=" + out, "MISSING=" + missing, "MSSPDATP=" + data,
+                             "RESTRIP=" + tasks, "KORVEL_MODEL_KEY=TestKey4567", "KORVEL_MODEL_IV=0123456789abcdef"}),
             0)
       << inst.Log("stderr");
   const std::string err = inst.Log("stderr");
   for (const std::string& n : {"Study.tsk", "Study.pos", "Study.SAT", "model.exp", "picture.png",
-                               "scene.igs", "scene.vda"}) {
+                               "scene.igs", "scene.vda", "report_coords.csv"}) {
     SCOPED_TRACE(n);
     const std::size_t at = err.find(missing + "/" + n + " cannot be");
     ASSERT_NE(at, std::string::npos) << err;
