@@ -92,6 +92,8 @@ std::string ListName(const std::string& temp_dir, const std::string& tag) {
 }
 
 std::mutex g_noteMutex;
+// This process's list, named once: where its first note went.
+std::string g_listPath;
 std::set<std::string>& NotedFolders() {
   static std::set<std::string> folders;
   return folders;
@@ -112,8 +114,8 @@ void NoteFolder(const std::string& path) {
   static const bool forget = std::atexit(ForgetOwnFolders) == 0;
   (void)forget;
   const int saved = errno;
-  const int fd = open(ListName(TemporaryDirectory(), OwnerTag()).c_str(),
-                      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (g_listPath.empty()) g_listPath = ListName(TemporaryDirectory(), OwnerTag());
+  const int fd = open(g_listPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
   if (fd >= 0) {
     const std::string line = absolute + "\n";
     if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
@@ -352,8 +354,9 @@ int ClearLeftovers(const std::string& temp_dir) {
 
 void ForgetOwnFolders() {
   std::lock_guard<std::mutex> lock(g_noteMutex);
-  if (NotedFolders().empty()) return;
-  unlink(ListName(TemporaryDirectory(), OwnerTag()).c_str());
+  if (g_listPath.empty()) return;
+  unlink(g_listPath.c_str());
+  g_listPath.clear();
   NotedFolders().clear();
 }
 

@@ -77,13 +77,8 @@ int Write(Magick::Image* image, const std::string& format, const std::string& pa
   if (blob.length() == 0) return kBadName;
   // Written beside the name and renamed into place: an earlier picture stays
   // whole until the new one is complete.
-  if (const int error = file_detail::WriteBeside(path, blob.data(), blob.length())) {
-    const std::string why = file_detail::WriteFailure(path, error);
-    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, kNotSaved, nullptr, MSG_PAR_STRING,
-               path.c_str(), MSG_PAR_STRING, why.c_str(), MSG_PAR_END);
-    return kNotWritten;
-  }
-  return 0;
+  // The cause stays noted for the caller's message (file_detail).
+  return file_detail::WriteBeside(path, blob.data(), blob.length()) == 0 ? 0 : kNotWritten;
 }
 
 // The picture of a workstation at `scale` times its window's size, top row
@@ -368,7 +363,17 @@ extern "C" {
 
 int KV_DumpWsMacroCommand(const char* command, const char* const argv[], int* rc) {
   if (!command || std::string(command) != "DumpWorkspaces") return 0;
-  if (rc) *rc = KV_CmdDumpAllWorkspaces(std::string(argv[1] ? argv[1] : "").substr(0, 255).c_str());
+  if (!rc) return 1;  // only whether it is this command
+  std::string earlier;
+  file_detail::TakeWriteFailure(&earlier);  // not this picture's
+  const int code =
+      KV_CmdDumpAllWorkspaces(std::string(argv[1] ? argv[1] : "").substr(0, 255).c_str());
+  *rc = code;
+  // The picture that was not written and why.
+  std::string path;
+  if (const std::string why = file_detail::TakeWriteFailure(&path); code != 0 && !why.empty())
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, kNotSaved, nullptr, MSG_PAR_STRING,
+               path.c_str(), MSG_PAR_STRING, why.c_str(), MSG_PAR_END);
   return 1;
 }
 

@@ -17,13 +17,13 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/shell/tests/startup_fixture.h"
-#include "base/file_detail.h"
 
 namespace KORVEL_UNITY_ID {
 
@@ -46,6 +46,18 @@ std::vector<std::string> Names(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The mark the program gives its temporary files: "<pid>-<start>", the
+// start the process's clock-tick count since boot (field 22 of its stat).
+std::string OwnerTagOf(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string line;
+  std::getline(in, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 1));
+  std::string field;
+  for (int k = 3; k <= 22; ++k) fields >> field;
+  return (pid == "self" ? std::to_string(getpid()) : pid) + "-" + field;
 }
 
 // The program with `args` in the installation's environment, in a child
@@ -263,7 +275,7 @@ TEST(SaveFaultsJob, AStartClearsWhatKilledRunsLeftAndOnlyThat) {
   if (child == 0) _exit(0);
   ASSERT_GT(child, 0);
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
-  const std::string own = file_detail::OwnerTag();
+  const std::string own = OwnerTagOf("self");
   const std::string gone = std::to_string(child) + "-1";
   const std::string reused = own.substr(0, own.find('-')) + "-1";
   const std::string tmp = inst.tmp();
