@@ -167,7 +167,8 @@ void RunFaultCase(const Fault& fault) {
     EXPECT_EQ(ReadFile(out + "/" + n), "EARLIER " + n);
     // The file and the cause on the job's standard error.
     const std::size_t at = err.find(out + "/" + n + " cannot be");
-    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_NE(at, std::string::npos) << err;
+    if (at == std::string::npos) continue;
     const std::string line = err.substr(at, err.find('\n', at) - at);
     EXPECT_NE(line.find(fault.cause), std::string::npos) << line;
   }
@@ -248,7 +249,8 @@ TEST(SaveFaultsJob, RefusedSavesAndLoadsNameTheFileAndTheCause) {
                                "scene.igs", "scene.vda", "report_coords.csv"}) {
     SCOPED_TRACE(n);
     const std::size_t at = err.find(missing + "/" + n + " cannot be");
-    ASSERT_NE(at, std::string::npos) << err;
+    EXPECT_NE(at, std::string::npos) << err;
+    if (at == std::string::npos) continue;
     const std::string line = err.substr(at, err.find('\n', at) - at);
     EXPECT_NE(line.find("the folder " + missing + " does not exist"), std::string::npos) << line;
   }
