@@ -169,9 +169,9 @@ int KV_ExportFile(const char* name, int format) {
     return FailWhy(name, "there is no geometry to export; import or create geometry first");
   if (const std::string folder = KV_FolderWriteProblem(name); !folder.empty())
     return FailWhy(name, folder);
+  if (DiskFull(name)) return FailWhy(name, "the disk is full");
   if (const std::string cause = ConverterCause(tool, name); !cause.empty())
     return FailWhy(name, cause);
-  if (DiskFull(name)) return FailWhy(name, "the disk is full");
   if (!saved) {
     const std::string why = file_detail::TakeWriteFailure(sat);
     return FailWhy(name, "the geometry could not be saved for the conversion" +

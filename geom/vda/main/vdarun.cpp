@@ -254,6 +254,7 @@ int vdawriterRun(int argc, char** argv, bool redirectLogs) {
       if (vdaEntityName(e, &name)) vdaReserveName(name);
     }
     int rc = 0;
+    errno = 0;
     for (ENTITY* e = list.first(); e != nullptr && rc == 0; e = list.next())
       if (!OnTemporaryLayer(e) && dynamic_cast<SPAGROUP*>(e) == nullptr)
         rc = decEntity(e, f.output.fp, &stat);
@@ -261,8 +262,16 @@ int vdawriterRun(int argc, char** argv, bool redirectLogs) {
       if (auto* g = dynamic_cast<SPAGROUP*>(e))
         if (!OnTemporaryLayer(g)) rc = decGroup(g, f.output.fp, &stat);
     if (rc == 0) rc = wrVdaEnd(f.output.fp, &stat, headerName.c_str()) != 0 ? 8 : 0;
+    const int lastError = errno;  // of a write that failed on the way
     if (rc == 0 && std::fflush(f.output.fp) != 0) rc = 8;
     vdaSetWarningFile(nullptr);
+    // A write that failed on the way (a full disk): the cause, for the
+    // program that started the conversion.
+    if (rc != 0 && (std::ferror(f.output.fp) || std::fflush(f.output.fp) != 0)) {
+      const int error = std::fflush(f.output.fp) != 0 ? errno : lastError != 0 ? lastError : EIO;
+      std::printf("\n%s cannot be written: %s\n", f.output.target.c_str(),
+                  file_detail::WriteFailure(f.output.target, error).c_str());
+    }
     if (rc != 0) {
       f.CloseFailed();
       DeleteEntities(list);
