@@ -149,7 +149,8 @@ int ClearFolder(const std::string& folder, const std::string& only) {
     if (!OwnerGone(tag)) continue;
     const std::string full = folder + "/" + n;
     struct stat st;
-    if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && unlink(full.c_str()) == 0)
+    if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+        unlink(full.c_str()) == 0)
       ++removed;
   }
   return removed;
@@ -324,6 +325,12 @@ int ClearLeftovers(const std::string& temp_dir) {
         n.compare(n.size() - suffix, suffix, kListSuffix) == 0) {
       const std::string tag = n.substr(prefix, n.size() - prefix - suffix);
       if (tag.find('-') == std::string::npos || !OwnerGone(tag)) continue;
+      // Only a list of this user's runs (a shared temporary directory holds
+      // others' too).
+      struct stat st;
+      if (lstat((temp_dir + "/" + n).c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+          st.st_uid != geteuid())
+        continue;
       std::ifstream in(temp_dir + "/" + n);
       std::string folder;
       while (std::getline(in, folder))
@@ -339,7 +346,7 @@ int ClearLeftovers(const std::string& temp_dir) {
       if (tag.find('-') == std::string::npos || !OwnerGone(tag)) continue;
       const std::string dir = temp_dir + "/" + n;
       struct stat st;
-      if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+      if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
       for (const std::string& f : Entries(dir)) {
         const std::string full = dir + "/" + f;
         if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(full.c_str());
