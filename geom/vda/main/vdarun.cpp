@@ -128,8 +128,7 @@ void DeleteEntities(ENTITY_LIST& list) {
     const outcome o = api_del_entity_list(rest);
     if (!o.ok()) printAcisErrorMessage(o.error_number());
   } catch (...) {
-    std::printf("\n\tvdawriter: unexpected exception caught from api_del_entity at %s, line %d\n\n",
-                __FILE__, __LINE__);
+    std::printf("\n\tvdawriter: unexpected exception caught while deleting the entities\n\n");
   }
   list.clear();
 }
