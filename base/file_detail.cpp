@@ -102,8 +102,9 @@ std::set<std::string>& NotedFolders() {
 // Notes the folder of `path` in this process's list, once.
 void NoteFolder(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   char* real = realpath(folder.c_str(), nullptr);
   if (real == nullptr) return;
   const std::string absolute = real;
@@ -288,8 +289,9 @@ int WriteBeside(const std::string& path, const void* data, std::size_t size) {
 
 std::string WriteFailure(const std::string& path, int error) {
   const std::size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   switch (error) {
     case ENOENT:
       return "the folder " + folder + " does not exist";
@@ -311,7 +313,8 @@ std::string WriteFailure(const std::string& path, int error) {
       return "the name is too long";
     default: {
       std::string text = std::strerror(error);
-      if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+      if (!text.empty())
+        text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
       return text;
     }
   }

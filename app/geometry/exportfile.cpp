@@ -2,8 +2,8 @@
 // conversion tools.
 #include "app/geometry/exportfile.h"
 
-#include <tcl.h>
 #include <sys/statvfs.h>
+#include <tcl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,8 +66,9 @@ int FailWhy(const std::string& path, const std::string& why) {
 // True when the folder of `path` has no room left (less than 64 KB).
 bool DiskFull(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string folder =
-      slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
   struct statvfs fs {};
   if (statvfs(folder.c_str(), &fs) != 0) return false;
   return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 65536ull;
@@ -76,7 +77,8 @@ bool DiskFull(const std::string& path) {
 // What the converter's standard output says of the file it could not write
 // (its line "<file> cannot be written: <cause>"); empty when nothing.
 std::string ConverterCause(const std::string& tool, const std::string& path) {
-  std::FILE* in = std::fopen(Expanded(("%TEMP%/" + tool + "_stdout_%KORVEL_PID%.log").c_str()).c_str(), "r");
+  std::FILE* in =
+      std::fopen(Expanded(("%TEMP%/" + tool + "_stdout_%KORVEL_PID%.log").c_str()).c_str(), "r");
   if (in == nullptr) return "";
   const std::string mark = path + " cannot be written: ";
   std::string cause;

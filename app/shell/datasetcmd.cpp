@@ -130,8 +130,8 @@ int ShowNotLoaded(int code, const std::string& path) {
   const std::string kernel = kvsLastErrorInfo();
   if (cause.empty()) cause = kernel;
   if (cause.empty()) return Show(code, path);
-  KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, kNotOpened, nullptr, MSG_PAR_STRING,
-             path.c_str(), MSG_PAR_STRING, cause.c_str(), MSG_PAR_END);
+  KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, kNotOpened, nullptr, MSG_PAR_STRING, path.c_str(),
+             MSG_PAR_STRING, cause.c_str(), MSG_PAR_END);
   return code;
 }
 
@@ -372,8 +372,7 @@ int KV_ExportActiveManikinParameter(const char* name) {
   const int rc =
       KVutils_WriteKorvelModelData(manikin, directory.c_str(), stem.c_str(), kAllSections);
   if (rc != 0) {
-    const std::string path =
-        (directory == "/" ? std::string() : directory) + "/" + stem + ".exp";
+    const std::string path = (directory == "/" ? std::string() : directory) + "/" + stem + ".exp";
     std::string why = file_detail::TakeWriteFailure(path);
     if (why.empty()) why = KV_FolderWriteProblem(path);
     return ShowNotSaved(rc, path, why);

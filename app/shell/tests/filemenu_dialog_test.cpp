@@ -183,8 +183,7 @@ TEST_F(FileMenuTest, APictureOpenedAsATaskSaysItIsNoTask) {
   box_ = "OK";
   Menu("MI_OpenTask", png);
   EXPECT_EQ(boxes_, 1);
-  EXPECT_NE(said_.find(png + " cannot be opened: it is not a file of this kind"),
-            std::string::npos)
+  EXPECT_NE(said_.find(png + " cannot be opened: it is not a file of this kind"), std::string::npos)
       << said_;
 }
 

@@ -240,9 +240,10 @@ TEST(SaveFaultsJob, RefusedSavesAndLoadsNameTheFileAndTheCause) {
       "close $f\n");
   const std::string data = d.file("data"), tasks = d.file("tasks");
   for (const std::string& dir : {data, tasks}) ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
-  ASSERT_EQ(inst.Run({job}, {"OUT=" + out, "MISSING=" + missing, "MSSPDATP=" + data,
-                             "RESTRIP=" + tasks, "KORVEL_MODEL_KEY=TestKey4567", "KORVEL_MODEL_IV=0123456789abcdef"}),
-            0)
+  ASSERT_EQ(
+      inst.Run({job}, {"OUT=" + out, "MISSING=" + missing, "MSSPDATP=" + data, "RESTRIP=" + tasks,
+                       "KORVEL_MODEL_KEY=TestKey4567", "KORVEL_MODEL_IV=0123456789abcdef"}),
+      0)
       << inst.Log("stderr");
   const std::string err = inst.Log("stderr");
   for (const std::string& n : {"Study.tsk", "Study.pos", "Study.SAT", "model.exp", "picture.png",
@@ -283,9 +284,9 @@ TEST(SaveFaultsJob, AStartClearsWhatKilledRunsLeftAndOnlyThat) {
   const std::string tmp = inst.tmp();
   for (const std::string& tag : {gone, reused})
     std::ofstream(tmp + "/korvel_writes_" + tag + ".list") << out << "\n";
-  const std::vector<std::string> cleared = {
-      out + "/scene.igs.~" + gone + "-a1B2c3", out + "/picture.~" + reused + "-Zz9Yy8.png",
-      tmp + "/report.csv.~" + gone + "-q1w2e3"};
+  const std::vector<std::string> cleared = {out + "/scene.igs.~" + gone + "-a1B2c3",
+                                            out + "/picture.~" + reused + "-Zz9Yy8.png",
+                                            tmp + "/report.csv.~" + gone + "-q1w2e3"};
   const std::vector<std::string> kept = {
       out + "/scene.igs", out + "/scene.igs.~" + own + "-a1B2c3",  // the running test's
       out + "/notes.~" + gone + "-short",                          // not a temporary name
@@ -324,8 +325,8 @@ TEST(SaveFaultsJob, QuitEndsTheJobThere) {
               "catch { Quit }\n"
               "puts after\n"
               "SavePostureSetNew After\n");
-  EXPECT_EQ(inst.Run({job}, {"MSSPDATP=" + data, "RESTRIP=" + tasks,
-                             "KORVEL_MODEL_KEY=TestKey4567", "KORVEL_MODEL_IV=0123456789abcdef"}),
+  EXPECT_EQ(inst.Run({job}, {"MSSPDATP=" + data, "RESTRIP=" + tasks, "KORVEL_MODEL_KEY=TestKey4567",
+                             "KORVEL_MODEL_IV=0123456789abcdef"}),
             0)
       << inst.Log("stderr");
   const std::string out = inst.Log("stdout");
