@@ -2,6 +2,7 @@
 #ifndef KORVEL_BASE_FILE_DETAIL_H
 #define KORVEL_BASE_FILE_DETAIL_H
 
+#include <cstddef>
 #include <string>
 
 namespace file_detail {
@@ -24,14 +25,65 @@ inline std::string NativeTrimmed(const char* name) {
 // Creates an empty file beside `path` under a fresh name, exclusively, and
 // opens it for writing.  It gets the permissions of `path` when that exists,
 // else those of a new file.  Returns the descriptor and sets `temp_name`, or
-// returns -1.  Writing the new contents there and then calling CommitBeside
-// replaces `path` in one step, so a failure leaves the old file whole.
-int CreateBeside(const std::string& path, std::string* temp_name);
+// returns -1 (errno says why).  Writing the new contents there and then
+// calling CommitBeside replaces `path` in one step, so a failure leaves the
+// old file whole.  The name is `path` + ".~<owner>-XXXXXX" (OwnerTag), or
+// with `keep_extension` "<stem>.~<owner>-XXXXXX.<ext>" for writers that
+// choose the format by the extension.  The folder is noted in this
+// process's list of folders it writes in (see ClearLeftovers), so that a
+// temporary file a killed run left there is removed by a later start.
+int CreateBeside(const std::string& path, std::string* temp_name, bool keep_extension = false);
 
 // Renames the finished temporary file onto `path` when `ok`; removes it when
 // not `ok` or when the rename fails (errno then stays that of the rename).
 // True when `path` now holds the new contents.
 bool CommitBeside(const std::string& temp_name, const std::string& path, bool ok);
+
+// Writes `size` bytes to `path` through a file beside it (CreateBeside,
+// then synced and renamed): 0 when the whole content is in place, else the
+// errno value of the step that failed; nothing new is left behind then.
+int WriteBeside(const std::string& path, const void* data, std::size_t size);
+
+// Why writing `path` failed with `error` (an errno value), as a user reads
+// it: "the folder /x does not exist", "the disk is full", ...
+std::string WriteFailure(const std::string& path, int error);
+
+// Notes that writing `path` failed with `error` (an errno value), for the
+// message of the caller that reports it.  CreateBeside, CommitBeside and
+// WriteBeside note their own failures; a writer that fails between them
+// notes its own.
+void NoteWriteFailure(const std::string& path, int error);
+
+// The noted failure of writing `path` on this thread, as WriteFailure words
+// it, and forgets it; empty when the last failure noted was not of `path`.
+std::string TakeWriteFailure(const std::string& path);
+// The same for whichever file the last noted failure was of (its name into
+// `path`).
+std::string TakeWriteFailure(std::string* path);
+
+// The mark of this process in the names of its temporary files and
+// folders: "<pid>-<start>", the start its clock-tick count since boot
+// (a later process that gets the same id has another start).
+const std::string& OwnerTag();
+
+// True when the process of an owner tag no longer runs.  A tag that cannot
+// be read, or an owner whose state cannot be known, counts as running.
+bool OwnerGone(const std::string& tag);
+
+// The temporary directory of this process: TEMP, else TMPDIR, else /tmp.
+std::string TemporaryDirectory();
+
+// Removes what runs that no longer exist left unfinished: their temporary
+// files beside the files they wrote (in the folders each noted in its list
+// in `temp_dir`), their export folders "korvel_export_<owner>-XXXXXX" in
+// `temp_dir`, and then their lists.  Files of running processes stay, and
+// so does anything another user owns.  Returns the number of files and
+// folders removed.
+int ClearLeftovers(const std::string& temp_dir);
+
+// Removes this process's list of folders (at a normal end, when its own
+// temporary files are gone).
+void ForgetOwnFolders();
 
 }  // namespace file_detail
 

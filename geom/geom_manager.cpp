@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/file_detail.h"
 #include "base/filesacc.h"
 #include "base/fname.h"
 #include "geom/cad_services.h"
@@ -1732,25 +1733,18 @@ void CopyTextures(const char* path, const ENTITY_LIST& list) {
   }
 }
 
-// A new file beside the target, created with the permissions a plain
-// create would give it.
+// A new file beside the target (file_detail::CreateBeside), open for
+// writing.
 FILE* OpenBeside(const std::string& path, std::string& temporary) {
-  static unsigned serial = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary =
-        path + ".~" + std::to_string(static_cast<long>(getpid())) + "-" + std::to_string(++serial);
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      FILE* fp = fdopen(fd, "w");
-      if (fp == nullptr) {
-        close(fd);
-        unlink(temporary.c_str());
-      }
-      return fp;
-    }
-    if (errno != EEXIST) return nullptr;
+  const int fd = file_detail::CreateBeside(path, &temporary);
+  if (fd < 0) return nullptr;
+  FILE* fp = fdopen(fd, "w");
+  if (fp == nullptr) {
+    file_detail::NoteWriteFailure(path, errno);
+    close(fd);
+    unlink(temporary.c_str());
   }
-  return nullptr;
+  return fp;
 }
 
 }  // namespace
@@ -1768,11 +1762,10 @@ long GEOMETRY_MANAGER::SaveObjectsToSAT(const char* path, const ENTITY_LIST& lis
   const bool written = api_save_entity_list(fp, true, list).ok();
   if (version_set) api_save_version(previous / 100, previous % 100);
   bool complete = written && std::fflush(fp) == 0 && fsync(fileno(fp)) == 0;
+  const int error = complete ? 0 : errno;
   complete = std::fclose(fp) == 0 && complete;
-  if (!complete || std::rename(temporary.c_str(), path) != 0) {
-    unlink(temporary.c_str());
-    return 2;
-  }
+  if (!complete) file_detail::NoteWriteFailure(path, error != 0 ? error : errno);
+  if (!file_detail::CommitBeside(temporary, path, complete)) return 2;
   CopyTextures(path, list);
   return 0;
 }

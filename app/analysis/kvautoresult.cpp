@@ -8,12 +8,14 @@
 
 #include "app/analysis/kvauto.h"
 #include "app/core/kvdlgutil.h"
+#include "app/core/kvfilesel.h"
 #include "app/core/kvhooks.h"
 #include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/manstate.h"
 #include "app/posture/restriction.h"
+#include "base/file_detail.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
@@ -212,7 +214,15 @@ int KV_AAExportAll(const char* output, int txtFormat, int decimalPoint) {
       Msg("W_KV_AutoAnalysis", KV_SEV_ERROR, 8);
       return 8;
     }
-    if (const int rc = r.analysis.exportReport(r.context, &report, 0)) last = rc;
+    if (const int rc = r.analysis.exportReport(r.context, &report, 0)) {
+      last = rc;
+      // The report names the file and why it was not written.
+      std::string why = file_detail::TakeWriteFailure(name);
+      if (why.empty()) why = KV_FolderWriteProblem(name);
+      if (why.empty()) why = "the report could not be made (code " + std::to_string(rc) + ")";
+      KV_Message("W_KV_AutoAnalysis", KV_SEV_ERROR, KV_MB_OK, 4103, nullptr, MSG_PAR_STRING, name,
+                 MSG_PAR_STRING, why.c_str(), MSG_PAR_END);
+    }
     if (KV_ExportReport(&report, nullptr) != 0) {
       Msg("W_KV_AutoAnalysis", KV_SEV_ERROR, 23, "KV_ExportReport");
       last = 23;

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "app/core/kvgraphadmin.h"
+#include "app/core/kvmessage.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/prefman.h"
 #include "app/core/zoomlights.h"
 #include "base/baseutils.h"
+#include "base/file_detail.h"
 #include "graphic/bdm.h"
 #include "graphic/kdserror.h"
 #include "graphic/kdsmanikin.h"
@@ -32,6 +34,7 @@ namespace {
 
 constexpr int kBadName = 2;
 constexpr int kNotWritten = 196;
+constexpr int kNotSaved = 4103;  // "%1% cannot be saved: %2%."
 
 // The image format of a file name: its extension in capitals, when
 // ImageMagick writes that format; empty otherwise.
@@ -72,11 +75,10 @@ int Write(Magick::Image* image, const std::string& format, const std::string& pa
     return kBadName;
   }
   if (blob.length() == 0) return kBadName;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return kNotWritten;
-  const bool written = std::fwrite(blob.data(), 1, blob.length(), file) == blob.length();
-  const bool closed = std::fclose(file) == 0;
-  return written && closed ? 0 : kNotWritten;
+  // Written beside the name and renamed into place: an earlier picture stays
+  // whole until the new one is complete.
+  // The cause stays noted for the caller's message (file_detail).
+  return file_detail::WriteBeside(path, blob.data(), blob.length()) == 0 ? 0 : kNotWritten;
 }
 
 // The picture of a workstation at `scale` times its window's size, top row
@@ -396,7 +398,17 @@ extern "C" {
 
 int KV_DumpWsMacroCommand(const char* command, const char* const argv[], int* rc) {
   if (!command || std::string(command) != "DumpWorkspaces") return 0;
-  if (rc) *rc = KV_CmdDumpAllWorkspaces(std::string(argv[1] ? argv[1] : "").substr(0, 255).c_str());
+  if (!rc) return 1;  // only whether it is this command
+  std::string earlier;
+  file_detail::TakeWriteFailure(&earlier);  // not this picture's
+  const int code =
+      KV_CmdDumpAllWorkspaces(std::string(argv[1] ? argv[1] : "").substr(0, 255).c_str());
+  *rc = code;
+  // The picture that was not written and why.
+  std::string path;
+  if (const std::string why = file_detail::TakeWriteFailure(&path); code != 0 && !why.empty())
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, kNotSaved, nullptr, MSG_PAR_STRING,
+               path.c_str(), MSG_PAR_STRING, why.c_str(), MSG_PAR_END);
   return 1;
 }
 

@@ -11,6 +11,7 @@
 
 #include "app/core/appcntxt.h"
 #include "app/core/kvmessage.h"
+#include "base/file_detail.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
 
@@ -284,7 +285,10 @@ int KV_SortTFColumn(DM_ID table, int column) {
 
 int KV_SaveTFToFile(DM_ID table, const char* path) {
   if (!path) return 24;
-  std::FILE* f = std::fopen(path, "w");
+  // Written in memory, then beside the name and renamed into place.
+  char* text = nullptr;
+  std::size_t length = 0;
+  std::FILE* f = open_memstream(&text, &length);
   if (!f) return 24;
   const int rows = Rows(table), cols = BdmGetInteger(table, DMA_colcount, 0);
   for (int r = 1; r <= rows; ++r) {
@@ -294,7 +298,10 @@ int KV_SaveTFToFile(DM_ID table, const char* path) {
     }
     std::fputc('\n', f);
   }
-  return std::fclose(f) == 0 ? 0 : 24;
+  bool ok = std::fclose(f) == 0;
+  ok = ok && file_detail::WriteBeside(path, text, length) == 0;
+  std::free(text);
+  return ok ? 0 : 24;
 }
 
 int KV_TableElementNotModifiable(const char* window) {

@@ -98,6 +98,19 @@ int MessageCore(const char* owner, const char* module, bool moduleVariant, int s
   if (severity < 0 || severity > 3 || kind < 0 || kind > 6) return 2;
   const bool single = kind == 0 || kind == 2;
   if (single && KV_MacroPlayMode()) {
+    // No box while a macro plays: an error or a warning goes to standard
+    // error instead, so that a job says why a step failed.
+    if (severity == KV_SEV_ERROR || severity == KV_SEV_WARNING) {
+      const Severity& s = kSeverities[severity];
+      char name[kNameSize];
+      const bool named = KV_MessageTextName(s.prefix, module, number, name, kNameSize);
+      std::vector<char> text(kTextSize);
+      if (FillText(named ? name : nullptr, number, first, rest, text.data())) {
+        const char* title = KV_GetStringFromISA(s.title);
+        std::fprintf(stderr, "%s: %s\n", title ? title : "Error", text.data());
+        std::fflush(stderr);
+      }
+    }
     if (answer) *answer = kind == 0 ? KV_ANS_OK : KV_ANS_CANCEL;
     return 0;
   }
@@ -218,6 +231,12 @@ int KV_MessageBox(const char* owner, const char* title, int icon, int kind, int*
   if (kind < 0 || kind > 6) return 2;
   const bool single = kind == 0 || kind == 2;
   if (single && KV_MacroPlayMode()) {
+    // No box while a macro plays: an error or a warning goes to standard
+    // error instead, so that a job says why a step failed.
+    if (icon != 12 && icon != 15 && icon != 16 && text) {
+      std::fprintf(stderr, "%s: %s\n", title ? title : "Error", text);
+      std::fflush(stderr);
+    }
     if (answer) *answer = kind == 0 ? KV_ANS_OK : KV_ANS_CANCEL;
     return 0;
   }

@@ -173,6 +173,13 @@ int MacroTraceProc(ClientData, Tcl_Interp* interp, int, const char* command, Tcl
   return TCL_OK;
 }
 
+int QuitTrace(ClientData, Tcl_Interp* interp, int, const char*, Tcl_Command, int,
+              Tcl_Obj* const[]) {
+  Tcl_SetObjResult(interp, Tcl_NewStringObj("the macro ended with Quit", -1));
+  Tcl_SetErrorCode(interp, "KORVEL", "QUIT", nullptr);
+  return TCL_ERROR;
+}
+
 void WaitForTkWindows() {
   if (!g_useTk) return;
   DM_ID timer = KV_FindObject("TI_DoTclEvents");
@@ -241,6 +248,17 @@ int KV_MacroInitMacro() {
 int KV_MacroPlayStoppedByUser() { return g_stopped; }
 void KV_MacroPlayResetTclStoppedByUser() { g_stopped = 0; }
 void KV_MacroSetQuit(int flag) { g_quit = flag; }
+
+int KV_MacroEndWithQuit(void* data) {
+  auto* interp = static_cast<Tcl_Interp*>(data);
+  g_quit = 1;
+  if (!interp) return TCL_OK;
+  // Every command after this one is refused: the script ends here.
+  Tcl_CreateObjTrace(interp, 0, 0, QuitTrace, nullptr, nullptr);
+  Tcl_SetObjResult(interp, Tcl_NewStringObj("the macro ended with Quit", -1));
+  Tcl_SetErrorCode(interp, "KORVEL", "QUIT", nullptr);
+  return TCL_ERROR;
+}
 void KV_MacroSetVariableInterp(void* interp) { g_varInterp = static_cast<Tcl_Interp*>(interp); }
 
 int KV_MacroSetFileName(const char* path) {
@@ -301,7 +319,7 @@ int KV_MacroStartMacro() {
   // The end-of-run messages come once the state is idle again, so that they
   // are shown.
   g_state = MACRO_STATE_IDLE;
-  if (rc != TCL_OK && !g_stopped) {
+  if (rc != TCL_OK && !g_stopped && !g_quit) {
     const std::string line = std::to_string(errorLine);
     KV_Message("W_KV_Macro", KV_SEV_ERROR, KV_MB_OK, 270, nullptr, 2, line.c_str(), 2,
                result.c_str(), 0);
@@ -359,9 +377,12 @@ int KV_MacroEvalFile(const char* path) {
   if (!path) return 1;
   Tcl_Interp* interp = MacroCreateInterp();
   if (!interp) return 1;
+  // A nested evaluation (a macro a job's command plays) keeps the job's
+  // quit flag.
+  if (g_state != MACRO_STATE_EVAL) g_quit = 0;
   g_state = MACRO_STATE_EVAL;
   g_lastErrorInfo.clear();
-  if (Tcl_EvalFile(interp, path) != TCL_OK) {
+  if (Tcl_EvalFile(interp, path) != TCL_OK && !g_quit) {
     // The message with the command trace and line, for the caller to report.
     const char* info = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
     g_lastErrorInfo = info ? info : Tcl_GetStringResult(interp);
@@ -382,10 +403,11 @@ int KV_MacroEvalCmds(const char* commands) {
   Tcl_Interp* interp = MacroCreateInterp();
   if (!interp) return 1;
   std::vector<char> copy(commands, commands + std::strlen(commands) + 1);
+  if (g_state != MACRO_STATE_EVAL) g_quit = 0;
   g_state = MACRO_STATE_EVAL;
   const int rc = Tcl_Eval(interp, copy.data());
   g_state = MACRO_STATE_IDLE;
-  if (rc != TCL_OK) {
+  if (rc != TCL_OK && !g_quit) {
     Tcl_DeleteInterp(interp);
     return 1;
   }

@@ -95,6 +95,13 @@ int KV_MacroPlayStoppedByUser();
 void KV_MacroPlayResetTclStoppedByUser();
 // The quit flag (the Quit command sets it; it suppresses the end message).
 void KV_MacroSetQuit(int flag);
+// The Quit command in `interp` (a Tcl_Interp*): sets the quit flag and ends
+// the script there.  Every later command of the interpreter is refused, so
+// that the script unwinds (also out of a `catch`), and the evaluation that
+// ran it (a job, a playback) ends as a script that ended normally.  Returns
+// the Tcl code the command returns (TCL_ERROR, with the errorCode
+// {KORVEL QUIT}).
+int KV_MacroEndWithQuit(void* interp);
 // The interpreter whose variables KV_MacroSetTclVar reaches (a Tcl_Interp*;
 // null outside a wizard page).
 void KV_MacroSetVariableInterp(void* interp);

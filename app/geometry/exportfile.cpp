@@ -2,8 +2,11 @@
 // conversion tools.
 #include "app/geometry/exportfile.h"
 
+#include <sys/statvfs.h>
 #include <tcl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include "app/core/kvmessage.h"
 #include "app/core/macroplay.h"
 #include "base/baseutils.h"
+#include "base/file_detail.h"
 #include "base/fname.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -59,6 +63,35 @@ int FailWhy(const std::string& path, const std::string& why) {
   return kFailed;
 }
 
+// True when the folder of `path` has no room left (less than 64 KB).
+bool DiskFull(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  struct statvfs fs {};
+  if (statvfs(folder.c_str(), &fs) != 0) return false;
+  return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < 65536ull;
+}
+
+// What the converter's standard output says of the file it could not write
+// (its line "<file> cannot be written: <cause>"); empty when nothing.
+std::string ConverterCause(const std::string& tool, const std::string& path) {
+  std::FILE* in =
+      std::fopen(Expanded(("%TEMP%/" + tool + "_stdout_%KORVEL_PID%.log").c_str()).c_str(), "r");
+  if (in == nullptr) return "";
+  const std::string mark = path + " cannot be written: ";
+  std::string cause;
+  char line[2048];
+  while (std::fgets(line, sizeof line, in) != nullptr) {
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.rfind(mark, 0) == 0) cause = text.substr(mark.size());
+  }
+  std::fclose(in);
+  return cause;
+}
+
 // Every object of the store, saved as SAT; `count` the objects.
 bool SaveStore(const std::string& path, std::size_t* count) {
   tGeoIDList objects{0, nullptr, nullptr, nullptr};
@@ -100,10 +133,14 @@ int KV_ExportFile(const char* name, int format) {
   if (!name || !*name) return kMissing;
   if (format != KV_EXPORT_IGES && format != KV_EXPORT_VDAFS) return kNoFormat;
   const char* tool = format == KV_EXPORT_IGES ? "igeswriter" : "vdawriter";
-  std::string pattern = TempDirectory() + "/korvel_export_XXXXXX";
+  // The folder carries this process's mark: a start after a killed run
+  // removes it (file_detail::ClearLeftovers).
+  std::string pattern = TempDirectory() + "/korvel_export_" + file_detail::OwnerTag() + "-XXXXXX";
   std::vector<char> dir(pattern.begin(), pattern.end());
   dir.push_back('\0');
-  if (mkdtemp(dir.data()) == nullptr) return Fail(std::string(tool) + ": no temporary directory");
+  if (mkdtemp(dir.data()) == nullptr)
+    return FailWhy(name, "no temporary folder in " + TempDirectory() + ": " +
+                             file_detail::WriteFailure(pattern, errno));
   const std::string sat = std::string(dir.data()) + "/export.sat";
   int status = -1;
   std::size_t objects = 0;
@@ -134,7 +171,15 @@ int KV_ExportFile(const char* name, int format) {
     return FailWhy(name, "there is no geometry to export; import or create geometry first");
   if (const std::string folder = KV_FolderWriteProblem(name); !folder.empty())
     return FailWhy(name, folder);
-  if (saved && !log.empty() && status > 0)
+  if (DiskFull(name)) return FailWhy(name, "the disk is full");
+  if (const std::string cause = ConverterCause(tool, name); !cause.empty())
+    return FailWhy(name, cause);
+  if (!saved) {
+    const std::string why = file_detail::TakeWriteFailure(sat);
+    return FailWhy(name, "the geometry could not be saved for the conversion" +
+                             (why.empty() ? std::string() : ": " + why));
+  }
+  if (!log.empty() && status > 0)
     return FailWhy(name, std::string(tool) + " stopped with status " + std::to_string(status) +
                              "; its log " + log + " says why");
   return Fail(std::string(tool) + " (status " + std::to_string(status) + ")");

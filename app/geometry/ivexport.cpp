@@ -21,6 +21,7 @@
 #include "app/core/kvgraphadmin.h"
 #include "app/core/kvworkspace.h"
 #include "base/baseutils.h"
+#include "base/file_detail.h"
 #include "base/fname.h"
 #include "base/memory.h"
 #include "geom/kgs.h"
@@ -88,25 +89,8 @@ bool Append(const std::string& path, const std::string& text) {
     while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) old.append(buffer, n);
     std::fclose(in);
   }
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  const std::string* parts[2] = {&old, &text};
-  for (const std::string* part : parts) {
-    std::size_t done = 0;
-    while (ok && done < part->size()) {
-      const ssize_t w = write(fd, part->data() + done, part->size() - done);
-      ok = w > 0;
-      if (ok) done += static_cast<std::size_t>(w);
-    }
-  }
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(name.data(), path.c_str()) == 0;
-  if (!ok) std::remove(name.data());
-  return ok;
+  const std::string whole = old + text;
+  return file_detail::WriteBeside(path, whole.data(), whole.size()) == 0;
 }
 
 void Head(Text& t, const char* description) {
@@ -158,23 +142,7 @@ bool WritePicture(Magick::Image& image, const std::string& path) {
     return false;
   }
   if (blob.length() == 0) return false;
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  const char* data = static_cast<const char*>(blob.data());
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < blob.length()) {
-    const ssize_t w = write(fd, data + done, blob.length() - done);
-    ok = w > 0;
-    if (ok) done += static_cast<std::size_t>(w);
-  }
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(name.data(), path.c_str()) == 0;
-  if (!ok) std::remove(name.data());
-  return ok;
+  return file_detail::WriteBeside(path, blob.data(), blob.length()) == 0;
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include "app/analysis/lumbarcur.h"
 #include "app/core/dumpws.h"
 #include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
 #include "app/shell/automove.h"
 #include "app/shell/restrstate.h"
 #include "app/toolkit/kvprogress.h"
+#include "base/file_detail.h"
 #include "misc/report/analysis_reports.h"
 #include "misc/report/auto_analysis.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -191,7 +193,17 @@ int KV_AutoAnalysisGenResults() {
   KV_UpdateProgressHide();
   KV_UpdateProgressAbort(0);
   KV_UpdateProgressSetTitleStr("");
-  if (const int rc = KV_AutoAnaGenResults()) return rc;
+  std::string earlier;
+  file_detail::TakeWriteFailure(&earlier);  // a failure of before is not this one's
+  if (const int rc = KV_AutoAnaGenResults()) {
+    // The report that was not written, and why.
+    std::string path;
+    const std::string why = file_detail::TakeWriteFailure(&path);
+    if (!why.empty())
+      KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 4103, nullptr, MSG_PAR_STRING, path.c_str(),
+                 MSG_PAR_STRING, why.c_str(), MSG_PAR_END);
+    return rc;
+  }
   return KV_AAExportAll(g_output.c_str(), g_txtFormat, g_comma ? 0 : 1);
 }
 

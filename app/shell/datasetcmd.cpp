@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/kvfilesel.h"
 #include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
@@ -27,6 +28,7 @@
 #include "app/shell/manikincreate.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/baseutils.h"
+#include "base/file_detail.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -90,19 +92,46 @@ int Show(int code, const std::string& what) {
   return code;
 }
 
-// A data set the kernel did not save: where the kernel names the cause
-// (a data set needs the cipher settings, and the kernel names them and
-// where they are read from), the message names the file and that cause,
-// else it is the message of the code.  A job shows no message boxes: there
-// the text goes to standard error.  The result is the kernel's code.
-int ShowNotSaved(int code, const std::string& path) {
-  const std::string cause = kvsLastErrorInfo();
+// A data set the kernel did not save: where the kernel or the file writer
+// names the cause (the file and why: a missing folder, no permission, a
+// full disk; or the cipher settings a data set needs, and where they are
+// read from), the message names the file and that cause, else it is the
+// message of the code.  A job shows no message boxes: there the text goes
+// to standard error.  The result is the code.
+int ShowNotSaved(int code, const std::string& path, const std::string& written) {
+  std::string cause = written;
+  std::string noted;
+  file_detail::TakeWriteFailure(&noted);  // the kernel's text names it
+  if (cause.empty()) cause = kvsLastErrorInfo();
   if (cause.empty()) return Show(code, path);
   KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, kNotSaved, nullptr, MSG_PAR_STRING, path.c_str(),
              MSG_PAR_STRING, cause.c_str(), MSG_PAR_END);
-  if (KV_MacroPlayMode())
-    std::fprintf(stderr, "Saving %s failed (%s): %s\n", path.c_str(), kvsErrorString(code),
-                 cause.c_str());
+  return code;
+}
+
+// A data set that was not loaded: the message names the file and why (it
+// does not exist, it is a folder, it may not be read, it is not a data set
+// of this kind, and what the kernel says of the place it broke off).
+int ShowNotLoaded(int code, const std::string& path) {
+  constexpr int kNotOpened = 4105;  // "%1% cannot be opened: %2%."
+  std::string cause;
+  struct stat st {};
+  if (code == KVSERR_OPEN_FILE_FAILED || code == KVSERR_READ_FILE_FAILED ||
+      code == KVSERR_UNKNOWN_FILE_FORMAT) {
+    if (::stat(path.c_str(), &st) != 0)
+      cause = errno == ENOENT ? "the file does not exist" : file_detail::WriteFailure(path, errno);
+    else if (S_ISDIR(st.st_mode))
+      cause = "it is a folder, not a file";
+    else if (::access(path.c_str(), R_OK) != 0)
+      cause = "permission denied: you may not read it";
+    else if (code == KVSERR_UNKNOWN_FILE_FORMAT)
+      cause = "it is not a file of this kind";
+  }
+  const std::string kernel = kvsLastErrorInfo();
+  if (cause.empty()) cause = kernel;
+  if (cause.empty()) return Show(code, path);
+  KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, kNotOpened, nullptr, MSG_PAR_STRING, path.c_str(),
+             MSG_PAR_STRING, cause.c_str(), MSG_PAR_END);
   return code;
 }
 
@@ -258,10 +287,13 @@ int KV_NGSaveDataSet(long type, const char* name) {
     return Show(rc, name);
   }
   if (kind.type == DST_GEOMETRY) {
-    if (const long rc = KGS_SaveToFile(path.c_str(), -1, -1))
-      return Show(static_cast<int>(rc), path);
+    if (const long rc = KGS_SaveToFile(path.c_str(), -1, -1)) {
+      std::string why = file_detail::TakeWriteFailure(path);
+      if (why.empty()) why = KV_FolderWriteProblem(path);
+      return ShowNotSaved(static_cast<int>(rc), path, why);
+    }
   } else if (const long rc = KVS_SaveDataSet(manikin, path.c_str(), kind.type)) {
-    return ShowNotSaved(static_cast<int>(rc), path);
+    return ShowNotSaved(static_cast<int>(rc), path, "");
   }
   if (KV_MacroRecordMode()) KV_MacroRecordCommand(kSaveRow + k, name);
   return 0;
@@ -285,7 +317,7 @@ int KV_NGLoadDataSet(long type, const char* name) {
     if (privateRc != 0 || (!IsFile(path) && globalRc == 0 && IsFile(global))) path = global;
   }
   const int rc = LoadPath(kind, path);
-  if (rc != 0) return Show(rc, path);
+  if (rc != 0) return ShowNotLoaded(rc, path);
   if (KV_MacroRecordMode()) KV_MacroRecordCommand(kOpenNewRow + k, name);
   return 0;
 }
@@ -310,7 +342,7 @@ int KV_FileSelFileOpen(const char* name, long type, long dirType) {
     if (int rc = PathIn(kind, dirType, trimmed, &path)) return Show(rc, name);
   }
   const int rc = LoadPath(kind, path);
-  return rc != 0 ? Show(rc, path) : 0;
+  return rc != 0 ? ShowNotLoaded(rc, path) : 0;
 }
 
 int KV_DeleteDataSet(const char* name) {
@@ -339,7 +371,12 @@ int KV_ExportActiveManikinParameter(const char* name) {
   if (manikin == 0) return Show(kNoManikin, name);
   const int rc =
       KVutils_WriteKorvelModelData(manikin, directory.c_str(), stem.c_str(), kAllSections);
-  if (rc != 0) return Show(rc, name);
+  if (rc != 0) {
+    const std::string path = (directory == "/" ? std::string() : directory) + "/" + stem + ".exp";
+    std::string why = file_detail::TakeWriteFailure(path);
+    if (why.empty()) why = KV_FolderWriteProblem(path);
+    return ShowNotSaved(rc, path, why);
+  }
   if (KV_MacroRecordMode()) KV_MacroRecordCommand(kExportExpRow, name);
   return 0;
 }

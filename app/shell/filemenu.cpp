@@ -26,6 +26,7 @@
 #include "app/geometry/objexport.h"
 #include "app/shell/autosave.h"
 #include "app/shell/datasetcmd.h"
+#include "base/file_detail.h"
 #include "base/msgfile.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
@@ -147,6 +148,8 @@ bool Select(const std::string& button, const std::string& title, const char* fil
 // Why `path` could not be written, as far as its folder tells, and what to
 // do about it.
 std::string WhyNotWritten(const std::string& path) {
+  // The cause the writer met (a full disk, a folder that is not there ...).
+  if (std::string noted = file_detail::TakeWriteFailure(path); !noted.empty()) return noted;
   if (std::string folder = KV_FolderWriteProblem(path); !folder.empty()) return folder;
   if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0)
     return "the file is write-protected; choose another name";

@@ -53,6 +53,7 @@
 #include "app/vehicle/korvel_sitzt.h"
 #include "base/baseutils.h"
 #include "base/dbg.h"
+#include "base/file_detail.h"
 #include "base/filestat.h"
 #include "base/fname.h"
 #include "base/memory.h"
@@ -533,6 +534,10 @@ int AppMain(int argc, char** argv) {
     if (LogPath("%TEMP%", path)) setenv("TMP_DIR", path, 1);
   }
   RedirectLogs();
+  // What runs that were killed left half-written: their temporary files
+  // beside the files they saved and their export folders (only those of
+  // processes that no longer run).
+  file_detail::ClearLeftovers(file_detail::TemporaryDirectory());
   // The trace levels of a diagnostic run (a level list, "3" for the
   // start-up trace); the trace goes to the stderr log.
   if (const char* levels = std::getenv("KORVEL_TRACE_LEVELS")) DbgSetDebugLevel(levels);

@@ -610,6 +610,8 @@ int MacroDispatchCmd(void* clientData, Tcl_Interp* interp, int argc, const char*
     KV_MacroPlayResetTclStoppedByUser();
   }
   int rc = KV_CmdCheckNumberOfParameters(row, argc, argc > 0 ? argv[0] : nullptr);
+  // Quit ends the script here, as a script that ended normally.
+  if (rc == 0 && row == kQuit) return KV_MacroEndWithQuit(interp);
   if (rc == 0) {
     long active = 0;
     KV_CmdGetKorvelID(&active);

@@ -19,6 +19,7 @@
 #include "app/core/kvmessage.h"
 #include "app/core/macroplay.h"
 #include "app/shell/wizard.h"
+#include "base/file_detail.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "graphic/bdm.h"
@@ -150,27 +151,7 @@ bool ReadFile(const char* path, std::string* out) {
 
 // Writes the bytes beside the file and renames them into place.
 bool WriteFile(const std::string& path, const std::string& text) {
-  std::string temporary = path + ".XXXXXX";
-  std::vector<char> name(temporary.begin(), temporary.end());
-  name.push_back('\0');
-  const int fd = mkstemp(name.data());
-  if (fd < 0) return false;
-  std::FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    close(fd);
-    unlink(name.data());
-    return false;
-  }
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0) ok = false;
-  // A new file gets the permissions a plain creation would give.
-  const mode_t mask = umask(0);
-  umask(mask);
-  struct stat st {};
-  chmod(name.data(), stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
-  if (ok && std::rename(name.data(), path.c_str()) != 0) ok = false;
-  if (!ok) unlink(name.data());
-  return ok;
+  return file_detail::WriteBeside(path, text.data(), text.size()) == 0;
 }
 
 std::string StartupPath() {

@@ -256,7 +256,36 @@ TEST_F(MacroCmdTest, WrongCountGivesCodeAndTheScriptGoesOn) {
   EXPECT_EQ(Eval("NotImplemented what ever"), "0");
   EXPECT_EQ(Eval("SavePostureSet"), "0");
   EXPECT_EQ(Eval("DeleteBodyDimensionsSet x"), "0");
-  EXPECT_EQ(Eval("Quit"), "0");
+}
+
+// Quit ends the script where it stands, also out of a catch and a loop,
+// and the file's evaluation counts as one that ended normally.
+TEST_F(MacroCmdTest, QuitEndsTheScriptThere) {
+  const std::string file = temp_.file("quit.tcl");
+  std::ofstream(file) << "after_quit 0\n"
+                         "proc inner {} { Quit; after_quit 1 }\n"
+                         "while 1 { catch { inner }; after_quit 2; break }\n"
+                         "after_quit 3\n";
+  static int calls;
+  static std::string seen;
+  calls = 0;
+  seen.clear();
+  ASSERT_EQ(KV_MacroRegisterCmd("after_quit",
+                                [](int argc, const char* argv[], const char** result) {
+                                  ++calls;
+                                  if (argc > 1) seen += argv[1];
+                                  *result = "";
+                                  return 0;
+                                }),
+            0);
+  EXPECT_EQ(KV_MacroEvalFile(file.c_str()), 0) << KV_MacroGetErrorInfo();
+  EXPECT_EQ(seen, "0");
+  EXPECT_EQ(calls, 1);
+  // A fresh evaluation runs again from its start.
+  std::ofstream(file) << "after_quit 4\n";
+  EXPECT_EQ(KV_MacroEvalFile(file.c_str()), 0);
+  EXPECT_EQ(seen, "04");
+  KV_MacroDeRegisterCmd("after_quit");
   KV_MacroSetQuit(0);
 }
 

@@ -226,7 +226,10 @@ TEST_F(SeatTravelFieldTest, SavedDefinitionKeepsItsGeometryThroughTheTemporaryDi
     korvel_test::ScopedEnv env("TEMP", temp.path());
     const std::string path = out.file("seat.ksd");
     ASSERT_EQ(0, KV_SeatDefSaveKSD(path.c_str()));
-    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
+    // Nothing but the list of folders this process writes in (it goes at
+    // the process's end).
+    for (const auto& e : std::filesystem::directory_iterator(temp.path()))
+      EXPECT_EQ(e.path().filename().string().rfind("korvel_writes_", 0), 0u) << e.path();
     SeatDefRecords r;
     int members = 0;
     ASSERT_EQ(0, KV_SeatDefReadArchive(path.c_str(), &r, &members, nullptr));

@@ -27,6 +27,7 @@
 #include "app/toolkit/geoops.h"
 #include "app/toolkit/kvcommonfsb.h"
 #include "app/toolkit/kvprogress.h"
+#include "base/file_detail.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "base/process.h"
@@ -72,16 +73,7 @@ bool WriteGif87(Magick::Image* image, const std::string& path) {
     return false;
   }
   if (blob.length() == 0) return false;
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(blob.data(), 1, blob.length(), file) == blob.length();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
+  return file_detail::WriteBeside(path, blob.data(), blob.length()) == 0;
 }
 
 // The show states of the manikin parts a preview shows.

@@ -4,6 +4,8 @@
 // (a Python line checker, Open CASCADE's IGES reader).
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <IGESCAFControl_Reader.hxx>
 #include <TDF_LabelSequence.hxx>
 #include <TDataStd_Name.hxx>
@@ -488,10 +490,16 @@ TEST_F(Converters, AFailedElementKeepsThePreviousFile) {
   Write(out, "previous\n");
   EXPECT_EQ(Spawn(VdaArgs(sat, out)), 8);
   EXPECT_EQ(Slurp(out), "previous\n");
-  const std::string partial = Slurp(out + ".incomplete");
-  EXPECT_NE(partial.find("GOOD     = POINT"), std::string::npos);
-  EXPECT_EQ(partial.find("= END"), std::string::npos);
-  EXPECT_TRUE(std::ifstream(out + ".proto").good());
+  // Nothing of the failed run stays beside it but its protocol.
+  EXPECT_FALSE(std::ifstream(out + ".incomplete").good());
+  std::vector<std::string> beside;
+  if (DIR* d = opendir(P("").c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name).rfind("keep.vda", 0) == 0) beside.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(beside.begin(), beside.end());
+  EXPECT_EQ(beside, (std::vector<std::string>{"keep.vda", "keep.vda.proto"}));
 }
 
 TEST_F(Converters, AFaceWithoutLoopsIsLeftOutWithAWarning) {

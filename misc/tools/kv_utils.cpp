@@ -707,7 +707,7 @@ extern "C" int KVutils_WriteKorvelModelData(long manikin_id, const char* directo
   std::vector<char> buffer(path.begin(), path.end());
   buffer.resize(path.size() + 1024, '\0');
   if (FlnEvaluatePath(buffer.data(), static_cast<int>(buffer.size())) < 0) {
-    std::printf(" Error: could't open file %s\n", path.c_str());
+    std::fprintf(stderr, "%s cannot be written: its name cannot be expanded\n", path.c_str());
     return 1;
   }
   path = buffer.data();
@@ -725,9 +725,7 @@ extern "C" int KVutils_WriteKorvelModelData(long manikin_id, const char* directo
   if (ok && (flags & KV_EXP_MASS)) ok = writer.Gravity(true);
   if (ok && (flags & KV_EXP_BODY_DIMENSIONS) && !writer.BodyDimensions()) ok = false;
   if (!ok) return 1;
-  if (!NSKorvelMisc::WriteFileBeside(path, writer.text())) {
-    std::printf(" Error: could't open file %s\n", path.c_str());
-    return 1;
-  }
+  // The caller names the file and the cause (file_detail::TakeWriteFailure).
+  if (!NSKorvelMisc::WriteFileBeside(path, writer.text())) return 1;
   return 0;
 }

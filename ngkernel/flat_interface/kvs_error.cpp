@@ -63,7 +63,16 @@ void recordFailure(const InterfaceException& e) noexcept {
   last_kernel[0] = '\0';
   copyCut(last_kernel, e.getKernelInfo());
   try {
+    // The text a user reads: without the kernel's source file and line.
     std::string text = e.getAdditionalInfo();
+    if (text.rfind("File: ", 0) == 0) {
+      const std::size_t line = text.find(", Line: ");
+      if (line != std::string::npos) {
+        std::size_t end = line + 8;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+        text.erase(0, end);
+      }
+    }
     if (!e.getKernelInfo().empty()) text += " (" + e.getKernelInfo() + ")";
     const std::size_t n = std::min(text.size(), kFailureTextSize - 1);
     std::memcpy(last_failure, text.data(), n);

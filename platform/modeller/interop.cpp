@@ -44,13 +44,16 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "base/file_detail.h"
 #include "base/sanitizer.h"
 #include "platform/modeller/bodies.h"
 #include "platform/modeller/bridge.h"
@@ -437,8 +440,19 @@ SPAIResult WriteIges(SPAIAcisDocument& source, const std::string& path, const SP
     }
     model->SetStartSection(lines, false);
   }
-  const bool ok = writer.Write(path.c_str()) == Standard_True;
+  // The file is written beside its name and renamed into place when whole:
+  // the earlier file stays as it was when the writing fails.
+  std::ostringstream text;
+  bool ok = writer.Write(text) == Standard_True;
   CloseDocument(doc);
+  if (ok) {
+    const std::string bytes = text.str();
+    if (const int error = file_detail::WriteBeside(path, bytes.data(), bytes.size())) {
+      std::printf("\n%s cannot be written: %s\n", path.c_str(),
+                  file_detail::WriteFailure(path, error).c_str());
+      ok = false;
+    }
+  }
   if (!ok) return SPAIResult(1, 0);
   if (refused > 0) result &= SPAIResult(2, refused);
   if (written == 0) result &= SPAIResult(2, 0);

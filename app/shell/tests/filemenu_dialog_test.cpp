@@ -175,6 +175,18 @@ TEST_F(FileMenuTest, DataSetsSavedAndOpenedAgainAfterNew) {
   EXPECT_DOUBLE_EQ(Elbow(man), 35.0);
 }
 
+// A picture opened as a task is refused with a message that names the file
+// and says it is no file of this kind.
+TEST_F(FileMenuTest, APictureOpenedAsATaskSaysItIsNoTask) {
+  const std::string png =
+      dir_.write("Picture.tsk", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+  box_ = "OK";
+  Menu("MI_OpenTask", png);
+  EXPECT_EQ(boxes_, 1);
+  EXPECT_NE(said_.find(png + " cannot be opened: it is not a file of this kind"), std::string::npos)
+      << said_;
+}
+
 // Opening a data set that needs a manikin with none refuses it (10) and
 // makes none; a cancelled selection changes nothing.
 TEST_F(FileMenuTest, APostureWithoutManikinIsRefusedAndCancelLeavesAll) {

@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/file_detail.h"
 #include "base/fname.h"
 #include "geom/modeller_services.h"
 #include "geom/vda/main/vdadecomp.h"
@@ -39,19 +41,17 @@ bool OnTemporaryLayer(const ENTITY* e) {
   return i != nullptr && i->value() == -99;
 }
 
-// The file written beside its target and renamed into place at the end.
+// The file written beside its target and renamed into place at the end
+// (file_detail::CreateBeside): the earlier file stays whole until the new
+// one is complete, and a failed run leaves nothing beside it.
 struct SideFile {
   std::string target;
   std::string temp;
   FILE* fp = nullptr;
   bool Open(const std::string& path) {
     target = path;
-    std::string pattern = path + ".XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const int fd = mkstemp(buf.data());
+    const int fd = file_detail::CreateBeside(path, &temp);
     if (fd < 0) return false;
-    temp = buf.data();
     fp = fdopen(fd, "w");
     if (fp == nullptr) {
       ::close(fd);
@@ -60,12 +60,21 @@ struct SideFile {
     }
     return true;
   }
-  // Closes and renames to `name` (the target, or another name).
-  void Finish(const std::string& name) {
-    if (fp == nullptr) return;
-    std::fclose(fp);
+  // Closes and renames into place; false (and nothing left) when the
+  // content could not all be written.
+  bool Finish() {
+    if (fp == nullptr) return false;
+    bool ok = !std::ferror(fp) && std::fflush(fp) == 0 && fsync(fileno(fp)) == 0;
+    int error = ok ? 0 : errno;
+    ok = std::fclose(fp) == 0 && ok;
+    if (!ok && error == 0) error = errno;
     fp = nullptr;
-    std::rename(temp.c_str(), name.c_str());
+    if (file_detail::CommitBeside(temp, target, ok)) return true;
+    if (error == 0) error = errno;
+    // The cause, for the program that started the conversion.
+    std::printf("\n%s cannot be written: %s\n", target.c_str(),
+                file_detail::WriteFailure(target, error).c_str());
+    return false;
   }
   void Discard() {
     if (fp == nullptr) return;
@@ -81,15 +90,15 @@ struct Files {
   SideFile protocol;
   FILE* header = nullptr;
   FILE* proto = nullptr;
-  // At an error end: the protocol goes into place, the output stays beside
-  // as "<output>.incomplete" when anything was written.
+  // At an error end: the protocol goes into place (it says what failed),
+  // the partial output goes.
   void CloseFailed() {
     if (input) std::fclose(input);
     if (header) std::fclose(header);
     if (proto) std::fclose(proto);
     input = header = proto = nullptr;
-    output.Finish(output.target + ".incomplete");
-    protocol.Finish(protocol.target);
+    output.Discard();
+    protocol.Finish();
   }
 };
 
@@ -119,8 +128,7 @@ void DeleteEntities(ENTITY_LIST& list) {
     const outcome o = api_del_entity_list(rest);
     if (!o.ok()) printAcisErrorMessage(o.error_number());
   } catch (...) {
-    std::printf("\n\tvdawriter: unexpected exception caught from api_del_entity at %s, line %d\n\n",
-                __FILE__, __LINE__);
+    std::printf("\n\tvdawriter: unexpected exception caught while deleting the entities\n\n");
   }
   list.clear();
 }
@@ -245,6 +253,7 @@ int vdawriterRun(int argc, char** argv, bool redirectLogs) {
       if (vdaEntityName(e, &name)) vdaReserveName(name);
     }
     int rc = 0;
+    errno = 0;
     for (ENTITY* e = list.first(); e != nullptr && rc == 0; e = list.next())
       if (!OnTemporaryLayer(e) && dynamic_cast<SPAGROUP*>(e) == nullptr)
         rc = decEntity(e, f.output.fp, &stat);
@@ -252,8 +261,16 @@ int vdawriterRun(int argc, char** argv, bool redirectLogs) {
       if (auto* g = dynamic_cast<SPAGROUP*>(e))
         if (!OnTemporaryLayer(g)) rc = decGroup(g, f.output.fp, &stat);
     if (rc == 0) rc = wrVdaEnd(f.output.fp, &stat, headerName.c_str()) != 0 ? 8 : 0;
+    const int lastError = errno;  // of a write that failed on the way
     if (rc == 0 && std::fflush(f.output.fp) != 0) rc = 8;
     vdaSetWarningFile(nullptr);
+    // A write that failed on the way (a full disk): the cause, for the
+    // program that started the conversion.
+    if (rc != 0 && (std::ferror(f.output.fp) || std::fflush(f.output.fp) != 0)) {
+      const int error = std::fflush(f.output.fp) != 0 ? errno : lastError != 0 ? lastError : EIO;
+      std::printf("\n%s cannot be written: %s\n", f.output.target.c_str(),
+                  file_detail::WriteFailure(f.output.target, error).c_str());
+    }
     if (rc != 0) {
       f.CloseFailed();
       DeleteEntities(list);
@@ -265,13 +282,19 @@ int vdawriterRun(int argc, char** argv, bool redirectLogs) {
     std::fclose(f.input);
     std::fclose(f.header);
     std::fclose(f.proto);
-    f.output.Finish(f.output.target);
-    f.protocol.Finish(f.protocol.target);
+    f.input = f.header = f.proto = nullptr;
+    const bool written = f.output.Finish();
+    f.protocol.Finish();
     DeleteEntities(list);
     o = api_terminate_kernel();
     if (!o.ok()) printAcisErrorMessage(o.error_number());
     o = api_stop_modeller();
     if (!o.ok()) printAcisErrorMessage(o.error_number());
+    if (!written) {
+      std::printf("\n\tvdawriter: the output file could not be written whole.\n\n");
+      std::fflush(stdout);
+      return 8;
+    }
   } catch (...) {
     std::printf("\n\tvdawriter: unexpected exception caught ...\n\n");
     vdaSetWarningFile(nullptr);

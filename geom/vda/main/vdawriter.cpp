@@ -2,9 +2,9 @@
 // file and its protocol.
 //   vdawriter input.sat output.vdafs output.proto [header.templ proto.templ]
 // Exit status: 0; -1 usage; -2 to -8 a file cannot be opened; the
-// modeller's error number; 8 an entity cannot be converted (the previous
-// output stays, the partial one is kept as "<output>.incomplete"); 99 an
-// unexpected exception.
+// modeller's error number; 8 an entity cannot be converted or the output
+// cannot be written whole (the previous output stays, nothing is left
+// beside it); 99 an unexpected exception.
 #include <cstdio>
 
 #include "geom/vda/main/vdarun.h"

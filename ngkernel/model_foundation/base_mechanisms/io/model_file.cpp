@@ -23,6 +23,7 @@
 #include <mutex>
 #include <vector>
 
+#include "base/file_detail.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/co_dec.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/coded_file_input_stream.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/coded_format_target.h"
@@ -476,6 +477,8 @@ void ModelFile::writeElement(const DOMElement& root, StoreMethod method, bool in
       throw;
     } catch (const ModelBaseException& e) {
       if (e.getErrorNum() == 4 && !CoDec::settingsAvailable()) text = CoDec::missingSettingsText();
+      // The cause a failed write names (the file and why).
+      if (e.getErrorNum() == 24) text = e.getAdditionalText();
     } catch (...) {
     }
     logMessage("FileAccess", "Writing to file ", path, " failed");
@@ -496,38 +499,9 @@ void ModelFile::writeFileInPlace(const std::string& path, const char* data, std:
       std::free(real);
     }
   }
-  std::size_t last = target.find_last_of('/');
-  std::string dir = last == std::string::npos ? std::string() : target.substr(0, last + 1);
-  std::string base = last == std::string::npos ? target : target.substr(last + 1);
-  std::string temp = dir + "." + base + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) throw ModelBaseException(__FILE__, __LINE__, 24, "");
-  bool ok = true;
-  struct stat st;
-  mode_t mode;
-  if (stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ok = fchmod(fd, mode) == 0;
-  for (std::size_t done = 0; ok && done < size;) {
-    ssize_t n = write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      ok = false;
-    else
-      done += static_cast<std::size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
-    throw ModelBaseException(__FILE__, __LINE__, 24, "");
-  }
+  if (const int error = file_detail::WriteBeside(target, data, size))
+    throw ModelBaseException(__FILE__, __LINE__, 24,
+                             target + ": " + file_detail::WriteFailure(target, error));
 }
 
 // ---------------------------------------------------------------- reading
