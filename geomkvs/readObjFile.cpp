@@ -16,6 +16,7 @@
 #include <array>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,7 +183,9 @@ bool ScanInt(const char** p, int* value) {
 bool ScanDouble(const char** p, double* value) {
   char* end = nullptr;
   const double v = strtod_l(*p, &end, CLocale());
-  if (end == *p) return false;
+  // A number beyond the range of doubles (1e999), "inf" or "nan" is no
+  // number of a file: the line is refused as one without its numbers.
+  if (end == *p || !std::isfinite(v)) return false;
   *value = v;
   *p = end;
   return true;
@@ -502,7 +505,11 @@ int ObjReader::Read(FILE* f, long long size, Progress* progress) {
     if (keyword == "v") {
       if (ScanDoubles(line, "v", d, 3) == 3) {
         const double s = options_.vertexScaling;
-        vertices_.push_back(t3DPoint{d[0] * s, d[1] * s, d[2] * s});
+        const t3DPoint scaled{d[0] * s, d[1] * s, d[2] * s};
+        if (std::isfinite(scaled.x) && std::isfinite(scaled.y) && std::isfinite(scaled.z))
+          vertices_.push_back(scaled);
+        else
+          vertexError = true;
       } else {
         vertexError = true;
       }
@@ -533,9 +540,10 @@ int ObjReader::Read(FILE* f, long long size, Progress* progress) {
   }
   ClosePending();
   DropInvalidIndices();
-  if (points_.empty() && lines_.empty() && meshes_.empty()) return OBJ_ERR_EMPTY;
+  // A line that stopped the reading says so, whatever was read before it.
   if (vertexError) return OBJ_ERR_VERTEX;
   if (normalError) return OBJ_ERR_NORMAL;
+  if (points_.empty() && lines_.empty() && meshes_.empty()) return OBJ_ERR_EMPTY;
   if (texError) return OBJ_ERR_TEXCOORD;
   FinishNormalsAndTextures();
   MergeMeshes();
