@@ -11,7 +11,12 @@
 // format answers 2; both null: the library's own again).
 //
 // Results: 0; 1 the file failed its check or could not be read (nothing
-// imported); 2 a format without a reader; 3 a missing name.  GUI thread
+// imported; the message "%1% cannot be imported: %2%." names the file and
+// the cause, except after a cancel); 2 a format without a reader; 3 a
+// missing name.  A file is imported whole or not at all: one of which the
+// reader read nothing, or only a part, is refused.  The library's IGES
+// reader translates in the program $KORVEL_BIN/igesreader, so that a
+// translator failing on a file leaves the study as it was.  GUI thread
 // only.
 //
 // `KV_ImportFile` is the least form of the import subsystem, which has no
