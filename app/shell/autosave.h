@@ -48,7 +48,10 @@ int KV_AutosaveTimerCallback(void);
 // Applies an interval changed in the options.  0, or 1 when the directory
 // cannot be created (warning 8, autosave stays off).
 int KV_AutosaveReInit(void);
-// Restores the manikin and the geometry of the directory.  0.
+// Restores the manikin ("manikin.ras", or the ".bak" a save cut short left)
+// and the geometry of the directory.  0; 14 when nothing could be restored
+// (no manikin file that reads, no geometry file that applies; warning 14
+// names the directory); else the code of the first failing step.
 int KV_AutosaveRestore(void);
 // Removes the directory tree (normal end).  0.
 int KV_AutosaveCleanup(void);
