@@ -8,6 +8,9 @@
 #ifndef KORVEL_GEOM_CAD_IMPORT_H
 #define KORVEL_GEOM_CAD_IMPORT_H
 
+#include <cstddef>
+#include <functional>
+
 #include "base/baseutils.h"
 #include "geom/kgs.h"
 
@@ -67,6 +70,21 @@ int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char* r
 int KGS_ImportIGESFileInChild(const char* readerProgram, const char* inputPath,
                               const char* logPath, const char* groupName, tGeoIDList* geoIds,
                               tIDList* groupIds, int* childStatus);
+
+// The reader program's progress on its standard output: lines of one to
+// three digits, a percentage (at most 96 is reported).  Feed takes the bytes
+// as they come, in pieces of any size, and reports the number of each
+// complete line; a line holding anything else, or more digits, is passed
+// over whole.
+class IgesProgressLines {
+ public:
+  void Feed(const char* data, std::size_t size, const std::function<void(int)>& report);
+
+ private:
+  int value_ = 0;
+  int digits_ = 0;
+  bool good_ = true;
+};
 
 // The reader program's whole run: igesreader <IGES file> <output file>
 // <log file> translates the file (an empty log name: no log) and writes

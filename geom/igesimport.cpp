@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -225,35 +226,25 @@ void RemoveFolder(const std::string& dir, const std::string& file) {
   ::rmdir(dir.c_str());
 }
 
-// The reader's progress lines ("NN\n") from the pipe, handed to the
-// registered callback; a cancel there ends the reader.  Anything but
-// digits and line ends is passed over; a percentage is at most 96.
+// The reader's progress lines from the pipe, handed to the registered
+// callback; a cancel there ends the reader.
 bool FollowProgress(int fd, pid_t child) {
   bool cancelled = false;
-  int value = -1;
+  IgesProgressLines lines;
   char buffer[256];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    for (ssize_t k = 0; k < n; ++k) {
-      const char c = buffer[k];
-      if (c >= '0' && c <= '9') {
-        value = std::min(96, std::max(0, value) * 10 + (c - '0'));
-      } else if (c == '\n') {
-        if (value >= 0 && g_igesCallback != nullptr && !cancelled) {
-          g_igesCancel = 0;
-          g_igesCallback(value, &g_igesCancel, 1);
-          if (g_igesCancel != 0) {
-            cancelled = true;
-            ::kill(child, SIGKILL);
-          }
-        }
-        value = -1;
-      } else {
-        value = -1;
+    lines.Feed(buffer, static_cast<std::size_t>(n), [&](int percent) {
+      if (g_igesCallback == nullptr || cancelled) return;
+      g_igesCancel = 0;
+      g_igesCallback(percent, &g_igesCancel, 1);
+      if (g_igesCancel != 0) {
+        cancelled = true;
+        ::kill(child, SIGKILL);
       }
-    }
+    });
   }
   return cancelled;
 }
@@ -270,6 +261,23 @@ void ChildProgress(int percent, int* cancel, int phase) {
 }
 
 }  // namespace
+
+void IgesProgressLines::Feed(const char* data, std::size_t size,
+                             const std::function<void(int)>& report) {
+  for (std::size_t k = 0; k < size; ++k) {
+    const char c = data[k];
+    if (c >= '0' && c <= '9') {
+      if (digits_ < 3) value_ = value_ * 10 + (c - '0');
+      ++digits_;
+      continue;
+    }
+    if (c == '\n' && digits_ > 0 && digits_ <= 3 && good_) report(std::min(96, value_));
+    // Any other byte spoils the line; a line end starts the next.
+    good_ = c == '\n';
+    value_ = 0;
+    digits_ = 0;
+  }
+}
 
 int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char*,
                        const char* groupName, tGeoIDList* geoIds, tIDList* groupIds) {
