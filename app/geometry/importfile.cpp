@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
@@ -139,6 +140,23 @@ std::string ReaderProblem(int format, int code, const std::string& log) {
   return "the reader stopped with code " + std::to_string(code) + see;
 }
 
+tImportFileNotice g_notice = nullptr;
+
+// The new objects (global identifiers, from their kinds and local indices)
+// and groups of an import, handed to the notice.
+void Notice(const tGeoIDList& objects, const std::vector<long>& extra) {
+  if (!g_notice) return;
+  std::vector<long> ids = extra;
+  for (long k = 0; k < objects.count; ++k) {
+    unsigned long global = 0;
+    if (objects.types && objects.localIDs &&
+        KGS_GetGlobalIndex(objects.types[k], static_cast<unsigned long>(objects.localIDs[k]),
+                           &global) == 0)
+      ids.push_back(static_cast<long>(global));
+  }
+  if (!ids.empty()) g_notice(ids.data(), static_cast<int>(ids.size()));
+}
+
 int ImportCad(const char* name, int format) {
   const Plug& plug = g_plugs[format];
   if (!plug.reader) return kNoReader;
@@ -156,6 +174,8 @@ int ImportCad(const char* name, int format) {
   const int read = plug.reader(name, log.c_str(), &objects, &groups);
   int rc = read == 0 ? kOk : kFailed;
   if (rc == kOk) rc = KV_AddObjectsToEnvironment(&objects, &groups);
+  if (rc == kOk)
+    Notice(objects, std::vector<long>(groups.ids, groups.ids + (groups.ids ? groups.count : 0)));
   FreeLists(&objects, &groups);
   if (read != 0) {
     const std::string why = ReaderProblem(format, read, log);
@@ -194,6 +214,7 @@ int ImportObj(const char* name) {
       return Refuse(name, "the OBJ reader could not read it");
   }
   int rc = kOk;
+  std::vector<long> shown;
   for (int32_t k = 0; k < list.numObjects; ++k) {
     kvs_geometry_object& object = list.objects[k];
     const std::string group = object.name ? object.name : "";
@@ -201,8 +222,10 @@ int ImportObj(const char* name) {
     const int made = KV_UtilCreateGeoObjectWithName(&object, KV_LAYER_KIND_ENVIRONMENT, &global,
                                                     &local, group.c_str(), 0);
     if (made != kOk && made != KV_GEO_NAME_TAKEN) rc = kFailed;
+    if (made == kOk) shown.push_back(global);
   }
   DeInitObjObjects(&list);
+  Notice(tGeoIDList{0, nullptr, nullptr, nullptr}, shown);
   return rc;
 }
 
@@ -238,6 +261,8 @@ int KV_ImportFileSetReader(int format, tImportFileCheck check, tImportFileReader
     g_plugs[format] = Plug{check, reader};
   return kOk;
 }
+
+void KV_ImportFileSetNotice(tImportFileNotice notice) { g_notice = notice; }
 
 int KV_ImportFile(const char* name, int format) {
   if (!name || !*name) return kMissing;

@@ -48,6 +48,12 @@ typedef int (*tImportFileReader)(const char* name, const char* logFile, tGeoIDLi
 // library's own).  0, or 2 for another format.
 int KV_ImportFileSetReader(int format, tImportFileCheck check, tImportFileReader reader);
 
+// Told of the new objects and groups of every import once they are in the
+// environment (global identifiers; null: no one): the autosave keeps a copy,
+// so that a restore after a crash brings the imported geometry back.
+typedef void (*tImportFileNotice)(const long* ids, int count);
+void KV_ImportFileSetNotice(tImportFileNotice notice);
+
 // Imports the file in the format.  0, 1, 2 or 3 (above).
 int KV_ImportFile(const char* name, int format);
 

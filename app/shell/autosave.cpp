@@ -26,6 +26,7 @@
 #include "app/core/optsections.h"
 #include "app/core/prefman.h"
 #include "app/geometry/geoundo.h"
+#include "app/geometry/importfile.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/fname.h"
 #include "base/memory.h"
@@ -162,6 +163,17 @@ int ModFileTarget(char* path, int size) {
   if (KV_AutosaveNextFileName(next, 1) != 0) return 0;
   std::snprintf(path, static_cast<std::size_t>(size), "%s", next);
   return 1;
+}
+
+// An import's new objects go to the next "geofile." name as a store
+// archive, which the restore loads as it loads a file the user opened.
+void NoticeImport(const long* ids, int count) {
+  if (g_state.disabled || !g_state.initialised || !ids || count <= 0) return;
+  char next[256];
+  if (KV_AutosaveNextFileName(next, 0) != 0) return;
+  std::vector<long> copy(ids, ids + count);
+  const tIDList list{count, copy.data()};
+  if (KGS_SaveObjectsToFile(next, &list, -1, -1) != 0) unlink(next);
 }
 
 // ---- The manikin file.
@@ -443,6 +455,7 @@ int KV_AutosaveInit(void) {
   // The timer runs also while autosave is off: the save does nothing then.
   ConfigureTimer(interval > 0 ? interval : 1);
   KV_GeoUndoSetModFileTarget(ModFileTarget);
+  KV_ImportFileSetNotice(NoticeImport);
   g_state.initialised = true;
   return 0;
 }
@@ -526,6 +539,7 @@ int KV_AutosaveRestore(void) {
 int KV_AutosaveCleanup(void) {
   SetTimerActive(false);
   KV_GeoUndoSetModFileTarget(nullptr);
+  KV_ImportFileSetNotice(nullptr);
   RemoveTree(g_state.directory);
   return 0;
 }
@@ -593,6 +607,7 @@ int KV_AutosaveSequenceNumber(void) { return g_state.sequence; }
 void KV_AutosaveReset(void) {
   SetTimerActive(false);
   KV_GeoUndoSetModFileTarget(nullptr);
+  KV_ImportFileSetNotice(nullptr);
   g_state = State{};
 }
 

@@ -3,7 +3,8 @@
 // directory ("ras-" and the login name under the autosave directory of the
 // options, %TEMP% when none is set), and the geometry modules drop a copy of
 // every geometry file loaded and of every geometry change there, numbered
-// "geofile.NNN" and "geomod.NNN" in one sequence.  A normal end removes the
+// "geofile.NNN" and "geomod.NNN" in one sequence (the new objects of every
+// CAD import are saved there as a "geofile." archive as well).  A normal end removes the
 // directory; the next start after a crash finds it, asks, and rebuilds the
 // manikin (as an additional one) and the geometry from it.
 //

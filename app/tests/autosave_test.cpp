@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/geometry/deletegeo.h"
+#include "app/geometry/importfile.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "testsupport/scoped_env.h"
@@ -246,6 +247,22 @@ TEST_F(AutosaveTest, RestoreSaysWhenNothingCouldBeRestored) {
   ASSERT_EQ(KV_AutosaveInit(), 0);
   EXPECT_EQ(texts.size(), 1u) << "the query alone";
   EXPECT_EQ(Manikins().size(), count + 1) << "the manikin of the .bak file";
+}
+
+// Geometry a CAD import brought in is autosaved as it arrives: after a
+// crash the restore brings it back.
+TEST_F(AutosaveTest, ImportedGeometryComesBackAfterACrash) {
+  ASSERT_EQ(KV_AutosaveInit(), 0);
+  const std::string obj = base_.write("panel.obj", "v 0 0 0\nv 10 0 0\nv 0 10 0\ng panel\nf 1 2 3\n");
+  ASSERT_EQ(KV_ImportFile(obj.c_str(), KV_IMPORT_OBJ), 0);
+  ASSERT_NE(IdOf("PANEL"), 0u);
+  EXPECT_TRUE(Exists(Dir() + "/geofile.000"));
+  KV_AutosaveReset();
+  ASSERT_EQ(KV_ClearEnvironment(env_), 0);
+  ASSERT_EQ(IdOf("PANEL"), 0u);
+  PressBoxButton("Yes");
+  ASSERT_EQ(KV_AutosaveInit(), 0);
+  EXPECT_NE(IdOf("PANEL"), 0u);
 }
 
 TEST_F(AutosaveTest, RestoreAnsweredNoDeletesTheDirectory) {
