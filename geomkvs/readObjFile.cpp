@@ -373,7 +373,7 @@ class ObjReader {
   ObjReader(const tObjReadOptions& options, bool upperCase, std::string directory)
       : options_(options), upperCase_(upperCase), directory_(std::move(directory)) {}
 
-  // Reads the file; 0, or 3, 4, 5, 8 as the read's results, or 2.
+  // Reads the file; 0, or 3, 4, 5, 8, 9 as the read's results, or 2.
   int Read(FILE* f, long long size, Progress* progress);
   // The object list; 0 or 7.
   int Convert(tObjObjects* out);
@@ -498,6 +498,9 @@ int ObjReader::Read(FILE* f, long long size, Progress* progress) {
   bool tooLong = false;
   bool vertexError = false, normalError = false, texError = false;
   while (!vertexError && !normalError && reader.Next(&line, &tooLong)) {
+    // Text has no NUL: such a file is another kind of file, whose bytes
+    // would otherwise make elements of any line starting with "p" or "l".
+    if (line.find('\0') != std::string::npos) return OBJ_ERR_NOT_TEXT;
     const std::string keyword = Keyword(line);
     const char k = keyword.empty() ? '\0' : keyword[0];
     double d[3];

@@ -112,8 +112,8 @@ std::string ReaderProblem(int format, int code, const std::string& log) {
         return g_readerStatus > 128
                    ? "the IGES reader failed on it (it ended on signal " +
                          std::to_string(g_readerStatus - 128) + "); nothing was imported"
-                   : "the IGES reader failed on it (exit status " +
-                         std::to_string(g_readerStatus) + "); nothing was imported";
+                   : "the IGES reader failed on it (exit status " + std::to_string(g_readerStatus) +
+                         "); nothing was imported";
       case KGS_IGES_UNREADABLE:
         return "the IGES reader could not read it" + see;
       case KGS_IGES_EMPTY:
@@ -198,6 +198,8 @@ int ImportObj(const char* name) {
       return Refuse(name, "it cannot be opened");
     case OBJ_ERR_EMPTY:
       return Refuse(name, "it holds no points, lines or faces");
+    case OBJ_ERR_NOT_TEXT:
+      return Refuse(name, "it is no OBJ file (it holds a NUL byte, so it is no text file)");
     case OBJ_ERR_VERTEX:
       return Refuse(name,
                     "a vertex line lacks its three numbers or holds a number beyond the range "
