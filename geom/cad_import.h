@@ -67,9 +67,9 @@ int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char* r
 // output, which reach the registered progress callback; a cancel there
 // ends the program (-10).  childStatus (may be null) receives the
 // program's exit status, or 128 and the signal that ended it.
-int KGS_ImportIGESFileInChild(const char* readerProgram, const char* inputPath,
-                              const char* logPath, const char* groupName, tGeoIDList* geoIds,
-                              tIDList* groupIds, int* childStatus);
+int KGS_ImportIGESFileInChild(const char* readerProgram, const char* inputPath, const char* logPath,
+                              const char* groupName, tGeoIDList* geoIds, tIDList* groupIds,
+                              int* childStatus);
 
 // The reader program's progress on its standard output: lines of one to
 // three digits, a percentage (at most 96 is reported).  Feed takes the bytes

@@ -171,8 +171,8 @@ int Translate(const char* inputPath, const char* logPath, ENTITY_LIST& translate
 // The translated entities into the store: converted, inserted, joined to
 // the group, handed back.  0, -1 or the conversion's code (the store as it
 // was).
-int Finish(GEOMETRY_MANAGER* gm, ENTITY_LIST& translated, const char* groupName,
-           tGeoIDList* geoIds, tIDList* groupIds) {
+int Finish(GEOMETRY_MANAGER* gm, ENTITY_LIST& translated, const char* groupName, tGeoIDList* geoIds,
+           tIDList* groupIds) {
   Report(97);
   ENTITY_LIST flat;
   const int converted = convert2korvel(translated, flat, true);
@@ -290,9 +290,9 @@ int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char*,
   return rc;
 }
 
-int KGS_ImportIGESFileInChild(const char* readerProgram, const char* inputPath,
-                              const char* logPath, const char* groupName, tGeoIDList* geoIds,
-                              tIDList* groupIds, int* childStatus) {
+int KGS_ImportIGESFileInChild(const char* readerProgram, const char* inputPath, const char* logPath,
+                              const char* groupName, tGeoIDList* geoIds, tIDList* groupIds,
+                              int* childStatus) {
   import_insert::Clear(geoIds, groupIds);
   if (childStatus != nullptr) *childStatus = 0;
   if (readerProgram == nullptr || *readerProgram == '\0' || inputPath == nullptr)
@@ -332,10 +332,10 @@ int KGS_ImportIGESFileInChild(const char* readerProgram, const char* inputPath,
   do {
     waited = ::waitpid(child, &status, 0);
   } while (waited < 0 && errno == EINTR);
-  const int code = waited != child          ? -1
-                   : WIFEXITED(status)      ? WEXITSTATUS(status)
-                   : WIFSIGNALED(status)    ? 128 + WTERMSIG(status)
-                                            : -1;
+  const int code = waited != child       ? -1
+                   : WIFEXITED(status)   ? WEXITSTATUS(status)
+                   : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                         : -1;
   if (childStatus != nullptr) *childStatus = code;
   if (cancelled) {
     RemoveFolder(folder, output);

@@ -189,7 +189,8 @@ TEST_F(ImportFileTest, FilesTheReadersCannotTakeWholeAreRefusedWithTheirCause) {
        KV_IMPORT_IGES, "the IGES reader could not read it"},
       {"VDA-FS without its END", dir_.write("half.vda", vda.substr(0, 11 * 81)), KV_IMPORT_VDAFS,
        "could read only part of it"},
-      {"OBJ of 1e999", dir_.write("huge.obj", "v 1e999 1e999 1e999\nv -1e999 0 0\nv 0 1 0\nf 1 2 3\n"),
+      {"OBJ of 1e999",
+       dir_.write("huge.obj", "v 1e999 1e999 1e999\nv -1e999 0 0\nv 0 1 0\nf 1 2 3\n"),
        KV_IMPORT_OBJ, "beyond the range"},
   };
   KV_MacroSetState(MACRO_STATE_IDLE);

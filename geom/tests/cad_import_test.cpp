@@ -575,8 +575,8 @@ class IgesInChild : public IgesImport {
       std::string line = text.substr(at, end - at);
       at = end + 1;
       if (line.size() >= 73 && line[72] == 'P') {
-        const std::string head = std::regex_replace(line.substr(0, 64),
-                                                    std::regex("-?[0-9]+\\.[0-9]*"), "9.9D307");
+        const std::string head =
+            std::regex_replace(line.substr(0, 64), std::regex("-?[0-9]+\\.[0-9]*"), "9.9D307");
         std::string cut = head.substr(0, 64);
         cut.resize(64, ' ');
         line = cut + line.substr(64);
@@ -677,10 +677,10 @@ TEST_F(IgesInChild, FailuresOfTheReaderLeaveTheStore) {
   const long before = StoreSize();
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(KGS_ImportIGESFileInChild(c.program.c_str(), c.file.c_str(),
-                                        dir.file("iges.log").c_str(), nullptr, &geo, &groups,
-                                        &status),
-              c.expected);
+    EXPECT_EQ(
+        KGS_ImportIGESFileInChild(c.program.c_str(), c.file.c_str(), dir.file("iges.log").c_str(),
+                                  nullptr, &geo, &groups, &status),
+        c.expected);
     EXPECT_EQ(StoreSize(), before);
     EXPECT_EQ(geo.count, 0);
     EXPECT_NE(Find("KEPT"), nullptr);

@@ -883,8 +883,10 @@ TEST(VdaImport, FilesReadOnlyInPartAreRefusedWhole) {
   } kCases[] = {
       {"complete", {"H = HEADER / 0", p1, p2, "H = END"}, 0, 2},
       {"cut off before its END", {"H = HEADER / 0", p1, p2}, KGS_VDAFS_PARTIAL, 0},
-      {"a statement in error", {"H = HEADER / 0", p1, "P2 = POINT / 4., X, 6.", "H = END"},
-       KGS_VDAFS_PARTIAL, 0},
+      {"a statement in error",
+       {"H = HEADER / 0", p1, "P2 = POINT / 4., X, 6.", "H = END"},
+       KGS_VDAFS_PARTIAL,
+       0},
       {"no geometry", {"H = HEADER / 0", "H = END"}, KGS_VDAFS_EMPTY, 0},
   };
   GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
