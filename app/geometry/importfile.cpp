@@ -224,7 +224,7 @@ int ImportObj(const char* name) {
     const int made = KV_UtilCreateGeoObjectWithName(&object, KV_LAYER_KIND_ENVIRONMENT, &global,
                                                     &local, group.c_str(), 0);
     if (made != kOk && made != KV_GEO_NAME_TAKEN) rc = kFailed;
-    if (made == kOk) shown.push_back(global);
+    if (made == kOk || made == KV_GEO_NAME_TAKEN) shown.push_back(global);
   }
   DeInitObjObjects(&list);
   Notice(tGeoIDList{0, nullptr, nullptr, nullptr}, shown);
