@@ -297,7 +297,10 @@ int KGS_ImportIGESFileInChild(const char* readerProgram, const char* inputPath, 
   if (childStatus != nullptr) *childStatus = 0;
   if (readerProgram == nullptr || *readerProgram == '\0' || inputPath == nullptr)
     return KGS_IGES_READER_FAILED;
-  std::string pattern = TempDirectory() + "/korvel_iges_XXXXXX";
+  // The folder names the process, so that a clean-up after a crash can tell
+  // whose it is.
+  std::string pattern =
+      TempDirectory() + "/korvel_igesread_" + std::to_string(::getpid()) + "_XXXXXX";
   std::vector<char> dir(pattern.begin(), pattern.end());
   dir.push_back('\0');
   if (::mkdtemp(dir.data()) == nullptr) return KGS_IGES_READER_FAILED;

@@ -589,7 +589,8 @@ class IgesInChild : public IgesImport {
   int Leftovers() const {
     int n = 0;
     if (DIR* d = opendir(temp.path().c_str())) {
-      while (const dirent* e = readdir(d)) n += std::strncmp(e->d_name, "korvel_iges_", 12) == 0;
+      while (const dirent* e = readdir(d))
+        n += std::strncmp(e->d_name, "korvel_igesread_", 16) == 0;
       closedir(d);
     }
     return n;
