@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,24 @@ int CheckNumbering(const char* name, int mode) {
   return result == 0 ? 0 : 1;
 }
 
-// The reader program of the installation: $KORVEL_BIN/igesreader.
+// The reader program of the installation: $KORVEL_BIN/igesreader; without
+// KORVEL_BIN the one beside this program, or in the bin/ folder beside its
+// folder (the build's layout).
 std::string IgesReaderProgram() {
-  char path[512];
-  std::snprintf(path, sizeof path, "%s", "%KORVEL_BIN%/igesreader");
-  return FlnEvaluatePath(path, sizeof path) == 0 ? path : "";
+  if (const char* bin = std::getenv("KORVEL_BIN"); bin && *bin) {
+    char path[512];
+    std::snprintf(path, sizeof path, "%s", "%KORVEL_BIN%/igesreader");
+    return FlnEvaluatePath(path, sizeof path) == 0 ? path : "";
+  }
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  self[n] = '\0';
+  std::string dir = self;
+  dir.erase(dir.rfind('/') + 1);
+  for (const std::string& candidate : {dir + "igesreader", dir + "../bin/igesreader"})
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  return dir + "igesreader";
 }
 
 // The IGES translator runs in a process of its own: whatever it does with

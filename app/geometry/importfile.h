@@ -15,7 +15,9 @@
 // the cause, except after a cancel); 2 a format without a reader; 3 a
 // missing name.  A file is imported whole or not at all: one of which the
 // reader read nothing, or only a part, is refused.  The library's IGES
-// reader translates in the program $KORVEL_BIN/igesreader, so that a
+// reader translates in the program $KORVEL_BIN/igesreader (without
+// KORVEL_BIN: the one beside the running program, or in bin/ beside its
+// folder), so that a
 // translator failing on a file leaves the study as it was.  GUI thread
 // only.
 //
