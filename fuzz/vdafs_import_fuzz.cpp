@@ -1,7 +1,8 @@
 // Bytes as the input file of a VDA-FS import with the shipped message file
 // and a temporary directory of its own, into a store that already holds
-// objects.  The import must give a result, every object it made must be
-// readable, and no file of the run may stay in the temporary directory.
+// objects.  The import must give a result, a file it refuses must leave
+// the store as it was, every object it made must be readable, and no file
+// of the run may stay in the temporary directory.
 #include <dirent.h>
 
 #include <cstddef>
@@ -79,10 +80,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tGeoIDList geo{};
   tIDList ids{};
   int reserved = -1;
+  const std::size_t before = GEOMETRY_MANAGER::Exemplar("korvel.jou")->ListAll().size();
+  GEOMETRY_MANAGER::Exemplar("korvel.jou")->Lose();
   const int rc = KGS_ImportVDAFSFile(input.c_str(), report.c_str(), &geo, &ids, &reserved);
-  if ((rc != 0 && rc != 1) || reserved != 0) {
+  const bool refused =
+      rc == KGS_VDAFS_UNREADABLE || rc == KGS_VDAFS_PARTIAL || rc == KGS_VDAFS_EMPTY;
+  if ((rc != 0 && rc != 1 && !refused) || reserved != 0) {
     std::fprintf(stderr, "rc %d\n", rc);
     std::abort();
+  }
+  // A refused file adds nothing.
+  if (refused) {
+    const std::size_t after = GEOMETRY_MANAGER::Exemplar("korvel.jou")->ListAll().size();
+    GEOMETRY_MANAGER::Exemplar("korvel.jou")->Lose();
+    if (after != before || geo.count != 0 || ids.count != 0) {
+      std::fprintf(stderr, "refused (%d) but the store changed\n", rc);
+      std::abort();
+    }
   }
   if (!Empty(tmp)) {
     std::fprintf(stderr, "left\n");

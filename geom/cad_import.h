@@ -8,6 +8,9 @@
 #ifndef KORVEL_GEOM_CAD_IMPORT_H
 #define KORVEL_GEOM_CAD_IMPORT_H
 
+#include <cstddef>
+#include <functional>
+
 #include "base/baseutils.h"
 #include "geom/kgs.h"
 
@@ -33,14 +36,65 @@ void KGS_DeregisterIgesImportProgressCallback();
 tCatiaV4ImportProgress KGS_RegisterCatiaV4ImportProgressCallback(tCatiaV4ImportProgress callback);
 void KGS_DeregisterCatiaV4ImportProgressCallback();
 
-// IGES file: 0 success; -1 the option file cannot be loaded or the store
-// rejects the entities; -10 cancelled; another non-zero result of the
-// conversion.  The translator's messages go to logPath.  With a groupName,
-// every new object not on the construction layer -99 joins that group (an
-// existing group of that name, else a new one among groupIds).  The third
-// argument is not read.
+// The IGES import's own refusals, beside -1 (the option file cannot be
+// loaded or the store rejects the entities), -10 (cancelled) and another
+// non-zero result of the conversion: the translator could not read the
+// file (no IGES file, or one it gave up on); it read no geometry from it;
+// it read only part of it (entities it refused or could not translate);
+// the reader program could not be started, ended without a result (killed
+// by a signal, for one) or handed back a result that cannot be read.
+enum {
+  KGS_IGES_UNREADABLE = -11,
+  KGS_IGES_EMPTY = -12,
+  KGS_IGES_PARTIAL = -13,
+  KGS_IGES_READER_FAILED = -14,
+};
+
+// IGES file, translated in this process: 0 success, or the codes above.
+// The whole file or nothing: a file of which the translator refused a
+// part adds nothing.  The translator's messages go to logPath.  With a
+// groupName, every new object not on the construction layer -99 joins
+// that group (an existing group of that name, else a new one among
+// groupIds).  The third argument is not read.
 int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char* reserved,
                        const char* groupName, tGeoIDList* geoIds, tIDList* groupIds);
+
+// The same import with the translation in a child process, the program
+// readerProgram (igesreader, started with an argument vector): whatever
+// the translator does with the file (a crash, for one) leaves this process
+// and its store as they were, and answers KGS_IGES_READER_FAILED.  The
+// program writes into a folder "korvel_igesread_<pid>_XXXXXX" of TEMP (this
+// process's identifier), removed again on every path.  The
+// program writes its progress as lines of a percentage on its standard
+// output, which reach the registered progress callback; a cancel there
+// ends the program (-10).  childStatus (may be null) receives the
+// program's exit status, or 128 and the signal that ended it.
+int KGS_ImportIGESFileInChild(const char* readerProgram, const char* inputPath, const char* logPath,
+                              const char* groupName, tGeoIDList* geoIds, tIDList* groupIds,
+                              int* childStatus);
+
+// The reader program's progress on its standard output: lines of one to
+// three digits, a percentage (at most 96 is reported).  Feed takes the bytes
+// as they come, in pieces of any size, and reports the number of each
+// complete line; a line holding anything else, or more digits, is passed
+// over whole.
+class IgesProgressLines {
+ public:
+  void Feed(const char* data, std::size_t size, const std::function<void(int)>& report);
+
+ private:
+  int value_ = 0;
+  int digits_ = 0;
+  bool good_ = true;
+};
+
+// The reader program's whole run: igesreader <IGES file> <output file>
+// <log file> translates the file (an empty log name: no log) and writes
+// what it read as SAT text to the output file.  Exit status: 0; 14 the
+// option file or the modeller; 2 usage; 11, 12, 13 the file could not be
+// read, held no geometry, was read only in part; 20 the output could not
+// be written.
+int KGS_IGESReaderMain(int argc, char** argv);
 
 // CATIA V4 file: there is no translator.  -1 without the option file
 // "acisOptionsConnect_CatiaV4Import.txt"; with it also -1, with "CATIA V4

@@ -1,12 +1,22 @@
 // IGES files through the modeller's translator, the CATIA V4 entry points
 // (no translator exists for them), the translators' option files and the
 // progress callbacks the user interface registers.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "base/fname.h"
 #include "base/memory.h"
@@ -113,25 +123,25 @@ int readAcisOptions(const char* name, SPAIOptions& options) {
   return 0;
 }
 
-int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char*,
-                       const char* groupName, tGeoIDList* geoIds, tIDList* groupIds) {
-  GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
-  import_insert::Clear(geoIds, groupIds);
+namespace {
+
+// The translator's run on the file, the entities it made into `translated`
+// (the caller's to delete): 0 when the whole file was read; -1 the option
+// file; -10 cancelled; KGS_IGES_UNREADABLE, KGS_IGES_EMPTY or
+// KGS_IGES_PARTIAL (nothing is kept then).
+int Translate(const char* inputPath, const char* logPath, ENTITY_LIST& translated) {
   SPAIOptions options;
-  if (prepareIgesImport(options) != 0) {
-    gm->Lose();
-    return -1;
-  }
+  if (prepareIgesImport(options) != 0) return -1;
   g_igesCancel = 0;
-  FILE* log = logPath != nullptr ? std::fopen(logPath, "w") : nullptr;
+  FILE* log = logPath != nullptr && *logPath != '\0' ? std::fopen(logPath, "w") : nullptr;
   SPAXSetProgressReport(importIgesProgress);
-  ENTITY_LIST translated;
+  SPAIResult result;
   {
     SPAIDocument source(inputPath, "iges");
     SPAIAcisDocument target;
     SPAIFile logFile(log, logPath);
     SPAIConverter converter;
-    SPAIResult result = converter.SetOptions(options);
+    result = converter.SetOptions(options);
     result &= converter.SetProgressCallback(importIgesProgress);
     if (log != nullptr) result &= converter.StartLog(logFile);
     result &= converter.Convert(source, target);
@@ -142,25 +152,37 @@ int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char*,
     target.DetachEntities();
   }
   if (log != nullptr) std::fclose(log);
-  if (g_igesCancel != 0) {
+  int rc = 0;
+  if (g_igesCancel != 0 || result.GetReturnCode() == 4)
+    rc = -10;
+  else if (result.GetReturnCode() == 1 || result.GetReturnCode() == 3)
+    rc = KGS_IGES_UNREADABLE;
+  else if (translated.count() == 0)
+    rc = KGS_IGES_EMPTY;
+  else if (!result.IsCompleteSuccess())
+    rc = KGS_IGES_PARTIAL;
+  if (rc != 0) {
     api_del_entity_list(translated);
-    gm->Lose();
-    return -10;
+    translated.clear();
   }
+  return rc;
+}
+
+// The translated entities into the store: converted, inserted, joined to
+// the group, handed back.  0, -1 or the conversion's code (the store as it
+// was).
+int Finish(GEOMETRY_MANAGER* gm, ENTITY_LIST& translated, const char* groupName, tGeoIDList* geoIds,
+           tIDList* groupIds) {
   Report(97);
   ENTITY_LIST flat;
   const int converted = convert2korvel(translated, flat, true);
   if (converted != 0) {
     api_del_entity_list(flat);
-    gm->Lose();
     return converted;
   }
   Report(98);
   ID_ptr_list objects, groups;
-  if (import_insert::Insert(gm, flat, objects, groups) != 0) {
-    gm->Lose();
-    return -1;
-  }
+  if (import_insert::Insert(gm, flat, objects, groups) != 0) return -1;
   if (groupName != nullptr) {
     ID* group = gm->Id(std::string(groupName));
     if (group == nullptr || group->Type() != KORVEL_GROUP) {
@@ -173,9 +195,207 @@ int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char*,
   }
   if (groupIds != nullptr) convert_list(groups, groupIds);
   if (geoIds != nullptr) convert_geo_list(objects, geoIds);
-  gm->Lose();
   Report(99);
   return 0;
+}
+
+// The reader program's exit codes for the results of Translate.
+struct ChildCode {
+  int exitCode;
+  int result;
+};
+// (1 is left out: a sanitizer ends a failing program with it.)
+constexpr ChildCode kChildCodes[] = {{0, 0},
+                                     {14, -1},
+                                     {10, -10},
+                                     {11, KGS_IGES_UNREADABLE},
+                                     {12, KGS_IGES_EMPTY},
+                                     {13, KGS_IGES_PARTIAL}};
+// The program could not write what it read.
+constexpr int kChildNoOutput = 20;
+
+std::string TempDirectory() {
+  for (const char* n : {"TEMP", "TMPDIR"})
+    if (const char* v = std::getenv(n); v != nullptr && *v != '\0') return v;
+  return "/tmp";
+}
+
+// Removes the reader's folder and what it wrote there.
+void RemoveFolder(const std::string& dir, const std::string& file) {
+  std::remove(file.c_str());
+  ::rmdir(dir.c_str());
+}
+
+// The reader's progress lines from the pipe, handed to the registered
+// callback; a cancel there ends the reader.
+bool FollowProgress(int fd, pid_t child) {
+  bool cancelled = false;
+  IgesProgressLines lines;
+  char buffer[256];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    lines.Feed(buffer, static_cast<std::size_t>(n), [&](int percent) {
+      if (g_igesCallback == nullptr || cancelled) return;
+      g_igesCancel = 0;
+      g_igesCallback(percent, &g_igesCancel, 1);
+      if (g_igesCancel != 0) {
+        cancelled = true;
+        ::kill(child, SIGKILL);
+      }
+    });
+  }
+  return cancelled;
+}
+
+// The child's progress: one line per report on the progress pipe.
+int g_progressFd = -1;
+void ChildProgress(int percent, int* cancel, int phase) {
+  if (cancel != nullptr) *cancel = 0;
+  if (phase != 1 || g_progressFd < 0) return;
+  char line[16];
+  const int n = std::snprintf(line, sizeof line, "%d\n", percent);
+  if (n > 0 && ::write(g_progressFd, line, static_cast<std::size_t>(n)) < 0) {
+  }
+}
+
+}  // namespace
+
+void IgesProgressLines::Feed(const char* data, std::size_t size,
+                             const std::function<void(int)>& report) {
+  for (std::size_t k = 0; k < size; ++k) {
+    const char c = data[k];
+    if (c >= '0' && c <= '9') {
+      if (digits_ < 3) value_ = value_ * 10 + (c - '0');
+      ++digits_;
+      continue;
+    }
+    if (c == '\n' && digits_ > 0 && digits_ <= 3 && good_) report(std::min(96, value_));
+    // Any other byte spoils the line; a line end starts the next.
+    good_ = c == '\n';
+    value_ = 0;
+    digits_ = 0;
+  }
+}
+
+int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char*,
+                       const char* groupName, tGeoIDList* geoIds, tIDList* groupIds) {
+  GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  import_insert::Clear(geoIds, groupIds);
+  ENTITY_LIST translated;
+  int rc = Translate(inputPath, logPath, translated);
+  if (rc == 0) rc = Finish(gm, translated, groupName, geoIds, groupIds);
+  gm->Lose();
+  return rc;
+}
+
+int KGS_ImportIGESFileInChild(const char* readerProgram, const char* inputPath, const char* logPath,
+                              const char* groupName, tGeoIDList* geoIds, tIDList* groupIds,
+                              int* childStatus) {
+  import_insert::Clear(geoIds, groupIds);
+  if (childStatus != nullptr) *childStatus = 0;
+  if (readerProgram == nullptr || *readerProgram == '\0' || inputPath == nullptr)
+    return KGS_IGES_READER_FAILED;
+  // The folder names the process, so that a clean-up after a crash can tell
+  // whose it is.
+  std::string pattern =
+      TempDirectory() + "/korvel_igesread_" + std::to_string(::getpid()) + "_XXXXXX";
+  std::vector<char> dir(pattern.begin(), pattern.end());
+  dir.push_back('\0');
+  if (::mkdtemp(dir.data()) == nullptr) return KGS_IGES_READER_FAILED;
+  const std::string folder = dir.data();
+  const std::string output = folder + "/translated.sat";
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    RemoveFolder(folder, output);
+    return KGS_IGES_READER_FAILED;
+  }
+  const std::string log = logPath != nullptr ? logPath : "";
+  std::vector<const char*> argv{readerProgram, inputPath, output.c_str(), log.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  pid_t child = -1;
+  std::fflush(nullptr);
+  const int spawned = ::posix_spawn(&child, readerProgram, &actions, nullptr,
+                                    const_cast<char* const*>(argv.data()), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (spawned != 0) {
+    ::close(fds[0]);
+    RemoveFolder(folder, output);
+    return KGS_IGES_READER_FAILED;
+  }
+  const bool cancelled = FollowProgress(fds[0], child);
+  ::close(fds[0]);
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  const int code = waited != child       ? -1
+                   : WIFEXITED(status)   ? WEXITSTATUS(status)
+                   : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                         : -1;
+  if (childStatus != nullptr) *childStatus = code;
+  if (cancelled) {
+    RemoveFolder(folder, output);
+    return -10;
+  }
+  int rc = KGS_IGES_READER_FAILED;
+  for (const ChildCode& c : kChildCodes)
+    if (c.exitCode == code) rc = c.result;
+  ENTITY_LIST translated;
+  if (rc == 0) {
+    FILE* in = std::fopen(output.c_str(), "r");
+    const outcome restored =
+        in != nullptr ? api_restore_entity_list(in, true, translated) : outcome(SAT_READ_ERROR);
+    if (in != nullptr) std::fclose(in);
+    if (!restored.ok() || translated.count() == 0) {
+      api_del_entity_list(translated);
+      rc = KGS_IGES_READER_FAILED;
+    }
+  }
+  RemoveFolder(folder, output);
+  if (rc != 0) return rc;
+  GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  rc = Finish(gm, translated, groupName, geoIds, groupIds);
+  gm->Lose();
+  return rc;
+}
+
+int KGS_IGESReaderMain(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s <IGES file> <output file> <log file>\n",
+                 argc > 0 ? argv[0] : "igesreader");
+    return 2;
+  }
+  // The progress goes up the pipe the caller gave as standard output;
+  // nothing else may reach it.
+  g_progressFd = ::dup(1);
+  if (g_progressFd >= 0) ::fcntl(g_progressFd, F_SETFD, FD_CLOEXEC);
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+  }
+  KGS_RegisterIgesImportProgressCallback(ChildProgress);
+  if (!api_start_modeller(0).ok()) return 14;
+  ENTITY_LIST translated;
+  const int rc = Translate(argv[1], *argv[3] != '\0' ? argv[3] : nullptr, translated);
+  int exitCode = kChildNoOutput;
+  for (const ChildCode& c : kChildCodes)
+    if (c.result == rc) exitCode = c.exitCode;
+  if (rc == 0) {
+    FILE* out = std::fopen(argv[2], "w");
+    const bool saved = out != nullptr && api_save_entity_list(out, true, translated).ok();
+    if (out != nullptr && std::fclose(out) != 0) exitCode = kChildNoOutput;
+    if (!saved) exitCode = kChildNoOutput;
+  }
+  api_del_entity_list(translated);
+  api_stop_modeller();
+  KGS_DeregisterIgesImportProgressCallback();
+  if (g_progressFd >= 0) ::close(g_progressFd);
+  return exitCode;
 }
 
 bool saveEntitiesAsSat(const char* path, const ENTITY_LIST& entities) {

@@ -36,10 +36,17 @@ extern "C" int KGS_ImportVDAFSFile(const char* inputPath, const char* reportPath
   initVFSImport(&entities);
   CallFortran(reinterpret_cast<void*>(&vda2sat), CTOF_END);
   RemoveDeletable(&entities);
+  // The whole file or nothing: a file the translator could not read to its
+  // end, or of which it refused statements, adds nothing to the store.
+  const int refused = vft.mainCode != 0       ? KGS_VDAFS_UNREADABLE
+                      : vft.errorMessages > 0 ? KGS_VDAFS_PARTIAL
+                      : entities.count() == 0 ? KGS_VDAFS_EMPTY
+                                              : 0;
   // The insertion frees some entities itself (rejected curves with their
   // loops, stray faces): the serials tell which are still alive after it.
   const auto made = VfsMadeEntities();
-  ID_rename_map* map = gm->InsertFromEntityList(&entities, objects, groups, false, false);
+  ID_rename_map* map =
+      refused != 0 ? nullptr : gm->InsertFromEntityList(&entities, objects, groups, false, false);
   {
     // What no store object holds (the originals of the faces' copies, the
     // curves only curves on surfaces named, whatever the store refused)
@@ -55,6 +62,7 @@ extern "C" int KGS_ImportVDAFSFile(const char* inputPath, const char* reportPath
   }
   gm->Lose();
   endVFSImport();
+  if (refused != 0) return refused;
   if (map == nullptr) return 1;
   delete map;
   if (ids != nullptr) convert_list(groups, ids);

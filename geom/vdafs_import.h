@@ -13,10 +13,16 @@ class ENTITY;
 class ENTITY_LIST;
 
 extern "C" {
+// The import's refusals of a file: the translator could not read or
+// convert it; it read only part of it (the input ends without END, or it
+// reported errors on statements it skipped); it read no geometry from it.
+enum { KGS_VDAFS_UNREADABLE = 30, KGS_VDAFS_PARTIAL = 31, KGS_VDAFS_EMPTY = 32 };
+
 // Imports the VDA-FS file `inputPath` and writes the translator's report to
 // `reportPath`.  On return the lists describe the store objects made (the
 // caller frees their arrays) and *reserved is 0.  Returns 0, 1 when the
-// insertion into the store gave no result, or the environment's code (1 a
+// insertion into the store gave no result, the refusals above (the store
+// as it was: the whole file or nothing), or the environment's code (1 a
 // null path, 2 an empty or blank one, 3 ... 21 a variable that could not be
 // set) before any file is touched.  What went wrong in the translation
 // stands in the report.  TMP_DIR must name a directory: each run makes a

@@ -88,7 +88,8 @@ enum {
   OBJ_ERR_NORMAL = 4,    // a normal line without three numbers; reading stopped there
   OBJ_ERR_TEXCOORD = 5,  // a texture-coordinate line without two numbers
   OBJ_ERR_MEMORY = 7,    // memory for the result was not available
-  OBJ_ERR_ABORTED = 8    // aborted through the progress callback
+  OBJ_ERR_ABORTED = 8,   // aborted through the progress callback
+  OBJ_ERR_NOT_TEXT = 9   // a NUL byte: the file is no text (nothing is read from it)
 };
 
 // The first pass of an import: the file's group names (ascending byte

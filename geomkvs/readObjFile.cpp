@@ -16,6 +16,7 @@
 #include <array>
 #include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,7 +183,9 @@ bool ScanInt(const char** p, int* value) {
 bool ScanDouble(const char** p, double* value) {
   char* end = nullptr;
   const double v = strtod_l(*p, &end, CLocale());
-  if (end == *p) return false;
+  // A number beyond the range of doubles (1e999), "inf" or "nan" is no
+  // number of a file: the line is refused as one without its numbers.
+  if (end == *p || !std::isfinite(v)) return false;
   *value = v;
   *p = end;
   return true;
@@ -370,7 +373,7 @@ class ObjReader {
   ObjReader(const tObjReadOptions& options, bool upperCase, std::string directory)
       : options_(options), upperCase_(upperCase), directory_(std::move(directory)) {}
 
-  // Reads the file; 0, or 3, 4, 5, 8 as the read's results, or 2.
+  // Reads the file; 0, or 3, 4, 5, 8, 9 as the read's results, or 2.
   int Read(FILE* f, long long size, Progress* progress);
   // The object list; 0 or 7.
   int Convert(tObjObjects* out);
@@ -495,6 +498,9 @@ int ObjReader::Read(FILE* f, long long size, Progress* progress) {
   bool tooLong = false;
   bool vertexError = false, normalError = false, texError = false;
   while (!vertexError && !normalError && reader.Next(&line, &tooLong)) {
+    // Text has no NUL: such a file is another kind of file, whose bytes
+    // would otherwise make elements of any line starting with "p" or "l".
+    if (line.find('\0') != std::string::npos) return OBJ_ERR_NOT_TEXT;
     const std::string keyword = Keyword(line);
     const char k = keyword.empty() ? '\0' : keyword[0];
     double d[3];
@@ -502,7 +508,11 @@ int ObjReader::Read(FILE* f, long long size, Progress* progress) {
     if (keyword == "v") {
       if (ScanDoubles(line, "v", d, 3) == 3) {
         const double s = options_.vertexScaling;
-        vertices_.push_back(t3DPoint{d[0] * s, d[1] * s, d[2] * s});
+        const t3DPoint scaled{d[0] * s, d[1] * s, d[2] * s};
+        if (std::isfinite(scaled.x) && std::isfinite(scaled.y) && std::isfinite(scaled.z))
+          vertices_.push_back(scaled);
+        else
+          vertexError = true;
       } else {
         vertexError = true;
       }
@@ -533,9 +543,10 @@ int ObjReader::Read(FILE* f, long long size, Progress* progress) {
   }
   ClosePending();
   DropInvalidIndices();
-  if (points_.empty() && lines_.empty() && meshes_.empty()) return OBJ_ERR_EMPTY;
+  // A line that stopped the reading says so, whatever was read before it.
   if (vertexError) return OBJ_ERR_VERTEX;
   if (normalError) return OBJ_ERR_NORMAL;
+  if (points_.empty() && lines_.empty() && meshes_.empty()) return OBJ_ERR_EMPTY;
   if (texError) return OBJ_ERR_TEXCOORD;
   FinishNormalsAndTextures();
   MergeMeshes();

@@ -1,6 +1,7 @@
 #include "app/analysis/distana.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -408,8 +409,8 @@ int ReadRecords(std::vector<Record>* out) {
   if (rd.keyword() != kNumber || rd.next() != CFG_TOKEN_NUMBER) return 83;
   double n = 0;
   std::memcpy(&n, rd.value, sizeof n);
-  if (n != static_cast<double>(static_cast<long long>(n)) || n > 2147483647.0 || n < -2147483648.0)
-    return 83;
+  // The range first: converting a number beyond it (or NaN) is undefined.
+  if (!(n >= -2147483648.0 && n <= 2147483647.0) || n != std::trunc(n)) return 83;
   const long long count = static_cast<long long>(n);
   if (count < 1) return 0;
   Record cur;

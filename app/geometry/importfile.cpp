@@ -1,9 +1,14 @@
 // CAD import of IGES, VDA-FS and OBJ files into the environment.
 #include "app/geometry/importfile.h"
 
-#include <cstdio>
-#include <string>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/macroplay.h"
@@ -15,6 +20,7 @@
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/memory.h"
+#include "base/msgfile.h"
 #include "geom/cad_import.h"
 #include "geom/vdafs_import.h"
 #include "geomkvs/objfile.h"
@@ -26,6 +32,10 @@ constexpr int kFailed = 1;
 constexpr int kNoReader = 2;
 constexpr int kMissing = 3;
 constexpr int kAnalysisGeometry = 16;
+// The reader program is not installed.
+constexpr int kNoReaderProgram = -100;
+// The exit status of the last reader program (128 + signal when one ended it).
+int g_readerStatus = 0;
 
 // The geometry library's line-numbering check: 0 when the file may be read.
 int CheckNumbering(const char* name, int mode) {
@@ -34,8 +44,36 @@ int CheckNumbering(const char* name, int mode) {
   return result == 0 ? 0 : 1;
 }
 
+// The reader program of the installation: $KORVEL_BIN/igesreader; without
+// KORVEL_BIN the one beside this program, or in the bin/ folder beside its
+// folder (the build's layout).
+std::string IgesReaderProgram() {
+  if (const char* bin = std::getenv("KORVEL_BIN"); bin && *bin) {
+    char path[512];
+    std::snprintf(path, sizeof path, "%s", "%KORVEL_BIN%/igesreader");
+    return FlnEvaluatePath(path, sizeof path) == 0 ? path : "";
+  }
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  self[n] = '\0';
+  std::string dir = self;
+  dir.erase(dir.rfind('/') + 1);
+  for (const std::string& candidate : {dir + "igesreader", dir + "../bin/igesreader"})
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  return dir + "igesreader";
+}
+
+// The IGES translator runs in a process of its own: whatever it does with
+// the file, the study stays.
 int ReadIges(const char* name, const char* log, tGeoIDList* objects, tIDList* groups) {
-  return KGS_ImportIGESFile(name, log, nullptr, nullptr, objects, groups);
+  const std::string program = IgesReaderProgram();
+  if (program.empty() || access(program.c_str(), X_OK) != 0) return kNoReaderProgram;
+  int status = 0;
+  const int rc =
+      KGS_ImportIGESFileInChild(program.c_str(), name, log, nullptr, objects, groups, &status);
+  g_readerStatus = status;
+  return rc;
 }
 
 int ReadVdaFs(const char* name, const char* report, tGeoIDList* objects, tIDList* groups) {
@@ -67,17 +105,96 @@ void FreeLists(tGeoIDList* objects, tIDList* groups) {
   MemFreeF2(&groups->ids, __FILE__, __LINE__);
 }
 
+// The refusal of a file: "%1% cannot be imported: %2%."
+int Refuse(const char* name, const std::string& why) {
+  KV_MessageModule("W_KV_Main", "IMP", KV_SEV_ERROR, KV_MB_OK, 1, nullptr, MSG_PAR_STRING, name,
+                   MSG_PAR_STRING, why.c_str(), MSG_PAR_END);
+  return kFailed;
+}
+
+// Why the reader of the format did not import the file (its result code);
+// empty for a cancel by the user.
+std::string ReaderProblem(int format, int code, const std::string& log) {
+  const std::string see = log.empty() ? "" : " (its log " + log + " says more)";
+  if (format == KV_IMPORT_IGES) {
+    switch (code) {
+      case -10:
+        return "";
+      case kNoReaderProgram:
+        return "the IGES reader program " + IgesReaderProgram() + " is not installed";
+      case KGS_IGES_READER_FAILED:
+        return g_readerStatus > 128
+                   ? "the IGES reader failed on it (it ended on signal " +
+                         std::to_string(g_readerStatus - 128) + "); nothing was imported"
+                   : "the IGES reader failed on it (exit status " + std::to_string(g_readerStatus) +
+                         "); nothing was imported";
+      case KGS_IGES_UNREADABLE:
+        return "the IGES reader could not read it" + see;
+      case KGS_IGES_EMPTY:
+        return "the IGES reader found no geometry in it" + see;
+      case KGS_IGES_PARTIAL:
+        return "the IGES reader could read only part of it, so nothing was imported" + see;
+      default:
+        break;
+    }
+  } else {
+    switch (code) {
+      case KGS_VDAFS_UNREADABLE:
+        return "the VDA-FS reader could not read it" + see;
+      case KGS_VDAFS_EMPTY:
+        return "the VDA-FS reader found no geometry in it" + see;
+      case KGS_VDAFS_PARTIAL:
+        return "the VDA-FS reader could read only part of it (it ends early or holds "
+               "statements in error), so nothing was imported" +
+               see;
+      default:
+        break;
+    }
+  }
+  return "the reader stopped with code " + std::to_string(code) + see;
+}
+
+tImportFileNotice g_notice = nullptr;
+
+// The new objects (global identifiers, from their kinds and local indices)
+// and groups of an import, handed to the notice.
+void Notice(const tGeoIDList& objects, const std::vector<long>& extra) {
+  if (!g_notice) return;
+  std::vector<long> ids = extra;
+  for (long k = 0; k < objects.count; ++k) {
+    unsigned long global = 0;
+    if (objects.types && objects.localIDs &&
+        KGS_GetGlobalIndex(objects.types[k], static_cast<unsigned long>(objects.localIDs[k]),
+                           &global) == 0)
+      ids.push_back(static_cast<long>(global));
+  }
+  if (!ids.empty()) g_notice(ids.data(), static_cast<int>(ids.size()));
+}
+
 int ImportCad(const char* name, int format) {
   const Plug& plug = g_plugs[format];
   if (!plug.reader) return kNoReader;
   // The VDA-FS check serves both: mode 1 before IGES, mode 0 before VDA-FS.
-  if (plug.check && plug.check(name, format == KV_IMPORT_IGES ? 1 : 0) != 0) return kFailed;
+  if (plug.check && plug.check(name, format == KV_IMPORT_IGES ? 1 : 0) != 0)
+    return Refuse(name, format == KV_IMPORT_IGES
+                            ? "it cannot be opened, or it is no IGES file (its lines are not "
+                              "numbered as an IGES file's are)"
+                            : "it cannot be opened, or it is no VDA-FS file (its lines are not "
+                              "numbered as a VDA-FS file's are)");
   tGeoIDList objects{0, nullptr, nullptr, nullptr};
   tIDList groups{0, nullptr};
   const std::string log = LogFile(format);
-  int rc = plug.reader(name, log.c_str(), &objects, &groups) == 0 ? kOk : kFailed;
+  g_readerStatus = 0;
+  const int read = plug.reader(name, log.c_str(), &objects, &groups);
+  int rc = read == 0 ? kOk : kFailed;
   if (rc == kOk) rc = KV_AddObjectsToEnvironment(&objects, &groups);
+  if (rc == kOk)
+    Notice(objects, std::vector<long>(groups.ids, groups.ids + (groups.ids ? groups.count : 0)));
   FreeLists(&objects, &groups);
+  if (read != 0) {
+    const std::string why = ReaderProblem(format, read, log);
+    if (!why.empty()) Refuse(name, why);
+  }
   return rc;
 }
 
@@ -88,8 +205,32 @@ int ImportObj(const char* name) {
   options.useNormals = 1;
   options.useMaterialLibrary = 1;
   options.vertexScaling = 1.0;  // the file's units are the store's millimetres
-  if (ReadObjFile(name, &list, &options, nullptr, 1) != OBJ_OK) return kFailed;
+  switch (ReadObjFile(name, &list, &options, nullptr, 1)) {
+    case OBJ_OK:
+      break;
+    case OBJ_ERR_OPEN:
+      return Refuse(name, "it cannot be opened");
+    case OBJ_ERR_EMPTY:
+      return Refuse(name, "it holds no points, lines or faces");
+    case OBJ_ERR_NOT_TEXT:
+      return Refuse(name, "it is no OBJ file (it holds a NUL byte, so it is no text file)");
+    case OBJ_ERR_VERTEX:
+      return Refuse(name,
+                    "a vertex line lacks its three numbers or holds a number beyond the range "
+                    "of coordinates (such as 1e999), so nothing was imported");
+    case OBJ_ERR_NORMAL:
+      return Refuse(name,
+                    "a normal line lacks its three numbers or holds a number beyond the range "
+                    "of coordinates, so nothing was imported");
+    case OBJ_ERR_TEXCOORD:
+      return Refuse(name,
+                    "a texture-coordinate line lacks its two numbers or holds a number beyond "
+                    "the range of coordinates, so nothing was imported");
+    default:
+      return Refuse(name, "the OBJ reader could not read it");
+  }
   int rc = kOk;
+  std::vector<long> shown;
   for (int32_t k = 0; k < list.numObjects; ++k) {
     kvs_geometry_object& object = list.objects[k];
     const std::string group = object.name ? object.name : "";
@@ -97,8 +238,10 @@ int ImportObj(const char* name) {
     const int made = KV_UtilCreateGeoObjectWithName(&object, KV_LAYER_KIND_ENVIRONMENT, &global,
                                                     &local, group.c_str(), 0);
     if (made != kOk && made != KV_GEO_NAME_TAKEN) rc = kFailed;
+    if (made == kOk || made == KV_GEO_NAME_TAKEN) shown.push_back(global);
   }
   DeInitObjObjects(&list);
+  Notice(tGeoIDList{0, nullptr, nullptr, nullptr}, shown);
   return rc;
 }
 
@@ -134,6 +277,8 @@ int KV_ImportFileSetReader(int format, tImportFileCheck check, tImportFileReader
     g_plugs[format] = Plug{check, reader};
   return kOk;
 }
+
+void KV_ImportFileSetNotice(tImportFileNotice notice) { g_notice = notice; }
 
 int KV_ImportFile(const char* name, int format) {
   if (!name || !*name) return kMissing;

@@ -11,7 +11,14 @@
 // format answers 2; both null: the library's own again).
 //
 // Results: 0; 1 the file failed its check or could not be read (nothing
-// imported); 2 a format without a reader; 3 a missing name.  GUI thread
+// imported; the message "%1% cannot be imported: %2%." names the file and
+// the cause, except after a cancel); 2 a format without a reader; 3 a
+// missing name.  A file is imported whole or not at all: one of which the
+// reader read nothing, or only a part, is refused.  The library's IGES
+// reader translates in the program $KORVEL_BIN/igesreader (without
+// KORVEL_BIN: the one beside the running program, or in bin/ beside its
+// folder), so that a
+// translator failing on a file leaves the study as it was.  GUI thread
 // only.
 //
 // `KV_ImportFile` is the least form of the import subsystem, which has no
@@ -42,6 +49,12 @@ typedef int (*tImportFileReader)(const char* name, const char* logFile, tGeoIDLi
 // Plugs the check and reader of format 0 or 1 in (both null: the geometry
 // library's own).  0, or 2 for another format.
 int KV_ImportFileSetReader(int format, tImportFileCheck check, tImportFileReader reader);
+
+// Told of the new objects and groups of every import once they are in the
+// environment (global identifiers; null: no one): the autosave keeps a copy,
+// so that a restore after a crash brings the imported geometry back.
+typedef void (*tImportFileNotice)(const long* ids, int count);
+void KV_ImportFileSetNotice(tImportFileNotice notice);
 
 // Imports the file in the format.  0, 1, 2 or 3 (above).
 int KV_ImportFile(const char* name, int format);

@@ -27,6 +27,7 @@
 #include "app/core/optsections.h"
 #include "app/core/prefman.h"
 #include "app/geometry/geoundo.h"
+#include "app/geometry/importfile.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/fname.h"
 #include "base/memory.h"
@@ -39,6 +40,8 @@ namespace {
 
 constexpr const char* kTimer = "T_Autosave";
 constexpr const char* kManikinFile = "manikin.ras";
+// The restore found nothing it could bring back.
+constexpr int kNothingRestored = 14;
 
 struct State {
   std::string directory;
@@ -214,6 +217,17 @@ int ModFileTarget(char* path, int size) {
   return 1;
 }
 
+// An import's new objects go to the next "geofile." name as a store
+// archive, which the restore loads as it loads a file the user opened.
+void NoticeImport(const long* ids, int count) {
+  if (g_state.disabled || !g_state.initialised || !ids || count <= 0) return;
+  char next[256];
+  if (KV_AutosaveNextFileName(next, 0) != 0) return;
+  std::vector<long> copy(ids, ids + count);
+  const tIDList list{count, copy.data()};
+  if (KGS_SaveObjectsToFile(next, &list, -1, -1) != 0) unlink(next);
+}
+
 // ---- The manikin file.
 
 void PutInt(std::string* out, std::int32_t v) {
@@ -266,12 +280,18 @@ int ShowManikin(tWspContext* workspace, void*) {
   return 0;
 }
 
-// The manikin of "manikin.ras", added to those there are.  0, 10 (a damaged
-// file), 16 or 29 (display), or the kernel's code.
-int RestoreManikin() {
-  const std::string path = ManikinPath();
+// The manikin of "manikin.ras" (of "manikin.ras.bak" when a save was cut
+// short between the two), added to those there are; *restored tells
+// whether one came back.  0 (also when there is none), 10 (a damaged file),
+// 16 or 29 (display), or the kernel's code.
+int RestoreManikin(bool* restored) {
+  *restored = false;
+  std::string path = ManikinPath();
   struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) return 0;
+  if (lstat(path.c_str(), &st) != 0) {
+    path += ".bak";
+    if (lstat(path.c_str(), &st) != 0) return 0;
+  }
   tDataRecord record;
   InitDataRecordCont(&record);
   if (KV_AutosaveReadManikinFile(path.c_str(), &record) != 0) {
@@ -305,12 +325,15 @@ int RestoreManikin() {
   KV_CallFuncForAllWorkspaces(ShowManikin, nullptr);
   UpdateExistingWorkspaces(442);
   KV_UpdateAnalysis(0x7fffffff);
+  *restored = true;
   return 0;
 }
 
 // Replays "geofile.NNN" and "geomod.NNN" in the order of their numbers,
-// stopping at the first missing one.  0 or 13 (a file the store refuses).
-int RestoreGeometry() {
+// stopping at the first missing one; *replayed counts the files that were
+// applied.  0 or 13 (a file the store refuses).
+int RestoreGeometry(int* replayed) {
+  *replayed = 0;
   std::vector<std::string> names;
   List(&names);
   int number = 0;
@@ -330,6 +353,7 @@ int RestoreGeometry() {
         rc = 13;
         break;
       }
+      ++*replayed;
       long leftOut = 0;
       KV_AddObjectsToEnvironmentCount(&objects, &groups, &leftOut);
       if (leftOut > 0) Warning(2, std::to_string(leftOut));
@@ -338,7 +362,7 @@ int RestoreGeometry() {
       MemFreeF2(&objects.globalIDs, nullptr, 0);
       MemFreeF2(&groups.ids, nullptr, 0);
     } else if (it->find("mod.") != std::string::npos) {
-      KV_AutosaveRestoreMod(path.c_str());
+      if (KV_AutosaveRestoreMod(path.c_str()) == 0) ++*replayed;
     }
   }
   g_state.sequence = number;
@@ -493,7 +517,9 @@ int KV_AutosaveInit(void) {
     int answer = KV_ANS_NO;
     KV_Message("W_KV_Main", KV_SEV_QUERY, KV_MB_YESNO, 33, &answer, MSG_PAR_END);
     if (answer == KV_ANS_YES) {
-      if (KV_AutosaveRestore() != 0) Warning(12, g_state.directory);
+      // Nothing there to restore has its own warning (14).
+      if (const int r = KV_AutosaveRestore(); r != 0 && r != kNothingRestored)
+        Warning(12, g_state.directory);
     } else {
       RemoveTree(g_state.directory);
       g_state.sequence = 0;
@@ -510,6 +536,7 @@ int KV_AutosaveInit(void) {
   // The timer runs also while autosave is off: the save does nothing then.
   ConfigureTimer(interval > 0 ? interval : 1);
   KV_GeoUndoSetModFileTarget(ModFileTarget);
+  KV_ImportFileSetNotice(NoticeImport);
   g_state.initialised = true;
   return 0;
 }
@@ -573,18 +600,27 @@ int KV_AutosaveReInit(void) {
 int KV_AutosaveRestore(void) {
   KV_SetGUIWaitCursor(1);
   KV_Statusline(40, MSG_PAR_END);
-  int rc = RestoreManikin();
-  if (const int g = RestoreGeometry(); rc == 0) rc = g;
+  bool manikin = false;
+  int replayed = 0;
+  int rc = RestoreManikin(&manikin);
+  if (const int g = RestoreGeometry(&replayed); rc == 0) rc = g;
   KV_SetGUIWaitCursor(0);
   KV_Statusline(1, MSG_PAR_END);
   UpdateExistingWorkspaces(0x8);
   KV_UpdateAnalysis(16);
+  if (!manikin && replayed == 0) {
+    // The user asked for a restore: an empty result is said, not shown as
+    // a restore.
+    Warning(14, g_state.directory);
+    return kNothingRestored;
+  }
   return rc == 10 || rc == 0 ? 0 : rc;
 }
 
 int KV_AutosaveCleanup(void) {
   SetTimerActive(false);
   KV_GeoUndoSetModFileTarget(nullptr);
+  KV_ImportFileSetNotice(nullptr);
   // Only the directory this process holds the lock of is its own.
   if (g_state.lock >= 0) {
     RemoveTree(g_state.directory);
@@ -658,6 +694,7 @@ void KV_AutosaveReset(void) {
   SetTimerActive(false);
   KV_GeoUndoSetModFileTarget(nullptr);
   ReleaseLock();
+  KV_ImportFileSetNotice(nullptr);
   g_state = State{};
 }
 

@@ -3,7 +3,8 @@
 // directory ("ras-" and the login name under the autosave directory of the
 // options, %TEMP% when none is set), and the geometry modules drop a copy of
 // every geometry file loaded and of every geometry change there, numbered
-// "geofile.NNN" and "geomod.NNN" in one sequence.  A normal end removes the
+// "geofile.NNN" and "geomod.NNN" in one sequence (the new objects of every
+// CAD import are saved there as a "geofile." archive as well).  A normal end removes the
 // directory; the next start after a crash finds it, asks, and rebuilds the
 // manikin (as an additional one) and the geometry from it.
 //
@@ -48,7 +49,10 @@ int KV_AutosaveTimerCallback(void);
 // Applies an interval changed in the options.  0, or 1 when the directory
 // cannot be created (warning 8, autosave stays off).
 int KV_AutosaveReInit(void);
-// Restores the manikin and the geometry of the directory.  0.
+// Restores the manikin ("manikin.ras", or the ".bak" a save cut short left)
+// and the geometry of the directory.  0; 14 when nothing could be restored
+// (no manikin file that reads, no geometry file that applies; warning 14
+// names the directory); else the code of the first failing step.
 int KV_AutosaveRestore(void);
 // Removes the directory tree (normal end).  0.
 int KV_AutosaveCleanup(void);

@@ -287,11 +287,11 @@ int KV_FileMenuImport(int format) {
   StartIn(DST_GEOMETRY);
   if (!Select(Text("TX_KV_Open", "Open"), std::string("Import ") + f->title, f->filter))
     return kCancelled;
-  // The geometry archive's load shows its own message; the CAD readers
-  // leave theirs in their log.
+  // The geometry archive's load shows its own message, and so does the
+  // import of a file it refuses (1; also a cancel, which needs none).
   if (format == KV_CAD_SAT) return KV_NGLoadDataSet(DST_GEOMETRY, g_chosen.c_str());
   const int rc = KV_ImportFile(g_chosen.c_str(), format);
-  if (rc != 0) Show(kNotImported, g_chosen);
+  if (rc != 0 && rc != 1) Show(kNotImported, g_chosen);
   return rc;
 }
 

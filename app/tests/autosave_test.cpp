@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/geometry/deletegeo.h"
+#include "app/geometry/importfile.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "testsupport/scoped_env.h"
@@ -206,6 +207,65 @@ TEST_F(AutosaveTest, RestoreWarnsOfObjectsLeftOut) {
   ASSERT_GE(texts.size(), 2u) << "the restore query and the warning";
   EXPECT_NE(texts[1].find("could not be shown: 1."), std::string::npos) << texts[1];
   EXPECT_NE(IdOf("P_LOADED"), 0u) << "loaded into the store all the same";
+}
+
+// A restore brings back what there is, or says that there was nothing: a
+// crash before the first save leaves an empty directory (the restore
+// answered Yes warns, naming it, and adds no manikin); a crash between the
+// two steps of a save leaves only "manikin.ras.bak", whose manikin comes
+// back.
+TEST_F(AutosaveTest, RestoreSaysWhenNothingCouldBeRestored) {
+  std::vector<std::string> texts;
+  auto answerYes = [&texts](DM_ID box) {
+    std::string all;
+    DM_ID yes = 0;
+    const int count = BdmGetInteger(box, DMA_childcount, 0);
+    for (int k = 1; k <= count; ++k) {
+      DM_ID c = BdmGetObject(box, DMA_child, static_cast<DM_UInt>(k));
+      if (BdmGetClass(c) == DMC_statictext) all += BdmGetStringEx(c, DMA_text, 0, 0);
+      if (BdmGetClass(c) == DMC_pushbutton && BdmGetBoolean(c, DMA_visible, 0) &&
+          BdmGetStringEx(c, DMA_text, 0, 0) == std::string("Yes"))
+        yes = c;
+    }
+    texts.push_back(all);
+    if (yes) DM_QueueEvent(yes, DM_EV_select, 0);
+  };
+  ASSERT_EQ(KV_AutosaveInit(), 0);
+  const std::string dir = Dir();
+  KV_AutosaveReset();  // the crash, before any save
+  const std::size_t count = Manikins().size();
+  answer_ = answerYes;
+  ASSERT_EQ(KV_AutosaveInit(), 0);
+  ASSERT_EQ(texts.size(), 2u) << "the restore query and the warning";
+  EXPECT_NE(texts[1].find("Nothing could be restored"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[1].find(dir), std::string::npos) << texts[1];
+  EXPECT_EQ(Manikins().size(), count);
+
+  // A save cut short: the state is in the ".bak" file alone.
+  ASSERT_EQ(KV_AutosaveTimerCallback(), 0);
+  ASSERT_EQ(std::rename((dir + "/manikin.ras").c_str(), (dir + "/manikin.ras.bak").c_str()), 0);
+  KV_AutosaveReset();
+  texts.clear();
+  ASSERT_EQ(KV_AutosaveInit(), 0);
+  EXPECT_EQ(texts.size(), 1u) << "the query alone";
+  EXPECT_EQ(Manikins().size(), count + 1) << "the manikin of the .bak file";
+}
+
+// Geometry a CAD import brought in is autosaved as it arrives: after a
+// crash the restore brings it back.
+TEST_F(AutosaveTest, ImportedGeometryComesBackAfterACrash) {
+  ASSERT_EQ(KV_AutosaveInit(), 0);
+  const std::string obj =
+      base_.write("panel.obj", "v 0 0 0\nv 10 0 0\nv 0 10 0\ng panel\nf 1 2 3\n");
+  ASSERT_EQ(KV_ImportFile(obj.c_str(), KV_IMPORT_OBJ), 0);
+  ASSERT_NE(IdOf("PANEL"), 0u);
+  EXPECT_TRUE(Exists(Dir() + "/geofile.000"));
+  KV_AutosaveReset();
+  ASSERT_EQ(KV_ClearEnvironment(env_), 0);
+  ASSERT_EQ(IdOf("PANEL"), 0u);
+  PressBoxButton("Yes");
+  ASSERT_EQ(KV_AutosaveInit(), 0);
+  EXPECT_NE(IdOf("PANEL"), 0u);
 }
 
 TEST_F(AutosaveTest, RestoreAnsweredNoDeletesTheDirectory) {

@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 #include <tcl.h>
 
+#include <cstdio>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "app/shell/macrocmd.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/geostat.h"
+#include "base/memory.h"
+#include "korvel_source_dir.h"
 #include "testsupport/scoped_env.h"
 
 namespace KORVEL_UNITY_ID {
@@ -133,6 +138,90 @@ TEST_F(ImportFileTest, CadFormatsGoThroughTheirReaders) {
   EXPECT_EQ(IdOf("FROM_VDA1"), 0u);
   EXPECT_EQ(KV_ImportFile(nullptr, KV_IMPORT_OBJ), 3);
   EXPECT_EQ(KV_ImportFile("x", 4), 2);
+}
+
+// Files the readers cannot take whole, through the library's readers: an
+// IGES file whose reals kill the translator (it runs in a child process:
+// this one lives on), IGES and VDA-FS files cut short, an OBJ file with
+// numbers beyond the range of doubles.  Each answers 1, adds nothing, and
+// its message names the file and the cause.
+TEST_F(ImportFileTest, FilesTheReadersCannotTakeWholeAreRefusedWithTheirCause) {
+  korvel_test::ScopedEnv bin("KORVEL_BIN", std::string(KORVEL_BIN_DIR));
+  korvel_test::ScopedEnv vdaMessages("HEADER", std::string(KORVEL_SOURCE_DIR) + "/runtime/vda");
+  korvel_test::ScopedEnv vdaTemp("TMP_DIR", dir_.path());
+  const std::string cockpit =
+      korvel_test::TempDir::read(std::string(KORVEL_SOURCE_DIR) + "/examples/data/cockpit.igs");
+  std::string huge;
+  for (std::size_t at = 0; at < cockpit.size();) {
+    std::size_t end = cockpit.find('\n', at);
+    if (end == std::string::npos) end = cockpit.size();
+    std::string line = cockpit.substr(at, end - at);
+    at = end + 1;
+    if (line.size() >= 73 && line[72] == 'P') {
+      std::string head =
+          std::regex_replace(line.substr(0, 64), std::regex("-?[0-9]+\\.[0-9]*"), "9.9D307");
+      head.resize(64, ' ');
+      line = head + line.substr(64);
+    }
+    huge += line + "\n";
+  }
+  std::string vda;
+  int n = 0;
+  // (The numbering check wants ten records at least.)
+  std::vector<std::string> lines{"H = HEADER / 0"};
+  for (int k = 1; k <= 12; ++k)
+    lines.push_back("P" + std::to_string(k) + " = POINT / " + std::to_string(k) + "., 2., 3.");
+  lines.push_back("H = END");
+  for (std::string text : lines) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%08d", n += 10);
+    text.resize(72, ' ');
+    vda += text + id + "\n";
+  }
+  const struct {
+    const char* what;
+    std::string file;
+    int format;
+    const char* cause;
+  } kCases[] = {
+      {"huge reals", dir_.write("huge.igs", huge), KV_IMPORT_IGES, "the IGES reader failed on it"},
+      {"IGES cut in half", dir_.write("half.igs", cockpit.substr(0, cockpit.size() / 2)),
+       KV_IMPORT_IGES, "the IGES reader could not read it"},
+      {"VDA-FS without its END", dir_.write("half.vda", vda.substr(0, 11 * 81)), KV_IMPORT_VDAFS,
+       "could read only part of it"},
+      {"OBJ of 1e999",
+       dir_.write("huge.obj", "v 1e999 1e999 1e999\nv -1e999 0 0\nv 0 1 0\nf 1 2 3\n"),
+       KV_IMPORT_OBJ, "beyond the range"},
+  };
+  KV_MacroSetState(MACRO_STATE_IDLE);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tGeoIDList all{0, nullptr, nullptr, nullptr};
+    tIDList layers{0, nullptr};
+    auto count = [&] {
+      EXPECT_EQ(KGS_GetObjectsOfTypeAndLayer(GT_ALL, -1, &all, &layers), 0);
+      const long k = all.count;
+      MemFreeF2(&all.types, __FILE__, __LINE__);
+      MemFreeF2(&all.localIDs, __FILE__, __LINE__);
+      MemFreeF2(&all.globalIDs, __FILE__, __LINE__);
+      MemFreeF2(&layers.ids, __FILE__, __LINE__);
+      return k;
+    };
+    const long before = count();
+    modals_ = 0;
+    PressBox(1);
+    EXPECT_EQ(KV_ImportFile(c.file.c_str(), c.format), 1);
+    EXPECT_EQ(count(), before) << "nothing imported";
+    EXPECT_EQ(modals_, 1);
+    std::string text;
+    for (const std::string& l : shown_.lines) text += l + " ";
+    EXPECT_NE(text.find(c.file), std::string::npos) << text;
+    EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+  }
+  // The whole VDA-FS file is read.
+  answer_ = nullptr;
+  EXPECT_EQ(KV_ImportFile(dir_.write("whole.vda", vda).c_str(), KV_IMPORT_VDAFS), 0);
+  EXPECT_NE(IdOf("P12"), 0u);
 }
 
 TEST_F(ImportFileTest, DeletePointAndDeleteAllGeometry) {

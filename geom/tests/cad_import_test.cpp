@@ -23,10 +23,15 @@
 #include <XCAFDoc_LayerTool.hxx>
 #include <XCAFDoc_ShapeTool.hxx>
 
+#include <dirent.h>
+
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -489,22 +494,23 @@ TEST_F(IgesImport, OptionFiles) {
 }
 
 // A file with damaged directory entries (found by the fuzz target: Open
-// CASCADE's name transfer crashed on it) is read without its names, and
-// the log says so.
-TEST_F(IgesImport, DamagedEntriesAreReadWithoutNames) {
+// CASCADE's name transfer crashed on it) is read in part only: nothing of
+// it is imported, and the log says what the reader found.
+TEST_F(IgesImport, DamagedEntriesRefuseTheFileWhole) {
   const std::string path =
       std::string(KORVEL_SOURCE_DIR) + "/fuzz/corpus/iges_import_fuzz/damaged_name_entry";
-  ASSERT_EQ(Import(path), 0);
-  EXPECT_EQ(Find("HANDLE"), nullptr);
+  const long before = StoreSize();
+  EXPECT_EQ(Import(path), KGS_IGES_PARTIAL);
+  EXPECT_EQ(StoreSize(), before);
+  EXPECT_EQ(geo.count, 0);
   EXPECT_NE(TempDir::read(dir.file("iges.log")).find("names are not read"), std::string::npos);
-  Free(geo, groups);
 }
 
 // Files that lose the fixed form (lines of another width, a section letter
 // missing or out of order, a directory entry of one line) are not handed to
 // Open CASCADE's parser (it read out of its line buffer on the fuzz target's
-// merged lines): nothing is imported, the store stays as it was and the log
-// says why (the import does not test the translator's result).
+// merged lines): the import refuses them, the store stays as it was and the
+// log says why.
 TEST_F(IgesImport, FilesOutOfTheFixedFormAreRefused) {
   const std::string seeds = std::string(KORVEL_SOURCE_DIR) + "/fuzz/corpus/iges_import_fuzz/";
   const std::string good = TempDir::read(seeds + "labels_with_subscripts");
@@ -535,7 +541,7 @@ TEST_F(IgesImport, FilesOutOfTheFixedFormAreRefused) {
   const long before = StoreSize();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Import(dir.write("bad.igs", c.text)), 0);
+    EXPECT_EQ(Import(dir.write("bad.igs", c.text)), KGS_IGES_UNREADABLE);
     EXPECT_EQ(StoreSize(), before);
     EXPECT_EQ(geo.count, 0);
     EXPECT_NE(TempDir::read(dir.file("iges.log")).find("no IGES file"), std::string::npos);
@@ -546,6 +552,141 @@ TEST_F(IgesImport, FilesOutOfTheFixedFormAreRefused) {
   ASSERT_EQ(Import(dir.write("crlf.igs", crlf)), 0);
   EXPECT_GT(geo.count, 0);
   Free(geo, groups);
+}
+
+// ------------------------------------------------- IGES in a child process
+
+class IgesInChild : public IgesImport {
+ protected:
+  int ImportInChild(const std::string& path, const char* group = nullptr) {
+    return KGS_ImportIGESFileInChild(reader.c_str(), path.c_str(), dir.file("iges.log").c_str(),
+                                     group, &geo, &groups, &status);
+  }
+  // The example cockpit with every real of its parameter section made
+  // 9.9D307: Open CASCADE's transfer of its curves on surfaces dies of it.
+  std::string HugeReals() {
+    const std::string text =
+        TempDir::read(std::string(KORVEL_SOURCE_DIR) + "/examples/data/cockpit.igs");
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(at, end - at);
+      at = end + 1;
+      if (line.size() >= 73 && line[72] == 'P') {
+        const std::string head =
+            std::regex_replace(line.substr(0, 64), std::regex("-?[0-9]+\\.[0-9]*"), "9.9D307");
+        std::string cut = head.substr(0, 64);
+        cut.resize(64, ' ');
+        line = cut + line.substr(64);
+      }
+      out += line + "\n";
+    }
+    return dir.write("huge.igs", out);
+  }
+  // The folders the import made in TEMP that are still there.
+  int Leftovers() const {
+    int n = 0;
+    if (DIR* d = opendir(temp.path().c_str())) {
+      while (const dirent* e = readdir(d))
+        n += std::strncmp(e->d_name, "korvel_igesread_", 16) == 0;
+      closedir(d);
+    }
+    return n;
+  }
+  std::string reader = std::string(KORVEL_BIN_DIR) + "/igesreader";
+  TempDir temp;
+  ScopedEnv tempEnv{"TEMP", temp.path()};
+  int status = -1;
+};
+
+// What the child reads arrives as the import in this process makes it:
+// the same names, kinds and layers, and no folder stays behind.
+TEST_F(IgesInChild, ArrivesAsTheImportInThisProcessMakesIt) {
+  const std::string path = Standard();
+  // The kinds and layers of every object, the names of those the file names
+  // (the store numbers the others on from its last import).
+  auto objects = [&] {
+    std::multiset<std::pair<int, int>> kinds;
+    std::set<std::string> names;
+    for (const ID_ptr& r : gm->ListAll()) {
+      kinds.insert({r->Type(), gm->GetLayer(r)});
+      if (gm->GetLayer(r) != -99) names.insert(r->Name());
+    }
+    return std::make_pair(kinds, names);
+  };
+  ASSERT_EQ(Import(path), 0);
+  const auto here = objects();
+  const long count = geo.count;
+  Free(geo, groups);
+  gm->DeleteAll();
+  ASSERT_EQ(ImportInChild(path), 0);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(objects(), here);
+  EXPECT_EQ(geo.count, count);
+  ASSERT_NE(Find("WAVE"), nullptr);
+  rgb_color c;
+  bool found = false;
+  ASSERT_TRUE(api_rh_get_entity_rgb(gm->GetEntity(Find("WAVE")), c, false, found).ok());
+  EXPECT_TRUE(found) << "the colour came back";
+  EXPECT_NEAR(c.blue, 1.0, 1e-6);
+  EXPECT_EQ(Leftovers(), 0);
+  Free(geo, groups);
+}
+
+// The child's progress reaches the callback; a cancel there ends the child
+// and imports nothing.
+TEST_F(IgesInChild, ProgressAndCancelling) {
+  const std::string path = Standard();
+  g_seen.clear();
+  g_cancelAt = 1000;
+  KGS_RegisterIgesImportProgressCallback(Record);
+  ASSERT_EQ(ImportInChild(path), 0);
+  ASSERT_GE(g_seen.size(), 4u);
+  EXPECT_LE(g_seen.front(), -1) << "translation steps first";
+  const std::vector<int> tail(g_seen.end() - 3, g_seen.end());
+  EXPECT_EQ(tail, (std::vector<int>{97, 98, 99}));
+  Free(geo, groups);
+  gm->DeleteAll();
+  g_seen.clear();
+  g_cancelAt = 0;
+  const long before = StoreSize();
+  EXPECT_EQ(ImportInChild(path), -10);
+  EXPECT_EQ(StoreSize(), before);
+  EXPECT_EQ(geo.count, 0);
+  EXPECT_EQ(Leftovers(), 0);
+}
+
+// A translator that dies on its file (the huge reals), a file cut in half,
+// a missing reader program: this process lives on, the store is as it was,
+// and each answers its refusal.
+TEST_F(IgesInChild, FailuresOfTheReaderLeaveTheStore) {
+  gm->CreateObject(KORVEL_POINT, "KEPT", 1);
+  const std::string cockpit =
+      TempDir::read(std::string(KORVEL_SOURCE_DIR) + "/examples/data/cockpit.igs");
+  const std::string half = dir.write("half.igs", cockpit.substr(0, cockpit.size() / 2));
+  const struct {
+    const char* what;
+    std::string program, file;
+    int expected;
+  } kCases[] = {
+      {"huge reals", reader, HugeReals(), KGS_IGES_READER_FAILED},
+      {"cut in half", reader, half, KGS_IGES_UNREADABLE},
+      {"no reader program", temp.file("missing"), half, KGS_IGES_READER_FAILED},
+  };
+  const long before = StoreSize();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(
+        KGS_ImportIGESFileInChild(c.program.c_str(), c.file.c_str(), dir.file("iges.log").c_str(),
+                                  nullptr, &geo, &groups, &status),
+        c.expected);
+    EXPECT_EQ(StoreSize(), before);
+    EXPECT_EQ(geo.count, 0);
+    EXPECT_NE(Find("KEPT"), nullptr);
+    EXPECT_EQ(Leftovers(), 0);
+  }
 }
 
 TEST(IgesOptions, LoadIsCompleteOnlyWhenEveryLineNamesAKnownParameter) {

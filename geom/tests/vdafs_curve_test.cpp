@@ -693,7 +693,7 @@ TEST(VdaConversion, FuzzFilesImportAndLeaveNothing) {
       int reserved = 0;
       const int rc =
           KGS_ImportVDAFSFile(path.c_str(), t.report().c_str(), &lists.geo, &lists.ids, &reserved);
-      ASSERT_TRUE(rc == 0 || rc == 1) << rc;
+      ASSERT_TRUE(rc == 0 || rc == 1 || rc == KGS_VDAFS_PARTIAL) << rc;
       for (long i = 0; i < lists.geo.count; ++i)
         gm->DeleteObject(static_cast<unsigned long>(lists.geo.globalIDs[i]));
       for (long i = 0; i < lists.ids.count; ++i)

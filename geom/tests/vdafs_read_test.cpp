@@ -13,6 +13,7 @@
 #include "base/env.h"
 #include "base/ftnfile.h"
 #include "geom/entity_tm.h"
+#include "geom/geom_manager.h"
 #include "geom/tests/vdafs_fixture.h"
 #include "geom/vda/vfs_store.h"
 #include "geom/vda/vft.h"
@@ -862,6 +863,49 @@ TEST(VdaImport, EntryInsertsThePointAndCleansUp) {
   EXPECT_EQ(Get_Elem(PTree, "P1      ")->number, 1);  // numbered between the phases
   EXPECT_EQ(KGS_ImportVDAFSFile(nullptr, "r", &geo, &ids, &reserved), 1);
   EXPECT_EQ(KGS_ImportVDAFSFile(" ", "r", &geo, &ids, &reserved), 2);
+}
+
+// The whole file or nothing: a file that ends before its END, one with a
+// statement in error and one without geometry add nothing to the store,
+// answer their refusal and leave no entity behind; the same lines complete
+// are read.
+TEST(VdaImport, FilesReadOnlyInPartAreRefusedWhole) {
+  SavedEnvironment restore;
+  korvel_test::TempDir tmp, dir;
+  ScopedEnv tmpEnv("TMP_DIR", tmp.path());
+  ScopedEnv header("HEADER", std::string(KORVEL_SOURCE_DIR) + "/runtime/vda");
+  const std::string p1 = "P1 = POINT / 1., 2., 3.", p2 = "P2 = POINT / 4., 5., 6.";
+  const struct {
+    const char* what;
+    std::vector<std::string> lines;
+    int expected;
+    long objects;
+  } kCases[] = {
+      {"complete", {"H = HEADER / 0", p1, p2, "H = END"}, 0, 2},
+      {"cut off before its END", {"H = HEADER / 0", p1, p2}, KGS_VDAFS_PARTIAL, 0},
+      {"a statement in error",
+       {"H = HEADER / 0", p1, "P2 = POINT / 4., X, 6.", "H = END"},
+       KGS_VDAFS_PARTIAL,
+       0},
+      {"no geometry", {"H = HEADER / 0", "H = END"}, KGS_VDAFS_EMPTY, 0},
+  };
+  GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t before = gm->ListAll().size();
+    const std::size_t alive = mmgr_live_entities();
+    const std::string input = dir.write("a.vda", Numbered(c.lines));
+    vdafs_test::ImportLists lists;
+    int reserved = 0;
+    EXPECT_EQ(KGS_ImportVDAFSFile(input.c_str(), dir.file("a.rep").c_str(), &lists.geo, &lists.ids,
+                                  &reserved),
+              c.expected);
+    EXPECT_EQ(lists.geo.count, c.objects);
+    EXPECT_EQ(gm->ListAll().size(), before + static_cast<std::size_t>(c.objects));
+    if (c.expected != 0) EXPECT_EQ(mmgr_live_entities(), alive) << "entities left behind";
+    EXPECT_EQ(vdafs_test::CountEntries(tmp.path()), 0);
+  }
+  gm->Lose();
 }
 
 TEST(VdaImport, DeletableEntitiesLeaveTheList) {

@@ -113,6 +113,9 @@ struct VftWork {
   std::string reportName;  // where the report goes
   std::string reportPart;  // the report while it is written
   int errorFlag;           // a message of the element store could not be written
+  int errorMessages;       // error messages (kinds 7 to 9) of the run
+  int mainCode = 0;        // the last run's code of vftmain (0: read and converted)
+  int readCount = 0;       // the statements the last run read
 };
 
 extern VftWork vft;

@@ -196,6 +196,7 @@ void vftmsg(const char* text, int textLength, int kind, int* status) {
     *status = 1;
     return;
   }
+  if (kind >= 7) ++vft.errorMessages;
   std::string heading;
   const std::string format = vft.MSGTXT[kind];
   const std::string lineid(vft.LINEID, 8);
@@ -236,6 +237,7 @@ void vftopen(const char* name, int nameLength, int* status) {
   vft.tmpDir.clear();
   vft.reportPart.clear();
   vft.errorFlag = 0;
+  vft.errorMessages = 0;
   vft.recordsRead = -1;
   *status = OpenFiles(name, nameLength);
   if (*status != 0) {
@@ -377,12 +379,17 @@ void vftmain(const char* name, int nameLength, int* readCount, int* convertedCou
   }
   vftclose(&status);
   if (status != 0) *code = 6;
+  vft.mainCode = *code;
+  vft.readCount = *readCount;
 }
 
 extern "C" void vda2sat() {
   char name[257];
   int length = 0, err = 0;
   trgets("DATNAM", 6, name, 256, &length, &err);
+  vft.mainCode = 5;
+  vft.readCount = 0;
+  vft.errorMessages = 0;
   if (err != 0) return;
   int read = 0, converted = 0, code = 0;
   vftmain(name, length, &read, &converted, &code);

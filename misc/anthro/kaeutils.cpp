@@ -202,6 +202,10 @@ int ReadToken(FILE* file, std::string& token) {
         return done(closed ? 1 : 0);
       }
       add(c);
+      // A "/" at the end of a token: the separator after it ends the token
+      // (it is no character of the token, a NUL or a line end no more than
+      // a blank).
+      if (IsSeparator(next)) return done(1);
       add(next);
       continue;
     }

@@ -111,6 +111,17 @@ TEST(KaeUtils, ParameterReadersSkipCommentsAndMatchNames) {
     EXPECT_STREQ(token, "");
   }
   {
+    // A "/" ending a token: the separator after it (NUL, line end, blank)
+    // ends the token and is none of its characters.
+    const char text[] = "La/\0er Ladder/\nStepCount/ 2\n";
+    TextFile f(dir, std::string(text, sizeof text - 1));
+    char token[KAE_TOKEN_MAX + 1];
+    for (const char* expected : {"La/", "er", "Ladder/", "StepCount/", "2"}) {
+      EXPECT_EQ(gReadSTRING(f.get(), token), ED_READ) << expected;
+      EXPECT_STREQ(token, expected);
+    }
+  }
+  {
     // A carriage return belongs to the token; a file ending in a comment
     // gives what was gathered.
     TextFile f(dir, "x\r\nflag 1 on 0 v 2.5 n 7 tail/* open");

@@ -93,7 +93,9 @@ double ParseReal(const std::string& s) {
   if (s.empty()) sys_error(SAT_READ_ERROR);
   char* end = nullptr;
   const double v = std::strtod(s.c_str(), &end);
-  if (end == nullptr || *end != '\0') sys_error(SAT_READ_ERROR);
+  // No coordinate, parameter or tolerance is infinite or NaN (an infinite
+  // interval end is written "I"): such a number is damage.
+  if (end == nullptr || *end != '\0' || !std::isfinite(v)) sys_error(SAT_READ_ERROR);
   return v;
 }
 

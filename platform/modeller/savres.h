@@ -84,8 +84,9 @@
 // - a subtype reference to nothing: `SAT_BAD_SUBTYPE`
 // - a pointer past the last record: `SAT_BAD_POINTER`
 // - a part owned by two entities (a triangle in two meshes): `SAT_SHARED_PART`
-// - text that is not a SAT record (also a bare word with a NUL byte); a file
-//   without its end: `SAT_READ_ERROR`, `SAT_NO_END`
+// - text that is not a SAT record (also a bare word with a NUL byte, and a
+//   real that is infinite or NaN, such as 1e999); a file without its end:
+//   `SAT_READ_ERROR`, `SAT_NO_END`
 // - versions before 7.0: `BAD_VERSION`
 //
 // Groups and membership attributes that disagree are completed from each

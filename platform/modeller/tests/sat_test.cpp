@@ -301,6 +301,9 @@ TEST(SatRestore, RefusesBadFilesWithoutKeepingAnything) {
       {"counted string longer than the file", "point $-1 -1 $-1 0 0 0 @999 x #\n", SAT_READ_ERROR},
       {"NUL byte in a word of an unknown record",
        std::string("odd-attrib $-1 -1 $-1 $-1 $-1 a") + '\0' + "b #\n", SAT_READ_ERROR},
+      {"coordinate beyond the range of doubles", "point $-1 -1 $-1 1e999 0 0 #\n", SAT_READ_ERROR},
+      {"infinite coordinate", "point $-1 -1 $-1 0 -inf 0 #\n", SAT_READ_ERROR},
+      {"NaN coordinate", "point $-1 -1 $-1 0 0 nan #\n", SAT_READ_ERROR},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,0 +1,28 @@
+// igesreader: translates an IGES file into SAT text, apart from the
+// program that asked for it, so that a translator that fails on a file
+// cannot take that program's data with it.
+//   igesreader <IGES file> <output file> <log file>
+// Exit status: see KGS_IGESReaderMain (geom/cad_import.h).
+#include <cstdio>
+
+#include "base/sanitizer.h"
+#include "geom/cad_import.h"
+
+#if KORVEL_ASAN
+// Sanitizer builds: Open CASCADE's data exchange keeps what it sets up once
+// per process (the reader's parameters, the document application) until the
+// process ends; the tool runs as a child of programs that do not know this.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:MoniTool_TypedValue::AddEnum\n"
+         "leak:Interface_Static::Init\n"
+         "leak:XCAFApp_Application::GetApplication\n"
+         "leak:TPrsStd_DriverTable::Get\n";
+}
+#endif
+
+int main(int argc, char** argv) {
+  const int rc = KGS_IGESReaderMain(argc, argv);
+  std::fflush(stderr);
+  return rc;
+}
