@@ -85,7 +85,16 @@ bool TemporaryOwner(const std::string& name, std::string* tag) {
 
 constexpr const char* kListPrefix = "korvel_writes_";
 constexpr const char* kListSuffix = ".list";
-constexpr const char* kExportPrefix = "korvel_export_";
+// Folders of a run's own in TEMP: an export's converter files, and what the
+// IGES reader's child hands back.
+constexpr const char* kRunFolderPrefixes[] = {"korvel_export_", "korvel_igesread_"};
+
+// The length of the run-folder prefix `n` begins with, or 0.
+std::size_t RunFolderPrefix(const std::string& n) {
+  for (const char* prefix : kRunFolderPrefixes)
+    if (n.compare(0, std::strlen(prefix), prefix) == 0) return std::strlen(prefix);
+  return 0;
+}
 
 std::string ListName(const std::string& temp_dir, const std::string& tag) {
   return temp_dir + "/" + kListPrefix + tag + kListSuffix;
@@ -340,9 +349,9 @@ int ClearLeftovers(const std::string& temp_dir) {
         if (!folder.empty() && folder[0] == '/') removed += ClearFolder(folder, tag);
       in.close();
       if (unlink((temp_dir + "/" + n).c_str()) == 0) ++removed;
-    } else if (n.compare(0, std::strlen(kExportPrefix), kExportPrefix) == 0) {
-      // korvel_export_<pid>-<start>-XXXXXX
-      const std::string rest = n.substr(std::strlen(kExportPrefix));
+    } else if (const std::size_t prefix = RunFolderPrefix(n)) {
+      // korvel_export_<pid>-<start>-XXXXXX, korvel_igesread_<pid>-<start>-XXXXXX
+      const std::string rest = n.substr(prefix);
       const std::size_t last = rest.rfind('-');
       if (last == std::string::npos) continue;
       const std::string tag = rest.substr(0, last);

@@ -75,8 +75,9 @@ std::string TemporaryDirectory();
 
 // Removes what runs that no longer exist left unfinished: their temporary
 // files beside the files they wrote (in the folders each noted in its list
-// in `temp_dir`), their export folders "korvel_export_<owner>-XXXXXX" in
-// `temp_dir`, and then their lists.  Files of running processes stay, and
+// in `temp_dir`), their export folders "korvel_export_<owner>-XXXXXX" and
+// IGES reading folders "korvel_igesread_<owner>-XXXXXX" in `temp_dir`, and
+// then their lists.  Files of running processes stay, and
 // so does anything another user owns.  Returns the number of files and
 // folders removed.
 int ClearLeftovers(const std::string& temp_dir);

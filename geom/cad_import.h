@@ -63,8 +63,9 @@ int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char* r
 // readerProgram (igesreader, started with an argument vector): whatever
 // the translator does with the file (a crash, for one) leaves this process
 // and its store as they were, and answers KGS_IGES_READER_FAILED.  The
-// program writes into a folder "korvel_igesread_<pid>_XXXXXX" of TEMP (this
-// process's identifier), removed again on every path.  The
+// program writes into a folder "korvel_igesread_<owner>-XXXXXX" of TEMP
+// (this process's owner tag, file_detail::OwnerTag), removed again on every
+// path, and by a later start's clean-up after a crash.  The
 // program writes its progress as lines of a percentage on its standard
 // output, which reach the registered progress callback; a cancel there
 // ends the program (-10).  childStatus (may be null) receives the

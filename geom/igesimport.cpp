@@ -22,6 +22,8 @@
 #include "base/memory.h"
 #include "base/str.h"
 #include "geom/cad_import.h"
+
+#include "base/file_detail.h"
 #include "geom/cad_services.h"
 #include "geom/conversions.h"
 #include "geom/import_insert.h"
@@ -299,8 +301,7 @@ int KGS_ImportIGESFileInChild(const char* readerProgram, const char* inputPath, 
     return KGS_IGES_READER_FAILED;
   // The folder names the process, so that a clean-up after a crash can tell
   // whose it is.
-  std::string pattern =
-      TempDirectory() + "/korvel_igesread_" + std::to_string(::getpid()) + "_XXXXXX";
+  std::string pattern = TempDirectory() + "/korvel_igesread_" + file_detail::OwnerTag() + "-XXXXXX";
   std::vector<char> dir(pattern.begin(), pattern.end());
   dir.push_back('\0');
   if (::mkdtemp(dir.data()) == nullptr) return KGS_IGES_READER_FAILED;

@@ -98,7 +98,15 @@ int RunWithFileSizeLimit(const Installation& inst, const std::vector<std::string
 const char* const kSaveJob =
     "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
     "20383 20402 20422 21041 0 2012 21404 0\n"
-    "ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]\n"
+    // The cockpit comes from its IGES file once; then from its archive, so
+    // that a run whose writes are limited reads it all the same (the IGES
+    // reader is a child process, which writes what it reads).
+    "if {[file exists $env(ARCHIVP)/cockpit.SAT]} {\n"
+    "  OpenGeometryArchiveSetNew cockpit\n"
+    "} else {\n"
+    "  ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]\n"
+    "  SaveGeometryArchiveSetNew $env(ARCHIVP)/cockpit\n"
+    "}\n"
     "set out $env(OUT)\n"
     "set codes {}\n"
     "lappend codes [SaveGeometryArchiveSetNew $out/Study]\n"
@@ -128,7 +136,10 @@ void RunFaultCase(const Fault& fault) {
   const auto& d = inst.dir();
   const std::string out = d.file("out"), results = d.file("results");
   ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
-  const std::vector<std::string> env = {"OUT=" + out, "RESULTS=" + results};
+  const std::string archives = d.file("archives");
+  ASSERT_EQ(::mkdir(archives.c_str(), 0700), 0);
+  const std::vector<std::string> env = {"OUT=" + out, "RESULTS=" + results,
+                                        "ARCHIVP=" + archives};
   const std::string job = d.write("job.tcl", kSaveJob);
   std::string why;
   if (!fault.arm(out, &why)) GTEST_SKIP() << why;
@@ -295,7 +306,8 @@ TEST(SaveFaultsJob, AStartClearsWhatKilledRunsLeftAndOnlyThat) {
   for (const std::string& f : kept) std::ofstream(f) << "keep";
   const std::string exportDir = tmp + "/korvel_export_" + gone + "-Qw3rTy";
   const std::string liveExport = tmp + "/korvel_export_" + own + "-Qw3rTy";
-  for (const std::string& dir : {exportDir, liveExport}) {
+  const std::string readDir = tmp + "/korvel_igesread_" + gone + "-Qw3rTy";  // a killed IGES import
+  for (const std::string& dir : {exportDir, liveExport, readDir}) {
     ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
     std::ofstream(dir + "/export.sat") << "sat";
   }
@@ -305,6 +317,7 @@ TEST(SaveFaultsJob, AStartClearsWhatKilledRunsLeftAndOnlyThat) {
   for (const std::string& f : cleared) EXPECT_FALSE(Exists(f)) << f;
   for (const std::string& f : kept) EXPECT_EQ(ReadFile(f), "keep") << f;
   EXPECT_FALSE(Exists(exportDir));
+  EXPECT_FALSE(Exists(readDir));
   EXPECT_TRUE(Exists(liveExport + "/export.sat"));
   for (const std::string& tag : {gone, reused})
     EXPECT_FALSE(Exists(tmp + "/korvel_writes_" + tag + ".list")) << tag;
