@@ -354,6 +354,79 @@ void DeletePreviews() {
   if (any) Updates();
 }
 
+// The largest coordinate a typed point may have (mm): 1 km, far beyond any
+// vehicle or workplace, and short of where the view's clipping fails.
+constexpr double kFarthest = 1.0e6;
+constexpr int kNotANumber = 960;
+constexpr int kTooFar = 961;
+
+// The refusal of a point box's typed coordinates: the first field whose
+// text is no number, or a number beyond kFarthest, named by its label with
+// the text it holds; empty when every field reads (or is empty).
+std::string RefusedCoordinate(DM_ID box, int* message, std::string* label, std::string* text) {
+  for (const char* name : {"ET_x", "ET_y", "ET_z"}) {
+    const DM_ID field = Field(box, name);
+    if (!field) continue;
+    std::string typed = Text(box, name);
+    const std::size_t first = typed.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    typed = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+    double value = 0;
+    int why = 0;
+    // x may hold all three ("x y z" or "x, y, z"), as a pasted point does.
+    double three[3];
+    const bool all =
+        name == std::string("ET_x") &&
+        (std::sscanf(typed.c_str(), "%lf %lf %lf", &three[0], &three[1], &three[2]) == 3 ||
+         std::sscanf(typed.c_str(), "%lf,%lf,%lf", &three[0], &three[1], &three[2]) == 3 ||
+         std::sscanf(typed.c_str(), "%lf, %lf, %lf", &three[0], &three[1], &three[2]) == 3);
+    if (all) {
+      for (double v : three)
+        if (!std::isfinite(v) || std::fabs(v) > kFarthest) why = kTooFar;
+    } else if (StrToDouble(typed.c_str(), &value) != 0 || !std::isfinite(value)) {
+      why = kNotANumber;
+    } else if (std::fabs(value) > kFarthest) {
+      why = kTooFar;
+    }
+    if (all && !why) return "";
+    if (!why) continue;
+    *label = KV_FieldLabel(field);
+    *text = typed;
+    *message = why;
+    return *label + "\n" + typed;
+  }
+  return "";
+}
+
+// The boxes of points typed in (their Create ticked) whose coordinates are
+// refused: the first refusal is shown, unless it is `quietFor`, the one the
+// field showed as it was left on the way to the button.  The refusal
+// (empty when every typed point reads).
+std::string RefuseTypedPoints(const std::string& quietFor) {
+  for (Buffer& b : S().buffers) {
+    if (b.role != kOutPoint) continue;
+    DM_ID cb = Field(b.box, "CB_Create");
+    if (cb && !BdmGetBoolean(cb, DMA_active, 0)) continue;
+    int message = 0;
+    std::string label, text;
+    const std::string refusal = RefusedCoordinate(b.box, &message, &label, &text);
+    if (refusal.empty()) continue;
+    if (refusal == quietFor) return refusal;
+    if (message == kTooFar)
+      KV_Message(kTools, KV_SEV_ERROR, KV_MB_OK, message, nullptr, MSG_PAR_STRING, label.c_str(),
+                 MSG_PAR_STRING, text.c_str(), MSG_PAR_STRING, "1 000 000", MSG_PAR_END);
+    else
+      KV_Message(kTools, KV_SEV_ERROR, KV_MB_OK, message, nullptr, MSG_PAR_STRING, label.c_str(),
+                 MSG_PAR_STRING, text.c_str(), MSG_PAR_END);
+    return refusal;
+  }
+  return "";
+}
+
+// The refusal a field showed when it was last left, until the next Create:
+// a Create pressed in that field says it once.
+std::string g_refusedShown;
+
 int CreatePreviews(bool planesFromTexts) {
   std::vector<long> made;
   for (Buffer& b : S().buffers) {
@@ -1101,6 +1174,13 @@ int KV_CreateGeoInputETChanged(void) {
 int KV_CreateGeoOutputETChanged(void) {
   if (!S().def) return kLookup;
   DeletePreviews();
+  g_refusedShown = RefuseTypedPoints("");
+  if (!g_refusedShown.empty()) {
+    // Create stays offered: pressed after the field is mended, it takes the
+    // mended text (and pressed before, it refuses again).
+    AllowCreate(true);
+    return kBadValue;
+  }
   const int rc = CreatePreviews(true);
   AllowCreate(rc == kOk && KV_CreateGeoPreviewCount() > 0);
   return rc;
@@ -1251,6 +1331,11 @@ int KV_CreateGeoElement(void) {
     KV_SetGUIWaitCursor(0);
     return kOk;
   }
+  // A typed coordinate that does not read makes nothing (its field said why
+  // when it was left; said again only for another refusal).
+  const std::string shown = g_refusedShown;
+  g_refusedShown.clear();
+  if (!RefuseTypedPoints(shown).empty()) return kBadValue;
   std::vector<Buffer*> outputs;
   for (Buffer& b : s.buffers)
     if (b.role != kInPointOut || s.def->mode == 17) outputs.push_back(&b);
