@@ -142,9 +142,10 @@ TEST_F(GuiFields, TypedCoordinatesAreTakenWhenTheButtonIsPressedOrRefusedByName)
     // pressed.
     ASSERT_TRUE(Type(window, box + c.field, c.text));
     ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Create")) << c.text;
-    const std::string message = WaitForMessage();
+    const std::string message = WaitForMessage(5);
     EXPECT_NE(message.find(c.label), std::string::npos) << c.text << ": " << message;
     EXPECT_NE(message.find(c.text), std::string::npos) << c.text << ": " << message;
+    if (message.empty()) continue;
     ASSERT_TRUE(Answer("OK", 5)) << c.text;
     ASSERT_TRUE(WaitForClose("W_KV_MessageBox", 10));
     Settle(*tk_);
@@ -210,6 +211,22 @@ TEST_F(GuiFields, ThePrePositionTickStaysAndAMinimisedToolWindowGoesAlone) {
   const std::string window =
       ChooseFromMenu("Posture", "Automatic movement...", "W_KV_AutomaticMovement");
   ASSERT_FALSE(window.empty()) << "Automatic movement did not open";
+  std::string ids;
+  RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x_.display(), "xdotool", "search", "--name",
+                     "^Automatic movement$"},
+                    &ids);
+  const std::string id = ids.substr(0, ids.find('\n'));
+  ASSERT_FALSE(id.empty()) << "no X window of the tool";
+  ASSERT_TRUE(Xdotool(x_.display(), {"windowminimize", id}));
+  ASSERT_TRUE(WaitFor([&] { return State(window) != "normal"; }, 10)) << "not minimised";
+  EXPECT_EQ(State(window), "iconic");
+  Settle(*tk_);
+  EXPECT_EQ(State(main_), "normal") << "the main window was minimised with the tool window";
+  EXPECT_EQ(MapState(main_), "IsViewable");
+  ASSERT_FALSE(
+      ChooseFromMenu("Posture", "Automatic movement...", "W_KV_AutomaticMovement").empty());
+  ASSERT_TRUE(WaitFor([&] { return State(window) == "normal"; }, 10)) << State(window);
+
   const Widget tick = Get(window, "GB_Options.CB_PrePosition");
   ASSERT_FALSE(tick.path.empty());
   if (!Ticked(tick)) ASSERT_TRUE(Click(tick));
@@ -240,21 +257,6 @@ TEST_F(GuiFields, ThePrePositionTickStaysAndAMinimisedToolWindowGoesAlone) {
     EXPECT_TRUE(Ticked(tick)) << "the tick was cleared after " << answer;
   }
 
-  std::string ids;
-  RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x_.display(), "xdotool", "search", "--name",
-                     "^Automatic movement$"},
-                    &ids);
-  const std::string id = ids.substr(0, ids.find('\n'));
-  ASSERT_FALSE(id.empty()) << "no X window of the tool";
-  ASSERT_TRUE(Xdotool(x_.display(), {"windowminimize", id}));
-  ASSERT_TRUE(WaitFor([&] { return State(window) == "iconic"; }, 10)) << State(window);
-  Settle(*tk_);
-  EXPECT_EQ(State(main_), "normal") << "the main window was minimised with the tool window";
-  EXPECT_EQ(MapState(main_), "IsViewable");
-
-  ASSERT_FALSE(
-      ChooseFromMenu("Posture", "Automatic movement...", "W_KV_AutomaticMovement").empty());
-  ASSERT_TRUE(WaitFor([&] { return State(window) == "normal"; }, 10)) << State(window);
   const Frame wsp = FrameOf(*tk_, workspace_);
   const Frame tool = FrameOf(*tk_, window);
   // A point of the workspace clear of the tool window.
