@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -276,6 +278,87 @@ TEST_F(GuiFields, ThePrePositionTickStaysAndAMinimisedToolWindowGoesAlone) {
       },
       5))
       << "the tool window went under the main window: " << order;
+}
+
+// Posture > Task editor > Fixed points: x typed into the empty row says to
+// name the body point first; PHPT typed fixes the H-point where it stands,
+// and an x typed into its row moves the fixed point there: the computed
+// posture holds the H-point at the typed x (Manikin > Body points).  A y
+// that is no number is refused by a message naming the column and the
+// text, and the cell shows its number again.
+TEST_F(GuiFields, AFixedPointsCoordinatesAreTyped) {
+  if (!Start(kCreateMan)) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+  ASSERT_FALSE(editor.empty()) << "the task editor did not open";
+  ASSERT_TRUE(ShowSection(editor, "W_KV_Restriction.TF_Fix"));
+  Settle(*tk_);
+  const std::string table = "W_KV_Restriction.TF_Fix";
+  auto typeCell = [&](int column, const std::string& text) {
+    const Widget cell = Cell(editor, table, 2, column);
+    if (cell.path.empty() || !Click(cell, 3)) return false;
+    if (!Xdotool(x_.display(), {"type", "--delay", "5", "--", text}) ||
+        !Xdotool(x_.display(), {"key", "Return"}))
+      return false;
+    Settle(*tk_);
+    return true;
+  };
+  auto cellText = [&](int column) { return TextOf(Cell(editor, table, 2, column).path); };
+
+  ASSERT_TRUE(typeCell(3, "100"));
+  std::string message = WaitForMessage(5);
+  EXPECT_NE(message.find("body point"), std::string::npos) << message;
+  EXPECT_NE(message.find("first"), std::string::npos) << message;
+  if (!message.empty()) ASSERT_TRUE(Answer("OK", 5));
+
+  ASSERT_TRUE(typeCell(1, "PHPT"));
+  ASSERT_TRUE(WaitFor([&] { return !cellText(3).empty(); }, 10)) << "PHPT made no row";
+  const double x = std::atof(cellText(3).c_str()) + 120.0;
+  char typed[32];
+  std::snprintf(typed, sizeof typed, "%.1f", x);
+  ASSERT_TRUE(typeCell(3, typed));
+  EXPECT_EQ(Message(), "") << "typing x";
+  if (!Message().empty()) Answer("OK", 5);
+  EXPECT_NEAR(std::atof(cellText(3).c_str()), x, 0.01) << cellText(3);
+
+  const std::string y = cellText(4);
+  ASSERT_TRUE(typeCell(4, "abc"));
+  message = WaitForMessage(5);
+  EXPECT_NE(message.find("Fixed points, y"), std::string::npos) << message;
+  EXPECT_NE(message.find("\"abc\""), std::string::npos) << message;
+  if (!message.empty()) ASSERT_TRUE(Answer("OK", 5));
+  EXPECT_TRUE(WaitFor([&] { return cellText(4) == y; }, 5)) << cellText(4);
+
+  // The posture computed from the fixed point.
+  const std::string moving =
+      ChooseFromMenu("Posture", "Automatic movement...", "W_KV_AutomaticMovement");
+  ASSERT_FALSE(moving.empty());
+  ASSERT_TRUE(Press(moving, "W_KV_AutomaticMovement.PB_Start"));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return TextOf(Get(moving, "W_KV_AutomaticMovement.ET_Status").path).find("computed") !=
+                   std::string::npos ||
+               !Message().empty();
+      },
+      120))
+      << "no posture computed";
+  EXPECT_EQ(Message(), "") << "computing";
+  const std::string points = ChooseFromMenu("Manikin", "Body points...", "W_KV_AnalysisBodyPoints");
+  ASSERT_FALSE(points.empty()) << "the body point list did not open";
+  std::string shown;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (int row = 2; row < 200 && shown.empty(); ++row) {
+          const Widget name = Cell(points, "W_KV_AnalysisBodyPoints.TF_AnalysisBodyPoints", row, 1);
+          if (name.path.empty()) break;
+          if (TextOf(name.path) == "PHPT")
+            shown =
+                TextOf(Cell(points, "W_KV_AnalysisBodyPoints.TF_AnalysisBodyPoints", row, 3).path);
+        }
+        return !shown.empty();
+      },
+      10))
+      << "PHPT is not listed";
+  EXPECT_NEAR(std::atof(shown.c_str()), x, 1.0) << "the H-point is not held at the typed x";
 }
 
 }  // namespace KORVEL_UNITY_ID
