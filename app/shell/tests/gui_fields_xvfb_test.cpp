@@ -361,4 +361,74 @@ TEST_F(GuiFields, AFixedPointsCoordinatesAreTyped) {
   EXPECT_NEAR(std::atof(shown.c_str()), x, 1.0) << "the H-point is not held at the typed x";
 }
 
+// Names typed that name nothing are refused by a message that names them:
+// a task-editor target row "abc def" (no body point, part or skin
+// surface), a target geometry the scene lacks, and the Seated reach
+// wizard's target object typed and sent with Next, which keeps the wizard
+// on its page (the manikin is not left sitting with nothing to reach).
+TEST_F(GuiFields, NamesThatNameNothingAreRefusedByName) {
+  if (!Start(kCreateMan)) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+  ASSERT_FALSE(editor.empty()) << "the task editor did not open";
+  ASSERT_TRUE(ShowSection(editor, "W_KV_Restriction.TF_Target"));
+  Settle(*tk_);
+  const std::string table = "W_KV_Restriction.TF_Target";
+  auto typeCell = [&](int column, const std::string& text) {
+    const Widget cell = Cell(editor, table, 2, column);
+    if (cell.path.empty() || !Click(cell, 3)) return false;
+    if (!Xdotool(x_.display(), {"type", "--delay", "5", "--", text}) ||
+        !Xdotool(x_.display(), {"key", "Return"}))
+      return false;
+    Settle(*tk_);
+    return true;
+  };
+  auto cellText = [&](int column) { return TextOf(Cell(editor, table, 2, column).path); };
+  const struct {
+    int column;
+    const char* text;
+    const char* named;  // in the message
+  } refused[] = {
+      {1, "abc def", "\"abc def\""},
+      {3, "NOSUCHOBJECT", "\"NOSUCHOBJECT\""},
+  };
+  for (const auto& c : refused) {
+    if (c.column == 3) ASSERT_TRUE(typeCell(1, "RG1R_0_6"));
+    ASSERT_TRUE(typeCell(c.column, c.text)) << c.text;
+    const std::string message = WaitForMessage(5);
+    EXPECT_NE(message.find(c.named), std::string::npos) << c.text << ": " << message;
+    if (!message.empty()) ASSERT_TRUE(Answer("OK", 5));
+    Settle(*tk_);
+    EXPECT_NE(cellText(c.column), c.text) << "the refused text stays in the row";
+  }
+  EXPECT_EQ(cellText(2), "") << "the row names " << cellText(2);
+  // Closed as its frame's close box closes it.
+  tk_->Send("::walk::close " + editor, nullptr);
+  ASSERT_TRUE(WaitForClose("W_KV_Restriction", 10));
+
+  // Tools > Wizards > Seated reach: Next on the first page, the object
+  // typed on the second and Next clicked while it is being typed.
+  long px = 0, py = 0, ex = 0, ey = 0;
+  ASSERT_TRUE(PointOf(TkClient::Join({"::walk::menubarPoint", main_, "Tools"}), &px, &py));
+  ASSERT_TRUE(ClickAt(x_.display(), px, py));
+  for (const char* entry : {"Wizards", "Seated reach"}) {
+    ex = 0;
+    WaitFor([&] { return PointOf(TkClient::Join({"::walk::postedPoint", entry}), &ex, &ey); }, 5);
+    ASSERT_GT(ex, 0) << entry;
+    ASSERT_TRUE(ClickAt(x_.display(), ex, ey));
+  }
+  const std::string wizard = WaitForWindow("W_KV_Wizard");
+  ASSERT_FALSE(wizard.empty()) << "the wizard did not open";
+  ASSERT_TRUE(Press(wizard, "W_KV_Wizard.PB_Next"));
+  ASSERT_TRUE(WaitFor([&] { return Get(wizard, "GB_Select.ET_Object").mapped; }, 20))
+      << "no page asks for the object";
+  ASSERT_TRUE(Type(wizard, "GB_Select.ET_Object", "NOSUCHPOINT"));
+  ASSERT_TRUE(Press(wizard, "W_KV_Wizard.PB_Next"));
+  const std::string message = WaitForMessage(5);
+  EXPECT_NE(message.find("\"NOSUCHPOINT\""), std::string::npos) << message;
+  if (!message.empty()) ASSERT_TRUE(Answer("OK", 5));
+  Settle(*tk_);
+  EXPECT_TRUE(Get(wizard, "GB_Select.ET_Object").mapped) << "the wizard went on without its object";
+  Press(wizard, "W_KV_Wizard.PB_Cancel");
+}
+
 }  // namespace KORVEL_UNITY_ID
