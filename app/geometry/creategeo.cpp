@@ -212,6 +212,9 @@ struct Buffer {
   unsigned long global = 0;
   kvs_geometry_object result{};
   bool preview = false;
+  // The name the user typed into the box, and the one the program wrote
+  // there for the preview (so that the typed one is known at Create).
+  std::string typed, written;
   void Clear() {
     DestroyGeoObjCont(&result);
     result = kvs_geometry_object{};
@@ -359,11 +362,13 @@ void DeletePreviews() {
 constexpr double kFarthest = 1.0e6;
 constexpr int kNotANumber = 960;
 constexpr int kTooFar = 961;
+constexpr int kNameChanged = 964;
 
 // The refusal of a point box's typed coordinates: the first field whose
 // text is no number, or a number beyond kFarthest, named by its label with
 // the text it holds; empty when every field reads (or is empty).
-std::string RefusedCoordinate(DM_ID box, int* message, std::string* label, std::string* text) {
+std::string RefusedCoordinate(DM_ID box, int* message, std::string* label, std::string* text,
+                              DM_ID* refused) {
   for (const char* name : {"ET_x", "ET_y", "ET_z"}) {
     const DM_ID field = Field(box, name);
     if (!field) continue;
@@ -392,6 +397,7 @@ std::string RefusedCoordinate(DM_ID box, int* message, std::string* label, std::
     if (!why) continue;
     *label = KV_FieldLabel(field);
     *text = typed;
+    *refused = field;
     *message = why;
     return *label + "\n" + typed;
   }
@@ -400,18 +406,24 @@ std::string RefusedCoordinate(DM_ID box, int* message, std::string* label, std::
 
 // The boxes of points typed in (their Create ticked) whose coordinates are
 // refused: the first refusal is shown, unless it is `quietFor`, the one the
-// field showed as it was left on the way to the button.  The refusal
-// (empty when every typed point reads).
-std::string RefuseTypedPoints(const std::string& quietFor) {
+// field showed as it was left on the way to the button, or belongs to
+// another field than `left`, the field just left.  The refusal (empty when
+// every typed point reads).
+std::string RefuseTypedPoints(const std::string& quietFor, DM_ID left = 0,
+                              DM_ID* refusedField = nullptr) {
   for (Buffer& b : S().buffers) {
     if (b.role != kOutPoint) continue;
     DM_ID cb = Field(b.box, "CB_Create");
     if (cb && !BdmGetBoolean(cb, DMA_active, 0)) continue;
     int message = 0;
     std::string label, text;
-    const std::string refusal = RefusedCoordinate(b.box, &message, &label, &text);
+    DM_ID field = 0;
+    const std::string refusal = RefusedCoordinate(b.box, &message, &label, &text, &field);
     if (refusal.empty()) continue;
-    if (refusal == quietFor) return refusal;
+    if (refusedField) *refusedField = field;
+    // Leaving one field does not speak for another the user may be about
+    // to mend.
+    if (refusal == quietFor || (left && left != field)) return refusal;
     if (message == kTooFar)
       KV_Message(kTools, KV_SEV_ERROR, KV_MB_OK, message, nullptr, MSG_PAR_STRING, label.c_str(),
                  MSG_PAR_STRING, text.c_str(), MSG_PAR_STRING, "1 000 000", MSG_PAR_END);
@@ -472,7 +484,9 @@ int CreatePreviews(bool planesFromTexts) {
       DestroyGeoObjCont(&record);
       return kRefused;
     }
+    if (const std::string now = Text(b.box, "ET_Name"); now != b.written) b.typed = now;
     SetText(b.box, "ET_Name", unique);
+    b.written = unique;
     StrFreeF2(&unique, __FILE__, __LINE__);
     b.Clear();
     b.result = record;  // kept: the buffer holds the result
@@ -1174,8 +1188,14 @@ int KV_CreateGeoInputETChanged(void) {
 int KV_CreateGeoOutputETChanged(void) {
   if (!S().def) return kLookup;
   DeletePreviews();
-  g_refusedShown = RefuseTypedPoints("");
-  if (!g_refusedShown.empty()) {
+  // The field just left (its `modified`), when one was.
+  DM_ID left = DM_DispatchedObject();
+  if (left && BdmGetClass(left) != DMC_edittext) left = 0;
+  DM_ID field = 0;
+  const std::string refusal = RefuseTypedPoints("", left, &field);
+  // Only a refusal shown counts as said.
+  g_refusedShown = left && field != left ? "" : refusal;
+  if (!refusal.empty()) {
     // Create stays offered: pressed after the field is mended, it takes the
     // mended text (and pressed before, it refuses again).
     AllowCreate(true);
@@ -1376,7 +1396,18 @@ int KV_CreateGeoElement(void) {
                    MSG_PAR_END);
       present = NameOfId(b->global);
     }
+    // A name stored otherwise than typed (upper case, blanks dropped, a
+    // suffix where the name was taken) is shown with both.
+    std::string typed = Text(b->box, "ET_Name");
+    if (typed == b->written) typed = b->typed;
+    if (const std::size_t first = typed.find_first_not_of(" \t"); first != std::string::npos)
+      typed = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+    else
+      typed.clear();
     SetText(b->box, "ET_Name", present);
+    if (!typed.empty() && typed != present)
+      KV_Message(kTools, KV_SEV_INFO, KV_MB_OK, kNameChanged, nullptr, MSG_PAR_STRING,
+                 typed.c_str(), MSG_PAR_STRING, present.c_str(), MSG_PAR_END);
     HighLight(b->global, 1);
     b->preview = false;
     long type = 0, layer = 0;

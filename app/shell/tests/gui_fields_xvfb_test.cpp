@@ -153,6 +153,15 @@ TEST_F(GuiFields, TypedCoordinatesAreTakenWhenTheButtonIsPressedOrRefusedByName)
     Settle(*tk_);
     EXPECT_EQ(Message(), "") << c.text << ": said twice";
   }
+  // A name typed that is stored otherwise is shown with both.
+  ASSERT_TRUE(Type(window, box + "ET_Name", "a b,c;d"));
+  for (const char* field : {"ET_x", "ET_y", "ET_z"}) ASSERT_TRUE(Type(window, box + field, "10"));
+  ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Create"));
+  const std::string renamed = WaitForMessage(5);
+  const std::string stored = TextOf(Get(window, box + "ET_Name").path);
+  EXPECT_NE(renamed.find("\"a b,c;d\""), std::string::npos) << renamed;
+  EXPECT_NE(renamed.find("\"" + stored + "\""), std::string::npos) << stored << ": " << renamed;
+  if (!renamed.empty()) ASSERT_TRUE(Answer("OK", 5));
   ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Close"));
 
   const std::string obj = inst_.home() + "/points.obj";
