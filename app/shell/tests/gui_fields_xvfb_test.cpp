@@ -440,4 +440,73 @@ TEST_F(GuiFields, NamesThatNameNothingAreRefusedByName) {
   Press(wizard, "W_KV_Wizard.PB_Cancel");
 }
 
+// A status line's message longer than the line shows whole while the mouse
+// is over it: the cockpit's rim as the right hand's target, the posture
+// computed from Automatic movement, whose status line names the contacts;
+// the whole text shows in a box on the screen over the line, wrapped to
+// its width, drawn in its own colour.
+TEST_F(GuiFields, ALongStatusMessageShowsWholeUnderTheMouse) {
+  if (!Start(std::string(kCreateMan) + "ImportIGES {" + korvel_test::RepoDir() +
+             "/examples/data/cockpit.igs}\nDefineTargetRestriction RG1R_0_6 RIM(0)\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  const std::string window =
+      ChooseFromMenu("Posture", "Automatic movement...", "W_KV_AutomaticMovement");
+  ASSERT_FALSE(window.empty()) << "Automatic movement did not open";
+  const Widget tick = Get(window, "GB_Options.CB_PrePosition");
+  if (Ticked(tick)) ASSERT_TRUE(Click(tick));
+  ASSERT_TRUE(Press(window, "W_KV_AutomaticMovement.PB_Start"));
+  const Widget line = Get(window, "W_KV_AutomaticMovement.ET_Status");
+  std::string status;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        status = TextOf(line.path);
+        return status.find("touches the environment") != std::string::npos || !Message().empty();
+      },
+      120))
+      << "no contact reported: " << status;
+  ASSERT_EQ(Message(), "");
+  std::string cut;
+  tk_->Send("expr {[font measure [" + line.path + " cget -font] [" + line.path +
+                " get]] > [winfo width " + line.path + "]}",
+            &cut);
+  ASSERT_EQ(cut, "1") << "the message fits its line: " << status;
+
+  ASSERT_TRUE(Xdotool(x_.display(), {"mousemove", std::to_string(line.x + line.width / 2),
+                                     std::to_string(line.y + line.height / 2)}));
+  Widget shown;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (const Shown& s : ShownWindows(*tk_))
+          for (const Widget& w : Widgets(*tk_, s.path))
+            if (w.mapped && w.tkClass == "Label" && w.text == status) shown = w;
+        return !shown.path.empty();
+      },
+      5))
+      << "the whole message is nowhere shown";
+  if (shown.path.empty()) return;
+  EXPECT_TRUE(OnScreen(shown)) << shown.x << "," << shown.y << " " << shown.width << "x"
+                               << shown.height;
+  EXPECT_LE(shown.width, line.width + 10) << "not wrapped to the line's width";
+  EXPECT_GT(shown.height, line.height) << "on one line";
+  // Its pixels: the box's background over most of it.
+  std::string colour;
+  tk_->Send("winfo rgb " + shown.path + " [" + shown.path + " cget -background]", &colour);
+  const std::vector<std::string> rgb = tk_->Split(colour);
+  ASSERT_EQ(rgb.size(), 3u);
+  long filled = 0;
+  WaitFor(
+      [&] {
+        Settle(*tk_);
+        const Picture screen = Capture(x_.display(), inst_.tmp() + "/tip.xwd");
+        filled = screen.Count(shown.x, shown.y, shown.width, shown.height, [&](auto p) {
+          for (int k = 0; k < 3; ++k)
+            if (std::abs(p[k] - Number(rgb[k]) / 257) > 8) return false;
+          return true;
+        });
+        return filled > shown.width * shown.height / 2;
+      },
+      5);
+  EXPECT_GT(filled, shown.width * shown.height / 2) << "the box is not drawn";
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -249,6 +249,27 @@ proc ::dmtk::raiseover {} {
   }
 }
 ::bind all <ButtonPress> {+::dmtk::keepover %W}
+# A read-only entry field (a status line) whose text runs past its end shows
+# the whole text, wrapped to the field's width, while the mouse is over it.
+proc ::dmtk::tip {w} {
+  ::dmtk::untip
+  if {![::winfo exists $w] || [$w cget -state] ne "readonly"} return
+  set text [$w get]
+  if {[::font measure [$w cget -font] $text] <= [::winfo width $w] - 6} return
+  set t .dmtktip
+  ::toplevel $t -background black -borderwidth 1
+  ::wm overrideredirect $t 1
+  ::label $t.l -text $text -justify left -anchor w -wraplength [::winfo width $w] \
+      -background #ffffe0 -font [$w cget -font]
+  ::pack $t.l
+  ::update idletasks
+  set x [::winfo rootx $w]
+  set y [expr {[::winfo rooty $w] - [::winfo reqheight $t]}]
+  if {$y < 0} { set y [expr {[::winfo rooty $w] + [::winfo height $w]}] }
+  ::wm geometry $t +$x+$y
+  ::raise $t
+}
+proc ::dmtk::untip {} { catch {::destroy .dmtktip} }
 proc ::dmtk::fit {w args} {
   if {![::winfo exists $w.sc]} return
   set b $w.sc.b
@@ -1562,6 +1583,8 @@ void Build(DM_ID id, const std::string& parentPath) {
       Script("bind " + path + " <FocusIn> {::dmtk::editstart " + sid + "}");
       Script("bind " + path + " <Return> {::dmtk::modified " + sid + "}");
       Script("bind " + path + " <FocusOut> {::dmtk::modified " + sid + "}");
+      Script("bind " + path + " <Enter> {::dmtk::tip %W}");
+      Script("bind " + path + " <Leave> {::dmtk::untip}");
       break;
     case DMC_statictext:
       if (IsSlider(id)) {
