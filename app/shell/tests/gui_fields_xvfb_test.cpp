@@ -509,4 +509,51 @@ TEST_F(GuiFields, ALongStatusMessageShowsWholeUnderTheMouse) {
   EXPECT_GT(filled, shown.width * shown.height / 2) << "the box is not drawn";
 }
 
+// File > New > Yes clears what the old session drew of its task: the
+// target lines (magenta) and the targets' crosses (white) the task editor
+// shows for a hand's targets on the cockpit's rim are gone from the
+// workspace, also after Fit all.
+TEST_F(GuiFields, FileNewClearsTheTasksDrawings) {
+  if (!Start(std::string(kCreateMan) + "ImportIGES {" + korvel_test::RepoDir() +
+             "/examples/data/cockpit.igs}\nDefineTargetRestriction RG1R_0_6 RIM(0)\n"
+             "DefineTargetRestriction HAND5R RIM(0)\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+  ASSERT_FALSE(editor.empty()) << "the task editor did not open";
+  // The editor moved off the workspace, as a user drags it aside.
+  const Frame wsp = FrameOf(*tk_, workspace_);
+  tk_->Send("wm geometry " + editor + " 600x300+" + std::to_string(wsp.x + wsp.width + 20) + "+" +
+                std::to_string(wsp.y),
+            nullptr);
+  Settle(*tk_);
+  auto count = [&](bool white) {
+    const Frame w = FrameOf(*tk_, workspace_);
+    const Picture screen = Capture(x_.display(), inst_.tmp() + "/new.xwd");
+    return screen.Count(w.x + 2, w.y + w.menuBar + 2, w.width - 4, w.height - w.menuBar - 4,
+                        [&](auto p) {
+                          return white ? p[0] >= 250 && p[1] >= 250 && p[2] >= 250
+                                       : p[0] > 150 && p[2] > 150 && p[1] < 100;
+                        });
+  };
+  long lines = 0, crosses = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        lines = count(false);
+        return lines > 20;
+      },
+      20))
+      << "no target line drawn: " << lines;
+  crosses = count(true);
+  ASSERT_FALSE(ChooseFromMenu("File", "New", "W_KV_MessageBox").empty()) << "New asked nothing";
+  ASSERT_TRUE(Answer("Yes", 5));
+  ASSERT_TRUE(WaitForClose("W_KV_Restriction", 10)) << "the task editor stayed";
+  Settle(*tk_);
+  EXPECT_TRUE(WaitFor([&] { return count(false) < 5; }, 5))
+      << "target lines still drawn: " << count(false) << " of " << lines;
+  ASSERT_TRUE(ChooseEntry("View", "Fit all"));
+  Settle(*tk_);
+  EXPECT_LT(count(false), 5) << "after Fit all";
+  EXPECT_LT(count(true), crosses) << "the targets' crosses are still drawn";
+}
+
 }  // namespace KORVEL_UNITY_ID
