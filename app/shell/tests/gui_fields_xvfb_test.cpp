@@ -1,12 +1,16 @@
 // What a newcomer types and clicks at the desktop, under an X server of
 // 1280 x 1024 with a window manager (openbox): typed coordinates taken when
-// the button is pressed and refused by a message that names the field and
-// its text; the automatic movement's pre-positioning tick kept as the user
-// set it and its question in the user's words; a tool window minimised
-// alone.  The places to click come from what Tk reports of the program's
-// widgets; the clicks and the typing are xdotool's, so they reach the
-// program as a person's would.  Results are read back from a file the
-// program exports, the X window tree and the Tk state of the widgets.
+// the button is pressed, and refused by a message that names the field and
+// its text; a fixed point's coordinates typed into the task editor; names
+// that name nothing refused by name; a name stored otherwise than typed
+// shown; the automatic movement's pre-positioning tick kept as the user set
+// it and its question in the user's words; a tool window minimised alone; a
+// long status message shown whole; File > New clearing the old task's
+// drawings.  The places to click come from what Tk reports of the
+// program's widgets; the clicks and the typing are xdotool's, so they reach
+// the program as a person's would.  Results are read back from a file the
+// program exports, the X window tree, the screen's pixels and the Tk state
+// of the widgets.
 #include <gtest/gtest.h>
 
 #include <cmath>
