@@ -76,6 +76,35 @@ bool FillText(const char* name, long number, int first, va_list* rest, char* tex
   return MsgReplaceParameter(text, &size, MSG_PAR_FORWARD, first, rest) == 0;
 }
 
+// A copy of a text attribute (the dialog hands texts out in a buffer of its
+// own).
+std::string Copy(DM_ID object, DM_Attribute attr) {
+  const char* t = object ? BdmGetString(object, attr, 0) : nullptr;
+  return t ? t : "";
+}
+
+// A field's refusal of what it holds as "not a number" (43), said with the
+// field's words and its text: the message for the field whose event is being
+// handled, when the message names none.
+constexpr long kNotANumber = 43;
+constexpr const char* kFieldNotANumber = "TX_KV_ERR_960";
+bool FieldRefusal(long number, const char* module, int severity, int first, char* text) {
+  if (number != kNotANumber || module || severity != KV_SEV_ERROR || first != MSG_PAR_END)
+    return false;
+  const DM_ID field = DM_DispatchedObject();
+  if (!field || BdmGetClass(field) != DMC_edittext) return false;
+  const char* form = KV_GetStringFromISA(kFieldNotANumber);
+  if (!form) return false;
+  std::string out = form;
+  const std::string label = KV_FieldLabel(field);
+  const std::string typed = Copy(field, DMA_content);
+  for (const auto& [mark, value] :
+       {std::pair<std::string, std::string>{"%1%", label}, {"%2%", typed}})
+    if (const std::size_t at = out.find(mark); at != std::string::npos) out.replace(at, 3, value);
+  std::snprintf(text, kTextSize, "%s", out.c_str());
+  return true;
+}
+
 int ExtMessageCore(const char* owner, const char* module, int severity, const char* const* buttons,
                    const char* info, long number, int defaultButton, unsigned* pressed,
                    int* infoState, int first, va_list* rest) {
@@ -86,7 +115,9 @@ int ExtMessageCore(const char* owner, const char* module, int severity, const ch
   std::string title;
   if (const char* t = KV_GetStringFromISA(s.title)) title = t;
   std::vector<char> text(kTextSize);
-  if (!FillText(named ? name : nullptr, number, first, rest, text.data())) return 1;
+  if (!FieldRefusal(number, module, severity, first, text.data()) &&
+      !FillText(named ? name : nullptr, number, first, rest, text.data()))
+    return 1;
   KV_ExtMessageBox(owner, title.c_str(), s.icon, buttons[0], buttons[1], buttons[2], buttons[3],
                    buttons[4], info, defaultButton, pressed, infoState, text.data());
   return 0;
@@ -188,6 +219,29 @@ void WrapLine(const std::string& line, std::vector<std::string>* lines) {
 }
 
 }  // namespace
+
+std::string KV_FieldLabel(DM_ID field) {
+  const std::string name = Copy(field, DMA_label);
+  const std::string own = name.size() > 3 && name[2] == '_' ? name.substr(3) : name;
+  const DM_ID parent = field ? BdmGetObject(field, DMA_parent, 0) : 0;
+  if (parent) {
+    const DM_ID label = DM_PathToID(parent, ("ST_" + own).c_str());
+    if (!label) {
+      DM_ErrorCode codes[8];
+      DM_QueryError(codes, 8, 0);
+    }
+    const std::string shown = Copy(label, DMA_text);
+    // The titled group box the field lies in (a window may hold the same
+    // label in several of them).
+    std::string group;
+    for (DM_ID box = parent; box && group.empty() && BdmGetClass(box) == DMC_groupbox;
+         box = BdmGetObject(box, DMA_parent, 0))
+      group = Copy(box, DMA_text);
+    if (!shown.empty()) return group.empty() ? shown : group + ", " + shown;
+    if (!group.empty()) return group + ", " + own;
+  }
+  return own;
+}
 
 extern "C" {
 

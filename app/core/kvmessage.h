@@ -75,4 +75,11 @@ bool KV_MessageTextName(const char* prefix, const char* module, long number, cha
 
 }  // extern "C"
 
+#include <string>
+
+// The words a field goes by in its window: the title of the group box it
+// lies in with the text of the label beside it ("ST_x" for "ET_x"), or with
+// its own name where it has no label ("Target point, x (mm)").
+std::string KV_FieldLabel(DM_ID field);
+
 #endif  // KORVEL_APP_KVMESSAGE_H

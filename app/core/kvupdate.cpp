@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "app/core/appcntxt.h"
+#include "app/core/kvdisplay.h"
 #include "app/core/kvdlgutil.h"
+#include "app/core/kvgraphadmin.h"
 #include "app/core/kvmessage.h"
 #include "app/core/macroplay.h"
+#include "base/memory.h"
 #include "graphic/bdm.h"
 
 namespace {
@@ -91,6 +94,37 @@ int KV_RegisterClearAllCallback(tClearAllFunc function, void* data) {
   return 0;
 }
 
+}  // extern "C"
+
+namespace {
+
+void ClearSessionDrawings() {
+  struct Kind {
+    int kind;
+    int (*display)(int);
+    int (*admin)(int);
+  };
+  static const Kind kKinds[] = {
+      {KV_GA_TARGETLINE, KV_DisplayTargetLineDelete, KV_GraphAdminDeleteTargetLine},
+      {KV_GA_VECTOR, KV_DisplayVectorDelete, KV_GraphAdminDeleteVector},
+      {KV_GA_ARC3D, KV_DisplayArc3DDelete, KV_GraphAdminDeleteArc3D},
+  };
+  for (const Kind& k : kKinds) {
+    int count = 0;
+    int* ids = nullptr;
+    if (KV_GraphAdminGetAllGraphIDs(k.kind, &count, &ids) != 0) continue;
+    for (int i = 0; i < count; ++i) {
+      k.display(ids[i]);
+      k.admin(ids[i]);
+    }
+    if (ids) MemFreeF2(reinterpret_cast<void**>(&ids), __FILE__, __LINE__);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
 int KV_New() {
   if (!KV_MacroPlayMode()) {
     int answer = 0;
@@ -98,6 +132,9 @@ int KV_New() {
     if (answer == KV_ANS_NO) return 0;
   }
   for (auto it = g_clearAll.rbegin(); it != g_clearAll.rend(); ++it) it->function(it->data);
+  // Whatever the old session still draws of its tasks (target lines and
+  // crosses, vectors, arcs) goes with it.
+  ClearSessionDrawings();
   // The workspaces reset their visibility modes and redraw here once they
   // exist; recording writes the command once macro recording exists.
   KV_UpdateAnalysis(KV_UPD_ALL);

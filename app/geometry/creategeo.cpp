@@ -212,6 +212,9 @@ struct Buffer {
   unsigned long global = 0;
   kvs_geometry_object result{};
   bool preview = false;
+  // The name the user typed into the box, and the one the program wrote
+  // there for the preview (so that the typed one is known at Create).
+  std::string typed, written;
   void Clear() {
     DestroyGeoObjCont(&result);
     result = kvs_geometry_object{};
@@ -354,6 +357,88 @@ void DeletePreviews() {
   if (any) Updates();
 }
 
+// The largest coordinate a typed point may have (mm): 1 km, far beyond any
+// vehicle or workplace, and short of where the view's clipping fails.
+constexpr double kFarthest = 1.0e6;
+constexpr int kNotANumber = 960;
+constexpr int kTooFar = 961;
+constexpr int kNameChanged = 964;
+
+// The refusal of a point box's typed coordinates: the first field whose
+// text is no number, or a number beyond kFarthest, named by its label with
+// the text it holds; empty when every field reads (or is empty).
+std::string RefusedCoordinate(DM_ID box, int* message, std::string* label, std::string* text,
+                              DM_ID* refused) {
+  for (const char* name : {"ET_x", "ET_y", "ET_z"}) {
+    const DM_ID field = Field(box, name);
+    if (!field) continue;
+    std::string typed = Text(box, name);
+    const std::size_t first = typed.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    typed = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+    double value = 0;
+    int why = 0;
+    // x may hold all three ("x y z" or "x, y, z"), as a pasted point does.
+    double three[3];
+    const bool all =
+        name == std::string("ET_x") &&
+        (std::sscanf(typed.c_str(), "%lf %lf %lf", &three[0], &three[1], &three[2]) == 3 ||
+         std::sscanf(typed.c_str(), "%lf,%lf,%lf", &three[0], &three[1], &three[2]) == 3 ||
+         std::sscanf(typed.c_str(), "%lf, %lf, %lf", &three[0], &three[1], &three[2]) == 3);
+    if (all) {
+      for (double v : three)
+        if (!std::isfinite(v) || std::fabs(v) > kFarthest) why = kTooFar;
+    } else if (StrToDouble(typed.c_str(), &value) != 0 || !std::isfinite(value)) {
+      why = kNotANumber;
+    } else if (std::fabs(value) > kFarthest) {
+      why = kTooFar;
+    }
+    if (all && !why) return "";
+    if (!why) continue;
+    *label = KV_FieldLabel(field);
+    *text = typed;
+    *refused = field;
+    *message = why;
+    return *label + "\n" + typed;
+  }
+  return "";
+}
+
+// The boxes of points typed in (their Create ticked) whose coordinates are
+// refused: the first refusal is shown, unless it is `quietFor`, the one the
+// field showed as it was left on the way to the button, or belongs to
+// another field than `left`, the field just left.  The refusal (empty when
+// every typed point reads).
+std::string RefuseTypedPoints(const std::string& quietFor, DM_ID left = 0,
+                              DM_ID* refusedField = nullptr) {
+  for (Buffer& b : S().buffers) {
+    if (b.role != kOutPoint) continue;
+    DM_ID cb = Field(b.box, "CB_Create");
+    if (cb && !BdmGetBoolean(cb, DMA_active, 0)) continue;
+    int message = 0;
+    std::string label, text;
+    DM_ID field = 0;
+    const std::string refusal = RefusedCoordinate(b.box, &message, &label, &text, &field);
+    if (refusal.empty()) continue;
+    if (refusedField) *refusedField = field;
+    // Leaving one field does not speak for another the user may be about
+    // to mend.
+    if (refusal == quietFor || (left && left != field)) return refusal;
+    if (message == kTooFar)
+      KV_Message(kTools, KV_SEV_ERROR, KV_MB_OK, message, nullptr, MSG_PAR_STRING, label.c_str(),
+                 MSG_PAR_STRING, text.c_str(), MSG_PAR_STRING, "1 000 000", MSG_PAR_END);
+    else
+      KV_Message(kTools, KV_SEV_ERROR, KV_MB_OK, message, nullptr, MSG_PAR_STRING, label.c_str(),
+                 MSG_PAR_STRING, text.c_str(), MSG_PAR_END);
+    return refusal;
+  }
+  return "";
+}
+
+// The refusal a field showed when it was last left, until the next Create:
+// a Create pressed in that field says it once.
+std::string g_refusedShown;
+
 int CreatePreviews(bool planesFromTexts) {
   std::vector<long> made;
   for (Buffer& b : S().buffers) {
@@ -399,7 +484,9 @@ int CreatePreviews(bool planesFromTexts) {
       DestroyGeoObjCont(&record);
       return kRefused;
     }
+    if (const std::string now = Text(b.box, "ET_Name"); now != b.written) b.typed = now;
     SetText(b.box, "ET_Name", unique);
+    b.written = unique;
     StrFreeF2(&unique, __FILE__, __LINE__);
     b.Clear();
     b.result = record;  // kept: the buffer holds the result
@@ -1101,6 +1188,19 @@ int KV_CreateGeoInputETChanged(void) {
 int KV_CreateGeoOutputETChanged(void) {
   if (!S().def) return kLookup;
   DeletePreviews();
+  // The field just left (its `modified`), when one was.
+  DM_ID left = DM_DispatchedObject();
+  if (left && BdmGetClass(left) != DMC_edittext) left = 0;
+  DM_ID field = 0;
+  const std::string refusal = RefuseTypedPoints("", left, &field);
+  // Only a refusal shown counts as said.
+  g_refusedShown = left && field != left ? "" : refusal;
+  if (!refusal.empty()) {
+    // Create stays offered: pressed after the field is mended, it takes the
+    // mended text (and pressed before, it refuses again).
+    AllowCreate(true);
+    return kBadValue;
+  }
   const int rc = CreatePreviews(true);
   AllowCreate(rc == kOk && KV_CreateGeoPreviewCount() > 0);
   return rc;
@@ -1251,6 +1351,11 @@ int KV_CreateGeoElement(void) {
     KV_SetGUIWaitCursor(0);
     return kOk;
   }
+  // A typed coordinate that does not read makes nothing (its field said why
+  // when it was left; said again only for another refusal).
+  const std::string shown = g_refusedShown;
+  g_refusedShown.clear();
+  if (!RefuseTypedPoints(shown).empty()) return kBadValue;
   std::vector<Buffer*> outputs;
   for (Buffer& b : s.buffers)
     if (b.role != kInPointOut || s.def->mode == 17) outputs.push_back(&b);
@@ -1291,7 +1396,18 @@ int KV_CreateGeoElement(void) {
                    MSG_PAR_END);
       present = NameOfId(b->global);
     }
+    // A name stored otherwise than typed (upper case, blanks dropped, a
+    // suffix where the name was taken) is shown with both.
+    std::string typed = Text(b->box, "ET_Name");
+    if (typed == b->written) typed = b->typed;
+    if (const std::size_t first = typed.find_first_not_of(" \t"); first != std::string::npos)
+      typed = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+    else
+      typed.clear();
     SetText(b->box, "ET_Name", present);
+    if (!typed.empty() && typed != present)
+      KV_Message(kTools, KV_SEV_INFO, KV_MB_OK, kNameChanged, nullptr, MSG_PAR_STRING,
+                 typed.c_str(), MSG_PAR_STRING, present.c_str(), MSG_PAR_END);
     HighLight(b->global, 1);
     b->preview = false;
     long type = 0, layer = 0;

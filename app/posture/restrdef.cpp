@@ -63,10 +63,10 @@ void WriteIdentity(int kind, DM_ID table, int row, long id, long type, bool dist
 const char* Text(const char* s) { return s ? s : ""; }
 
 // A kernel result of a target-like definition: 440 for an invalid target
-// object, 46 otherwise, with the message for it.
-int TargetLikeFailure(long kernel, long maxReached) {
+// object (named in its message), 46 otherwise, with the message for it.
+int TargetLikeFailure(long kernel, long maxReached, const char* geometry) {
   if (kernel == kInvalidTargetObject) {
-    Show(441);
+    Show(441, Text(geometry));
     return 440;
   }
   Show(kernel == maxReached ? 219 : 46);
@@ -151,7 +151,7 @@ int ResUtil_DefineTargetRestr(DM_ID table, int row, long manikin, long type, con
   }
   if (r != KVSERR_OK) *id = -1;
   WriteIdentity(RESUTIL_TF_TARGET, table, row, *id, type, true);
-  return r == KVSERR_OK ? 0 : TargetLikeFailure(r, KVSERR_MAX_TARGET_RESTR_REACHED);
+  return r == KVSERR_OK ? 0 : TargetLikeFailure(r, KVSERR_MAX_TARGET_RESTR_REACHED, geometry);
 }
 
 int ResUtil_DefineFixRestr(DM_ID table, int row, int rowCount, long manikin, const char* bodyPoint,
@@ -193,7 +193,7 @@ int ResUtil_DefineOrDistRestr(DM_ID table, int row, long manikin, long type, con
   else
     r = g_ops.defineOrDist ? g_ops.defineOrDist(manikin, &rec)
                            : KVS_DefineOrDistRestri(manikin, &rec);
-  if (r != KVSERR_OK) return TargetLikeFailure(r, KVSERR_MAX_LIMIT_SURF_RESTR_REACHED);
+  if (r != KVSERR_OK) return TargetLikeFailure(r, KVSERR_MAX_LIMIT_SURF_RESTR_REACHED, g.c_str());
   *id = rec.id;
   WriteIdentity(RESUTIL_TF_ORDIST, table, row, *id, type, true);
   return 0;
@@ -267,7 +267,7 @@ int ResUtil_DefineForceCouplingRestr(DM_ID table, int row, long manikin, const c
   else
     RefreshComfort(manikin);
   WriteIdentity(RESUTIL_TF_FORCECOUPLING, table, row, *id, kForceCoupling, true);
-  return r == KVSERR_OK ? 0 : TargetLikeFailure(r, KVSERR_MAX_TARGET_RESTR_REACHED);
+  return r == KVSERR_OK ? 0 : TargetLikeFailure(r, KVSERR_MAX_TARGET_RESTR_REACHED, g);
 }
 
 int ResUtil_DeleteSingleRestrict(long manikin, long type, long id) {
@@ -375,7 +375,7 @@ int ResUtil_SetGeoObjName(int message, int kind, DM_ID table, int row, long mani
       // The row keeps its previous geometry: the kernel gets it back, so
       // that the row's restriction still finds its target object.
       if (!before.empty()) ResUtil_InsertGeometryIntoKvs(manikin, before.c_str());
-      if (message == 1) Show(441);
+      if (message == 1) Show(441, use);
       if (copy) StrFreeF2(&copy, __FILE__, __LINE__);
       return 440;
     }
@@ -385,7 +385,7 @@ int ResUtil_SetGeoObjName(int message, int kind, DM_ID table, int row, long mani
     if (message == 1) Show(426, use);
     result = 57;
   } else if (result == 0 && invalid) {
-    if (message == 1) Show(441);
+    if (message == 1) Show(441, use);
     result = 440;
   }
   if (copy) StrFreeF2(&copy, __FILE__, __LINE__);

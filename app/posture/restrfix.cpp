@@ -1,10 +1,12 @@
 // Fixed points and joint fixations of the task editor.
 #include "app/posture/restrfix.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/macroplay.h"
@@ -96,6 +98,53 @@ bool FixationCommand(const std::string& name, Tcl_Interp*, int, const char* argv
   if (!rc) return true;
   *rc = std::string(argv[1] ? argv[1] : "") == "1" ? KV_UpdFixResToCurPosition(0) : 0;
   return true;
+}
+
+// A fixed point's x, y or z typed into its row: the point is held at the
+// row's three coordinates from now on.  A text that is no number is
+// refused with the column's name and the text (the caller shows the cell's
+// previous text again).
+int TypedCoordinate(int row, int column, const char* previous) {
+  DM_ID table = 0;
+  if (ResUtil_GetTableFieldId(kFix, &table) != 0) return 23;
+  const std::string typed = CellText(table, row, column);
+  if (typed == (previous ? previous : "")) return 0;
+  double xyz[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) {
+    const std::string text = CellText(table, row, 3 + k);
+    if (StrToDouble(text.c_str(), &xyz[k]) != 0 || !std::isfinite(xyz[k])) {
+      const std::string label = "Fixed points, " + CellText(table, 1, 3 + k);
+      KV_Message("W_KV_Restriction", KV_SEV_ERROR, KV_MB_OK, 960, nullptr, MSG_PAR_STRING,
+                 label.c_str(), MSG_PAR_STRING, text.c_str(), MSG_PAR_END);
+      return 43;
+    }
+  }
+  long manikin = 0;
+  if (const int r = ResUtil_GetActiveManikinId(1, &manikin)) return r;
+  char* raw = nullptr;
+  ResUtil_GetManikinName(2, kFix, table, row, &raw);
+  const std::string point = Take(raw);
+  long id = -1;
+  ResUtil_GetRestrictId(kFix, table, row, &id);
+  if (point.empty() || id == -1) return 46;
+  ResUtil_UpdateTargetVisRepr(0, 2, 2, kFix, table, row);
+  if (ResUtil_DeleteSingleRestrict(manikin, RT_POINT_FIXATION, id) != 0) {
+    Show(45);
+    return 45;
+  }
+  ResUtil_SetRestrictId(kFix, table, row, -1);
+  long made = 0;
+  if (const int r = ResUtil_DefineFixRestr(table, row, Rows(table), manikin, point.c_str(), xyz[0],
+                                           xyz[1], xyz[2], &made))
+    return r;
+  bool failed = ResUtil_SetPointCoords(kFix, table, row, xyz[0], xyz[1], xyz[2]) != 0;
+  failed |= ResUtil_UpdateResState(kFix, table, row, manikin, RT_POINT_FIXATION, made) != 0;
+  failed |= ResUtil_UpdateTargetVisRepr(0, 1, 2, kFix, table, row) != 0;
+  if (failed) {
+    Show(46);
+    return 46;
+  }
+  return 0;
 }
 
 struct Install {
@@ -240,6 +289,7 @@ int KV_FixJointCleanUp() {
 }
 
 int KV_FixPointCellModified(int row, int column, const char* previous) {
+  if (column >= 3 && column <= 5) return TypedCoordinate(row, column, previous);
   if (column != 1 && column != 2) return 1;
   DM_ID table = 0;
   if (ResUtil_GetTableFieldId(kFix, &table) != 0) return 23;

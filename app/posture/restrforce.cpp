@@ -286,7 +286,7 @@ int Cell(int row, int column, const char* previous) {
       return 1;
     }
     if (HasGeometry(n) && !InStore(n)) {
-      Show(441);
+      Show(441, n.c_str());
       return 440;
     }
   }

@@ -16,6 +16,7 @@
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
+#include "misc/tools/kv_utils.h"
 #include "ngkernel/flat_interface/kvs.h"
 
 namespace {
@@ -41,7 +42,7 @@ int RefuseGeometry(const std::string& n) {
     return 1;
   }
   if (!n.empty() && !InStore(n)) {
-    Show(441);
+    Show(441, n.c_str());
     return 440;
   }
   return 0;
@@ -385,6 +386,23 @@ int ApplyGeometry(int kind, DM_ID table, int row, long manikin, const std::strin
   return 46;
 }
 
+// Whether the manikin has a body point, body part or skin surface of that
+// name (generic or individual).
+bool NamesManikinObject(long manikin, const std::string& name) {
+  long found = 0;
+  const int matches =
+      ResUtil_ObjectIsBodyPointBodyPartOrSurface(manikin, name.c_str(), 1, 1, &found);
+  if (matches == 0 || matches == 102) return true;
+  for (long kind : {static_cast<long>(MPM_BODYPOINT), static_cast<long>(MPM_ELEMENT)}) {
+    long form = 0;
+    char* other = nullptr;
+    const int named = GenOrIndName(manikin, name.c_str(), kind, &form, &other);
+    if (other) StrFreeF2(&other, __FILE__, __LINE__);
+    if (named == 0 || named == 1) return true;
+  }
+  return false;
+}
+
 int TargetCell(int row, int column, const char* previous) {
   DM_ID table = 0;
   if (ResUtil_GetTableFieldId(kTarget, &table) != 0) return 23;
@@ -405,9 +423,13 @@ int TargetCell(int row, int column, const char* previous) {
     return ResUtil_SetTargetTangent(table, row, manikin, type, id, code, 1);
   }
   // The row keeps its restriction and its text when the geometry cannot be
-  // taken.
+  // taken, or the name names nothing of the manikin.
   if (column == 3)
     if (const int r = RefuseGeometry(n)) return r;
+  if ((column == 1 || column == 2) && !n.empty() && !NamesManikinObject(manikin, n)) {
+    Show(963, n.c_str());
+    return 101;
+  }
   long tangent = ATC_NONE;
   if (!input) {
     ResUtil_GetTargetTangent(table, row, &tangent);

@@ -300,7 +300,15 @@ int ResUtil_HandleNotModifiableColumns(int kind, int row, int column, const char
       break;
     case RESUTIL_TF_FIX:
       last = 7;
-      canEdit = column == 1 || column == 2;
+      // A fixed point's coordinates are typed once its body point is named.
+      canEdit = column == 1 || column == 2 ||
+                (column >= 3 && column <= 5 && ResUtil_GetTableFieldId(kind, &table) == 0 &&
+                 !(Cell(table, row, 1).empty() && Cell(table, row, 2).empty()));
+      if (!canEdit && column >= 3 && column <= 5 && table) {
+        SetCell(table, row, column, previous);
+        Message(962);
+        return 0;
+      }
       break;
     case RESUTIL_TF_ORDIST:
       last = 8;

@@ -18,6 +18,7 @@
 #include "app/core/undoredo.h"
 #include "app/geometry/coldetect.h"
 #include "app/posture/restriction.h"
+#include "app/posture/restrutil.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/restrstate.h"
 #include "app/toolkit/select.h"
@@ -100,6 +101,35 @@ std::string PrePositionReason(long manikin, std::string why) {
     why += " (the H-point has no seat reference: fix it at the seat reference point" +
            (placed ? ", or " + choose : std::string()) + ")";
   return why;
+}
+
+// The kernel's quoted point codes in the user's words, for the question
+// the window asks: "PHPT" reads "the H-point (PHPT)" (a code with no other
+// name stays quoted).
+std::string InUserWords(long manikin, const std::string& why) {
+  std::string out;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t open = why.find('"', at);
+    const std::size_t close = open == std::string::npos ? open : why.find('"', open + 1);
+    if (close == std::string::npos) break;
+    const std::string code = why.substr(open + 1, close - open - 1);
+    char* words = ResUtil_UserWords(manikin, MPM_BODYPOINT, code.c_str());
+    const std::string name = words ? words : code;
+    if (words) StrFreeF2(&words, __FILE__, __LINE__);
+    out += why.substr(at, open - at);
+    if (name.empty() || name == code) {
+      out += why.substr(open, close - open + 1);
+    } else {
+      static const std::string kNamed = "pre-adjustment point ";
+      const bool named = out.size() >= kNamed.size() &&
+                         out.compare(out.size() - kNamed.size(), kNamed.size(), kNamed) == 0;
+      if (named) out.pop_back();
+      out += (named ? ", the " : "the ") + name + " (" + code + ")" + (named ? "," : "");
+    }
+    at = close + 1;
+  }
+  return out + why.substr(at);
 }
 
 // The body parts of the computed posture that touch a face of the
@@ -213,12 +243,6 @@ constexpr const char* kPrePositionBox = "W_KV_AutomaticMovement.GB_Options.CB_Pr
 // with, so that its data set file brings it back.
 void RememberPrePosition(long manikin, long mode) {
   if (manikin > 0) KVS_SetTaskPrePosition(manikin, mode);
-}
-
-void UncheckPrePosition() {
-  if (DM_ID box = KV_FindObject(kPrePositionBox)) BdmSetBoolean(box, DMA_active, 0, 0);
-  long manikin = 0;
-  if (KVS_GetActiveManikin(&manikin) == KVSERR_OK) RememberPrePosition(manikin, PS_PREPOSITION_OFF);
 }
 
 void UpdateScreen() {
@@ -373,7 +397,10 @@ const tKvAutMovTaskEditorOps kTaskEditor{KV_InitRestrict, KV_DeInitRestrict,
 tKvAutMovTaskEditorOps g_editor = kTaskEditor;
 
 // One start; *again is set when it is to be repeated without pre-positioning.
-int StartOnce(bool* again) {
+// One computation from the window's settings; `withoutPrePosition` for the
+// run the user agreed to after pre-positioning proved impossible (the tick
+// stays as the user set it).
+int StartOnce(bool* again, bool withoutPrePosition) {
   *again = false;
   if (EnvSet("KORVEL_AUTMOV_SHOW_INTERMEDIATE_POSTURES")) g_showIntermediate = 1;
   KV_SelectInit();
@@ -394,7 +421,9 @@ int StartOnce(bool* again) {
     options.comfortOpt = Checked("CB_OptComfort") ? COMFORT_OPT_ON : COMFORT_OPT_OFF;
     options.selfPenetration = Checked("CB_CheckSelfPenetration") ? RESTR_ACTIVE : RESTR_INACTIVE;
     options.forceMode = FB_ENABLED;
-    options.prepositionMode = Checked("CB_PrePosition") ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF;
+    const bool ticked = Checked("CB_PrePosition");
+    options.prepositionMode =
+        ticked && !withoutPrePosition ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF;
     long diag = 0;
     if (seat) {
       ForgetContacts();
@@ -407,6 +436,9 @@ int StartOnce(bool* again) {
       return result;
     } else {
       result = Drive(manikin, &options, &diag, 1, 1);
+      // The task keeps the user's choice, not the one exception made.
+      if (withoutPrePosition)
+        RememberPrePosition(manikin, ticked ? PS_PREPOSITION_ON : PS_PREPOSITION_OFF);
       if (result == 0 && diag != MD_ABORTED) KV_AutoMoveCheckEnvironment(manikin);
     }
     computed = true;
@@ -420,10 +452,10 @@ int StartOnce(bool* again) {
         break;
       case 408: {
         int answer = 0;
-        KV_Message(kWindow, KV_SEV_QUERY, KV_MB_YESNO, 72, &answer, MSG_PAR_STRING,
-                   g_prePositionReason.c_str(), MSG_PAR_END);
-        KV_Message(kWindow, KV_SEV_INFO, KV_MB_OK, 57, nullptr, MSG_PAR_END);
-        UncheckPrePosition();
+        const std::string why = InUserWords(manikin, g_prePositionReason);
+        KV_Message(kWindow, KV_SEV_QUERY, KV_MB_YESNO, 72, &answer, MSG_PAR_STRING, why.c_str(),
+                   MSG_PAR_END);
+        // No: nothing is computed and nothing more is said.
         if (answer == KV_ANS_YES) {
           ChangeMaskState(true);
           *again = true;
@@ -469,9 +501,9 @@ int KV_AutoMove(long manikin, tAnimParam* options, long* diag, int seatInteracti
 
 int KV_StartAutoMove() {
   bool again = false;
-  int result = StartOnce(&again);
+  int result = StartOnce(&again, false);
   // Pre-positioning impossible and the user agreed: once more without it.
-  if (again) result = StartOnce(&again);
+  if (again) result = StartOnce(&again, true);
   if (again) {
     ChangeMaskState(true);
     result = 408;
@@ -600,35 +632,30 @@ int KV_AutoMoveEvaluateDiagFlag(long diag) {
   struct Row {
     long diag;
     long status;
-    bool uncheck;
     int result;
   };
   static const Row kRows[] = {
-      {MD_OK, 2, true, 0},
-      {MD_FINISHED, 3, false, 0},
-      {MD_ABORTED, 4, false, 118},
-      {MD_MAXIMUM_ITERATIONS_REACHED, 5, true, 0},
-      {MD_INTERNAL_ERROR, 6, false, 23},
-      {MD_TASK_NOT_FULFILLED, 7, false, 0},
-      {MD_COMFORT_NOT_OPTIMIZED, 8, false, 0},
-      {MD_SELF_PENETRATION, 9, false, 0},
-      {MD_TASK_TOO_COMPLEX, 10, false, 1},
-      {MD_UNKNOWN, 11, false, 1},
-      {MD_NOT_ENOUGH_SUPPORTPOINTS, 12, false, 1},
-      {MD_NO_IMPROVEMENT, 13, true, 0},
+      {MD_OK, 2, 0},
+      {MD_FINISHED, 3, 0},
+      {MD_ABORTED, 4, 118},
+      {MD_MAXIMUM_ITERATIONS_REACHED, 5, 0},
+      {MD_INTERNAL_ERROR, 6, 23},
+      {MD_TASK_NOT_FULFILLED, 7, 0},
+      {MD_COMFORT_NOT_OPTIMIZED, 8, 0},
+      {MD_SELF_PENETRATION, 9, 0},
+      {MD_TASK_TOO_COMPLEX, 10, 1},
+      {MD_UNKNOWN, 11, 1},
+      {MD_NOT_ENOUGH_SUPPORTPOINTS, 12, 1},
+      {MD_NO_IMPROVEMENT, 13, 0},
   };
   for (const Row& row : kRows) {
     if (row.diag != diag) continue;
     KV_PostCalcStatus(row.status, MSG_PAR_END);
-    if (row.uncheck) UncheckPrePosition();
     return row.result;
   }
   KV_PostCalcStatus(1, MSG_PAR_END);
-  if (diag == MD_PREPOSITION_IMPOSSIBLE) {
-    KV_Message("W_KV_AutomaticMovement", KV_SEV_INFO, KV_MB_OK, 57, nullptr, MSG_PAR_END);
-    UncheckPrePosition();
-    return 408;
-  }
+  // The caller asks whether to compute without it.
+  if (diag == MD_PREPOSITION_IMPOSSIBLE) return 408;
   return 23;
 }
 

@@ -50,6 +50,7 @@ struct Wizard {
   std::vector<tKvManState*> states;  // oldest first; null: no manikin then
   long geometryMask = 0, manikinMask = 0;
   std::string objectVar, typeVar, choiceVar, directionVar;
+  bool refused = false;  // the object field refused its text since the last Next
   std::string library;
   Tcl_Interp* interp = nullptr;  // the script's interpreter while a command runs
 };
@@ -618,7 +619,12 @@ int KV_WizardShowPage(int hasNext, int hasPrev, int nextKind) {
   // The page waits for its buttons; a page no one can answer (headless,
   // nothing queued) counts as cancelled.
   g_wizard.pageResult = 0;
+  // While the page waits the user works it: its messages show (a playing
+  // macro's messages with one button would be kept to the macro).
+  const int macroState = KV_MacroGetState();
+  if (KV_MacroPlayMode()) KV_MacroSetState(MACRO_STATE_IDLE);
   DM_RunModal(window);
+  if (g_wizard.running && KV_MacroGetState() == MACRO_STATE_IDLE) KV_MacroSetState(macroState);
   if (g_wizard.pageResult == 0) KV_WizardCancel();
   SetVisible(window, false);
   KV_SelectInit();
@@ -657,6 +663,22 @@ int KV_WizardShowPage(int hasNext, int hasPrev, int nextKind) {
 }
 
 int KV_WizardNext(void) {
+  // A page that asks for an object goes on with a name that names one (or
+  // none at all, which its script may skip): a name typed and not yet
+  // checked is checked now, and a refused one keeps the page, its message
+  // naming it.
+  if (!g_wizard.objectVar.empty()) {
+    const DM_ID field = WinObj("GB_Select.ET_Object");
+    const bool refused = g_wizard.refused;
+    g_wizard.refused = false;
+    const char* value = field ? BdmGetStringEx(field, DMA_content, 0, 0) : nullptr;
+    const std::string object = value ? value : "";
+    if (refused) return 0;
+    if (!object.empty() && Userdata(field) == 0 && KV_WizardSelectETModified() != 0) {
+      g_wizard.refused = false;
+      return 0;
+    }
+  }
   g_wizard.pageResult = 1;
   if (g_wizard.hasStack) Push(SaveActive());
   if (DM_ID w = Obj(kWindow)) DM_CloseWindow(w);
@@ -741,6 +763,7 @@ int KV_WizardSelectETModified(void) {
   auto clear = [&](long number, const std::string& parameter) {
     BdmSetString(field, DMA_content, 0, "");
     SetUserdata(field, 0);
+    g_wizard.refused = true;
     KV_MessageModule(kWindow, "WIZ", KV_SEV_ERROR, KV_MB_OK, number, nullptr, MSG_PAR_STRING,
                      parameter.c_str(), MSG_PAR_END);
     return number;

@@ -249,7 +249,8 @@ TEST_F(AutMovWindowTest, StopsBeforeAndDuringTheComputation) {
   EXPECT_EQ(KV_GetAutoMoveState(), 0);
 }
 
-// Yes: computed once more without pre-positioning; No: nothing computed.
+// Yes: computed once more without pre-positioning; No: nothing computed
+// and nothing more said.  The tick stays as the user set it.
 TEST_F(AutMovWindowTest, PrePositioningImpossibleAskedAndAnswered) {
   SeatedReach();
   for (const char* answer : {"No", "Yes"}) {
@@ -259,10 +260,9 @@ TEST_F(AutMovWindowTest, PrePositioningImpossibleAskedAndAnswered) {
     const std::vector<double> start = Posture();
     const bool yes = answerText_ == "Yes";
     EXPECT_EQ(KV_StartAutoMove(), yes ? 0 : 408) << answer;
-    ASSERT_EQ(messages_.size(), 2u) << answer;
+    ASSERT_EQ(messages_.size(), 1u) << answer;
     EXPECT_EQ(messages_[0], Asked("no pre-adjustment point is set"));
-    EXPECT_EQ(messages_[1], Text("TX_KV_INFO_57"));
-    EXPECT_FALSE(Checked("CB_PrePosition")) << answer;
+    EXPECT_TRUE(Checked("CB_PrePosition")) << answer;
     EXPECT_EQ(Bitwise(Posture(), start), !yes) << answer;
     EXPECT_FALSE(Locked()) << answer;
     EXPECT_EQ(KV_GetAutoMoveState(), 0) << answer;
@@ -325,17 +325,24 @@ TEST_F(AutMovWindowTest, OnlyAComputedPostureIsReportedAccomplished) {
 // ticked until the posture is computed, the H-point where it was fixed.
 TEST_F(AutMovWindowTest, PrePositioningSaysWhyOrPrePositionsOnTheSeatReference) {
   ASSERT_EQ(Eval("DefineFixationRestriction RG1R_0_6 {400.0, -250.0, 350.0}"), "0");
+  // The question names the points in the user's words.
   const struct {
     const char* point;
     const char* why;
+    const char* asked;
   } kCases[] = {
-      {"", "no pre-adjustment point is set"},
-      {"NOPOINT", "the pre-adjustment point \"NOPOINT\" is not a body point of the manikin"},
+      {"", "no pre-adjustment point is set", "no pre-adjustment point is set"},
+      {"NOPOINT", "the pre-adjustment point \"NOPOINT\" is not a body point of the manikin",
+       "the pre-adjustment point \"NOPOINT\" is not a body point of the manikin"},
       {"PHPT",
        "the task neither fixes the pre-adjustment point \"PHPT\" nor gives it a target; the task "
        "places \"RG1R_0_6\" (the H-point has no seat reference: fix it at the seat reference "
        "point, or choose one of the points the task places as the pre-adjustment point in "
-       "Posture > Pre-adjustment point...)"},
+       "Posture > Pre-adjustment point...)",
+       "the task neither fixes the pre-adjustment point, the H-point (PHPT), nor gives it a "
+       "target; the task places \"RG1R_0_6\" (the H-point has no seat reference: fix it at the "
+       "seat reference point, or choose one of the points the task places as the pre-adjustment "
+       "point in Posture > Pre-adjustment point...)"},
   };
   answerText_ = "No";
   for (const auto& c : kCases) {
@@ -343,8 +350,9 @@ TEST_F(AutMovWindowTest, PrePositioningSaysWhyOrPrePositionsOnTheSeatReference) 
     ASSERT_EQ(KVS_SetPreAdjustmentPoint(man_, c.point), KVSERR_OK);
     Check("CB_PrePosition", true);
     EXPECT_EQ(KV_StartAutoMove(), 408) << c.point;
-    ASSERT_EQ(messages_.size(), 2u) << c.point;
-    EXPECT_EQ(messages_[0], Asked(c.why));
+    ASSERT_EQ(messages_.size(), 1u) << c.point;
+    EXPECT_EQ(messages_[0], Asked(c.asked));
+    EXPECT_TRUE(Checked("CB_PrePosition")) << c.point;
     EXPECT_STREQ(KV_AutoMovePrePositionReason(), c.why);
   }
   // The seat reference: the H-point fixed where it is, 40 mm ahead of and
@@ -387,7 +395,7 @@ TEST_F(AutMovWindowTest, AStandingReachToABoxPrePositionsByTheFeetWhereHeStands)
   answerText_ = "No";
   Check("CB_PrePosition", true);
   EXPECT_EQ(KV_StartAutoMove(), 408);
-  ASSERT_EQ(messages_.size(), 2u);
+  ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0],
             Asked("the task neither fixes the pre-adjustment point \"FUR_3_6\" nor gives it a "
                   "target; the task places \"RG1R_0_6\" (a standing manikin is pre-positioned by "
@@ -419,12 +427,14 @@ TEST_F(AutMovWindowTest, AStandingReachToABoxPrePositionsByTheFeetWhereHeStands)
   Check("CB_PrePosition", true);
   EXPECT_EQ(KV_StartAutoMove(), 408);
   ASSERT_FALSE(messages_.empty());
-  EXPECT_EQ(messages_[0],
-            Asked("the task neither fixes the pre-adjustment point \"PHPT\" nor gives it a "
-                  "target; the task places \"RG1R_0_6\", \"FUR_3_6\", \"FUL_3_6\", \"FBR_0_9\", "
-                  "\"FBL_0_9\" (a standing manikin is pre-positioned by his feet: fix them where "
-                  "he stands and choose one of them as the pre-adjustment point in Posture > "
-                  "Pre-adjustment point...)"));
+  EXPECT_EQ(
+      messages_[0],
+      Asked(
+          "the task neither fixes the pre-adjustment point, the H-point (PHPT), nor "
+          "gives it a target; the task places \"RG1R_0_6\", \"FUR_3_6\", \"FUL_3_6\", \"FBR_0_9\", "
+          "\"FBL_0_9\" (a standing manikin is pre-positioned by his feet: fix them where "
+          "he stands and choose one of them as the pre-adjustment point in Posture > "
+          "Pre-adjustment point...)"));
 }
 
 TEST_F(AutMovWindowTest, SeatInteractionAndNoManikinGiveTheirMessages) {

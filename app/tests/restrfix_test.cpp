@@ -179,12 +179,23 @@ TEST_F(FixTableTest, TypedFixedPointNames) {
   ASSERT_EQ(KV_RestrTfModified(1, 2, 1, "FUR_3_6"), 0);
   EXPECT_EQ(Rows(1), 2);
   EXPECT_TRUE(Task(man_).Fixes().empty());
-  // The positions are not editable.
+  // A typed position holds the point there from then on; a text that is no
+  // number is refused and the cell shows its number again.
   ASSERT_EQ(Pick(KV_FixPointSelected, "PHPT"), 0);
+  const t3DPoint was = Task(man_).Fixes().at("PHPT");
   const std::string x = Cell(Table(1), 2, 3);
   SetCell(Table(1), 2, 3, "1.00");
   EXPECT_EQ(KV_RestrTfModified(1, 2, 3, x.c_str()), 0);
-  EXPECT_EQ(Cell(Table(1), 2, 3), x);
+  EXPECT_EQ(Cell(Table(1), 2, 3), "1.00");
+  ExpectNear(Task(man_).Fixes().at("PHPT"), t3DPoint{1.0, was.y, was.z}, "x typed");
+  boxes_.clear();
+  const std::string y = Cell(Table(1), 2, 4);
+  SetCell(Table(1), 2, 4, "abc");
+  EXPECT_NE(KV_RestrTfModified(1, 2, 4, y.c_str()), 0);
+  EXPECT_EQ(Cell(Table(1), 2, 4), y);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("\"abc\""), std::string::npos) << boxes_[0];
+  ExpectNear(Task(man_).Fixes().at("PHPT"), t3DPoint{1.0, was.y, was.z}, "abc refused");
 }
 
 // Moving to the current posture: all, the selected rows, and with "selected

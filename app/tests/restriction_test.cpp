@@ -354,7 +354,7 @@ TEST_F(TaskEditorTest, FixedColumnsGetTheirTextBack) {
   ASSERT_EQ(KV_InitRestrict(), 0);
   struct Case {
     int kind, column;
-  } cases[] = {{0, 4}, {0, 6}, {1, 3}, {1, 4}, {1, 5}, {1, 6}, {1, 7}};
+  } cases[] = {{0, 4}, {0, 6}, {1, 6}, {1, 7}};
   for (const Case& c : cases) {
     const std::string before = Cell(Table(c.kind), 2, c.column);
     SetCell(Table(c.kind), 2, c.column, "12.5");

@@ -394,13 +394,18 @@ TEST_F(PickSceneTest, SeatedReachTaskTypedInTheEditorGivesTheJobsFixedPoints) {
   }
   ExpectAt(editor.at("RG1R_0_6"), BodyPoint("RG1R_0_6"), "the hand where it is");
   EXPECT_EQ(Rows(1), 8);
-  // The hand's row: x typed, the text restored with message 264.
+  // The hand's row: x typed moves its fixed point there.
+  const t3DPoint hand = editor.at("RG1R_0_6");
   const std::string x = Cell(1, 7, 3);
   BdmSetStringIdx(Table(1), DMA_content, 7, 3, "400.00");
   EXPECT_EQ(KV_RestrTfModified(1, 7, 3, x.c_str()), 0);
-  EXPECT_EQ(Cell(1, 7, 3), x);
-  ASSERT_EQ(boxes_.size(), 1u);
-  ExpectAt(Fixes().at("RG1R_0_6"), editor.at("RG1R_0_6"), "unchanged");
+  EXPECT_EQ(Cell(1, 7, 3), "400.00");
+  EXPECT_TRUE(boxes_.empty()) << boxes_[0];
+  // y and z as the row shows them (to the hundredth of a millimetre).
+  const t3DPoint moved = Fixes().at("RG1R_0_6");
+  EXPECT_NEAR(moved.x, 400.0, 1e-9);
+  EXPECT_NEAR(moved.y, hand.y, 0.005);
+  EXPECT_NEAR(moved.z, hand.z, 0.005);
 }
 
 // The hand's and fingers' points have one name wherever the program shows

@@ -221,7 +221,9 @@ TEST_F(TargetTableTest, EditedCells) {
   SetCell(Table(0), 2, 3, "NO_SUCH_GEOMETRY");
   EXPECT_EQ(KV_RestrTfModified(0, 2, 3, "PLANE"), 440);
   EXPECT_EQ(Cell(Table(0), 2, 3), "PLANE");
-  EXPECT_EQ(boxes_, std::vector<std::string>{MessageText("TX_KV_ERR_441")});
+  // The message names the object.
+  EXPECT_EQ(boxes_, std::vector<std::string>{MessageText("TX_KV_ERR_441").replace(
+                        MessageText("TX_KV_ERR_441").find("%1%"), 3, "NO_SUCH_GEOMETRY")});
   EXPECT_EQ(Data(Table(0), 2, 1), id);
   ASSERT_EQ(Targets().size(), 1u);
   EXPECT_EQ(Targets()[0].second, "PLANE");

@@ -397,7 +397,9 @@ TEST_F(ResUtilTest, EditableColumns) {
       {0, 5, 0, 1},
       {0, 6, 0, 0},
       {1, 2, 0, 1},
-      {1, 3, 0, 0},
+      // The fixed point's row has its name (the case above): x is typed.
+      {1, 3, 0, 1},
+      {1, 6, 0, 0},
       {2, 4, 0, 1},
       {2, 5, 0, 0},
       {2, 7, 0, 1},
@@ -429,6 +431,19 @@ TEST_F(ResUtilTest, EditableColumns) {
     if (!c.editable) {
       EXPECT_EQ(ShownText(), refused);
     }
+  }
+  // A fixed point's coordinate in a row with no body point yet: the text
+  // back, and the message says to name the point first.
+  {
+    const DM_ID unnamed = Table(1);
+    SetCell(unnamed, 2, 1, "");
+    SetCell(unnamed, 2, 2, "");
+    SetCell(unnamed, 2, 4, "typed");
+    int coordinate = -1;
+    EXPECT_EQ(ResUtil_HandleNotModifiableColumns(1, 2, 4, "before", &coordinate), 0);
+    EXPECT_EQ(coordinate, 0);
+    EXPECT_EQ(Cell(unnamed, 2, 4), "before");
+    EXPECT_NE(ShownText().find("body point"), std::string::npos) << ShownText();
   }
   // Beyond the last column: emptied (the table has room for it), 264.
   ASSERT_EQ(BdmSetInteger(Table(0), DMA_colcount, 0, 7), 0);

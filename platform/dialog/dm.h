@@ -717,6 +717,9 @@ DM_Boolean DM_QueueCanvasMessage(DM_ID canvas, DM_UInt message, DM_UInt wparam, 
 DM_UInt DM_GetEventMask(DM_ID object);
 // Number of events waiting.
 DM_UInt DM_PendingEvents();
+// The object whose event is being dispatched now (the innermost, while a
+// callback runs a loop of its own); 0 outside a dispatch.
+DM_ID DM_DispatchedObject();
 // Milliseconds until the next active timer is due: 0 one is due now, -1
 // none runs.
 DM_Int DM_NextTimerDue();

@@ -261,9 +261,22 @@ void TimerActivated(Obj& o) {
   o.due = DM_Now() + static_cast<std::uint64_t>(interval);
 }
 
+// The objects whose events are being dispatched, the innermost last.
+std::vector<DM_ID>& Dispatching() {
+  static std::vector<DM_ID> ids;
+  return ids;
+}
+struct DispatchScope {
+  explicit DispatchScope(DM_ID id) { Dispatching().push_back(id); }
+  ~DispatchScope() { Dispatching().pop_back(); }
+  DispatchScope(const DispatchScope&) = delete;
+  DispatchScope& operator=(const DispatchScope&) = delete;
+};
+
 void Dispatch(const Event& evIn) {
   State& s = S();
   Event ev = evIn;
+  const DispatchScope scope(ev.object);
   if (ev.evbit == DM_EV_canvas && IsMouse(ev.msg.message) && s.grab && Find(s.grab, false))
     ev.object = s.grab;
   Obj* o = Find(ev.object, false);
@@ -318,6 +331,8 @@ void Dispatch(const Event& evIn) {
 }  // namespace korvel_dm
 
 using namespace korvel_dm;
+
+DM_ID DM_DispatchedObject() { return Dispatching().empty() ? 0 : Dispatching().back(); }
 
 DM_Boolean DM_Initialize(int*, char**, DM_Options) {
   State& s = S();

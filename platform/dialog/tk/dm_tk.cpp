@@ -246,6 +246,44 @@ proc ::dmtk::wheel {w target delta} {
   if {abs($delta) >= 120} { set delta [::expr {-$delta / 120}] }
   $w.sc yview scroll [::expr {$delta * 3}] units
 }
+# A click into the main window (its body holds the workspace) raises the
+# program's other windows shown over it again, in their order: the window
+# manager raised the main window on the click.
+proc ::dmtk::keepover {w} {
+  if {![info exists ::dmtk::main] || ![::winfo exists $::dmtk::main]} return
+  if {$w ne $::dmtk::main && [string first $::dmtk::main. $w] != 0} return
+  ::after idle ::dmtk::raiseover
+}
+proc ::dmtk::raiseover {} {
+  if {![info exists ::dmtk::main] || ![::winfo exists $::dmtk::main]} return
+  foreach t [::wm stackorder .] {
+    if {$t eq $::dmtk::main || [::winfo manager $t] ne "wm"} continue
+    if {[::wm state $t] ne "normal"} continue
+    ::raise $t
+  }
+}
+::bind all <ButtonPress> {+::dmtk::keepover %W}
+# A read-only entry field (a status line) whose text runs past its end shows
+# the whole text, wrapped to the field's width, while the mouse is over it.
+proc ::dmtk::tip {w} {
+  ::dmtk::untip
+  if {![::winfo exists $w] || [$w cget -state] ne "readonly"} return
+  set text [$w get]
+  if {[::font measure [$w cget -font] $text] <= [::winfo width $w] - 6} return
+  set t .dmtktip
+  ::toplevel $t -background black -borderwidth 1
+  ::wm overrideredirect $t 1
+  ::label $t.l -text $text -justify left -anchor w -wraplength [::winfo width $w] \
+      -background #ffffe0 -font [$w cget -font]
+  ::pack $t.l
+  ::update idletasks
+  set x [::winfo rootx $w]
+  set y [expr {[::winfo rooty $w] - [::winfo reqheight $t]}]
+  if {$y < 0} { set y [expr {[::winfo rooty $w] + [::winfo height $w]}] }
+  ::wm geometry $t +$x+$y
+  ::raise $t
+}
+proc ::dmtk::untip {} { catch {::destroy .dmtktip} }
 proc ::dmtk::fit {w args} {
   if {![::winfo exists $w.sc]} return
   set b $w.sc.b
@@ -1433,9 +1471,11 @@ void ShowWindow(DM_ID id, const Widget& w) {
     } else if (opening && v.mainWindow && v.mainWindow != id && Flag(v.mainWindow, DMA_visible)) {
       // The other windows stay over the main window: a click into the
       // workspace in its body (a pick) does not bury the window that asked
-      // for it.
+      // for it (::dmtk::keepover raises them again).  They are not made
+      // transient for it, for a window manager minimises a transient
+      // window's owner and all its transients with it.
       if (const Widget* main = WidgetOf(v.mainWindow))
-        Eval({"wm", "transient", w.path, main->path});
+        Tcl_SetVar2(v.interp, "::dmtk::main", nullptr, main->path.c_str(), TCL_GLOBAL_ONLY);
     }
     if (opening) {
       FitWindow(id, true);
@@ -1568,6 +1608,8 @@ void Build(DM_ID id, const std::string& parentPath) {
       Script("bind " + path + " <FocusIn> {::dmtk::editstart " + sid + "}");
       Script("bind " + path + " <Return> {::dmtk::modified " + sid + "}");
       Script("bind " + path + " <FocusOut> {::dmtk::modified " + sid + "}");
+      Script("bind " + path + " <Enter> {::dmtk::tip %W}");
+      Script("bind " + path + " <Leave> {::dmtk::untip}");
       break;
     case DMC_statictext:
       if (IsSlider(id)) {
@@ -2264,6 +2306,8 @@ bool ArgInt(Tcl_Interp* in, Tcl_Obj* obj, int* value) {
 }
 
 // ::dmtk::event id bit index
+void EndFocusedEdit();
+
 int CmdEvent(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   DM_ID id = 0;
   int bit = 0, index = 0;
@@ -2271,6 +2315,9 @@ int CmdEvent(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
       !ArgInt(in, objv[3], &index))
     return TCL_ERROR;
   if (!TakesInput(id)) return TCL_OK;
+  // A button clicked takes no focus: the field being typed in ends its edit
+  // first, so that the value typed last counts for what the button does.
+  if (static_cast<DM_UInt>(bit) == DM_EV_select) EndFocusedEdit();
   if (!DM_QueueEvent(id, static_cast<DM_UInt>(bit), index)) DropErrors();
   return TCL_OK;
 }
@@ -2367,6 +2414,32 @@ int CmdModified(ClientData cd, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) 
 }
 
 DM_UInt KeyFlags(int state);
+
+void EndCellEdit(DM_ID id);
+
+// The edit of the entry field or table cell that has the keyboard focus
+// ends as Return ends it: a changed text queues `modified`.
+void EndFocusedEdit() {
+  const std::string focus = Eval({"focus"});
+  if (focus.empty()) return;
+  for (const auto& [id, w] : g_view->widgets) {
+    if (w.cls == DMC_edittext && w.path == focus) {
+      const std::string sid = Num(id);
+      Tcl_Obj* words[] = {Tcl_NewStringObj("::dmtk::modified", -1),
+                          Tcl_NewStringObj(sid.c_str(), -1)};
+      for (Tcl_Obj* o : words) Tcl_IncrRefCount(o);
+      CmdModified(nullptr, g_view->interp, 2, words);
+      for (Tcl_Obj* o : words) Tcl_DecrRefCount(o);
+      return;
+    }
+    if (w.cls == DMC_tablefield && focus.rfind(w.path + ".c", 0) == 0) {
+      const DM_ID table = id;
+      const auto it = g_view->grids.find(table);
+      if (it != g_view->grids.end() && it->second.editing.first > 0) EndCellEdit(table);
+      return;
+    }
+  }
+}
 
 // The table widget of `id` and the cell (row, col) when the cell is shown.
 const Widget* TableCell(DM_ID id, int row, int col) {

@@ -1,0 +1,563 @@
+// What a newcomer types and clicks at the desktop, under an X server of
+// 1280 x 1024 with a window manager (openbox): typed coordinates taken when
+// the button is pressed, and refused by a message that names the field and
+// its text; a fixed point's coordinates typed into the task editor; names
+// that name nothing refused by name; a name stored otherwise than typed
+// shown; the automatic movement's pre-positioning tick kept as the user set
+// it and its question in the user's words; a tool window minimised alone; a
+// long status message shown whole; File > New clearing the old task's
+// drawings.  The places to click come from what Tk reports of the
+// program's widgets; the clicks and the typing are xdotool's, so they reach
+// the program as a person's would.  Results are read back from a file the
+// program exports, the X window tree, the screen's pixels and the Tk state
+// of the widgets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/tests/mouse_session.h"
+
+namespace KORVEL_UNITY_ID {
+
+using namespace korvel_gui_walk;
+
+class GuiFields : public ::testing::Test, protected MouseSession {
+ protected:
+  bool Start(const std::string& startup) { return managed() && MouseSession::Start({}, startup); }
+  // The shown widget of `window` whose object's path ends in `name`.
+  Widget Get(const std::string& window, const std::string& name) {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* w = Find(widgets, name);
+    return w ? *w : Widget{};
+  }
+  // The text typed into the field (a triple click selects what it held);
+  // xdotool takes a text that begins with '-' after "--".
+  bool Type(const std::string& window, const std::string& name, const std::string& text) {
+    const Widget w = Get(window, name);
+    if (w.path.empty() || !OnScreen(w) || !Click(w, 3)) return false;
+    if (!Xdotool(x_.display(), {"type", "--delay", "5", "--", text})) return false;
+    Settle(*tk_);
+    return true;
+  }
+  // The texts of the shown message box put together (its lines are the
+  // message broken after blanks); empty when none is shown.
+  std::string Message() {
+    std::string text;
+    for (const Shown& s : ShownWindows(*tk_))
+      if (s.object == "W_KV_MessageBox")
+        for (const Widget& w : Widgets(*tk_, s.path))
+          if (w.mapped && w.tkClass == "Label") text += w.text;
+    return text;
+  }
+  std::string WaitForMessage(int seconds = 20) {
+    std::string text;
+    WaitFor(
+        [&] {
+          text = Message();
+          return !text.empty();
+        },
+        seconds);
+    return text;
+  }
+  // Whether the checkbox's tick is shown set.
+  bool Ticked(const Widget& box) {
+    std::string value;
+    tk_->Send("set [" + box.path + " cget -variable]", &value);
+    return value == "1";
+  }
+  std::string State(const std::string& top) {
+    std::string state;
+    tk_->Send("wm state " + top, &state);
+    return state;
+  }
+  // The map state of a toplevel's frame in the X window tree.
+  std::string MapState(const std::string& top) {
+    std::string frame, out;
+    tk_->Send("wm frame " + top, &frame);
+    RunToolWithOutput({"xwininfo", "-display", x_.display(), "-id", frame}, &out);
+    const std::size_t at = out.find("Map State: ");
+    return at == std::string::npos ? "" : out.substr(at + 11, out.find('\n', at) - at - 11);
+  }
+};
+
+// The vertices of each group of an OBJ file, as written.
+std::map<std::string, std::vector<std::vector<double>>> ObjGroups(const std::string& file) {
+  std::map<std::string, std::vector<std::vector<double>>> groups;
+  std::ifstream in(file);
+  std::string line, group;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "g") {
+      std::getline(words >> std::ws, group);
+    } else if (key == "v") {
+      std::vector<double> v(3);
+      words >> v[0] >> v[1] >> v[2];
+      groups[group].push_back(v);
+    }
+  }
+  return groups;
+}
+
+// Geometry > Create geometry > Point from coordinates: name, x and z typed,
+// then y, and Create clicked while y is being typed: the point is made with
+// all three (read back from File > Export OBJ).  A coordinate that is no
+// number, or one far beyond any scene, is refused by a message that names
+// the field and its text, and makes no point.  Manikin > Translate manikin
+// labels its coordinate fields, and a field's refusal there names it too.
+TEST_F(GuiFields, TypedCoordinatesAreTakenWhenTheButtonIsPressedOrRefusedByName) {
+  if (!Start(kCreateMan)) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string tools = ChooseFromMenu("Geometry", "Create geometry...", "W_KV_CADTools");
+  ASSERT_FALSE(tools.empty()) << "the Create geometry window did not open";
+  ASSERT_TRUE(Press(tools, "W_KV_CADTools.PB_Mode1"));
+  const std::string window = WaitForWindow("W_KV_CreatePointFromCoords");
+  ASSERT_FALSE(window.empty()) << "the point window did not open";
+  Settle(*tk_);
+  const std::string box = "W_KV_CreatePointFromCoords.GB_Point.";
+  ASSERT_TRUE(Type(window, box + "ET_Name", "TGT"));
+  ASSERT_TRUE(Type(window, box + "ET_x", "500"));
+  ASSERT_TRUE(Type(window, box + "ET_z", "1300"));
+  ASSERT_TRUE(Type(window, box + "ET_y", "-200"));
+  ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Create")) << "Create is not shown";
+  Settle(*tk_);
+  EXPECT_EQ(Message(), "") << "creating the point";
+
+  const struct {
+    const char* field;
+    const char* text;
+    const char* label;  // in the message, with the text
+  } refused[] = {
+      {"ET_x", "abc", "x (mm)"},
+      {"ET_y", "99999999999", "y (mm)"},
+  };
+  int n = 0;
+  for (const auto& c : refused) {
+    const std::string name = "REFUSED" + std::to_string(++n);
+    ASSERT_TRUE(Type(window, box + "ET_Name", name));
+    for (const char* field : {"ET_x", "ET_y", "ET_z"})
+      ASSERT_TRUE(Type(window, box + field, "100"));
+    // The refused text typed last: its field has the focus as Create is
+    // pressed.
+    ASSERT_TRUE(Type(window, box + c.field, c.text));
+    ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Create")) << c.text;
+    const std::string message = WaitForMessage(5);
+    EXPECT_NE(message.find(c.label), std::string::npos) << c.text << ": " << message;
+    EXPECT_NE(message.find(c.text), std::string::npos) << c.text << ": " << message;
+    if (message.empty()) continue;
+    ASSERT_TRUE(Answer("OK", 5)) << c.text;
+    ASSERT_TRUE(WaitForClose("W_KV_MessageBox", 10));
+    Settle(*tk_);
+    EXPECT_EQ(Message(), "") << c.text << ": said twice";
+  }
+  // A name typed that is stored otherwise is shown with both.
+  ASSERT_TRUE(Type(window, box + "ET_Name", "a b,c;d"));
+  for (const char* field : {"ET_x", "ET_y", "ET_z"}) ASSERT_TRUE(Type(window, box + field, "10"));
+  ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Create"));
+  const std::string renamed = WaitForMessage(5);
+  const std::string stored = TextOf(Get(window, box + "ET_Name").path);
+  EXPECT_NE(renamed.find("\"a b,c;d\""), std::string::npos) << renamed;
+  EXPECT_NE(renamed.find("\"" + stored + "\""), std::string::npos) << stored << ": " << renamed;
+  if (!renamed.empty()) ASSERT_TRUE(Answer("OK", 5));
+  ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Close"));
+
+  const std::string obj = inst_.home() + "/points.obj";
+  ASSERT_FALSE(ChooseFromMenu("File", "Export OBJ...", "W_KV_FileSelect").empty());
+  ASSERT_TRUE(ChoosePath(obj));
+  ASSERT_TRUE(FileComes(obj)) << "no OBJ file";
+  ASSERT_TRUE(WaitFor([&] { return !ObjGroups(obj)["TGT"].empty(); }, 20)) << "no TGT in the file";
+  const auto groups = ObjGroups(obj);
+  const std::vector<std::vector<double>>& tgt = groups.at("TGT");
+  ASSERT_EQ(tgt.size(), 1u);
+  EXPECT_NEAR(tgt[0][0], 500.0, 1e-6);
+  EXPECT_NEAR(tgt[0][1], -200.0, 1e-6) << "the coordinate typed last was lost";
+  EXPECT_NEAR(tgt[0][2], 1300.0, 1e-6);
+  for (const auto& [group, vertices] : groups)
+    EXPECT_EQ(group.rfind("REFUSED", 0), std::string::npos) << group << " was made";
+  if (!Message().empty()) Answer("OK", 5);
+
+  // Translate manikin: every coordinate field has its label above it.
+  const std::string translate =
+      ChooseFromMenu("Manikin", "Translate manikin...", "W_KV_TranslateManikin");
+  ASSERT_FALSE(translate.empty()) << "Translate manikin did not open";
+  const std::vector<Widget> widgets = Widgets(*tk_, translate);
+  const char* const fields[][2] = {
+      {"GB_PointCoords.ET_x", "x (mm)"}, {"GB_PointCoords.ET_y", "y (mm)"},
+      {"GB_PointCoords.ET_z", "z (mm)"}, {"GB_SepCoords.ET_u", "x (mm)"},
+      {"GB_SepCoords.ET_v", "y (mm)"},   {"GB_SepCoords.ET_w", "z (mm)"},
+  };
+  for (const auto& f : fields) {
+    const Widget* entry = Find(widgets, f[0]);
+    ASSERT_NE(entry, nullptr) << f[0];
+    const std::string group = entry->object.substr(0, entry->object.rfind('.') + 1);
+    bool labelled = false;
+    for (const Widget& w : widgets)
+      labelled = labelled || (w.mapped && w.text == f[1] && w.object.rfind(group, 0) == 0 &&
+                              w.y + w.height <= entry->y + 2 && w.y + w.height >= entry->y - 12 &&
+                              std::abs(w.x - entry->x) < 10);
+    EXPECT_TRUE(labelled) << f[0] << " has no label \"" << f[1] << "\" above it";
+  }
+  ASSERT_TRUE(Type(translate, "GB_PointCoords.ET_x", "abc"));
+  ASSERT_TRUE(Xdotool(x_.display(), {"key", "Return"}));
+  const std::string message = WaitForMessage();
+  EXPECT_NE(message.find("Target point, x (mm)"), std::string::npos) << message;
+  EXPECT_NE(message.find("\"abc\""), std::string::npos) << message;
+  EXPECT_TRUE(Answer("OK", 5));
+}
+
+// Posture > Automatic movement with the hand's target alone: Start asks
+// whether to compute without pre-positioning, naming the H-point in the
+// user's words; No computes nothing and says nothing more, Yes computes,
+// and the Pre-position tick stays set through both.  The window minimised
+// (as a task bar asks the window manager) goes alone: the main window stays
+// on the screen; opened again, it stays over the main window when the
+// workspace in the main window is clicked.
+TEST_F(GuiFields, ThePrePositionTickStaysAndAMinimisedToolWindowGoesAlone) {
+  if (!Start(std::string(kCreateMan) +
+             "DefineFixationRestriction RG1R_0_6 {400.0, -250.0, 350.0}\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  const std::string window =
+      ChooseFromMenu("Posture", "Automatic movement...", "W_KV_AutomaticMovement");
+  ASSERT_FALSE(window.empty()) << "Automatic movement did not open";
+  std::string ids;
+  RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + x_.display(), "xdotool", "search", "--name",
+                     "^Automatic movement$"},
+                    &ids);
+  const std::string id = ids.substr(0, ids.find('\n'));
+  ASSERT_FALSE(id.empty()) << "no X window of the tool";
+  ASSERT_TRUE(Xdotool(x_.display(), {"windowminimize", id}));
+  ASSERT_TRUE(WaitFor([&] { return State(window) != "normal"; }, 10)) << "not minimised";
+  EXPECT_EQ(State(window), "iconic");
+  Settle(*tk_);
+  EXPECT_EQ(State(main_), "normal") << "the main window was minimised with the tool window";
+  EXPECT_EQ(MapState(main_), "IsViewable");
+  ASSERT_FALSE(
+      ChooseFromMenu("Posture", "Automatic movement...", "W_KV_AutomaticMovement").empty());
+  ASSERT_TRUE(WaitFor([&] { return State(window) == "normal"; }, 10)) << State(window);
+
+  const Widget tick = Get(window, "GB_Options.CB_PrePosition");
+  ASSERT_FALSE(tick.path.empty());
+  if (!Ticked(tick)) ASSERT_TRUE(Click(tick));
+  ASSERT_TRUE(WaitFor([&] { return Ticked(tick); }, 5));
+  const std::string start = "W_KV_AutomaticMovement.PB_Start";
+  for (const char* answer : {"No", "Yes"}) {
+    ASSERT_TRUE(Press(window, start)) << answer;
+    const std::string question = WaitForMessage(60);
+    EXPECT_NE(question.find("the H-point (PHPT)"), std::string::npos) << question;
+    ASSERT_TRUE(Answer(answer, 5)) << answer << ":" << asked();
+    // The computation after Yes ends with its status and Start offered
+    // again.
+    const bool yes = answer == std::string("Yes");
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          Settle(*tk_);
+          std::string state;
+          tk_->Send(Get(window, start).path + " cget -state", &state);
+          const std::string status = TextOf(Get(window, "W_KV_AutomaticMovement.ET_Status").path);
+          return (state == "normal" && (!yes || status.find("computed") != std::string::npos)) ||
+                 !Message().empty();
+        },
+        120))
+        << answer;
+    Settle(*tk_);
+    EXPECT_EQ(Message(), "") << "after " << answer;
+    if (!Message().empty()) Answer("OK", 5);
+    EXPECT_TRUE(Ticked(tick)) << "the tick was cleared after " << answer;
+  }
+
+  const Frame wsp = FrameOf(*tk_, workspace_);
+  const Frame tool = FrameOf(*tk_, window);
+  // A point of the workspace clear of the tool window.
+  const long x = wsp.x + 20, y = wsp.y + wsp.height - 20;
+  ASSERT_TRUE(x < tool.frameX || y > tool.frameY + tool.frameHeight);
+  ASSERT_TRUE(ClickAt(x_.display(), x, y));
+  Settle(*tk_);
+  std::string order;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        tk_->Send("wm stackorder .", &order);
+        const std::vector<std::string> tops = tk_->Split(order);
+        const auto at = [&](const std::string& t) {
+          return std::find(tops.begin(), tops.end(), t) - tops.begin();
+        };
+        return at(window) < static_cast<long>(tops.size()) && at(window) > at(main_);
+      },
+      5))
+      << "the tool window went under the main window: " << order;
+}
+
+// Posture > Task editor > Fixed points: x typed into the empty row says to
+// name the body point first; PHPT typed fixes the H-point where it stands,
+// and an x typed into its row moves the fixed point there: the computed
+// posture holds the H-point at the typed x (Manikin > Body points).  A y
+// that is no number is refused by a message naming the column and the
+// text, and the cell shows its number again.
+TEST_F(GuiFields, AFixedPointsCoordinatesAreTyped) {
+  if (!Start(kCreateMan)) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+  ASSERT_FALSE(editor.empty()) << "the task editor did not open";
+  ASSERT_TRUE(ShowSection(editor, "W_KV_Restriction.TF_Fix"));
+  Settle(*tk_);
+  const std::string table = "W_KV_Restriction.TF_Fix";
+  auto typeCell = [&](int column, const std::string& text) {
+    const Widget cell = Cell(editor, table, 2, column);
+    if (cell.path.empty() || !Click(cell, 3)) return false;
+    if (!Xdotool(x_.display(), {"type", "--delay", "5", "--", text}) ||
+        !Xdotool(x_.display(), {"key", "Return"}))
+      return false;
+    Settle(*tk_);
+    return true;
+  };
+  auto cellText = [&](int column) { return TextOf(Cell(editor, table, 2, column).path); };
+
+  ASSERT_TRUE(typeCell(3, "100"));
+  std::string message = WaitForMessage(5);
+  EXPECT_NE(message.find("body point"), std::string::npos) << message;
+  EXPECT_NE(message.find("first"), std::string::npos) << message;
+  if (!message.empty()) ASSERT_TRUE(Answer("OK", 5));
+
+  ASSERT_TRUE(typeCell(1, "PHPT"));
+  ASSERT_TRUE(WaitFor([&] { return !cellText(3).empty(); }, 10)) << "PHPT made no row";
+  const double x = std::atof(cellText(3).c_str()) + 120.0;
+  char typed[32];
+  std::snprintf(typed, sizeof typed, "%.1f", x);
+  ASSERT_TRUE(typeCell(3, typed));
+  EXPECT_EQ(Message(), "") << "typing x";
+  if (!Message().empty()) Answer("OK", 5);
+  EXPECT_NEAR(std::atof(cellText(3).c_str()), x, 0.01) << cellText(3);
+
+  const std::string y = cellText(4);
+  ASSERT_TRUE(typeCell(4, "abc"));
+  message = WaitForMessage(5);
+  EXPECT_NE(message.find("Fixed points, y"), std::string::npos) << message;
+  EXPECT_NE(message.find("\"abc\""), std::string::npos) << message;
+  if (!message.empty()) ASSERT_TRUE(Answer("OK", 5));
+  EXPECT_TRUE(WaitFor([&] { return cellText(4) == y; }, 5)) << cellText(4);
+
+  // The posture computed from the fixed point.
+  const std::string moving =
+      ChooseFromMenu("Posture", "Automatic movement...", "W_KV_AutomaticMovement");
+  ASSERT_FALSE(moving.empty());
+  ASSERT_TRUE(Press(moving, "W_KV_AutomaticMovement.PB_Start"));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return TextOf(Get(moving, "W_KV_AutomaticMovement.ET_Status").path).find("computed") !=
+                   std::string::npos ||
+               !Message().empty();
+      },
+      120))
+      << "no posture computed";
+  EXPECT_EQ(Message(), "") << "computing";
+  const std::string points = ChooseFromMenu("Manikin", "Body points...", "W_KV_AnalysisBodyPoints");
+  ASSERT_FALSE(points.empty()) << "the body point list did not open";
+  std::string shown;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        for (int row = 2; row < 200 && shown.empty(); ++row) {
+          const Widget name = Cell(points, "W_KV_AnalysisBodyPoints.TF_AnalysisBodyPoints", row, 1);
+          if (name.path.empty()) break;
+          if (TextOf(name.path) == "PHPT")
+            shown =
+                TextOf(Cell(points, "W_KV_AnalysisBodyPoints.TF_AnalysisBodyPoints", row, 3).path);
+        }
+        return !shown.empty();
+      },
+      10))
+      << "PHPT is not listed";
+  EXPECT_NEAR(std::atof(shown.c_str()), x, 1.0) << "the H-point is not held at the typed x";
+}
+
+// Names typed that name nothing are refused by a message that names them:
+// a task-editor target row "abc def" (no body point, part or skin
+// surface), a target geometry the scene lacks, and the Seated reach
+// wizard's target object typed and sent with Next, which keeps the wizard
+// on its page (the manikin is not left sitting with nothing to reach).
+TEST_F(GuiFields, NamesThatNameNothingAreRefusedByName) {
+  if (!Start(kCreateMan)) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+  ASSERT_FALSE(editor.empty()) << "the task editor did not open";
+  ASSERT_TRUE(ShowSection(editor, "W_KV_Restriction.TF_Target"));
+  Settle(*tk_);
+  const std::string table = "W_KV_Restriction.TF_Target";
+  auto typeCell = [&](int column, const std::string& text) {
+    const Widget cell = Cell(editor, table, 2, column);
+    if (cell.path.empty() || !Click(cell, 3)) return false;
+    if (!Xdotool(x_.display(), {"type", "--delay", "5", "--", text}) ||
+        !Xdotool(x_.display(), {"key", "Return"}))
+      return false;
+    Settle(*tk_);
+    return true;
+  };
+  auto cellText = [&](int column) { return TextOf(Cell(editor, table, 2, column).path); };
+  const struct {
+    int column;
+    const char* text;
+    const char* named;  // in the message
+  } refused[] = {
+      {1, "abc def", "\"abc def\""},
+      {3, "NOSUCHOBJECT", "\"NOSUCHOBJECT\""},
+  };
+  for (const auto& c : refused) {
+    if (c.column == 3) ASSERT_TRUE(typeCell(1, "RG1R_0_6"));
+    ASSERT_TRUE(typeCell(c.column, c.text)) << c.text;
+    const std::string message = WaitForMessage(5);
+    EXPECT_NE(message.find(c.named), std::string::npos) << c.text << ": " << message;
+    if (!message.empty()) ASSERT_TRUE(Answer("OK", 5));
+    Settle(*tk_);
+    EXPECT_NE(cellText(c.column), c.text) << "the refused text stays in the row";
+  }
+  EXPECT_EQ(cellText(2), "") << "the row names " << cellText(2);
+  // Closed as its frame's close box closes it.
+  tk_->Send("::walk::close " + editor, nullptr);
+  ASSERT_TRUE(WaitForClose("W_KV_Restriction", 10));
+
+  // Tools > Wizards > Seated reach: Next on the first page, the object
+  // typed on the second and Next clicked while it is being typed.
+  long px = 0, py = 0, ex = 0, ey = 0;
+  ASSERT_TRUE(PointOf(TkClient::Join({"::walk::menubarPoint", main_, "Tools"}), &px, &py));
+  ASSERT_TRUE(ClickAt(x_.display(), px, py));
+  for (const char* entry : {"Wizards", "Seated reach"}) {
+    ex = 0;
+    WaitFor([&] { return PointOf(TkClient::Join({"::walk::postedPoint", entry}), &ex, &ey); }, 5);
+    ASSERT_GT(ex, 0) << entry;
+    ASSERT_TRUE(ClickAt(x_.display(), ex, ey));
+  }
+  const std::string wizard = WaitForWindow("W_KV_Wizard");
+  ASSERT_FALSE(wizard.empty()) << "the wizard did not open";
+  ASSERT_TRUE(Press(wizard, "W_KV_Wizard.PB_Next"));
+  ASSERT_TRUE(WaitFor([&] { return Get(wizard, "GB_Select.ET_Object").mapped; }, 20))
+      << "no page asks for the object";
+  ASSERT_TRUE(Type(wizard, "GB_Select.ET_Object", "NOSUCHPOINT"));
+  ASSERT_TRUE(Press(wizard, "W_KV_Wizard.PB_Next"));
+  const std::string message = WaitForMessage(5);
+  EXPECT_NE(message.find("\"NOSUCHPOINT\""), std::string::npos) << message;
+  if (!message.empty()) ASSERT_TRUE(Answer("OK", 5));
+  Settle(*tk_);
+  EXPECT_TRUE(Get(wizard, "GB_Select.ET_Object").mapped) << "the wizard went on without its object";
+  Press(wizard, "W_KV_Wizard.PB_Cancel");
+}
+
+// A status line's message longer than the line shows whole while the mouse
+// is over it: the cockpit's rim as the right hand's target, the posture
+// computed from Automatic movement, whose status line names the contacts;
+// the whole text shows in a box on the screen over the line, wrapped to
+// its width, drawn in its own colour.
+TEST_F(GuiFields, ALongStatusMessageShowsWholeUnderTheMouse) {
+  if (!Start(std::string(kCreateMan) + "ImportIGES {" + korvel_test::RepoDir() +
+             "/examples/data/cockpit.igs}\nDefineTargetRestriction RG1R_0_6 RIM(0)\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  const std::string window =
+      ChooseFromMenu("Posture", "Automatic movement...", "W_KV_AutomaticMovement");
+  ASSERT_FALSE(window.empty()) << "Automatic movement did not open";
+  const Widget tick = Get(window, "GB_Options.CB_PrePosition");
+  if (Ticked(tick)) ASSERT_TRUE(Click(tick));
+  ASSERT_TRUE(Press(window, "W_KV_AutomaticMovement.PB_Start"));
+  const Widget line = Get(window, "W_KV_AutomaticMovement.ET_Status");
+  std::string status;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        status = TextOf(line.path);
+        return status.find("touches the environment") != std::string::npos || !Message().empty();
+      },
+      120))
+      << "no contact reported: " << status;
+  ASSERT_EQ(Message(), "");
+  std::string cut;
+  tk_->Send("expr {[font measure [" + line.path + " cget -font] [" + line.path +
+                " get]] > [winfo width " + line.path + "]}",
+            &cut);
+  ASSERT_EQ(cut, "1") << "the message fits its line: " << status;
+
+  ASSERT_TRUE(Xdotool(x_.display(), {"mousemove", std::to_string(line.x + line.width / 2),
+                                     std::to_string(line.y + line.height / 2)}));
+  Widget shown;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (const Shown& s : ShownWindows(*tk_))
+          for (const Widget& w : Widgets(*tk_, s.path))
+            if (w.mapped && w.tkClass == "Label" && w.text == status) shown = w;
+        return !shown.path.empty();
+      },
+      5))
+      << "the whole message is nowhere shown";
+  if (shown.path.empty()) return;
+  EXPECT_TRUE(OnScreen(shown)) << shown.x << "," << shown.y << " " << shown.width << "x"
+                               << shown.height;
+  EXPECT_LE(shown.width, line.width + 10) << "not wrapped to the line's width";
+  EXPECT_GT(shown.height, line.height) << "on one line";
+  // Its pixels: the box's background over most of it.
+  std::string colour;
+  tk_->Send("winfo rgb " + shown.path + " [" + shown.path + " cget -background]", &colour);
+  const std::vector<std::string> rgb = tk_->Split(colour);
+  ASSERT_EQ(rgb.size(), 3u);
+  long filled = 0;
+  WaitFor(
+      [&] {
+        Settle(*tk_);
+        const Picture screen = Capture(x_.display(), inst_.tmp() + "/tip.xwd");
+        filled = screen.Count(shown.x, shown.y, shown.width, shown.height, [&](auto p) {
+          for (int k = 0; k < 3; ++k)
+            if (std::abs(p[k] - Number(rgb[k]) / 257) > 8) return false;
+          return true;
+        });
+        return filled > shown.width * shown.height / 2;
+      },
+      5);
+  EXPECT_GT(filled, shown.width * shown.height / 2) << "the box is not drawn";
+}
+
+// File > New > Yes clears what the old session drew of its task: the
+// target lines (magenta) and the targets' crosses (white) the task editor
+// shows for a hand's targets on the cockpit's rim are gone from the
+// workspace, also after Fit all.
+TEST_F(GuiFields, FileNewClearsTheTasksDrawings) {
+  if (!Start(std::string(kCreateMan) + "ImportIGES {" + korvel_test::RepoDir() +
+             "/examples/data/cockpit.igs}\nDefineTargetRestriction RG1R_0_6 RIM(0)\n"
+             "DefineTargetRestriction HAND5R RIM(0)\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+  ASSERT_FALSE(editor.empty()) << "the task editor did not open";
+  // The editor moved off the workspace, as a user drags it aside.
+  const Frame wsp = FrameOf(*tk_, workspace_);
+  tk_->Send("wm geometry " + editor + " 600x300+" + std::to_string(wsp.x + wsp.width + 20) + "+" +
+                std::to_string(wsp.y),
+            nullptr);
+  Settle(*tk_);
+  auto count = [&](bool white) {
+    const Frame w = FrameOf(*tk_, workspace_);
+    const Picture screen = Capture(x_.display(), inst_.tmp() + "/new.xwd");
+    return screen.Count(w.x + 2, w.y + w.menuBar + 2, w.width - 4, w.height - w.menuBar - 4,
+                        [&](auto p) {
+                          return white ? p[0] >= 250 && p[1] >= 250 && p[2] >= 250
+                                       : p[0] > 150 && p[2] > 150 && p[1] < 100;
+                        });
+  };
+  long lines = 0, crosses = 0;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        lines = count(false);
+        return lines > 20;
+      },
+      20))
+      << "no target line drawn: " << lines;
+  crosses = count(true);
+  ASSERT_FALSE(ChooseFromMenu("File", "New", "W_KV_MessageBox").empty()) << "New asked nothing";
+  ASSERT_TRUE(Answer("Yes", 5));
+  ASSERT_TRUE(WaitForClose("W_KV_Restriction", 10)) << "the task editor stayed";
+  Settle(*tk_);
+  EXPECT_TRUE(WaitFor([&] { return count(false) < 5; }, 5))
+      << "target lines still drawn: " << count(false) << " of " << lines;
+  ASSERT_TRUE(ChooseEntry("View", "Fit all"));
+  Settle(*tk_);
+  EXPECT_LT(count(false), 5) << "after Fit all";
+  EXPECT_LT(count(true), crosses) << "the targets' crosses are still drawn";
+}
+
+}  // namespace KORVEL_UNITY_ID
