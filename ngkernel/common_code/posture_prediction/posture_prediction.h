@@ -194,6 +194,8 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   void partitionRestrictions(RestrictionList& constraints, RestrictionList& objective, int mode,
                              double previousMeasure, double* measureOut);
   int calculate(const NSModelFoundation::DOFSet* dofs);
+  using DOFValues = std::vector<std::pair<NSModelFoundation::DegreeOfFreedom, double>>;
+  bool reachWithModel();
   void initGeomDepRestriction(GeomDepRestriction& restriction, bool evaluate);
   void bindManikin();
   bool modelStageOn() const;
