@@ -35,6 +35,10 @@
 // (g) The routine calls by kind (size, warm or cold, a single iteration) in
 //     (a) and in the side-by-side pass of (b): median time, the solver's own
 //     time and the callbacks' time, iterations and evaluations.
+// (h) With KORVEL_POSTURE_BENCH_STARTS=1 (the standard Man): each target
+//     again from other starts (the neutral posture, the posture the target
+//     was made from, (a)'s final posture; no pre-adjustment), and the
+//     postures of (a) more than 5 % above the best objective reached so.
 //
 // KORVEL_POSTURE_BENCH_TRACE=target[:level] (the standard Man) traces the
 // routine calls of one target: the solver's iteration report at the level
