@@ -35,6 +35,10 @@
 // (g) The routine calls by kind (size, warm or cold, a single iteration) in
 //     (a) and in the side-by-side pass of (b): median time, the solver's own
 //     time and the callbacks' time, iterations and evaluations.
+// (h) With KORVEL_POSTURE_BENCH_STARTS=1 (the standard Man): each target
+//     again from other starts (the neutral posture, the posture the target
+//     was made from, (a)'s final posture; no pre-adjustment), and the
+//     postures of (a) more than 5 % above the best objective reached so.
 //
 // KORVEL_POSTURE_BENCH_TRACE=target[:level] (the standard Man) traces the
 // routine calls of one target: the solver's iteration report at the level
@@ -118,6 +122,8 @@ struct Task {
   std::vector<DegreeOfFreedom> joints;
   std::vector<double> neutral;
   std::vector<Point3d> targets;
+  // Per target the posture it was made from (the standard Man only).
+  std::vector<std::vector<double>> seeded;
   std::string name;
 };
 
@@ -179,6 +185,9 @@ std::unique_ptr<Task> MakeManTask(int targets) {
   for (int k = 0; k < targets; ++k) {
     korvel_test::SetSeededReachPosture(random, [&](const char* name) { return man.dof(name); });
     t->targets.push_back(man.world("RG1R_0_6"));
+    std::vector<double> v;
+    for (const DegreeOfFreedom& d : t->joints) v.push_back(d.getCurrentValue());
+    t->seeded.push_back(std::move(v));
   }
   t->manikin = std::move(man.man);
   return t;
@@ -651,6 +660,63 @@ RunResult Run(Task& t, int count) {
   return out;
 }
 
+// (h) Other sound starts (KORVEL_POSTURE_BENCH_STARTS=1, the standard Man):
+// each target computed again without the pre-adjustment from the neutral
+// posture, from the posture the target was made from and from (a)'s final
+// posture.  A posture of (a) counts as a poor optimum when its objective
+// (that of its last routine call) lies more than 5 % above the lowest one
+// a successful run from another start reached.
+void OtherStarts(Task& t, const RunResult& a) {
+  const int count = static_cast<int>(a.ok.size());
+  int poor = 0, compared = 0;
+  double worst = 0.0;
+  int worstTarget = -1;
+  const char* startNames[3] = {"neutral", "seeded", "final"};
+  int bestBy[3] = {0, 0, 0};
+  for (int k = 0; k < count; ++k) {
+    const double f0 = a.calls[k].empty() ? HUGE_VAL : a.calls[k].back().objective;
+    double best = HUGE_VAL;
+    int by = -1;
+    for (int s = 0; s < 3; ++s) {
+      t.tip->updateSpacePoint(t.targets[k]);
+      const std::vector<double>& start = s == 0 ? t.neutral : s == 1 ? t.seeded[k] : a.finals[k];
+      for (std::size_t i = 0; i < t.joints.size(); ++i) t.joints[i].setCurrentValue(start[i]);
+      PosturePrediction pp(t.set.get(), t.model);
+      pp.enablePreadjustment(false);
+      g_calls.clear();
+      int result = -1;
+      try {
+        result = pp.computeCompletePosture();
+      } catch (const std::exception&) {
+        continue;
+      }
+      if (result != 0 || !Fulfilled(t) || !WithinLimits(t) || g_calls.empty()) continue;
+      if (g_calls.back().objective < best) {
+        best = g_calls.back().objective;
+        by = s;
+      }
+    }
+    if (by < 0 || !a.ok[k]) continue;
+    ++compared;
+    const double excess = (f0 - best) / std::max(1e-9, std::fabs(best));
+    if (excess > 0.05) {
+      ++poor;
+      ++bestBy[by];
+      std::printf("    target %d: objective %.6g, %.6g from the %s start (+%.1f %%)\n", k, f0, best,
+                  startNames[by], 100.0 * excess);
+    }
+    if (excess > worst) {
+      worst = excess;
+      worstTarget = k;
+    }
+  }
+  std::printf(
+      "(h) other starts: %d of %d successful postures more than 5 %% above the best objective "
+      "of the other starts (best from neutral %d, seeded %d, final %d); largest excess %.1f %% "
+      "(target %d)\n",
+      poor, compared, bestBy[0], bestBy[1], bestBy[2], 100.0 * worst, worstTarget);
+}
+
 // The final postures and the total time of the last (a), for the pass on
 // threads.
 std::vector<std::vector<double>> g_lastFinals;
@@ -674,6 +740,8 @@ void Measure(benchmark::State& state, Task& t, int count, bool full) {
     cmp = Run(*task, count);
     g_compare = false;
   }
+  const char* starts = std::getenv("KORVEL_POSTURE_BENCH_STARTS");
+  if (starts != nullptr && std::atoi(starts) != 0 && !task->seeded.empty()) OtherStarts(*task, a);
   SQPWrapper::setRoutine(before);
 
   std::printf("\nTask: %s, largest stage problem n = %d variables, m = %d constraints\n",

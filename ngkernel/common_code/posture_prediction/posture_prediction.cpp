@@ -621,11 +621,22 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
   int stalled = 0;
   RestrictionList lastUnfulfilled;
   double lastError = 0.0;
+  bool reachTried = false;
   for (int h = 0; h < maxIterations; ++h) {
     if (h == 2 && equilibrationRestriction && equilibrationRestriction->getStatus(manikin) == 1) {
       equilibrationRestriction->setActive(true);
     }
     collectInfluencingDOFs(dofs);
+    if (allRestrictionsPhase == 1 && !reachTried) {
+      reachTried = true;
+      if (!collisionTest && !equilibrationRestriction && modelStageOn() && !isForceModel() &&
+          reachWithModel()) {
+        result = 0;
+        modelStageRan_ = true;
+        setProgress((200 / phases + 100 * h) / maxIterations);
+        continue;
+      }
+    }
     partitionRestrictions(constraints, objective, h <= 1 ? 2 : 0, previousMeasure,
                           &previousMeasure);
     if (objective.empty()) {
@@ -691,6 +702,50 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
     for (int i = 0; i < post; ++i) result = runPostureModelOptimization(calcRestrictions);
   }
   return result;
+}
+
+// The first pass over the whole task.  The positioning minds only the
+// restrictions' errors: from the start it may carry the body into a far
+// branch of the joints' ranges (a shoulder turned through its whole range,
+// held at its limits) that reaches the target as well, and from there no
+// way back to a comfortable posture descends, so the posture model stays
+// in a poor optimum.  The posture model is therefore first minimised from
+// the start itself, with the whole task held as hard constraints: the
+// routine reaches the task along a path the model steers.  True when that
+// fulfils every restriction within the joints' limits; otherwise the
+// variables are put back and the positioning goes first, as it does for a
+// task with soft (dispersed) restrictions.
+bool PosturePrediction::reachWithModel() {
+  if (variables.empty() || postureModel == nullptr) return false;
+  RestrictionList all;
+  for (Restriction* r : calcRestrictions) {
+    if (!takesPart(*r)) continue;
+    if (r->getDispersion() > 0.0) return false;
+    all.push_back(r);
+  }
+  DOFValues start;
+  for (const auto& dof : variables) start.emplace_back(dof, dof.getCurrentValue());
+  int result = 0;
+  {
+    PostureModelling user(*postureModel, *manikin, all, variables, nullptr, true);
+    SQPWrapper wrapper;
+    configure(wrapper, kPostureModel);
+    result = stageResult(wrapper.solve(variables, user));
+  }
+  bool reached = result == 0;
+  for (Restriction* r : all) {
+    if (reached && !r->isFulfilled()) reached = false;
+  }
+  for (const auto& dof : variables) {
+    double lo = 0.0, hi = 0.0;
+    dof.getLimits(lo, hi);
+    const double v = dof.getCurrentValue();
+    if (lo < hi && (v < lo || v > hi)) reached = false;
+  }
+  if (!reached) {
+    for (const auto& [dof, v] : start) dof.setCurrentValue(v);
+  }
+  return reached;
 }
 
 // ====================================================================== stages

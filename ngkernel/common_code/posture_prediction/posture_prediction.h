@@ -7,7 +7,12 @@
 // the SQP wrapper: positioning (bring the unfulfilled restrictions towards
 // fulfilment, keep the fulfilled ones), posture model (minimise the model's
 // objective with the restrictions held) and self-penetration (reduce the
-// body's penetration with the restrictions held).
+// body's penetration with the restrictions held).  On a task without
+// dispersed restrictions, self-penetration stage or forces, the first pass
+// over the whole task (after the lower half's) tries the posture model
+// first, with every restriction held to its own bounds from the start: it
+// keeps that result when it fulfils the task, and otherwise starts the pass
+// again with the positioning.
 //
 // Every order here follows the task: restrictions in the task's order with
 // their sub-restrictions after them and the equilibration restriction last;
@@ -194,6 +199,8 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   void partitionRestrictions(RestrictionList& constraints, RestrictionList& objective, int mode,
                              double previousMeasure, double* measureOut);
   int calculate(const NSModelFoundation::DOFSet* dofs);
+  using DOFValues = std::vector<std::pair<NSModelFoundation::DegreeOfFreedom, double>>;
+  bool reachWithModel();
   void initGeomDepRestriction(GeomDepRestriction& restriction, bool evaluate);
   void bindManikin();
   bool modelStageOn() const;

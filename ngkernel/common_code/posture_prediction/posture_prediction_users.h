@@ -265,8 +265,9 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
  public:
   PostureModelling(PostureModel& model, BasicManikin& manikin, const RestrictionList& constraints,
                    const std::vector<NSModelFoundation::DegreeOfFreedom>& variables,
-                   CollisionTest* collisionTest)
-      : computation(model, manikin),
+                   CollisionTest* collisionTest, bool reach = false)
+      : reach(reach),
+        computation(model, manikin),
         constraints(constraints),
         postureModel(model),
         manikin(manikin),
@@ -333,7 +334,7 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
     std::vector<std::pair<double, double>> out;
     for (Restriction* r : constraints) {
       BoundVector bounds = r->getBounds();
-      if (!r->isFulfilled()) {
+      if (!reach && !r->isFulfilled()) {
         const ValueVector values = r->getValues();
         for (std::size_t j = 0; j < bounds.size() && j < values.size(); ++j) {
           bounds[j].first = std::min(bounds[j].first, values[j]);
@@ -354,6 +355,9 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
   double getObjectiveOffset() const { return objectiveOffset; }
 
  private:
+  // Unfulfilled restrictions are held to their own bounds (the task is to
+  // be reached from here) instead of to no worse than where they stand.
+  bool reach;
   // A force-based model shares one analysis over the computation.
   ForceBasedPostureModel::ComputationScope computation;
   RestrictionList constraints;

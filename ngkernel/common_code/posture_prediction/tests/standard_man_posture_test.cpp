@@ -305,6 +305,55 @@ TEST_F(StandardManPosture, SeatedReachesFromBesideAJointLimitConvergeWithinTheLi
   }
 }
 
+// Seeded reaches from the neutral posture (the posture benchmark's targets
+// 4, 57, 166, 330 and 465) where a positioning that minds only the hand's
+// error carried the shoulder into a far branch of its range (held at its
+// limits, or turned through the clavicle's), and the model stage stayed
+// there, two to seven times as uncomfortable.  From the posture each target
+// was made from, which reaches it exactly, the same task must end no more
+// than 5 % lower.
+TEST_F(StandardManPosture, SeatedReachesEndNoWorseThanFromThePostureTheTargetCameFrom) {
+  ManTask t = korvel_test::SeatedManTask();
+  PostureModel& model = *PostureModel::find("auto");
+  std::vector<DegreeOfFreedom> joints;
+  std::vector<double> neutral;
+  for (auto it = t.man->begin<DegreeOfFreedom>(); it != t.man->end<DegreeOfFreedom>(); ++it) {
+    if (it->getType() != DegreeOfFreedom::kPosture) continue;
+    joints.push_back(*it);
+    neutral.push_back(it->getCurrentValue());
+  }
+  for (const char* side : {"R", "L"}) {
+    t.dof(std::string("GHU") + side + "-z").setCurrentValue(80 * kDeg);
+    t.dof(std::string("GKN") + side + "-y").setCurrentValue(100 * kDeg);
+  }
+  std::mt19937 random(20261217);
+  std::vector<Point3d> targets;
+  std::vector<std::vector<double>> seeded;
+  for (int k = 0; k <= 465; ++k) {
+    korvel_test::SetSeededReachPosture(random, [&](const char* name) { return t.dof(name); });
+    targets.push_back(t.world("RG1R_0_6"));
+    std::vector<double> v;
+    for (const DegreeOfFreedom& d : joints) v.push_back(d.getCurrentValue());
+    seeded.push_back(std::move(v));
+  }
+  const auto predict = [&](const std::vector<double>& start, bool preadjust) {
+    for (std::size_t i = 0; i < joints.size(); ++i) joints[i].setCurrentValue(start[i]);
+    PosturePrediction pp(t.task.get(), &model);
+    pp.enablePreadjustment(preadjust);
+    EXPECT_EQ(pp.computeCompletePosture(), 0);
+    EXPECT_LE(t.largestMiss(), kTolerance);
+    EXPECT_EQ(t.outsideLimits(), "");
+    return Objective(t);
+  };
+  for (const int k : {4, 57, 166, 330, 465}) {
+    SCOPED_TRACE(k);
+    t.hand->updateSpacePoint(targets[k]);
+    const double fromNeutral = predict(neutral, true);
+    const double fromSeeded = predict(seeded[k], false);
+    EXPECT_LE(fromNeutral, 1.05 * fromSeeded);
+  }
+}
+
 // The seated reach with the self-penetration stage on ends with no two
 // collision approximations penetrating.  Disabled: the stage stops without
 // converging (2).  The model's optima are the anatomical zero, where the
