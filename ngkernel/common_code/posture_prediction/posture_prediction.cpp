@@ -1,3 +1,4 @@
+#include "ngkernel/common_code/posture_prediction/restrictions/balance_restriction.h"
 #include "ngkernel/common_code/posture_prediction/posture_prediction.h"
 #include "ngkernel/common_code/posture_prediction/posture_prediction_users.h"
 
@@ -714,13 +715,17 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
 // routine reaches the task along a path the model steers.  True when that
 // fulfils every restriction within the joints' limits; otherwise the
 // variables are put back and the positioning goes first, as it does for a
-// task with soft (dispersed) restrictions.
+// task with soft (dispersed) restrictions or a balance.
 bool PosturePrediction::reachWithModel() {
   if (variables.empty() || postureModel == nullptr) return false;
   RestrictionList all;
   for (Restriction* r : calcRestrictions) {
     if (!takesPart(*r)) continue;
     if (r->getDispersion() > 0.0) return false;
+    // A standing task's balance held hard from the start bends the trunk far
+    // over (measured: the trunk 86 degrees forward in a reach at shoulder
+    // height): balanced tasks go the positioning's way.
+    if (dynamic_cast<const BalanceRestriction*>(r) != nullptr) return false;
     all.push_back(r);
   }
   DOFValues start;
