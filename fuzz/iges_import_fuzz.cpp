@@ -16,6 +16,16 @@
 #include "geom/geom_manager.h"
 #include "geom/kgs.h"
 
+// The entities of a damaged file can refer to each other in a ring, and
+// Open CASCADE's reference-counted handles never free such a ring: the
+// entities the reader made then outlive the read.  None of them is held by
+// this program (the program reads IGES in a child process, where they end
+// with it); the leak checker passes over what the reader's recognition of
+// entities allocates.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:IGESData_IGESReaderTool::Prepare\n";
+}
+
 namespace {
 
 GEOMETRY_MANAGER* Store() {
