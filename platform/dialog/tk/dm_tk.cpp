@@ -820,6 +820,7 @@ bool Hosts(DM_ID id) {
 // window is being opened) takes that size; an open window only grows, so a
 // size the user gave stays.  A window holding another in its body may be
 // made as small as its menus, tools and status need.
+bool FlagOf(DM_ID id, const char* label);
 void FitWindow(DM_ID id, bool fresh) {
   View& v = *g_view;
   const Widget* found = WidgetOf(id);
@@ -847,7 +848,8 @@ void FitWindow(DM_ID id, bool fresh) {
   // another (a host in its body) takes the model's size, which the window
   // in its body fills; so does a window whose model size the program
   // changed since it opened (it makes room for what it adds).
-  const bool host = hosts || HostWithin(id);
+  // So does a window of pages shown one at a time (its "steadysize").
+  const bool host = hosts || HostWithin(id) || FlagOf(id, ".steadysize");
   const std::pair<int, int> model{static_cast<int>(Int(id, DMA_real_width)),
                                   static_cast<int>(Int(id, DMA_real_height))};
   if (fresh) v.openedModels[id] = model;

@@ -1,0 +1,191 @@
+// The program's tool windows as a desktop user meets them, under an X
+// server of 1280 x 1024 with a window manager (openbox): the options keep
+// every change, tell what it does at closing, can be cancelled and undone,
+// and keep their size while their pages change.  Worked with the mouse
+// (xdotool) at the places Tk reports; judged from the X window tree and
+// what the widgets show.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell/tests/mouse_session.h"
+
+namespace KORVEL_UNITY_ID {
+
+using namespace korvel_gui_walk;
+
+class GuiWindows : public ::testing::Test, protected MouseSession {
+ protected:
+  bool Start() { return managed() && MouseSession::Start({}, kCreateMan); }
+
+  // The items of a Tk listbox.
+  std::vector<std::string> Items(const std::string& listbox) {
+    std::string items;
+    tk_->Send(listbox + " get 0 end", &items);
+    return tk_->Split(items);
+  }
+  // A click on the item `item` of a list box; whether it was in sight.
+  bool ClickItem(const std::string& listbox, const std::string& item) {
+    const std::vector<std::string> names = Items(listbox);
+    std::size_t k = 0;
+    while (k < names.size() && names[k].find(item) == std::string::npos) ++k;
+    if (k == names.size()) return false;
+    std::string box, root;
+    tk_->Send(listbox + " see " + std::to_string(k) + "; " + listbox + " bbox " +
+                  std::to_string(k),
+              &box);
+    tk_->Send("list [winfo rootx " + listbox + "] [winfo rooty " + listbox + "]", &root);
+    const std::vector<std::string> b = tk_->Split(box), r = tk_->Split(root);
+    if (b.size() != 4 || r.size() != 2) return false;
+    const bool clicked = ClickAt(x_.display(), Number(r[0]) + Number(b[0]) + Number(b[2]) / 2,
+                                 Number(r[1]) + Number(b[1]) + Number(b[3]) / 2);
+    Settle(*tk_);
+    return clicked;
+  }
+  // The options window's page of that tree row shown by a click on the row.
+  bool ShowPage(const std::string& window, const std::string& row) {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* tree = Find(widgets, "W_KV_Options.TV_Options");
+    return tree && ClickItem(tree->path, row);
+  }
+  // A drop-down list (a read-only combo box) of `window` opened by a click
+  // and its entry `entry` clicked; whether the list shows it now.
+  bool Choose(const std::string& window, const std::string& name, const std::string& entry) {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* combo = Find(widgets, name);
+    if (!combo || !OnScreen(*combo) || !Click(*combo)) return false;
+    const std::string list = combo->path + ".popdown.f.l";
+    if (!WaitFor(
+            [&] {
+              std::string mapped;
+              return tk_->Send("winfo ismapped " + list, &mapped) && mapped == "1";
+            },
+            5))
+      return false;
+    if (!ClickItem(list, entry)) return false;
+    return WaitFor([&] { return Shows(combo->path) == entry; }, 5);
+  }
+  // The text a combo box shows.
+  std::string Shows(const std::string& path) {
+    std::string text;
+    tk_->Send(path + " get", &text);
+    return text;
+  }
+  // What the drop-down list of `window` whose object ends in `name` shows.
+  std::string Shown(const std::string& window, const std::string& name) {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* combo = Find(widgets, name);
+    return combo ? Shows(combo->path) : "not shown";
+  }
+  std::string ShownModel(const std::string& window) {
+    return Shown(window, "GB_PostureModel.MT_PostureModel");
+  }
+  std::string OpenOptions() {
+    const std::string window = ChooseFromMenu("Tools", "Options...", "W_KV_Options");
+    if (!window.empty() && !ShowPage(window, "Model")) return "";
+    WaitFor([&] { return ShownModel(window) != "not shown"; }, 5);
+    return window;
+  }
+  // The Tk state of the main window's tool button whose object ends in `name`.
+  std::string ButtonState(const std::string& name) {
+    const std::vector<Widget> widgets = Widgets(*tk_, main_);
+    const Widget* w = Find(widgets, name);
+    if (!w) return "no button";
+    std::string state;
+    tk_->Send(w->path + " cget -state", &state);
+    return state;
+  }
+};
+
+// The posture model chosen in Tools > Options stays chosen: the close box
+// tells that it holds for new manikins and was not saved, the window opens
+// again with it, Edit > Undo takes it back, Cancel drops a change, and the
+// window keeps its place and size from page to page.
+TEST_F(GuiWindows, TheOptionsKeepEveryChangeAndCloseAsASettingsWindowDoes) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  EXPECT_EQ(ButtonState("GB_Tools.I_Undo"), "disabled");
+  std::string window = OpenOptions();
+  ASSERT_FALSE(window.empty()) << "Tools > Options did not open on its Model page";
+  for (const char* button : {"W_KV_Options.PB_Save", "W_KV_Options.PB_Close",
+                             "W_KV_Options.PB_Cancel"}) {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* w = Find(widgets, button);
+    EXPECT_TRUE(w && OnScreen(*w)) << button << " is not in sight";
+  }
+  EXPECT_EQ(ShownModel(window), "Car driver");
+
+  // Its size stays while its pages change (the title bar's buttons stay
+  // under the mouse).
+  const Frame opened = FrameOf(*tk_, window);
+  std::vector<std::string> pages;
+  {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* tree = Find(widgets, "W_KV_Options.TV_Options");
+    ASSERT_TRUE(tree);
+    pages = Items(tree->path);
+  }
+  ASSERT_GT(pages.size(), 10u);
+  pages.push_back("Model");
+  for (std::string page : pages) {
+    while (!page.empty() && page.front() == ' ') page.erase(0, 1);
+    ASSERT_TRUE(ShowPage(window, page)) << page;
+    const Frame now = FrameOf(*tk_, window);
+    EXPECT_EQ(now.frameX, opened.frameX) << page;
+    EXPECT_EQ(now.frameY, opened.frameY) << page;
+    EXPECT_EQ(now.frameWidth, opened.frameWidth) << page;
+    EXPECT_EQ(now.frameHeight, opened.frameHeight) << page;
+  }
+
+  // The first changes, closed with the close box: the posture model (the
+  // active manikin takes it at once) and the age group (for new manikins).
+  ASSERT_TRUE(Choose(window, "GB_PostureModel.MT_PostureModel", "Standing"));
+  Settle(*tk_);
+  EXPECT_EQ(BoxText(), "") << "after choosing Standing";
+  ASSERT_TRUE(ShowPage(window, "Anthropometry"));
+  ASSERT_TRUE(Choose(window, "GB_DefAgeGroup.MT_AgeGroup", "18 - 29 years"));
+  tk_->Send("::walk::close " + window, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !BoxText().empty(); }, 20)) << "no notice at closing";
+  const std::string notice = BoxText();
+  EXPECT_NE(notice.find("changed and not saved: Anthropometry, Model"), std::string::npos)
+      << notice;
+  EXPECT_NE(notice.find("new manikins: Anthropometry"), std::string::npos) << notice;
+  ASSERT_TRUE(Answer("Yes")) << asked();
+  ASSERT_TRUE(WaitForClose("W_KV_Options", 20));
+  EXPECT_TRUE(WaitFor([&] { return ButtonState("GB_Tools.I_Undo") == "normal"; }, 10))
+      << "Undo stays grey after the change";
+
+  window = OpenOptions();
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(ShownModel(window), "Standing") << "the first change was lost";
+  ASSERT_TRUE(ShowPage(window, "Anthropometry"));
+  EXPECT_EQ(Shown(window, "GB_DefAgeGroup.MT_AgeGroup"), "18 - 29 years");
+  ASSERT_TRUE(ShowPage(window, "Model"));
+
+  // Cancel takes a change back without a word.
+  ASSERT_TRUE(Choose(window, "GB_PostureModel.MT_PostureModel", "Car driver"));
+  Settle(*tk_);
+  EXPECT_EQ(BoxText(), "") << "after choosing";
+  ASSERT_TRUE(Press(window, "W_KV_Options.PB_Cancel"));
+  ASSERT_TRUE(WaitForClose("W_KV_Options", 20)) << BoxText();
+  window = OpenOptions();
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(ShownModel(window), "Standing") << "Cancel kept the change";
+  // Close asks again: the changes are still not saved.
+  ASSERT_TRUE(Press(window, "W_KV_Options.PB_Close"));
+  ASSERT_TRUE(Answer("Yes")) << asked();
+  ASSERT_TRUE(WaitForClose("W_KV_Options", 20)) << BoxText();
+
+  // Undo takes the first change back.
+  ASSERT_TRUE(ChooseEntry("Edit", "Undo"));
+  window = OpenOptions();
+  ASSERT_FALSE(window.empty());
+  EXPECT_EQ(ShownModel(window), "Car driver") << "Undo did not take the change back";
+  ASSERT_TRUE(ShowPage(window, "Anthropometry"));
+  EXPECT_EQ(Shown(window, "GB_DefAgeGroup.MT_AgeGroup"), "All ages");
+  ASSERT_TRUE(Press(window, "W_KV_Options.PB_Close"));
+  ASSERT_TRUE(Answer("Yes")) << asked();
+  EXPECT_TRUE(WaitForClose("W_KV_Options", 20)) << BoxText();
+}
+
+}  // namespace KORVEL_UNITY_ID
