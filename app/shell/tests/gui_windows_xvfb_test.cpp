@@ -5,6 +5,7 @@
 // (xdotool) at the places Tk reports; judged from the X window tree and
 // what the widgets show.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -17,7 +18,13 @@ using namespace korvel_gui_walk;
 
 class GuiWindows : public ::testing::Test, protected MouseSession {
  protected:
-  bool Start() { return managed() && MouseSession::Start({}, kCreateMan); }
+  // The program with the standard Man and the test's cipher of data sets.
+  bool Start() {
+    return managed() &&
+           MouseSession::Start({"KORVEL_MODEL_KEY=" + std::string(korvel_test::TestModelKey()),
+                                "KORVEL_MODEL_IV=" + std::string(korvel_test::TestModelIv())},
+                               kCreateMan);
+  }
 
   // The items of a Tk listbox.
   std::vector<std::string> Items(const std::string& listbox) {
@@ -186,6 +193,71 @@ TEST_F(GuiWindows, TheOptionsKeepEveryChangeAndCloseAsASettingsWindowDoes) {
   ASSERT_TRUE(Press(window, "W_KV_Options.PB_Close"));
   ASSERT_TRUE(Answer("Yes")) << asked();
   EXPECT_TRUE(WaitForClose("W_KV_Options", 20)) << BoxText();
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The main window's status line after a computation and after an automatic
+// analysis says what was done, not "Ready.".
+TEST_F(GuiWindows, TheStatusLineSaysWhatWasDone) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  std::string line;
+  for (const Widget& w : Widgets(*tk_, main_))
+    if (w.object == "W_KV_Main.ET_Status") line = w.path;
+  ASSERT_FALSE(line.empty()) << "no status line";
+
+  const std::string movement =
+      ChooseFromMenu("Posture", "Automatic movement...", "W_KV_AutomaticMovement");
+  ASSERT_FALSE(movement.empty()) << covered();
+  std::string status;
+  for (const Widget& w : Widgets(*tk_, movement))
+    if (w.object == "W_KV_AutomaticMovement.ET_Status") status = w.path;
+  ASSERT_TRUE(Press(movement, "W_KV_AutomaticMovement.PB_Start"));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        if (IsShown("W_KV_MessageBox") && !Answer("Yes", 1)) Answer("OK", 1);
+        return !TextOf(status).empty();
+      },
+      120))
+      << "the computation did not end: " << BoxText();
+  Settle(*tk_);
+  EXPECT_EQ(TextOf(line), TextOf(status)) << "the status line after the computation";
+
+  // The automatic analysis of the current manikin and task (saved first),
+  // to a CSV report.
+  const std::string study = inst().dir().file("study");
+  ASSERT_EQ(mkdir(study.c_str(), 0700), 0);
+  for (const auto& [entry, file] : {std::pair{"Save body dimensions...", study + "/man.bodydims"},
+                                    {"Save task...", study + "/task.tsk"}}) {
+    ASSERT_FALSE(ChooseFromMenu("File", entry, "W_KV_FileSelect").empty()) << covered();
+    ASSERT_TRUE(ChoosePath(file)) << entry;
+    ASSERT_TRUE(FileComes(file, 20)) << entry << BoxText();
+  }
+  const std::string analysis =
+      ChooseFromMenu("Analysis", "Automatic analysis...", "W_KV_AutoAnalysis");
+  ASSERT_FALSE(analysis.empty()) << covered();
+  ASSERT_TRUE(Press(analysis, "GB_BodyMeasures.PB_AddCurrentBodyMeasures"));
+  ASSERT_TRUE(Press(analysis, "GB_Tasks.PB_AddCurrentTask"))
+      << Where(analysis, "GB_Tasks.PB_AddCurrentTask") << BoxText();
+  ASSERT_TRUE(Press(analysis, "GB_Analysis.CB_PrintBodymeas"));
+  const std::string out = study + "/report";
+  {
+    const std::vector<Widget> widgets = Widgets(*tk_, analysis);
+    const Widget* file = Find(widgets, "GB_Analysis.ET_PrintToFile");
+    ASSERT_TRUE(file && TypeInto(*file, out, false));
+  }
+  ASSERT_TRUE(Press(analysis, "W_KV_AutoAnalysis.PB_Start"));
+  ASSERT_TRUE(FileComes(out + "_meas.csv")) << BoxText();
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        const std::string now = TextOf(line);
+        return now.find("automatic analysis is done") != std::string::npos &&
+               now.find(out) != std::string::npos;
+      },
+      30))
+      << "the status line after the analysis: " << TextOf(line);
 }
 
 }  // namespace KORVEL_UNITY_ID
