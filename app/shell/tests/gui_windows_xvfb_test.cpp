@@ -238,15 +238,60 @@ TEST_F(GuiWindows, TheStatusLineSaysWhatWasDone) {
   const std::string analysis =
       ChooseFromMenu("Analysis", "Automatic analysis...", "W_KV_AutoAnalysis");
   ASSERT_FALSE(analysis.empty()) << covered();
-  ASSERT_TRUE(Press(analysis, "GB_BodyMeasures.PB_AddCurrentBodyMeasures"));
-  ASSERT_TRUE(Press(analysis, "GB_Tasks.PB_AddCurrentTask"))
-      << Where(analysis, "GB_Tasks.PB_AddCurrentTask") << BoxText();
+  // The window keeps its place and size as rows are added; its tables
+  // scroll.
+  const Frame opened = FrameOf(*tk_, analysis);
+  for (int k = 0; k < 5; ++k) {
+    ASSERT_TRUE(Press(analysis, "GB_BodyMeasures.PB_AddCurrentBodyMeasures"))
+        << Where(analysis, "GB_BodyMeasures.PB_AddCurrentBodyMeasures") << BoxText();
+    ASSERT_TRUE(Press(analysis, "GB_Tasks.PB_AddCurrentTask"))
+        << Where(analysis, "GB_Tasks.PB_AddCurrentTask") << BoxText();
+    const Frame now = FrameOf(*tk_, analysis);
+    EXPECT_EQ(now.frameX, opened.frameX) << k;
+    EXPECT_EQ(now.frameY, opened.frameY) << k;
+    EXPECT_EQ(now.frameWidth, opened.frameWidth) << k;
+    EXPECT_EQ(now.frameHeight, opened.frameHeight) << k;
+  }
+  {
+    // The table shows its last rows and a scroll bar for the others.
+    std::string rows, bar;
+    const std::vector<Widget> widgets = Widgets(*tk_, analysis);
+    for (const Widget& w : widgets)
+      if (w.object.find("TF_Tasks") != std::string::npos && w.tkClass == "Frame") {
+        tk_->Send("winfo ismapped " + w.path + ".vsb", &bar);
+        tk_->Send("list [winfo ismapped " + w.path + ".c6_1] [winfo ismapped " + w.path +
+                      ".c2_1]",
+                  &rows);
+      }
+    EXPECT_EQ(bar, "1") << "the task table has no scroll bar";
+    EXPECT_EQ(rows, "1 0") << "the task added last is not in sight, or the first is";
+  }
   ASSERT_TRUE(Press(analysis, "GB_Analysis.CB_PrintBodymeas"));
   const std::string out = study + "/report";
   {
+    // The window is taller than the screen's room: its scroll bar brings
+    // the output field into sight.
+    auto field = [&] {
+      const std::vector<Widget> widgets = Widgets(*tk_, analysis);
+      const Widget* f = Find(widgets, "GB_Analysis.ET_PrintToFile");
+      return f && OnScreen(*f);
+    };
+    for (int k = 0; k < 10 && !field(); ++k) {
+      std::string box;
+      tk_->Send("list [winfo rootx " + analysis + ".vsb] [winfo rooty " + analysis +
+                    ".vsb] [winfo width " + analysis + ".vsb] [winfo height " + analysis +
+                    ".vsb]",
+                &box);
+      const std::vector<std::string> b = tk_->Split(box);
+      ASSERT_EQ(b.size(), 4u) << box;
+      ClickAt(x_.display(), Number(b[0]) + Number(b[2]) / 2,
+              Number(b[1]) + Number(b[3]) - 3 * Number(b[2]));
+      Settle(*tk_);
+    }
     const std::vector<Widget> widgets = Widgets(*tk_, analysis);
     const Widget* file = Find(widgets, "GB_Analysis.ET_PrintToFile");
-    ASSERT_TRUE(file && TypeInto(*file, out, false));
+    ASSERT_TRUE(file && TypeInto(*file, out, false))
+        << Where(analysis, "GB_Analysis.ET_PrintToFile") << BoxText();
   }
   ASSERT_TRUE(Press(analysis, "W_KV_AutoAnalysis.PB_Start"));
   ASSERT_TRUE(FileComes(out + "_meas.csv")) << BoxText();
