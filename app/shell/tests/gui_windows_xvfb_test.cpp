@@ -271,23 +271,7 @@ TEST_F(GuiWindows, TheStatusLineSaysWhatWasDone) {
   {
     // The window is taller than the screen's room: its scroll bar brings
     // the output field into sight.
-    auto field = [&] {
-      const std::vector<Widget> widgets = Widgets(*tk_, analysis);
-      const Widget* f = Find(widgets, "GB_Analysis.ET_PrintToFile");
-      return f && OnScreen(*f);
-    };
-    for (int k = 0; k < 10 && !field(); ++k) {
-      std::string box;
-      tk_->Send("list [winfo rootx " + analysis + ".vsb] [winfo rooty " + analysis +
-                    ".vsb] [winfo width " + analysis + ".vsb] [winfo height " + analysis +
-                    ".vsb]",
-                &box);
-      const std::vector<std::string> b = tk_->Split(box);
-      ASSERT_EQ(b.size(), 4u) << box;
-      ClickAt(x_.display(), Number(b[0]) + Number(b[2]) / 2,
-              Number(b[1]) + Number(b[3]) - 3 * Number(b[2]));
-      Settle(*tk_);
-    }
+    ASSERT_TRUE(ScrollIntoSight(analysis, "GB_Analysis.ET_PrintToFile"));
     const std::vector<Widget> widgets = Widgets(*tk_, analysis);
     const Widget* file = Find(widgets, "GB_Analysis.ET_PrintToFile");
     ASSERT_TRUE(file && TypeInto(*file, out, false))
