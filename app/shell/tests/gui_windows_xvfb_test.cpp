@@ -1,7 +1,9 @@
 // The program's tool windows as a desktop user meets them, under an X
 // server of 1280 x 1024 with a window manager (openbox): the options keep
 // every change, tell what it does at closing, can be cancelled and undone,
-// and keep their size while their pages change.  Worked with the mouse
+// and keep their size while their pages change; the status line tells what
+// a computation and an automatic analysis did; the automatic analysis
+// window keeps its place and size as rows are added.  Worked with the mouse
 // (xdotool) at the places Tk reports; judged from the X window tree and
 // what the widgets show.
 #include <gtest/gtest.h>
@@ -200,7 +202,8 @@ TEST_F(GuiWindows, TheOptionsKeepEveryChangeAndCloseAsASettingsWindowDoes) {
 namespace KORVEL_UNITY_ID {
 
 // The main window's status line after a computation and after an automatic
-// analysis says what was done, not "Ready.".
+// analysis says what was done, not "Ready."; the automatic analysis window
+// keeps its frame while rows are added, and its tables scroll.
 TEST_F(GuiWindows, TheStatusLineSaysWhatWasDone) {
   if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
   std::string line;
