@@ -195,6 +195,19 @@ TEST_F(GuiWindows, TheOptionsKeepEveryChangeAndCloseAsASettingsWindowDoes) {
   ASSERT_TRUE(Press(window, "W_KV_Options.PB_Close"));
   ASSERT_TRUE(Answer("Yes")) << asked();
   EXPECT_TRUE(WaitForClose("W_KV_Options", 20)) << BoxText();
+
+  // The in-between animation window keeps its frame as key frames come.
+  const std::string inBetween =
+      ChooseFromMenu("Motion", "In-between animation...", "W_KV_AnimationInBetween");
+  ASSERT_FALSE(inBetween.empty()) << covered();
+  const Frame first = FrameOf(*tk_, inBetween);
+  for (int k = 0; k < 4; ++k) {
+    ASSERT_TRUE(Press(inBetween, "PB_GrabPosture")) << Where(inBetween, "PB_GrabPosture");
+    const Frame now = FrameOf(*tk_, inBetween);
+    EXPECT_EQ(now.frameY, first.frameY) << k;
+    EXPECT_EQ(now.frameHeight, first.frameHeight) << k;
+    EXPECT_EQ(now.frameWidth, first.frameWidth) << k;
+  }
 }
 
 }  // namespace KORVEL_UNITY_ID
