@@ -485,8 +485,10 @@ int KV_GenerateAviFile(int frames, int allWorkspaces) {
       written[k] = true;
       continue;
     }
-    if (Aborted(rc)) stopped = true;
-    else ++failed;
+    if (Aborted(rc))
+      stopped = true;
+    else
+      ++failed;
     if (w >= 0) {
       if (!Aborted(rc)) Error(rc);
       continue;
@@ -544,8 +546,10 @@ int KV_GenerateMpegFile(int frames, int allWorkspaces) {
       written[k] = true;
       continue;
     }
-    if (Aborted(last)) stopped = true;
-    else ++failed;
+    if (Aborted(last))
+      stopped = true;
+    else
+      ++failed;
     if (w >= 0) {
       if (!Aborted(last)) Error(last);
       continue;
@@ -574,8 +578,8 @@ int KV_GenerateMpegFile(int frames, int allWorkspaces) {
   if (last == 506)
     for (long w : workspaces) std::remove(Numbered(base, w, "mpg").c_str());
   KV_SetGUIWaitCursor(0);
-  StatusOutcome(static_cast<int>(std::count(written.begin(), written.end(), true)), failed,
-                stopped, MovieFiles(base, workspaces, written, "mpg"));
+  StatusOutcome(static_cast<int>(std::count(written.begin(), written.end(), true)), failed, stopped,
+                MovieFiles(base, workspaces, written, "mpg"));
   return 0;
 }
 

@@ -292,7 +292,7 @@ bool CreateInterp(Dialog& d) {
       {"dm::get", CmdGet},           {"dm::set", CmdSet},       {"dm::call", CmdCall},
       {"dm::rule", CmdRule},         {"dm::open", CmdOpen},     {"dm::close", CmdClose},
       {"dm::modal", CmdModal},       {"dm::create", CmdCreate}, {"dm::destroy", CmdDestroy},
-      {"dm::extevent", CmdExtEvent}, {"dm::stop", CmdStop},       {"dm::keepopen", CmdKeepOpen},
+      {"dm::extevent", CmdExtEvent}, {"dm::stop", CmdStop},     {"dm::keepopen", CmdKeepOpen},
   };
   for (const auto& c : cmds) Tcl_CreateObjCommand(slave, c.name, c.proc, cd, nullptr);
   return true;

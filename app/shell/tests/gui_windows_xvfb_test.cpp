@@ -41,8 +41,7 @@ class GuiWindows : public ::testing::Test, protected MouseSession {
     while (k < names.size() && names[k].find(item) == std::string::npos) ++k;
     if (k == names.size()) return false;
     std::string box, root;
-    tk_->Send(listbox + " see " + std::to_string(k) + "; " + listbox + " bbox " +
-                  std::to_string(k),
+    tk_->Send(listbox + " see " + std::to_string(k) + "; " + listbox + " bbox " + std::to_string(k),
               &box);
     tk_->Send("list [winfo rootx " + listbox + "] [winfo rooty " + listbox + "]", &root);
     const std::vector<std::string> b = tk_->Split(box), r = tk_->Split(root);
@@ -116,8 +115,8 @@ TEST_F(GuiWindows, TheOptionsKeepEveryChangeAndCloseAsASettingsWindowDoes) {
   EXPECT_EQ(ButtonState("GB_Tools.I_Undo"), "disabled");
   std::string window = OpenOptions();
   ASSERT_FALSE(window.empty()) << "Tools > Options did not open on its Model page";
-  for (const char* button : {"W_KV_Options.PB_Save", "W_KV_Options.PB_Close",
-                             "W_KV_Options.PB_Cancel"}) {
+  for (const char* button :
+       {"W_KV_Options.PB_Save", "W_KV_Options.PB_Close", "W_KV_Options.PB_Cancel"}) {
     const std::vector<Widget> widgets = Widgets(*tk_, window);
     const Widget* w = Find(widgets, button);
     EXPECT_TRUE(w && OnScreen(*w)) << button << " is not in sight";
@@ -275,8 +274,7 @@ TEST_F(GuiWindows, TheStatusLineSaysWhatWasDone) {
     for (const Widget& w : widgets)
       if (w.object.find("TF_Tasks") != std::string::npos && w.tkClass == "Frame") {
         tk_->Send("winfo ismapped " + w.path + ".vsb", &bar);
-        tk_->Send("list [winfo ismapped " + w.path + ".c6_1] [winfo ismapped " + w.path +
-                      ".c2_1]",
+        tk_->Send("list [winfo ismapped " + w.path + ".c6_1] [winfo ismapped " + w.path + ".c2_1]",
                   &rows);
       }
     EXPECT_EQ(bar, "1") << "the task table has no scroll bar";

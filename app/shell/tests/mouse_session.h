@@ -195,8 +195,8 @@ class MouseSession {
       if (OnScreen(*w)) return true;
       std::string box;
       const std::string bar = window + ".vsb";
-      tk_->Send("list [winfo ismapped " + bar + "] [winfo rootx " + bar + "] [winfo rooty " +
-                    bar + "] [winfo width " + bar + "] [winfo height " + bar + "]",
+      tk_->Send("list [winfo ismapped " + bar + "] [winfo rootx " + bar + "] [winfo rooty " + bar +
+                    "] [winfo width " + bar + "] [winfo height " + bar + "]",
                 &box);
       const std::vector<std::string> b = tk_->Split(box);
       if (b.size() != 5 || b[0] != "1") return false;

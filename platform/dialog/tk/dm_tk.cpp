@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -623,8 +623,8 @@ void LayoutRows(DM_ID id, const Widget& w) {
   // The room of its visible rows is kept from the start: the table does
   // not grow as its first rows come.
   if (!grid.cells.empty()) {
-    const std::string any = CellPath(w, grid.cells.begin()->first.first,
-                                     grid.cells.begin()->first.second);
+    const std::string any =
+        CellPath(w, grid.cells.begin()->first.first, grid.cells.begin()->first.second);
     const std::string height = Eval({"winfo", "reqheight", any});
     for (int r = 0; r < header + visible; ++r)
       Eval({"grid", "rowconfigure", w.path, Num(r), "-minsize", height});
