@@ -138,6 +138,10 @@ std::string PreAdjustmentPointFor(long id, const std::string& point) {
 
 }  // namespace
 
+// KV_OptionsSetPostureModel's result for a model the installation lacks
+// (told already).
+constexpr int kModelNotInstalled = 1605;
+
 extern "C" {
 
 void KV_OptionsSetCurrentSkinHook(KV_OptionsCurrentSkinFn hook) { g_currentSkin = hook; }
@@ -165,7 +169,16 @@ int KV_OptionsSetPostureModel(const char* name) {
     KV_CallHook(KV_GetOptionsWindowOps()->optimalAnglesSetUserDefined);
     return 0;
   }
-  if (KVS_SetPostureModel(id, model) != KVSERR_OK) {
+  if (const long rc = KVS_SetPostureModel(id, model); rc != KVSERR_OK) {
+    if (rc == KVSERR_UNSPECIFIED_ERROR) {
+      // A model this installation lacks, told by its name; the manikin
+      // keeps its model.
+      const char* shown = KV_MapPostureModel(static_cast<int>(model));
+      const std::string text = shown ? shown : name;
+      KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 1605, nullptr, MSG_PAR_STRING, text.c_str(),
+                 MSG_PAR_END);
+      return kModelNotInstalled;
+    }
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING,
                "KVS_SetPostureModel", MSG_PAR_END);
     return 23;
@@ -209,7 +222,8 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
   if ((mask & KV_OPT_POSTURE_MODEL) &&
       ActiveData("GB_OptManModel.GB_PostureModel.MT_PostureModel", nullptr, &text)) {
     result = KV_OptionsSetPostureModel(text.c_str());
-    if (result != 0) KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 285, nullptr, MSG_PAR_END);
+    if (result != 0 && result != kModelNotInstalled)
+      KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 285, nullptr, MSG_PAR_END);
   }
   if ((mask & KV_OPT_PREADJ_POSTURE) &&
       ActiveData("GB_OptManModel.GB_PreadjustmentPosture.MT_Postures", nullptr, &text)) {

@@ -170,6 +170,14 @@ TEST_F(GuiWindows, TheOptionsKeepEveryChangeAndCloseAsASettingsWindowDoes) {
   EXPECT_EQ(Shown(window, "GB_DefAgeGroup.MT_AgeGroup"), "18 - 29 years");
   ASSERT_TRUE(ShowPage(window, "Model"));
 
+  // A model this installation lacks is told by its name, and the list
+  // shows the manikin's model again.
+  ASSERT_TRUE(Choose(window, "GB_PostureModel.MT_PostureModel", "Passenger"));
+  ASSERT_TRUE(WaitFor([&] { return !BoxText().empty(); }, 10));
+  EXPECT_NE(BoxText().find("\"Passenger\" is not installed"), std::string::npos) << BoxText();
+  ASSERT_TRUE(Answer("OK")) << asked();
+  EXPECT_TRUE(WaitFor([&] { return ShownModel(window) == "Standing"; }, 10)) << ShownModel(window);
+
   // Cancel takes a change back without a word.
   ASSERT_TRUE(Choose(window, "GB_PostureModel.MT_PostureModel", "Car driver"));
   Settle(*tk_);
