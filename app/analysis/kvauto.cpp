@@ -243,6 +243,8 @@ int CheckResultFiles(const std::string& output, int format, int imageFormat, std
 int Refuse(int code) {
   g_runState = 2;
   KV_SetGUIWaitCursor(0);
+  // The status line tells it too (what went wrong was asked or shown).
+  KV_StatuslineModule("AA", 2, MSG_PAR_END);
   return code;
 }
 
@@ -734,6 +736,7 @@ int KV_AutoGetMaskValues() {
   if (played != 0) return Refuse(Message(KV_SEV_ERROR, played, path.c_str()));
   if (KV_UpdateProgressGetAbortedFlag()) {
     g_runState = 1;
+    KV_StatuslineModule("AA", 3, MSG_PAR_END);
   } else {
     KV_AutoAnalysisFillResults(static_cast<int>(manikins), static_cast<int>(tasks.size()));
     if (const DM_ID table = Obj("W_KV_AutoAnalysisResult.TF_Results"))
@@ -746,6 +749,14 @@ int KV_AutoGetMaskValues() {
       }
       if (const int rc = KV_HullSurfaceCompute()) return Refuse(Message(KV_SEV_ERROR, rc));
     }
+    // Done: how much was analysed, and where the report went.
+    if (s.outputRequested)
+      KV_StatuslineModule("AA", 1, MSG_PAR_INT, static_cast<int>(manikins), MSG_PAR_INT,
+                          static_cast<int>(tasks.size()), MSG_PAR_STRING, s.outputFile.c_str(),
+                          MSG_PAR_END);
+    else
+      KV_StatuslineModule("AA", 4, MSG_PAR_INT, static_cast<int>(manikins), MSG_PAR_INT,
+                          static_cast<int>(tasks.size()), MSG_PAR_END);
   }
   KV_SetGUIWaitCursor(0);
   return 0;

@@ -73,6 +73,10 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_OptionsTreeSelected),
     KV_ROW(KV_OptionsEditPath),
     KV_ROW(KV_OptionsResetPath),
+    KV_ROW(KV_OptionsChanged),
+    KV_ROW(KV_OptionsEntryChanged),
+    KV_ROW(KV_OptionsSetSaveFlags),
+    KV_ROW(KV_OptionsCloseWindow),
     KV_ROW(KV_PrefmanChangeColorCallback),
     KV_ROW(KV_PrefmanChangeColor),
     // The active manikin and showing all manikins.

@@ -542,8 +542,15 @@ int KV_PostCalcStatus(long number, ...) {
   va_list ap;
   va_start(ap, number);
   int first = va_arg(ap, int);
+  va_list again;
+  va_copy(again, ap);
   int r = StatusCore(kCalcStatusField, 1, nullptr, number, false, first, &ap, "TX_KV_POSC_");
   va_end(ap);
+  // A computation's outcome is the main status line's too (item 1 is the
+  // empty text of a computation that starts).
+  if (number != 1)
+    StatusCore(kStatusFields, 3, nullptr, number, true, first, &again, "TX_KV_POSC_");
+  va_end(again);
   return r;
 }
 

@@ -176,6 +176,10 @@ void BalanceFollowsPostureModel(long id, bool wasStanding) {
 
 }  // namespace
 
+// KV_OptionsSetPostureModel's result for a model the installation lacks
+// (told already).
+constexpr int kModelNotInstalled = 1605;
+
 extern "C" {
 
 void KV_OptionsSetCurrentSkinHook(KV_OptionsCurrentSkinFn hook) { g_currentSkin = hook; }
@@ -205,7 +209,16 @@ int KV_OptionsSetPostureModel(const char* name) {
     BalanceFollowsPostureModel(id, wasStanding);
     return 0;
   }
-  if (KVS_SetPostureModel(id, model) != KVSERR_OK) {
+  if (const long rc = KVS_SetPostureModel(id, model); rc != KVSERR_OK) {
+    if (rc == KVSERR_UNSPECIFIED_ERROR) {
+      // A model this installation lacks, told by its name; the manikin
+      // keeps its model.
+      const char* shown = KV_MapPostureModel(static_cast<int>(model));
+      const std::string text = shown ? shown : name;
+      KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 1605, nullptr, MSG_PAR_STRING, text.c_str(),
+                 MSG_PAR_END);
+      return kModelNotInstalled;
+    }
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 23, nullptr, MSG_PAR_STRING,
                "KVS_SetPostureModel", MSG_PAR_END);
     return 23;
@@ -250,7 +263,8 @@ int KV_OptionsSetForNewManikin(int update, int mask) {
   if ((mask & KV_OPT_POSTURE_MODEL) &&
       ActiveData("GB_OptManModel.GB_PostureModel.MT_PostureModel", nullptr, &text)) {
     result = KV_OptionsSetPostureModel(text.c_str());
-    if (result != 0) KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 285, nullptr, MSG_PAR_END);
+    if (result != 0 && result != kModelNotInstalled)
+      KV_Message(nullptr, KV_SEV_ERROR, KV_MB_OK, 285, nullptr, MSG_PAR_END);
   }
   if ((mask & KV_OPT_PREADJ_POSTURE) &&
       ActiveData("GB_OptManModel.GB_PreadjustmentPosture.MT_Postures", nullptr, &text)) {
@@ -567,6 +581,10 @@ bool QualityValues(long* wanted, long* now) {
   return GeoFacet_GetTriangulationQuality(now) == 0;
 }
 
+// Whether the dialog's value is the display's: the sliders show whole
+// numbers, the display's shininess may have a fraction.
+bool SameDisplayValue(double wanted, double now) { return std::lround(wanted) == std::lround(now); }
+
 const char* const kDisplayEntries[] = {
     "GB_OptMiscAdvanced.GB_PolygonMode", "GB_OptManAdvanced.GB_PolygonMode",
     "GB_OptMiscAdvanced.GB_Shininess", "GB_OptManAdvanced.GB_Shininess"};
@@ -602,7 +620,7 @@ int KV_OptionsSetAdvancedOption(int option) {
   if (option < 0 || option > 3) return 2;
   double wanted = 0, now = 0;
   if (!DialogDisplayValue(option, &wanted) || !DisplayValue(option, &now)) return 1;
-  if (wanted == now) {
+  if (SameDisplayValue(wanted, now)) {
     KV_Message("W_KV_Main", KV_SEV_INFO, KV_MB_OK, 6000, nullptr, MSG_PAR_END);
     return 0;
   }
@@ -627,7 +645,7 @@ int KV_OptionsClose(int force) {
       if (!e || !Offered(*e)) continue;
       double wanted = 0, now = 0;
       if (!DialogDisplayValue(option, &wanted) || !DisplayValue(option, &now)) return 1;
-      if (wanted != now) differing.push_back(option);
+      if (!SameDisplayValue(wanted, now)) differing.push_back(option);
     }
     // The render quality, as option 4.
     if (const Entry* e = EntryOf("GB_OptMiscAdvanced.GB_RenderOptions"); e && Offered(*e)) {
@@ -859,6 +877,8 @@ struct Snapshot {
   int lists[kLists] = {};
   int corpulence = 0;
   DM_Int sliders[kSliders] = {};
+  // The entries' saved and notice marks, so that a cancel takes them back too.
+  std::vector<Entry> entries;
 };
 
 Snapshot* g_pending = nullptr;
@@ -879,6 +899,7 @@ Snapshot* Take() {
   const DM_Attribute cur = CurValue();
   for (int k = 0; k < kSliders; ++k)
     if (DM_ID sl = Obj(kSnapshotSliders[k])) s->sliders[k] = cur ? BdmGetInteger(sl, cur, 0) : 0;
+  s->entries = Entries();
   return s;
 }
 
@@ -888,11 +909,9 @@ void FreeSnapshot(void** data) {
   *data = nullptr;
 }
 
-int RestoreSnapshot(void* data) {
-  const auto* stored = static_cast<const Snapshot*>(data);
-  if (!stored) return 3;
-  Snapshot* now = Take();
-  if (!now) return 8;
+// The window's objects set back to the snapshot's values, and the options
+// applied again.
+void ApplySnapshot(const Snapshot* stored) {
   for (int k = 0; k < kFields; ++k)
     if (DM_ID f = Obj(kSnapshotFields[k]))
       BdmSetString(f, DMA_content, 0, stored->fields[k].c_str());
@@ -920,6 +939,14 @@ int RestoreSnapshot(void* data) {
     }
   KV_OptionsCheckAgeGroups();
   KV_OptionsChanged(0);
+}
+
+int RestoreSnapshot(void* data) {
+  const auto* stored = static_cast<const Snapshot*>(data);
+  if (!stored) return 3;
+  Snapshot* now = Take();
+  if (!now) return 8;
+  ApplySnapshot(stored);
   // Registered as redo step while an undo runs, else as undo step.
   if (KV_SetUndo(RestoreSnapshot, now, FreeSnapshot, "TX_KV_Options") != 0) {
     delete now;
@@ -937,6 +964,28 @@ int KV_OptionsTakeUndoSnapshot(void) {
   if (g_pending) return 0;
   g_pending = Take();
   return g_pending ? 0 : 8;
+}
+
+int KV_OptionsCloseWindow(int how) {
+  if (how == 1) {
+    // Cancel: every option as it was at the opening, and no undo step.
+    Snapshot* s = g_pending;
+    g_pending = nullptr;
+    if (s && g_optionsChanged) {
+      ApplySnapshot(s);
+      Entries() = s->entries;
+    }
+    delete s;
+    g_optionsChanged = false;
+    for (Entry& e : Entries()) e.noticeB = 0;
+    return 0;
+  }
+  if (KV_OptionsClose(0) != 0) return 1;
+  // The sliders' values were only booked while they moved: the autosave
+  // interval takes effect now.
+  KV_CallHook(KV_GetOptionsWindowOps()->autosaveReInit);
+  KV_OptionsSetUndo();
+  return 0;
 }
 
 int KV_OptionsSetUndo(void) {
@@ -1453,7 +1502,7 @@ void KV_OptionsUpdateFunction(int) { KV_OptionsUpdateSettings(); }
 int KV_OptionsUpdateRenderQuality(void) {
   long wanted = 0, now = 0;
   if (!QualityValues(&wanted, &now)) return 1;
-  if (wanted == now) {
+  if (SameDisplayValue(wanted, now)) {
     KV_Message("W_KV_Main", KV_SEV_INFO, KV_MB_OK, 6000, nullptr, MSG_PAR_END);
     return 0;
   }

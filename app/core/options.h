@@ -131,6 +131,11 @@ int KV_OptionsTakeUndoSnapshot(void);
 // changed since the opening (its restore registers the redo step), else it
 // is dropped.  0, or 8.
 int KV_OptionsSetUndo(void);
+// The window's commands and its close box: `how` 0 closes (the notices of
+// KV_OptionsClose, then the undo step of the changes), 1 cancels (every
+// option set back to the opening's, no undo step).  0 when the window
+// closes, 1 when it stays open (the user keeps it to save).
+int KV_OptionsCloseWindow(int how);
 // 1 when options changed since the window was opened.
 int KV_OptionsWereChanged(void);
 

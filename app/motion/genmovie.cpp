@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -97,6 +98,21 @@ void StatusReset() {
   KV_Statusline(1, MSG_PAR_END);
   RunEvents();
 }
+// The status line's last word on a movie: the files written (130), that it
+// was stopped (131), or that it could not be written (132, the message box
+// said why).
+void StatusOutcome(int written, int failed, bool stopped, const std::string& files) {
+  if (stopped)
+    KV_StatuslineModule(kModule, 131, MSG_PAR_END);
+  else if (failed > 0 || written == 0)
+    KV_StatuslineModule(kModule, 132, MSG_PAR_END);
+  else
+    KV_StatuslineModule(kModule, 130, MSG_PAR_STRING, files.c_str(), MSG_PAR_END);
+  RunEvents();
+}
+// The movie files of the workspaces, as the status line names them.
+std::string MovieFiles(const std::string& base, const std::vector<long>& workspaces,
+                       const std::vector<bool>& written, const char* ext);
 
 // The value "without decimals" written back into a field.
 void WriteBack(DM_ID field, double value) {
@@ -223,6 +239,17 @@ void MovieProgress(int32_t total, int32_t index, int32_t phase, int32_t* abort) 
 
 // The writer's answer for a cancelled movie.
 bool Aborted(int32_t rc) { return rc == 118 || rc == 501; }
+
+std::string MovieFiles(const std::string& base, const std::vector<long>& workspaces,
+                       const std::vector<bool>& written, const char* ext) {
+  std::string out;
+  for (std::size_t k = 0; k < workspaces.size(); ++k) {
+    if (!written[k]) continue;
+    if (!out.empty()) out += ", ";
+    out += Numbered(base, workspaces[k], ext);
+  }
+  return out;
+}
 
 void SetDefaults() {
   if (const DM_ID f = Obj("ET_PrintToFile")) BdmSetString(f, DMA_content, 0, "");
@@ -443,14 +470,25 @@ int KV_GenerateAviFile(int frames, int allWorkspaces) {
   KV_SetGUIWaitCursor(1);
   Status(120);
   const std::vector<long> workspaces = Workspaces(allWorkspaces);
-  for (long w : workspaces) {
+  std::vector<bool> written(workspaces.size(), false);
+  int failed = 0;
+  bool stopped = false;
+  for (std::size_t k = 0; k < workspaces.size(); ++k) {
+    const long w = workspaces[k];
     KV_UpdateProgressSetTitleID("TX_KV_GeneratingAVITitle");
     KV_UpdateProgressShow();
     const int32_t rc = Movie_WriteAVIImage(base.c_str(), w, frames, settings.codec,
                                            settings.frameDuration, settings.timeScale);
     KV_UpdateProgressHide();
     KV_UpdateProgressAbort(0);
-    if (rc == 0) continue;
+    if (rc == 0) {
+      written[k] = true;
+      continue;
+    }
+    if (Aborted(rc))
+      stopped = true;
+    else
+      ++failed;
     if (w >= 0) {
       if (!Aborted(rc)) Error(rc);
       continue;
@@ -460,7 +498,7 @@ int KV_GenerateAviFile(int frames, int allWorkspaces) {
       ErrorWith(323, movie.c_str());
     } else if (Aborted(rc)) {
       // The images stay for another try.
-      StatusReset();
+      StatusOutcome(0, failed, true, "");
       KV_SetGUIWaitCursor(0);
       return 0;
     } else {
@@ -469,15 +507,17 @@ int KV_GenerateAviFile(int frames, int allWorkspaces) {
   }
   StatusReset();
   KV_SetGUIWaitCursor(0);
+  const std::string files = MovieFiles(base, workspaces, written, "avi");
+  const int count = static_cast<int>(std::count(written.begin(), written.end(), true));
   std::string temp;
   if (const int rc = TempBase(name, &temp)) {
     Error(rc);
-    StatusReset();
+    StatusOutcome(count, failed, stopped, files);
     return rc;
   }
   Status(103);
   DeleteFrames(temp, frames, workspaces, "bmp");
-  StatusReset();
+  StatusOutcome(count, failed, stopped, files);
   return 0;
 }
 
@@ -491,14 +531,25 @@ int KV_GenerateMpegFile(int frames, int allWorkspaces) {
   KV_SetGUIWaitCursor(1);
   Status(102);
   const std::vector<long> workspaces = Workspaces(allWorkspaces);
+  std::vector<bool> written(workspaces.size(), false);
+  int failed = 0;
+  bool stopped = false;
   int32_t last = 0;
-  for (long w : workspaces) {
+  for (std::size_t k = 0; k < workspaces.size(); ++k) {
+    const long w = workspaces[k];
     KV_UpdateProgressSetTitleID("TX_KV_GeneratingMPEGTitle");
     KV_UpdateProgressShow();
     last = Movie_WriteMPEGImage(base.c_str(), w, frames, code);
     KV_UpdateProgressHide();
     KV_UpdateProgressAbort(0);
-    if (last == 0) continue;
+    if (last == 0) {
+      written[k] = true;
+      continue;
+    }
+    if (Aborted(last))
+      stopped = true;
+    else
+      ++failed;
     if (w >= 0) {
       if (!Aborted(last)) Error(last);
       continue;
@@ -507,7 +558,7 @@ int KV_GenerateMpegFile(int frames, int allWorkspaces) {
       const std::string movie = base + ".mpg";
       ErrorWith(323, movie.c_str());
     } else if (Aborted(last)) {
-      StatusReset();
+      StatusOutcome(0, failed, true, "");
       KV_SetGUIWaitCursor(0);
       return 0;
     } else {
@@ -527,7 +578,8 @@ int KV_GenerateMpegFile(int frames, int allWorkspaces) {
   if (last == 506)
     for (long w : workspaces) std::remove(Numbered(base, w, "mpg").c_str());
   KV_SetGUIWaitCursor(0);
-  StatusReset();
+  StatusOutcome(static_cast<int>(std::count(written.begin(), written.end(), true)), failed, stopped,
+                MovieFiles(base, workspaces, written, "mpg"));
   return 0;
 }
 

@@ -103,6 +103,7 @@
 // - `dm::call function ?arg...?`: calls a bound function
 // - `dm::rule name ?arg...?`: runs a named rule
 // - `dm::open win`, `dm::close win`: opens or closes a window
+// - `dm::keepopen win`: in a window's `close` rule, the window stays open
 // - `dm::modal win`: opens a window and runs a nested loop until it closes (1,
 //   or 0 when it ran dry)
 // - `dm::create model parent`, `dm::destroy obj`: copies a model, destroys an

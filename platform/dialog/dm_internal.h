@@ -124,6 +124,8 @@ struct State {
   DM_UInt msgTime = 0;
   std::vector<DM_ID> modal;  // windows of the running modal loops, innermost last
   std::vector<DM_ID> timers;
+  // Windows whose close event asked to stay open (`dm::keepopen`).
+  std::set<DM_ID> keepOpen;
   DM_View view{};  // no functions set: headless
 };
 

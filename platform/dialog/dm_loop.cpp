@@ -324,7 +324,9 @@ void Dispatch(const Event& evIn) {
     args.canvas = ev.evbit == DM_EV_canvas ? &ev.msg : nullptr;
     cb(&args);
   }
-  if (ev.evbit == DM_EV_close)
+  // A close that its rule or callback refused (`dm::keepopen`, a question
+  // answered "stay") leaves the window open.
+  if (ev.evbit == DM_EV_close && s.keepOpen.erase(id) == 0)
     if (Obj* w = Find(id, false); w && w->cls == DMC_window) DM_CloseWindow(id);
 }
 

@@ -182,6 +182,17 @@ int CmdOpen(ClientData cd, Tcl_Interp* i, int c, Tcl_Obj* const v[]) {
 int CmdClose(ClientData cd, Tcl_Interp* i, int c, Tcl_Obj* const v[]) {
   return CmdWindow(cd, i, c, v, 1);
 }
+// `dm::keepopen win`: the close event being handled leaves the window open.
+int CmdKeepOpen(ClientData cd, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  if (objc != 2) {
+    Tcl_WrongNumArgs(interp, 1, objv, "window");
+    return TCL_ERROR;
+  }
+  DM_ID id;
+  if (!ObjectArg(interp, DialogOf(cd), objv[1], id)) return TCL_ERROR;
+  S().keepOpen.insert(id);
+  return TCL_OK;
+}
 int CmdModal(ClientData cd, Tcl_Interp* i, int c, Tcl_Obj* const v[]) {
   return CmdWindow(cd, i, c, v, 2);
 }
@@ -281,7 +292,7 @@ bool CreateInterp(Dialog& d) {
       {"dm::get", CmdGet},           {"dm::set", CmdSet},       {"dm::call", CmdCall},
       {"dm::rule", CmdRule},         {"dm::open", CmdOpen},     {"dm::close", CmdClose},
       {"dm::modal", CmdModal},       {"dm::create", CmdCreate}, {"dm::destroy", CmdDestroy},
-      {"dm::extevent", CmdExtEvent}, {"dm::stop", CmdStop},
+      {"dm::extevent", CmdExtEvent}, {"dm::stop", CmdStop},     {"dm::keepopen", CmdKeepOpen},
   };
   for (const auto& c : cmds) Tcl_CreateObjCommand(slave, c.name, c.proc, cd, nullptr);
   return true;

@@ -481,6 +481,7 @@ TEST_F(GuiMouse, AWholeStudyFromTheMenus) {
   ASSERT_TRUE(Press(analysis, "GB_Tasks.PB_AddCurrentTask"));
   ASSERT_TRUE(Press(analysis, "GB_Analysis.CB_PrintBodymeas"));
   ASSERT_TRUE(Press(analysis, "GB_Analysis.CB_PrintWorkspace"));
+  ASSERT_TRUE(ScrollIntoSight(analysis, "GB_Analysis.ET_PrintToFile"));
   std::vector<Widget> widgets = Widgets(*tk_, analysis);
   const Widget* outputFile = Find(widgets, "GB_Analysis.ET_PrintToFile");
   const Widget* format = Find(widgets, "GB_Analysis.MT_PrintFileFormat");

@@ -183,6 +183,30 @@ class MouseSession {
     Settle(*tk_);
     return clicked;
   }
+  // The widget of `window` whose dialog object's path ends in `name`
+  // brought into sight as a person does in a window taller than the
+  // screen's room: clicks into its scroll bar's trough, below the slider
+  // (or above it for a widget above the view); whether it is in sight.
+  bool ScrollIntoSight(const std::string& window, const std::string& name) {
+    for (int k = 0; k < 12; ++k) {
+      const std::vector<Widget> widgets = Widgets(*tk_, window);
+      const Widget* w = Find(widgets, name);
+      if (!w) return false;
+      if (OnScreen(*w)) return true;
+      std::string box;
+      const std::string bar = window + ".vsb";
+      tk_->Send("list [winfo ismapped " + bar + "] [winfo rootx " + bar + "] [winfo rooty " + bar +
+                    "] [winfo width " + bar + "] [winfo height " + bar + "]",
+                &box);
+      const std::vector<std::string> b = tk_->Split(box);
+      if (b.size() != 5 || b[0] != "1") return false;
+      const long x = Number(b[1]) + Number(b[3]) / 2, width = Number(b[3]);
+      const long y = w->y < 0 ? Number(b[2]) + 3 * width : Number(b[2]) + Number(b[4]) - 3 * width;
+      if (!ClickAt(x_.display(), x, y)) return false;
+      Settle(*tk_);
+    }
+    return false;
+  }
   // As Press, for a widget that lies partly off the screen (a window taller
   // than the screen): a click in the middle of its part on the screen, when
   // at least 5 pixels of it show and it is the widget found there.

@@ -989,4 +989,45 @@ TEST(DialogFileTest, IncludedFilesAreSplicedFromTheSameFolder) {
   rmdir(dir.c_str());
 }
 
+// A window's close rule may keep it open (a question answered "stay"); the
+// next close that it lets pass closes it.
+TEST(DialogFileTest, ACloseRuleKeepsItsWindowOpen) {
+  char tmpl[] = "/tmp/dm_keepopen_XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string file = std::string(tmpl) + "/main.dlg";
+  FILE* f = std::fopen(file.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs(
+      "<dialog name=\"D\">\n<window name=\"W_Main\"/>\n"
+      "<window name=\"W_Ask\">\n"
+      "<statictext name=\"ST_Stay\" text=\"1\"/>\n"
+      "<on event=\"close\">if {[dm::get W_Ask.ST_Stay text]} { dm::keepopen $this }</on>\n"
+      "</window>\n</dialog>\n",
+      f);
+  std::fclose(f);
+  ASSERT_TRUE(DM_Initialize(nullptr, nullptr, 0));
+  ASSERT_NE(DM_LoadDialog(file.c_str(), 0), 0u) << DM_ErrMsgText(DM_E_LOAD, 0);
+  const DM_ID ask = DM_PathToID(0, "W_Ask"), main = DM_PathToID(0, "W_Main");
+  auto visible = [&] {
+    DM_Value v{};
+    v.type = DT_boolean;
+    return DM_GetValue(ask, DMA_visible, 0, &v, 0) && v.value.boolean;
+  };
+  ASSERT_TRUE(DM_OpenWindow(main));
+  ASSERT_TRUE(DM_OpenWindow(ask));
+  DM_QueueEvent(ask, DM_EV_close, 0);
+  DM_EventLoop(1);
+  EXPECT_TRUE(visible()) << "the rule kept it open";
+  DM_Value zero{};
+  zero.type = DT_string;
+  zero.value.string = const_cast<char*>("0");
+  ASSERT_TRUE(DM_SetValue(DM_PathToID(0, "W_Ask.ST_Stay"), DMA_text, 0, &zero, 0));
+  DM_QueueEvent(ask, DM_EV_close, 0);
+  DM_EventLoop(1);
+  EXPECT_FALSE(visible()) << "the next close closed it";
+  DM_ShutDown();
+  std::remove(file.c_str());
+  rmdir(tmpl);
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -162,6 +163,9 @@ struct Grid {
   std::map<std::pair<int, int>, CellShown> cells;
   std::pair<int, int> editing{0, 0};
   std::string editStart;
+  // A table of a few visible rows (its "visiblerows"): the first body row
+  // in sight, and the row count last shown (a row added comes into sight).
+  int top = 0, rows = 0;
 };
 constexpr int kMaxRows = 200, kMaxCols = 50;
 // A column is as wide as its longest text (headers and cells), at least
@@ -568,6 +572,7 @@ std::size_t CharsOf(const std::string& text) {
 // table go, new ones come, and each cell's text, background and state are
 // written where they differ from what it shows (typing keeps the model's
 // text equal to the entry's, so an edit in progress is not undone).
+void LayoutRows(DM_ID id, const Widget& w);
 void SyncTable(DM_ID id, const Widget& w) {
   View& v = *g_view;
   Grid& grid = v.grids[id];
@@ -586,7 +591,13 @@ void SyncTable(DM_ID id, const Widget& w) {
   const TableEditing editing = EditingOf(id);
   const std::string sid = Num(id);
   std::vector<int> widths(static_cast<std::size_t>(cols) + 1, kCellChars);
-  for (int r = 1; r <= rows; ++r)
+  // A table of few visible rows keeps its width as rows come: its columns
+  // are as wide as their headers, and a longer text scrolls in its cell.
+  const DM_Attribute few = UserAttribute(id, ".visiblerows");
+  const int sized = few && Int(id, few) > 0
+                        ? static_cast<int>(std::max<std::int64_t>(Int(id, DMA_rowheader), 0))
+                        : rows;
+  for (int r = 1; r <= std::min(rows, sized); ++r)
     for (int c = 1; c <= cols; ++c) {
       const std::string text = Cell(id, r, c);
       const int chars = static_cast<int>(CharsOf(text)) + 1;
@@ -639,6 +650,90 @@ void SyncTable(DM_ID id, const Widget& w) {
       want.stale = false;
       shown = want;
     }
+  LayoutRows(id, w);
+}
+
+// A table with "visiblerows" set shows its header rows and that many body
+// rows; the others are taken out of its grid and a scroll bar (and the
+// wheel over a cell) brings them into sight.  A table of that many rows or
+// fewer shows them all.
+void LayoutRows(DM_ID id, const Widget& w) {
+  View& v = *g_view;
+  Grid& grid = v.grids[id];
+  const DM_Attribute a = UserAttribute(id, ".visiblerows");
+  const int visible = a ? static_cast<int>(Int(id, a)) : 0;
+  if (visible <= 0) return;
+  const int rows = static_cast<int>(std::min<std::int64_t>(Int(id, DMA_rowcount), kMaxRows));
+  const int cols = static_cast<int>(std::min<std::int64_t>(Int(id, DMA_colcount), kMaxCols));
+  const int header = static_cast<int>(std::max<std::int64_t>(Int(id, DMA_rowheader), 0));
+  const int body = rows - header;
+  const std::string bar = w.path + ".vsb";
+  const int last = std::max(header + 1, rows - visible + 1);
+  if (rows > grid.rows && grid.rows > 0) grid.top = last;  // a new row comes into sight
+  grid.rows = rows;
+  grid.top = std::clamp(grid.top, header + 1, last);
+  // The room of its visible rows is kept from the start: the table does
+  // not grow as its first rows come.
+  if (!grid.cells.empty()) {
+    const std::string any =
+        CellPath(w, grid.cells.begin()->first.first, grid.cells.begin()->first.second);
+    const std::string height = Eval({"winfo", "reqheight", any});
+    for (int r = 0; r < header + visible; ++r)
+      Eval({"grid", "rowconfigure", w.path, Num(r), "-minsize", height});
+  }
+  for (const auto& [rc, shown] : grid.cells) {
+    const int r = rc.first, c = rc.second;
+    const std::string cell = CellPath(w, r, c);
+    if (r <= header) continue;
+    if (body <= visible || (r >= grid.top && r < grid.top + visible))
+      Eval({"grid", cell, "-row", Num(r <= header ? r - 1 : header + r - grid.top), "-column",
+            Num(c - 1), "-sticky", "nsew"});
+    else
+      Eval({"grid", "remove", cell});
+  }
+  // The scroll bar stands there from the start (the whole range while
+  // every row is in sight), so that the table keeps its width too.
+  if (Eval({"winfo", "exists", bar}) != "1")
+    Eval({"scrollbar", bar, "-orient", "vertical", "-command", "::dmtk::tablescroll " + Num(id)});
+  for (const auto& entry : grid.cells) {
+    const std::string cell = CellPath(w, entry.first.first, entry.first.second);
+    Script("bind " + cell + " <Button-4> {::dmtk::tablescroll " + Num(id) + " scroll -1 units}");
+    Script("bind " + cell + " <Button-5> {::dmtk::tablescroll " + Num(id) + " scroll 1 units}");
+  }
+  Eval({"grid", bar, "-row", "0", "-column", Num(cols), "-rowspan", Num(header + visible),
+        "-sticky", "ns"});
+  const double first = body <= visible ? 0.0 : static_cast<double>(grid.top - header - 1) / body;
+  const double end =
+      body <= visible ? 1.0 : static_cast<double>(grid.top - header - 1 + visible) / body;
+  Eval({bar, "set", std::to_string(first), std::to_string(end)});
+}
+
+// ::dmtk::tablescroll id (scroll n units|pages | moveto fraction): the body
+// rows of a table of few visible rows scrolled.
+bool ArgId(Tcl_Interp* in, Tcl_Obj* obj, DM_ID* id);
+int CmdTableScroll(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  if (objc < 3 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
+  const Widget* w = WidgetOf(id);
+  if (!w || w->cls != DMC_tablefield) return TCL_OK;
+  Grid& grid = g_view->grids[id];
+  const DM_Attribute a = UserAttribute(id, ".visiblerows");
+  const int visible = a ? static_cast<int>(Int(id, a)) : 0;
+  const int header = static_cast<int>(std::max<std::int64_t>(Int(id, DMA_rowheader), 0));
+  const int body = static_cast<int>(Int(id, DMA_rowcount)) - header;
+  const std::string how = Tcl_GetString(objv[2]);
+  if (how == "moveto") {
+    double f = 0;
+    if (Tcl_GetDoubleFromObj(in, objv[3], &f) != TCL_OK) return TCL_ERROR;
+    grid.top = header + 1 + static_cast<int>(std::lround(f * body));
+  } else if (how == "scroll" && objc >= 5) {
+    int n = 0;
+    if (Tcl_GetIntFromObj(in, objv[3], &n) != TCL_OK) return TCL_ERROR;
+    grid.top += std::string(Tcl_GetString(objv[4])) == "pages" ? n * std::max(1, visible) : n;
+  }
+  const Widget copy = *w;
+  LayoutRows(id, copy);
+  return TCL_OK;
 }
 
 void FlushTables() {
@@ -880,6 +975,7 @@ bool Hosts(DM_ID id) {
 // window is being opened) takes that size; an open window only grows, so a
 // size the user gave stays.  A window holding another in its body may be
 // made as small as its menus, tools and status need.
+bool FlagOf(DM_ID id, const char* label);
 void FitWindow(DM_ID id, bool fresh) {
   View& v = *g_view;
   const Widget* found = WidgetOf(id);
@@ -907,7 +1003,8 @@ void FitWindow(DM_ID id, bool fresh) {
   // another (a host in its body) takes the model's size, which the window
   // in its body fills; so does a window whose model size the program
   // changed since it opened (it makes room for what it adds).
-  const bool host = hosts || HostWithin(id);
+  // So does a window of pages shown one at a time (its "steadysize").
+  const bool host = hosts || HostWithin(id) || FlagOf(id, ".steadysize");
   const std::pair<int, int> model{static_cast<int>(Int(id, DMA_real_width)),
                                   static_cast<int>(Int(id, DMA_real_height))};
   if (fresh) v.openedModels[id] = model;
@@ -925,6 +1022,15 @@ void FitWindow(DM_ID id, bool fresh) {
   const int wantW = std::max({modelW, reqW, fresh || !hosts ? MenuBarWidth(w) : 0, 1});
   const int wantH = std::max({modelH, reqH, 1});
   const int leastW = std::min(wantW, capW), leastH = std::min(wantH, capH);
+  // A window of steady size keeps the size it opened with (or the user gave
+  // it): what it shows beyond that scrolls.
+  if (!fresh && FlagOf(id, ".steadysize")) {
+    int cw = 0, ch = 0;
+    if (std::sscanf(Eval({"wm", "geometry", w.path}).c_str(), "%dx%d", &cw, &ch) == 2) {
+      Eval({"::dmtk::fit", w.path, Num(cw), Num(ch)});
+      return;
+    }
+  }
   // A window that scrolls (or holds another) may be made smaller than that;
   // its command buttons stay in sight.
   const int minW = hosts || wantW > capW ? std::min(leastW, 320) : leastW;
@@ -2796,6 +2902,7 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
                   {"::dmtk::cellcontent", CmdCellContent},
                   {"::dmtk::cellmodified", CmdCellModified},
                   {"::dmtk::slide", CmdSlide},
+                  {"::dmtk::tablescroll", CmdTableScroll},
                   {"::dmtk::resize", CmdResize}};
   for (const auto& c : commands) Tcl_CreateObjCommand(in, c.name, c.proc, nullptr, nullptr);
   const DM_View view{Changed, Created, Destroyed, Wait, nullptr};
