@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/shell/tests/mouse_session.h"
+#include "testsupport/kernel_installation.h"
 
 namespace KORVEL_UNITY_ID {
 
