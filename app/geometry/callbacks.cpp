@@ -52,6 +52,7 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_RenameLayerWorkFunc),
     KV_ROW(KV_RenameLayer),
     KV_ROW(KV_RenameLayerDefault),
+    KV_ROW(KV_DeleteEnvElementAvailable),
     KV_ROW(KV_DeleteEnvElementInit),
     KV_ROW(KV_DeleteEnvElementETModified),
     KV_ROW(KV_DeleteEnvElementRemEntries),
