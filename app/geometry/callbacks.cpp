@@ -106,6 +106,7 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_UpdateNiceSkin),
     KV_ROW(KV_SetPresModeFromManikin),
     KV_ROW(KV_UpdateManikinLights),
+    KV_ROW(KV_EyeLightsChosen),
     KV_ROW(KV_DeleteLastHighLightedManikinChain),
     KV_ROW(KV_ManikinNameSelectETModified),
     KV_ROW(KV_ManikinNameSelectInitSel),

@@ -1,11 +1,11 @@
 // Small things a desktop user meets, under an X server of its own with a
 // window manager (openbox), worked with the mouse and the keyboard: a menu
 // entry that has nothing to work on says so instead of opening an empty
-// window, a message box shows the sign of its kind, a slider shows no
-// number that is not its value, and Return in the file selection's name
-// field saves as the Save button does.  What is where comes from Tk's
-// report of the program's widgets; the sign is read from the screen's
-// pixels, the saved file from the file system.
+// window or showing nothing, a message box shows the sign of its kind, a
+// slider shows no number that is not its value, and Return in the file
+// selection's name field saves as the Save button does.  What is where
+// comes from Tk's report of the program's widgets; the sign is read from
+// the screen's pixels, the saved file from the file system.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -82,6 +82,30 @@ TEST_F(GuiSmall, AnEmptyDeletionSaysSoAndReturnSavesAFile) {
   EXPECT_TRUE(FileComes(file, 30)) << "Return did not save " << file << "; the field holds \""
                                    << TextOf(path->path) << "\"" << BoxText();
   EXPECT_TRUE(WaitForClose("W_KV_FileSelect", 10)) << "the file selection stayed open";
+}
+
+// The package entries without a package, and Lights at the eyes while no
+// workspace draws shadows, each say why nothing new shows.
+TEST_F(GuiSmall, EntriesWithNothingToShowSayWhy) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  struct Case {
+    const char *menu, *entry, *says;
+  };
+  const Case cases[] = {
+      {"Package", "Package points", "no package"},
+      {"Package", "Package geometry", "no package"},
+      {"Package", "Adjustment ranges", "no package"},
+      {"Manikin", "Lights at the eyes", "shows shadows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    ASSERT_FALSE(ChooseFromMenu(c.menu, c.entry, "W_KV_MessageBox").empty())
+        << "no message came " << covered();
+    const std::string text = BoxText();
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    ASSERT_TRUE(Answer("OK"));
+    ASSERT_TRUE(WaitForClose("W_KV_MessageBox", 10));
+  }
 }
 
 // The torso sliders move over an internal scale of 0 to 1000: a number
