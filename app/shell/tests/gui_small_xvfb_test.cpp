@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,62 @@ TEST_F(GuiSmall, EntriesWithNothingToShowSayWhy) {
     ASSERT_TRUE(Answer("OK"));
     ASSERT_TRUE(WaitForClose("W_KV_MessageBox", 10));
   }
+}
+
+// A motion of three key frames loaded into the in-between animation, then
+// Trajectories from motion with the H-point typed into its table: Create
+// says which trajectory it made, and a second Create asks before it makes
+// another of the same point (No makes none).
+TEST_F(GuiSmall, TrajectoriesFromMotionSayWhatTheyMadeAndAskBeforeACopy) {
+  // The key-frame reader's seed with the second and third frames' hip point
+  // moved forward and the right knee bent.
+  {
+    std::istringstream seed(
+        korvel_test::ReadFile(korvel_test::RepoDir() + "/fuzz/corpus/keyframe_text_fuzz/V1.5"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(seed, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 124u);
+    std::string text;
+    for (int n = 1; n <= 64; ++n) text += (n == 4 ? std::string("3") : lines[n - 1]) + "\n";
+    for (int k = 0; k < 2; ++k)
+      for (int n = 65; n <= 124; ++n) {
+        std::string line = lines[n - 1];
+        if (n == 65) line = k == 0 ? "120.0 -3.0 901.19" : "300.0 -3.0 902.19";
+        if (n == 117)
+          line = k == 0 ? "GKNR 30.0 30.0 30.0  0 0 0  0 0 0" : "GKNR 60.0 60.0 60.0  0 0 0  0 0 0";
+        if (n == 124) line = k == 0 ? "3" : "0";
+        text += line + "\n";
+      }
+    inst().dir().write("home/steps.kfr", text);
+  }
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string animation =
+      ChooseFromMenu("Motion", "In-between animation...", "W_KV_AnimationInBetween");
+  ASSERT_FALSE(animation.empty()) << covered();
+  ASSERT_TRUE(Press(animation, "PB_Load"));
+  ASSERT_TRUE(ChoosePath(inst().dir().file("home/steps.kfr")));
+  const std::string window =
+      ChooseFromMenu("Motion", "Trajectories from motion...", "W_KV_TrajectsFromMotion");
+  ASSERT_FALSE(window.empty()) << covered();
+  // The window opens picking points: its end makes Create live.
+  ASSERT_TRUE(Press(window, "PB_EndSelect"));
+  const std::string table = "W_KV_TrajectsFromMotion.TF_SelectInfo";
+  ASSERT_TRUE(TypeInto(Cell(window, table, 2, 1), "PHPT", true));
+  ASSERT_TRUE(WaitFor([&] { return !TextOf(Cell(window, table, 2, 3).path).empty(); }, 10))
+      << "the typed point was not taken";
+
+  ASSERT_TRUE(Press(window, "PB_Create"));
+  ASSERT_FALSE(Box().empty()) << "Create said nothing";
+  const std::string made = BoxText();
+  EXPECT_NE(made.find("PHPT"), std::string::npos) << made;
+  ASSERT_TRUE(Answer("OK"));
+  ASSERT_TRUE(WaitForClose("W_KV_MessageBox", 10));
+
+  ASSERT_TRUE(Press(window, "PB_Create"));
+  ASSERT_FALSE(Box().empty()) << "a second Create made a copy without a word";
+  const std::string asked = BoxText();
+  EXPECT_NE(asked.find("PHPT"), std::string::npos) << asked;
+  EXPECT_TRUE(Answer("No")) << "no question: " << asked;
 }
 
 // The torso sliders move over an internal scale of 0 to 1000: a number
