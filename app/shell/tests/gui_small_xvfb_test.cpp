@@ -78,6 +78,12 @@ TEST_F(GuiSmall, AnEmptyDeletionSaysSoAndReturnSavesAFile) {
   const std::vector<Widget> fields = Widgets(tk(), select);
   const Widget* path = Find(fields, "W_KV_FileSelect.ET_Path");
   ASSERT_NE(path, nullptr);
+  // A folder is listed on Return, and the selection stays; a file's name
+  // is saved.
+  ASSERT_TRUE(TypeInto(*path, inst().tmp(), true));
+  EXPECT_TRUE(WaitFor([&] { return TextOf(path->path) == inst().tmp() + "/"; }, 10))
+      << "Return did not list the folder: " << TextOf(path->path);
+  ASSERT_TRUE(IsShown("W_KV_FileSelect")) << "Return on a folder closed the selection";
   const std::string file = inst().tmp() + "/returned.pos";
   ASSERT_TRUE(TypeInto(*path, file, true));
   EXPECT_TRUE(FileComes(file, 30)) << "Return did not save " << file << "; the field holds \""

@@ -2394,7 +2394,8 @@ int CmdModified(ClientData cd, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) 
 
 // ::dmtk::enter id: Return in a one-line field ends its edit, then presses
 // the button its window names as the one Return presses (".defaultbutton")
-// when that button is there and sensitive.
+// when that button is there and sensitive; that press has the index 1 (a
+// click's is 0), so a rule can tell the two apart.
 int CmdEnter(ClientData cd, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   DM_ID id = 0;
   if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
@@ -2410,7 +2411,7 @@ int CmdEnter(ClientData cd, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
     return TCL_OK;
   }
   if (Class(button) == DMC_pushbutton && Flag(button, DMA_sensitive, true) &&
-      Flag(button, DMA_visible, true) && !DM_QueueEvent(button, DM_EV_select, 0))
+      Flag(button, DMA_visible, true) && !DM_QueueEvent(button, DM_EV_select, 1))
     DropErrors();
   return TCL_OK;
 }
