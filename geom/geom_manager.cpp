@@ -988,7 +988,7 @@ void GEOMETRY_MANAGER::GetAllEntities(ENTITY_LIST& list) const {
 
 void GEOMETRY_MANAGER::GetEntitiesOfIds(const ID_ptr_list& ids, ENTITY_LIST& list) const {
   for (const ID_ptr& p : ids)
-    if (p && p->Entity() != nullptr) list.add(p->Entity());
+    if (p && p->Entity() != nullptr && !p->Transient()) list.add(p->Entity());
 }
 
 // ---------------------------------------------------------------- diagnostics
@@ -1275,7 +1275,7 @@ void GEOMETRY_MANAGER::GetEntitiesOfLayer(int layer, ENTITY_LIST& list) const {
   const auto l = layerIndex_.find(layer);
   if (l == layerIndex_.end()) return;
   for (const ID_ptr& p : l->second)
-    if (p->Entity() != nullptr) list.add(p->Entity());
+    if (p->Entity() != nullptr && !p->Transient()) list.add(p->Entity());
 }
 
 void GEOMETRY_MANAGER::MoveObjectLayers(int from, int to, bool& had) {
@@ -1773,7 +1773,7 @@ long GEOMETRY_MANAGER::SaveObjectsToSAT(const char* path, const ENTITY_LIST& lis
 long GEOMETRY_MANAGER::SaveSAT(const char* path, int major, int minor) {
   ENTITY_LIST list;
   for (const ID_ptr& p : ListAll())
-    if (p->Entity() != nullptr) list.add(p->Entity());
+    if (p->Entity() != nullptr && !p->Transient()) list.add(p->Entity());
   if (g_namedLayers != nullptr) list.add(g_namedLayers);
   return SaveObjectsToSAT(path, list, major, minor);
 }

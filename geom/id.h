@@ -73,6 +73,10 @@ class ID {
   KORVELTypes Type() const { return type_; }
   int Layer() const { return layer_; }
   bool ShowFlag() const { return showFlag_; }
+  // A drawing aid held only to be shown (a highlight): never saved or
+  // exported.
+  bool Transient() const { return transient_; }
+  void SetTransient(bool transient) { transient_ = transient; }
   const tKorvelMaterial& Material() const { return material_; }
   const std::string& LabelText() const { return labelText_; }
   const std::string& LabelFontFamily() const { return labelFontFamily_; }
@@ -133,6 +137,7 @@ class ID {
   KORVELTypes type_;
   int layer_ = 0;
   bool showFlag_ = true;
+  bool transient_ = false;
   tKorvelMaterial material_{0, 0, 0, 0, 0, 0, 0};
   std::string labelText_;
   std::string labelFontFamily_;

@@ -121,6 +121,11 @@ long KGS_GetLocalIndex(unsigned long globalIndex, long* type, unsigned long* loc
 long KGS_GetGlobalIndex(long type, unsigned long localIndex, unsigned long* globalIndex);
 /* The type code and layer (0 and -4711 when unknown).  0. */
 long KGS_GetTypeAndLayer(unsigned long id, long* type, long* layer);
+/* An object only shown (a highlight), which no save or export writes:
+ * transient 1 marks it, 0 makes it an ordinary object again.  The query
+ * answers 1 for such an object, else 0 (also for no object). */
+long KGS_SetTransient(unsigned long id, long transient);
+long KGS_IsTransient(unsigned long id);
 long KGS_SetLayer(unsigned long id, long layer);
 
 /* GT_ALL: 1 and nothing written.  Otherwise pair[0] = 22222 and pair[1] the

@@ -172,6 +172,24 @@ long KGS_GetTypeAndLayer(unsigned long id, long* type, long* layer) {
   });
 }
 
+long KGS_SetTransient(unsigned long id, long transient) {
+  return Guarded(Unspecified(), [&] {
+    Store gm;
+    ID* r = gm->Id(id);
+    if (r == nullptr) return 1L;
+    r->SetTransient(transient != 0);
+    return 0L;
+  });
+}
+
+long KGS_IsTransient(unsigned long id) {
+  return Guarded(0L, [&] {
+    Store gm;
+    const ID* r = gm->Id(id);
+    return r != nullptr && r->Transient() ? 1L : 0L;
+  });
+}
+
 long KGS_SetLayer(unsigned long id, long layer) {
   return Guarded(Unspecified(), [&] {
     Store gm;

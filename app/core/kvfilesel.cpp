@@ -130,7 +130,7 @@ int KV_FileSelectFollowPath(int fromOk) {
   const char* text = entry ? BdmGetStringEx(entry, DMA_content, 0, 0) : nullptr;
   std::string path = Normalized(text ? text : "");
   // OK in a folder selection takes the folder.
-  if (!IsDirectory(path) || (fromOk && g_running.kind == 1)) return 1;
+  if (!IsDirectory(path) || (fromOk == 1 && g_running.kind == 1)) return 1;
   if (path.back() != '/') path += '/';
   Show(path);
   return 0;
@@ -207,10 +207,11 @@ int KV_FileSelect(const char* button, const char* title, int kind, int multiple,
 namespace {
 
 DM_Boolean FollowPathFn(DM_UInt argc, const DM_Value* argv, DM_Value* retval) {
-  bool fromOk = false;
-  if (argc > 0 && argv[0].type == DT_integer) fromOk = argv[0].value.integer != 0;
-  if (argc > 0 && argv[0].type == DT_boolean) fromOk = argv[0].value.boolean != 0;
-  const int rc = KV_FileSelectFollowPath(fromOk ? 1 : 0);
+  int fromOk = 0;
+  if (argc > 0 && argv[0].type == DT_integer)
+    fromOk = argv[0].value.integer == 2 ? 2 : argv[0].value.integer != 0 ? 1 : 0;
+  if (argc > 0 && argv[0].type == DT_boolean) fromOk = argv[0].value.boolean != 0 ? 1 : 0;
+  const int rc = KV_FileSelectFollowPath(fromOk);
   if (retval) {
     retval->type = DT_integer;
     retval->value.integer = rc;

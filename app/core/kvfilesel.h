@@ -28,8 +28,8 @@ int KV_FileSelect(const char* button, const char* title, int kind, int multiple,
 // For the window's rules while a selection runs: the path field's path
 // (with "." and ".." taken out) when it names a folder is listed and put in
 // the field, and the window stays open; 0 then.  1 when it names no folder,
-// when no selection runs, and with `fromOk` set in a folder selection (OK
-// takes the folder there).
+// when no selection runs, and with `fromOk` 1 in a folder selection (OK
+// takes the folder there; 2, Return in the field, lists it there too).
 int KV_FileSelectFollowPath(int fromOk);
 
 // "%USERPROFILE%/" expanded (the home directory where that is not set).

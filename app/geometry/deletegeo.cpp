@@ -50,6 +50,7 @@ constexpr int kLookup = 23;
 constexpr int kProtected = 41;
 constexpr int kDeleteFailed = 53;
 constexpr int kUnknown = 132;
+constexpr int kNoGeometry = 108;
 constexpr int kAskAll = 13;
 constexpr int kPropertyDeletion = 4;
 constexpr int kAllEnvironmentTypes = 0x3fff00;
@@ -219,6 +220,15 @@ struct InstallCommands {
 }  // namespace
 
 extern "C" {
+
+int KV_DeleteEnvElementAvailable(void) {
+  int graph = 0, empty = 1;
+  if (KV_GraphAdminGetEnvironmentGraphID(1, &graph) == 0 &&
+      KV_GraphAdminEnvIsEmpty(graph, &empty) == 0 && !empty)
+    return kOk;
+  KV_Message("W_KV_Main", KV_SEV_INFO, KV_MB_OK, kNoGeometry, nullptr, MSG_PAR_END);
+  return kFailed;
+}
 
 int KV_DeleteEnvElementInit(void) {
   const int rc = KV_InitSelection(2, 0, 0, kAllEnvironmentTypes, Work, Cancel, kPickStatus);

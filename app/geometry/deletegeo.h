@@ -36,6 +36,9 @@
 
 extern "C" {
 
+// Whether there is geometry to delete: 0 when there is, else 1 after a
+// message saying there is none (the window then stays closed).
+int KV_DeleteEnvElementAvailable(void);
 // Starts picking objects for the list.  0 or the selection's code.
 int KV_DeleteEnvElementInit(void);
 // A name was typed into ET_AddDelElement: entered when it names an object.

@@ -97,7 +97,11 @@ bool SaveStore(const std::string& path, std::size_t* count) {
   tGeoIDList objects{0, nullptr, nullptr, nullptr};
   tIDList layers{0, nullptr};
   if (KGS_GetObjectsOfTypeAndLayer(GT_ALL, -1, &objects, &layers) != 0) return false;
-  std::vector<long> ids(objects.localIDs, objects.localIDs + objects.count);
+  // Objects only shown (highlights) are no exported geometry.
+  std::vector<long> ids;
+  for (long k = 0; k < objects.count; ++k)
+    if (!KGS_IsTransient(static_cast<unsigned long>(objects.globalIDs[k])))
+      ids.push_back(objects.localIDs[k]);
   *count = ids.size();
   MemFreeF2(&objects.types, __FILE__, __LINE__);
   MemFreeF2(&objects.localIDs, __FILE__, __LINE__);

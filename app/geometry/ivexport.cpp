@@ -312,6 +312,11 @@ long KV_ExportGeometryIv(const char* fileName) {
       failed = true;
       break;
     }
+    // Objects only shown (highlights) are no exported geometry.
+    long kept = 0;
+    for (long k = 0; k < ids.count; ++k)
+      if (!KGS_IsTransient(static_cast<unsigned long>(ids.ids[k]))) ids.ids[kept++] = ids.ids[k];
+    ids.count = kept;
     std::vector<kvs_geometry_object> records(static_cast<std::size_t>(ids.count));
     int read = 0;
     for (; read < ids.count; ++read) {

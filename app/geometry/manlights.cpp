@@ -5,6 +5,7 @@
 
 #include "app/core/kvdisplay.h"
 #include "app/core/kvgraphadmin.h"
+#include "app/core/kvmessage.h"
 #include "app/core/kvworkspace.h"
 #include "base/baseutils.h"
 #include "graphic/kdserror.h"
@@ -20,6 +21,9 @@ constexpr long kNoManikin = 10;
 constexpr long kMissingPoint = 1;
 constexpr long kNoDirection = 23;
 constexpr int kShadowRedraw = 442;
+constexpr long kNoManikinForLights = 109;
+constexpr long kLightsShowInShadows = 110;
+constexpr long kLightsNotPlaced = 111;
 constexpr float kShadowRange = 2500.0f;
 
 KDS_LightDef EyeLight(const float colour[4], const t3DPoint& at) {
@@ -124,6 +128,30 @@ long KV_UpdateManikinLights() {
     if (KDS_Light_Set_Shadow_Light(k, &shadows[k]) != KDS_OK) return kLightRefused;
   KV_CallFuncForAllWorkspaces(RedrawShadowed, nullptr);
   return 0;
+}
+
+long KV_EyeLightsChosen() {
+  const long rc = KV_UpdateManikinLights();
+  if (rc == kNoManikin) {
+    KV_Message("W_KV_Main", KV_SEV_INFO, KV_MB_OK, kNoManikinForLights, nullptr, MSG_PAR_END);
+  } else if (rc != 0) {
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, kLightsNotPlaced, nullptr, MSG_PAR_INT,
+               static_cast<int>(rc), MSG_PAR_END);
+  } else {
+    int shadowed = 0;
+    KV_CallFuncForAllWorkspaces(
+        [](tWspContext* w, void* count) {
+          int32_t mode = -1;
+          if (w && w->workstation &&
+              KDS_Workst_Get_Shadow_Mode(w->workstation, &mode) == KDS_OK && mode != -1)
+            ++*static_cast<int*>(count);
+          return 0;
+        },
+        &shadowed);
+    if (shadowed == 0)
+      KV_Message("W_KV_Main", KV_SEV_INFO, KV_MB_OK, kLightsShowInShadows, nullptr, MSG_PAR_END);
+  }
+  return rc;
 }
 
 void KV_UpdateManikinLightsFunc(int) { KV_UpdateManikinLights(); }

@@ -22,6 +22,10 @@ enum { KV_EYE_LIGHT_LEFT = 8, KV_EYE_LIGHT_RIGHT = 16 };
 // the fixation point lies at the eye centre (no light is defined); 75 when
 // the display refuses a light.
 long KV_UpdateManikinLights();
+// The menu entry: places the eye lights as KV_UpdateManikinLights does and
+// says why when it cannot (no manikin, no eye points), or, when no
+// workspace draws shadows, where the lights show.  Its code.
+long KV_EyeLightsChosen();
 // The update function registered by the default light set-up (mask 305).
 void KV_UpdateManikinLightsFunc(int unused);
 

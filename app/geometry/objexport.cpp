@@ -54,7 +54,8 @@ long KV_SaveLayersToObjFile(const char* objFileName, const char* /*mtlFileName*/
     tIDList onLayers{0, nullptr};
     if (KGS_GetObjectsOfTypeAndLayer(0, layer, &objects, &onLayers) == 0)
       for (long k = 0; k < objects.count; ++k)
-        if (Exported(objects.types[k]))
+        if (Exported(objects.types[k]) &&
+            !KGS_IsTransient(static_cast<unsigned long>(objects.globalIDs[k])))
           items.push_back({objects.types[k], static_cast<unsigned long>(objects.globalIDs[k])});
     MemFreeF2(&objects.types, __FILE__, __LINE__);
     MemFreeF2(&objects.localIDs, __FILE__, __LINE__);

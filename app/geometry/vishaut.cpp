@@ -127,7 +127,8 @@ int Make(const std::string& name, const ScopedGeoObject& surface, SkinObject* o)
   StrFreeF2(&unique, __FILE__, __LINE__);
   o->id = global;
   o->type = surface.r.type;
-  if (KGS_SetData(global, &surface.r) != 0) {
+  // A highlight of the skin, shown only: no save or export writes it.
+  if (KGS_SetTransient(global, 1) != 0 || KGS_SetData(global, &surface.r) != 0) {
     KGS_DeleteByName(made.c_str());
     return kFailed;
   }

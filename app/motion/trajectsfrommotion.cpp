@@ -37,6 +37,9 @@ namespace {
 
 const char* const kWindow = "W_KV_TrajectsFromMotion";
 const char* const kModule = "TFM";
+constexpr int kExistAlready = 120;
+constexpr int kMade = 121;
+constexpr int kNoneMade = 122;
 
 struct State {
   bool selecting = false;
@@ -579,6 +582,22 @@ int KV_TrajectsFromMotionCreate(void) {
     Message(kWindow, 10053);
     return 10053;
   }
+  // The points that have a trajectory already: made again only when the
+  // user says so, so that a second click makes no silent copy.
+  std::string existing;
+  for (int row = 2; row < Rows(); ++row) {
+    if (UserInt(row, 2) == TFM_INVALID) continue;
+    const std::string generic = Cell(row, 1);
+    tTrajectory* other = nullptr;
+    if (!generic.empty() && KV_TrajAdminSearchTrajectName(generic.c_str(), &other) == 0 && other)
+      existing += (existing.empty() ? "" : ", ") + generic;
+  }
+  if (!existing.empty()) {
+    int answer = 0;
+    KV_MessageModule(kWindow, kModule, KV_SEV_QUERY, KV_MB_YESNO, kExistAlready, &answer,
+                     MSG_PAR_STRING, existing.c_str(), MSG_PAR_END);
+    if (answer != KV_ANS_YES) return kExistAlready;
+  }
   const int n = static_cast<int>(frames);
   tKvManState state{};
   KV_SaveManState(&state, KV_MS_POSTURE | KV_MS_POSITION);
@@ -603,12 +622,16 @@ int KV_TrajectsFromMotionCreate(void) {
     if (TW_CalcPosture(man, i) != 0) continue;
     FrameRows(man, i, n);
   }
+  std::string made;
+  int count = 0;
   if (!aborted) {
     KV_GeoUndoSetUndo("TX_KV_CreateTrajectsFromMotion");
     for (auto& entry : S().made) {
       tTrajectory* t = entry.second;
       if (!TFM_KeepNamedPoints(t) || KV_TrajAdminInsertTrajectory(t) != 0) continue;
       entry.second = nullptr;  // the store's now
+      made += (made.empty() ? "" : ", ") + std::string(t->name ? t->name : "");
+      ++count;
       KV_DrawTrajectory(t);
     }
   }
@@ -622,6 +645,14 @@ int KV_TrajectsFromMotionCreate(void) {
   KV_UpdateAnalysis(16);
   KV_SetGUIWaitCursor(0);
   KV_Statusline(1, MSG_PAR_END);
+  if (aborted) return 118;
+  // What was made, by name, or that nothing was.
+  if (count == 0) {
+    KV_MessageModule(kWindow, kModule, KV_SEV_ERROR, KV_MB_OK, kNoneMade, nullptr, MSG_PAR_END);
+    return kNoneMade;
+  }
+  KV_MessageModule(kWindow, kModule, KV_SEV_INFO, KV_MB_OK, kMade, nullptr, MSG_PAR_INT, count,
+                   MSG_PAR_STRING, made.c_str(), MSG_PAR_END);
   return 0;
 }
 

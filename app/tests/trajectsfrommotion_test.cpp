@@ -221,8 +221,9 @@ TEST_F(TrajectsFromMotionTest, FiveFramesGiveTrajectoriesOfTheKernelsPositions) 
       }
     }
   }
-  // A second creation from the same rows: counter 1, names with 01; its
-  // one undo step removes its ten points and leaves the first ones.
+  // A second creation from the same rows asks first (answered Yes): counter
+  // 1, names with 01; its one undo step removes its ten points and leaves
+  // the first ones.
   ASSERT_EQ(KV_TrajectsFromMotionCreate(), 0);
   made = Stored();
   ASSERT_EQ(made.size(), 4u);
@@ -236,13 +237,17 @@ TEST_F(TrajectsFromMotionTest, FiveFramesGiveTrajectoriesOfTheKernelsPositions) 
     EXPECT_FALSE(Exists("GHZ_1_NODE" + std::to_string(i)));
     EXPECT_TRUE(Exists("GHZ_0_NODE" + std::to_string(i)));
   }
-  // The store let go of the two trajectories whose points went; besides
-  // that only the two refusals spoke.
+  // The store let go of the two trajectories whose points went.  The two
+  // refusals spoke, each creation named what it made, and the second one
+  // asked about the points that had trajectories.
   EXPECT_EQ(Stored().size(), 2u);
-  ASSERT_EQ(boxes_.size(), 4u);
+  ASSERT_EQ(boxes_.size(), 7u);
   EXPECT_NE(boxes_[0].find("2"), std::string::npos) << boxes_[0];
   EXPECT_NE(boxes_[1].find("no point"), std::string::npos) << boxes_[1];
-  EXPECT_NE(boxes_[2].find("GHAR01 is removed"), std::string::npos) << boxes_[2];
+  EXPECT_NE(boxes_[2].find("(2): GHAR, GHZ"), std::string::npos) << boxes_[2];
+  EXPECT_NE(boxes_[3].find("trajectory already: GHAR, GHZ"), std::string::npos) << boxes_[3];
+  EXPECT_NE(boxes_[4].find("(2): GHAR01, GHZ01"), std::string::npos) << boxes_[4];
+  EXPECT_NE(boxes_[5].find("GHAR01 is removed"), std::string::npos) << boxes_[5];
 }
 
 TEST_F(TrajectsFromMotionTest, TheCreationRestoresThePostureAlsoWhenAborted) {
@@ -268,17 +273,25 @@ TEST_F(TrajectsFromMotionTest, TheCreationRestoresThePostureAlsoWhenAborted) {
   ASSERT_EQ(KV_TrajectsFromMotionCreate(), 0);
   EXPECT_TRUE(same());
   ASSERT_EQ(Stored().size(), 1u);
-  // Abort pressed as the progress starts: nothing stays, 118 is shown.
+  // Abort pressed as the progress starts (after Yes to making another of
+  // GELR): nothing stays, 118 is shown.
   static const DM_FuncMap kAbort[] = {
       {"KV_UpdateProgressAbort", OneInt<KV_UpdateProgressAbort>, nullptr}};
   DM_BindFunctions(kAbort, 1, 0, 0, 0);
-  DM_QueueEvent(KV_FindObject("W_KV_UpdateProgress.PB_Abort"), DM_EV_select, 0);
-  ASSERT_EQ(KV_TrajectsFromMotionCreate(), 0);
+  const auto answer = answer_;
+  answer_ = [&](DM_ID box) {
+    answer(box);
+    if (boxes_.back().find("already") != std::string::npos)
+      DM_QueueEvent(KV_FindObject("W_KV_UpdateProgress.PB_Abort"), DM_EV_select, 0);
+  };
+  EXPECT_EQ(KV_TrajectsFromMotionCreate(), 118);
   EXPECT_TRUE(same());
   EXPECT_EQ(Stored().size(), 1u);
   EXPECT_FALSE(Exists("GELR_1_NODE1"));
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_NE(boxes_[0].find("stopped"), std::string::npos) << boxes_[0];
+  ASSERT_EQ(boxes_.size(), 3u);
+  EXPECT_NE(boxes_[0].find("(1): GELR"), std::string::npos) << boxes_[0];
+  EXPECT_NE(boxes_[1].find("already: GELR"), std::string::npos) << boxes_[1];
+  EXPECT_NE(boxes_[2].find("stopped"), std::string::npos) << boxes_[2];
 }
 
 // Frames that gave no point add no support point; fewer than two points

@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/geometry/objexport.h"
 #include "app/tests/shell_fixture.h"
 #include "base/cm_interface.h"
 #include "base/str.h"
 #include "geom/kgs.h"
 #include "ngkernel/flat_interface/kvs_func_skinsurf.h"
+#include "testsupport/scoped_env.h"
 
 namespace KORVEL_UNITY_ID {
 
@@ -249,6 +251,39 @@ namespace KORVEL_UNITY_ID {
 // The workspace draws the skin environment: with the Man moved away from a
 // surface (his left leg) made before the move, the surface's pixels are there while the
 // object exists and gone once the last client ends.
+// A skin object is a highlight, shown only: the OBJ export and the geometry
+// archive write the scene's point but not the surface, which the store
+// still holds and shows; once it is no longer shown it is gone.
+TEST_F(VisHautTest, TheSkinObjectIsNeitherSavedNorExported) {
+  ASSERT_EQ(VisHaut_Init(0), 0);
+  const std::string& surface = names_.front();
+  ASSERT_EQ(VisHaut_Create(0, surface.c_str()), 0);
+  const unsigned long id = StoreIdOf(surface);
+  ASSERT_NE(id, 0u) << "the store does not hold " << surface;
+  EXPECT_NE(Shown(id), nullptr);
+  korvel_test::TempDir dir;
+  const std::string obj = dir.file("scene.obj"), sat = dir.file("scene.sat");
+  ASSERT_EQ(KV_SaveEnvironmentToObjFile(obj.c_str(), dir.file("scene.mtl").c_str()), 0);
+  ASSERT_EQ(KGS_SaveToFile(sat.c_str(), -1, -1), 0);
+  for (const std::string& file : {obj, sat}) {
+    const std::string text = korvel_test::TempDir::read(file);
+    EXPECT_NE(text.find("P_Scene"), std::string::npos) << file << " lacks the scene's point";
+    EXPECT_EQ(text.find(surface), std::string::npos) << file << " holds the highlight " << surface;
+  }
+  // Read back, the archive brings no copy of the surface.
+  ASSERT_EQ(VisHaut_Delete(0, surface.c_str()), 0);
+  EXPECT_EQ(StoreIdOf(surface), 0u);
+  tGeoIDList objects{};
+  tIDList groups{};
+  ASSERT_EQ(KGS_LoadFromFile(sat.c_str(), &objects, &groups, nullptr), 0);
+  EXPECT_EQ(StoreIdOf(surface), 0u) << "the archive brought the highlight back";
+  EXPECT_GT(objects.count, 0);
+  MemFreeF2(&objects.types, __FILE__, __LINE__);
+  MemFreeF2(&objects.localIDs, __FILE__, __LINE__);
+  MemFreeF2(&objects.globalIDs, __FILE__, __LINE__);
+  MemFreeF2(&groups.ids, __FILE__, __LINE__);
+}
+
 TEST_F(VisHautTest, TheWorkspaceDrawsTheSkinObject) {
   ASSERT_EQ(VisHaut_Init(0), 0);
   const std::string trunk = "BEINL_TRIMMED";  // the left leg

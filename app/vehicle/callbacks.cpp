@@ -108,6 +108,7 @@ const DM_FuncMap kModels[] = {
     KV_ROW(KV_SAEJ941J1052Modified),
     KV_ROW(KV_SAEJ941H1052GetFromTemplate),
     KV_ROW(KV_PackageDefCallback),
+    KV_ROW(KV_PackageReady),
     KV_ROW(KV_PackageDefCallbackET),
     KV_ROW(KV_PackageGeoCallback),
     KV_ROW(KV_PackageGeoCallbackScroller),

@@ -335,6 +335,12 @@ int KV_PackageGetDistance(const char* code, double* value) {
 
 int KV_PackageDefined(void) { return g.defined ? 1 : 0; }
 
+int KV_PackageReady(void) {
+  if (g.defined) return 0;
+  KV_Message("W_KV_Main", KV_SEV_INFO, KV_MB_OK, 112, nullptr, MSG_PAR_END);
+  return 1;
+}
+
 int KV_PackageReadDefinition(const char* path) {
   if (!path || !FileExists(path)) return Show("W_KV_PackageDefine", 221, path ? path : "");
   if (CFG_OpenFile(path) != 0) return Show("W_KV_PackageDefine", 221, path);

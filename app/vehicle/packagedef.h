@@ -26,6 +26,9 @@ int KV_PackageGetLength(const char* code, double* value);
 int KV_PackageGetAngle(const char* code, double* value);
 int KV_PackageGetDistance(const char* code, double* value);
 int KV_PackageDefined(void);
+// For the menu entries that show a package: 0 when a package is defined,
+// else 1 after a message saying that Package definition defines one.
+int KV_PackageReady(void);
 
 int KV_PackageDefCallback(int action);
 int KV_PackageDefCallbackET(int table, int row, int column);

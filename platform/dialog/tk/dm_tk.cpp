@@ -1239,7 +1239,8 @@ void ConfigureSize(DM_ID id, const Widget& w) {
     if (width > 0) Eval({w.path, "configure", "-width", Num(std::max<std::int64_t>(1, width / across))});
     if (height > 0)
       Eval({w.path, "configure", "-height", Num(std::max<std::int64_t>(1, height / line))});
-  } else if (w.cls == DMC_image && width > 0 && height > 0 && !g_view->pictured.count(id)) {
+  } else if (w.cls == DMC_image && width > 0 && height > 0 && !g_view->pictured.count(id) &&
+             Eval({w.path, "cget", "-bitmap"}).empty()) {
     // An image shows its size in pixels (a colour sample shows its
     // background over the whole of it): an empty photo of that size, which
     // a label measures in pixels rather than characters.
@@ -1349,6 +1350,27 @@ void ConfigurePicture(DM_ID id, const Widget& w) {
   Eval({"image", "delete", photo});
   const bool had = v.pictured.erase(id) > 0;
   if (had) Eval({w.path, "configure", "-image", ""});
+  // Else a stock symbol the image or its picture object names (a message
+  // box's error, warning, information or question sign).
+  if (w.cls == DMC_image) {
+    const DM_Attribute symbolAttr = UserAttribute(id, ".bitmap");
+    std::string symbol = symbolAttr ? Str(id, symbolAttr) : "";
+    if (symbol.empty() && symbolAttr && picture) symbol = Str(picture, symbolAttr);
+    static const char* const kSymbols[] = {"error", "warning", "info", "question"};
+    if (std::find(std::begin(kSymbols), std::end(kSymbols), symbol) == std::end(kSymbols))
+      symbol.clear();
+    const bool hadSymbol = !Eval({w.path, "cget", "-bitmap"}).empty();
+    Eval({w.path, "configure", "-bitmap", symbol});
+    if (!symbol.empty()) {
+      // A label measures a bitmap in pixels: the model's size stays.
+      Eval({w.path, "configure", "-image", "", "-text", "", "-width",
+            Num(Int(id, DMA_real_width)), "-height", Num(Int(id, DMA_real_height)),
+            "-foreground",
+            symbol == "error" ? "#c00000" : symbol == "warning" ? "#b36b00" : "#1a4f9c"});
+      return;
+    }
+    if (hadSymbol && !had) ConfigureSize(id, w);
+  }
   if (w.cls == DMC_image) {
     std::string text = Str(id, DMA_text);
     if (text.empty() && picture) text = Str(picture, DMA_text);
@@ -1712,7 +1734,7 @@ void Build(DM_ID id, const std::string& parentPath) {
       Script("bind " + path + " <ButtonRelease-1> {::dmtk::content " + sid + "}");
       Script("bind " + path + " <KeyRelease> {::dmtk::content " + sid + "}");
       Script("bind " + path + " <FocusIn> {::dmtk::editstart " + sid + "}");
-      Script("bind " + path + " <Return> {::dmtk::modified " + sid + "}");
+      Script("bind " + path + " <Return> {::dmtk::enter " + sid + "}");
       Script("bind " + path + " <FocusOut> {::dmtk::modified " + sid + "}");
       Script("bind " + path + " <Enter> {::dmtk::tip %W}");
       Script("bind " + path + " <Leave> {::dmtk::untip}");
@@ -1721,7 +1743,11 @@ void Build(DM_ID id, const std::string& parentPath) {
       if (IsSlider(id)) {
         // A slider: the model's current value between its minimum and
         // maximum; moving it writes the value and queues `changed`.
-        Eval({"scale", path, "-orient", "horizontal", "-showvalue", "1", "-resolution", "1",
+        // A position that is no value of its own shows no number.
+        const DM_Attribute shows = UserAttribute(id, ".showvalue");
+        const bool number = !shows || Flag(id, shows, true);
+        Eval({"scale", path, "-orient", "horizontal", "-showvalue", number ? "1" : "0",
+              "-resolution", "1",
               "-length", "160", "-highlightthickness", "0", "-variable", "::dmtk::s(" + sid + ")",
               "-command", "::dmtk::slide " + sid},
              &ok);
@@ -2519,6 +2545,30 @@ int CmdModified(ClientData cd, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) 
   return TCL_OK;
 }
 
+// ::dmtk::enter id: Return in a one-line field ends its edit, then presses
+// the button its window names as the one Return presses (".defaultbutton")
+// when that button is there and sensitive; that press has the index 1 (a
+// click's is 0), so a rule can tell the two apart.
+int CmdEnter(ClientData cd, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
+  if (CmdModified(cd, in, objc, objv) != TCL_OK) return TCL_ERROR;
+  DM_ID window = Parent(id);
+  while (window && Class(window) != DMC_window) window = Parent(window);
+  const DM_Attribute named = window ? UserAttribute(window, ".defaultbutton") : 0;
+  const std::string name = named ? Str(window, named) : "";
+  if (name.empty()) return TCL_OK;
+  DM_ID button = DM_PathToID(window, name.c_str());
+  if (!button) {
+    DropErrors();
+    return TCL_OK;
+  }
+  if (Class(button) == DMC_pushbutton && Flag(button, DMA_sensitive, true) &&
+      Flag(button, DMA_visible, true) && !DM_QueueEvent(button, DM_EV_select, 1))
+    DropErrors();
+  return TCL_OK;
+}
+
 DM_UInt KeyFlags(int state);
 
 void EndCellEdit(DM_ID id);
@@ -2891,6 +2941,7 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
                   {"::dmtk::content", CmdContent},
                   {"::dmtk::editstart", CmdEditStart},
                   {"::dmtk::modified", CmdModified},
+                  {"::dmtk::enter", CmdEnter},
                   {"::dmtk::listselect", CmdListSelect},
                   {"::dmtk::combo", CmdCombo},
                   {"::dmtk::canvas", CmdCanvas},
