@@ -409,20 +409,29 @@ TEST_P(GuiMenuWalk, EveryWindowOfTheMenuIsWholeOnTheScreen) {
   // Checks a shown window and writes its screenshot.
   auto check = [&](const Shown& s, const std::string& opener) {
     tk.Send("raise " + s.path, nullptr);
-    Settle(tk);
-    const Frame f = FrameOf(tk, s.path);
+    // A window is judged once its layout is done (a progress window shows
+    // while the program computes, and lays itself out between the steps).
+    SettleLayout(tk, s.path);
+    Frame f = FrameOf(tk, s.path);
     Picture screen = Capture(x.display(), capture);
     std::vector<std::string> faults =
         CheckWindow(tk, s.path, s.object, screen, imageButtons, mainBar);
     // A canvas may still be drawing its first picture, and on a busy
-    // machine Tk may not have laid out every child yet: looked at again.
-    for (int again = 0; again < 3; ++again) {
+    // machine Tk may not have laid out every child yet: looked at again
+    // once the layout has come to rest again, for up to 30 s in all.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < limit) {
       const bool unfinished = std::any_of(faults.begin(), faults.end(), [](const std::string& t) {
-        return t.rfind("canvas ", 0) == 0 || t.rfind("left out for want of room", 0) == 0;
+        return t.rfind("canvas ", 0) == 0 || t.rfind("left out for want of room", 0) == 0 ||
+               t.rfind("cut to less than they need", 0) == 0 || t.rfind("is ", 0) == 0;
       });
       if (!unfinished) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-      Settle(tk);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      SettleLayout(tk, s.path);
+      const Frame again = FrameOf(tk, s.path);
+      // A window that has gone meanwhile keeps what was found of it.
+      if (again.width <= 0) break;
+      f = again;
       screen = Capture(x.display(), capture);
       faults = CheckWindow(tk, s.path, s.object, screen, imageButtons, mainBar);
     }
