@@ -672,8 +672,8 @@ inline bool SettleLayout(TkClient& tk, const std::string& top, int maxMillis = 3
   auto geometry = [&] {
     std::vector<long> out;
     for (const Widget& w : Widgets(tk, top))
-      out.insert(out.end(), {w.mapped ? 1L : 0L, w.x, w.y, w.width, w.height, w.reqWidth,
-                             w.reqHeight});
+      out.insert(out.end(),
+                 {w.mapped ? 1L : 0L, w.x, w.y, w.width, w.height, w.reqWidth, w.reqHeight});
     const Frame f = FrameOf(tk, top);
     out.insert(out.end(), {f.x, f.y, f.width, f.height, f.reqWidth, f.reqHeight});
     return out;

@@ -698,7 +698,8 @@ bool PressMenuItem(const std::string& display, const std::string& mainTitle, int
 // window has not come, as a person tries again on a busy program) until the
 // window titled `title` is viewable; whether it came.
 bool OpenByMenu(const std::string& display, pid_t program, int menu, int item,
-                const std::string& title, const std::string& mainTitle = "KORVEL 3.9.17 Automotive") {
+                const std::string& title,
+                const std::string& mainTitle = "KORVEL 3.9.17 Automotive") {
   return WaitFor(program, [&] {
     if (WinInfo(display, title).find("IsViewable") != std::string::npos) return true;
     PressMenuItem(display, mainTitle, menu, item);
@@ -869,8 +870,8 @@ void OpenFromTheMenu(const std::string& menuName, const std::string& item, const
 // (its texts: `darkWhat`) and `white` white ones (its fields and tables:
 // `whiteWhat`), each checked with what it stands for.
 void OpenShowingTextAndFields(const std::string& menuName, const std::string& item,
-                              const std::string& title, long dark, const char* darkWhat,
-                              long white, const char* whiteWhat) {
+                              const std::string& title, long dark, const char* darkWhat, long white,
+                              const char* whiteWhat) {
   OpenFromTheMenu(
       menuName, item, title,
       [=](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
@@ -901,7 +902,8 @@ void OpenShowingTextOnGrey(const std::string& menuName, const std::string& item,
 // with the manikin the start-up macro made active, it shows its fields
 // without a message.
 TEST(GuiUnderXvfb, TheToolsMenuOpensThePercentileRangeWindow) {
-  OpenShowingTextOnGrey("ME_Toolkit", "MI_PercentileRange", "Percentile ranges", 300, "labels and the current positions", 3);
+  OpenShowingTextOnGrey("ME_Toolkit", "MI_PercentileRange", "Percentile ranges", 300,
+                        "labels and the current positions", 3);
 }
 
 TEST(GuiUnderXvfb, ThePostureMenuOpensTheAutomaticMovementWindow) {
@@ -1216,7 +1218,8 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensANewGridInTheGridWindow) {
 // The Tools menu opens the grid visibility window on the first workspace:
 // its title in the window and the table's heading.
 TEST(GuiUnderXvfb, TheToolsMenuOpensTheGridVisibilityWindow) {
-  OpenShowingTextOnGrey("ME_Toolkit", "MI_GridVisibility", "Grid visibility", 150, "the workspace's title, the heading, the buttons", 4);
+  OpenShowingTextOnGrey("ME_Toolkit", "MI_GridVisibility", "Grid visibility", 150,
+                        "the workspace's title, the heading, the buttons", 4);
 }
 
 // The Tools menu opens the sight analysis window (its entry found by name): with the
@@ -1905,24 +1908,29 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheGeometryGroups) {
 // The Tools menu opens the calibration transform window: the two point
 // tables (white) with their headers and the buttons.
 TEST(GuiUnderXvfb, TheToolsMenuOpensTheCalibrationTransform) {
-  OpenShowingTextAndFields("ME_Toolkit", "MI_EichTransform", "Calibration transform", 300, "headers and button labels", 2 * 100 * 20, "the world and measured tables");
+  OpenShowingTextAndFields("ME_Toolkit", "MI_EichTransform", "Calibration transform", 300,
+                           "headers and button labels", 2 * 100 * 20,
+                           "the world and measured tables");
 }
 
 // The camera calibration window: fourteen fields in their groups.
 TEST(GuiUnderXvfb, TheToolsMenuOpensTheCameraCalibration) {
-  OpenShowingTextOnGrey("ME_Toolkit", "MI_CameraCalibration", "Camera calibration", 300, "the group titles", 5);
+  OpenShowingTextOnGrey("ME_Toolkit", "MI_CameraCalibration", "Camera calibration", 300,
+                        "the group titles", 5);
 }
 
 // The Manikin menu opens the logo window: the picture field, the scale and
 // offset fields with their defaults and the on and off switches.
 TEST(GuiUnderXvfb, TheManikinMenuOpensTheManikinLogo) {
-  OpenShowingTextAndFields("M_Manikin", "MI_ManikinLogo", "Manikin logo", 200, "labels and field texts", 5 * 40 * 10, "the five fields");
+  OpenShowingTextAndFields("M_Manikin", "MI_ManikinLogo", "Manikin logo", 200,
+                           "labels and field texts", 5 * 40 * 10, "the five fields");
 }
 
 // The Manikin menu opens the maximum forces window: the task fields, the
 // force exertion type and the (empty) result fields.
 TEST(GuiUnderXvfb, TheManikinMenuOpensTheMaximumForces) {
-  OpenShowingTextAndFields("M_Manikin", "MI_MaxForces", "Maximum forces", 300, "labels", 5 * 40 * 10, "the input and result fields");
+  OpenShowingTextAndFields("M_Manikin", "MI_MaxForces", "Maximum forces", 300, "labels",
+                           5 * 40 * 10, "the input and result fields");
 }
 
 // The Tools menu's trajectory import: a person types the table's name
@@ -2030,19 +2038,23 @@ namespace KORVEL_UNITY_ID {
 // The Manikin menu opens the target definition: the body segment list and
 // the coordinate and name fields (white) with their labels.
 TEST(GuiUnderXvfb, TheManikinMenuOpensTheTargetDefinition) {
-  OpenShowingTextAndFields("M_Manikin", "MI_TargetDef", "Define target", 300, "the segments' names and the labels", 6 * 40 * 10, "the segment list and the fields");
+  OpenShowingTextAndFields("M_Manikin", "MI_TargetDef", "Define target", 300,
+                           "the segments' names and the labels", 6 * 40 * 10,
+                           "the segment list and the fields");
 }
 
 // The target modification: the name field and, insensitive until a
 // reference point is chosen, the coordinates and the three offsets.
 TEST(GuiUnderXvfb, TheManikinMenuOpensTheTargetModification) {
-  OpenShowingTextOnGrey("M_Manikin", "MI_TargetMod", "Modify target", 200, "labels and button texts", 4);
+  OpenShowingTextOnGrey("M_Manikin", "MI_TargetMod", "Modify target", 200,
+                        "labels and button texts", 4);
 }
 
 // The semi-automatic grasping window: the start joint filled with the
 // shoulder, the object, hand and slider fields, the status line.
 TEST(GuiUnderXvfb, TheManikinMenuOpensTheSemiAutomaticGrasping) {
-  OpenShowingTextAndFields("M_Manikin", "MI_SemiAutoGrasp", "Semi-automatic grasping", 300, "labels and the start joint's name", 8 * 40 * 10, "the entry fields");
+  OpenShowingTextAndFields("M_Manikin", "MI_SemiAutoGrasp", "Semi-automatic grasping", 300,
+                           "labels and the start joint's name", 8 * 40 * 10, "the entry fields");
 }
 
 // The Tools menu opens the macro editor: its menus, the control bar and the
@@ -2077,13 +2089,15 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheCustomerFunctions) {
 // The SAE template menu creates the H-point template and opens its window:
 // the H-point and angle fields filled, the buttons sensitive.
 TEST(GuiUnderXvfb, TheSAETemplateMenuCreatesTheTemplate) {
-  OpenShowingTextAndFields("ME_SAETemplate", "MI_SAECreateTemplate", "H-point template", 300, "labels and values", 6 * 40 * 10, "the point and angle fields");
+  OpenShowingTextAndFields("ME_SAETemplate", "MI_SAECreateTemplate", "H-point template", 300,
+                           "labels and values", 6 * 40 * 10, "the point and angle fields");
 }
 
 // The package menu opens the package definition with the installation's
 // points, lengths and angles in its three tables.
 TEST(GuiUnderXvfb, ThePackageMenuOpensThePackageDefinition) {
-  OpenShowingTextAndFields("M_Package", "MI_PackageDefine", "Vehicle package", 500, "headers and rows", 3 * 100 * 20, "the three tables");
+  OpenShowingTextAndFields("M_Package", "MI_PackageDefine", "Vehicle package", 500,
+                           "headers and rows", 3 * 100 * 20, "the three tables");
 }
 
 // The Tools menu opens the seat definition: the point, range and identifier
@@ -2343,7 +2357,8 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoryEditorOverALoadedTrajectory) {
     // The start-up macro goes on after the manikin: its last line done.
     ASSERT_TRUE(MacroEnded(program.pid(), inst));
     if (trajectory) {
-      ASSERT_TRUE(OpenByMenu(x.display, program.pid(), menu, item, title, mainName)) << "the editor did not open";
+      ASSERT_TRUE(OpenByMenu(x.display, program.pid(), menu, item, title, mainName))
+          << "the editor did not open";
       MoveBelowTheWorkspace(x.display, title);
       *editor = GuiXvfbRectOf(WinInfo(x.display, title));
     }
@@ -2599,9 +2614,8 @@ void LoadKeyFrames(const std::string& display, pid_t program, const std::string&
   ASSERT_TRUE(ButtonByText(display, program, title, "Load...", &load));
   ASSERT_TRUE(centre(load));
   const std::string select = "Load key frames";
-  ASSERT_TRUE(WaitFor(program, [&] {
-    return WinInfo(display, select).find("IsViewable") != std::string::npos;
-  }));
+  ASSERT_TRUE(WaitFor(
+      program, [&] { return WinInfo(display, select).find("IsViewable") != std::string::npos; }));
   const GuiXvfbRect selection = GuiXvfbRectOf(WinInfo(display, select));
   ASSERT_TRUE(ClickAt(display, selection.x + selection.width / 2, selection.y + 12));
   RunToolWithOutput({"/usr/bin/env", env, "xdotool", "key", "End"});
@@ -2616,11 +2630,11 @@ void LoadKeyFrames(const std::string& display, pid_t program, const std::string&
   std::vector<GuiXvfbRect> last;
   ASSERT_TRUE(WaitFor(program, [&] {
     std::vector<GuiXvfbRect> now = PlayButtons(display, title);
-    const bool same = !now.empty() && now.size() == last.size() &&
-                      std::equal(now.begin(), now.end(), last.begin(), [](const auto& a, const auto& b) {
-                        return a.x == b.x && a.y == b.y && a.width == b.width &&
-                               a.height == b.height;
-                      });
+    const bool same =
+        !now.empty() && now.size() == last.size() &&
+        std::equal(now.begin(), now.end(), last.begin(), [](const auto& a, const auto& b) {
+          return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+        });
     last = std::move(now);
     return same;
   })) << "the play buttons did not come to rest";
@@ -2660,7 +2674,8 @@ TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
   const std::string file = inst.dir().file("screen.xwd");
   const std::string mainName = "KORVEL 3.9.17 Automotive", title = "In-between animation";
   ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
-  ASSERT_TRUE(OpenByMenu(x.display, program.pid(), menu, item, title, mainName)) << "the window did not open";
+  ASSERT_TRUE(OpenByMenu(x.display, program.pid(), menu, item, title, mainName))
+      << "the window did not open";
   // With no window manager every window sits at the corner: the animation
   // goes to the right, off the workspace's manikin.
   // It goes to the screen's right edge (whole on the screen, its buttons in
@@ -2888,7 +2903,8 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheAnimationSimulatorWithAComputedTargetLin
     const std::string shot = inst.dir().file("screen.xwd");
     ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, shot));
     ASSERT_TRUE(MacroEnded(program.pid(), inst));
-    ASSERT_TRUE(OpenByMenu(x.display, program.pid(), menu, item, title, mainName)) << "the simulator did not open";
+    ASSERT_TRUE(OpenByMenu(x.display, program.pid(), menu, item, title, mainName))
+        << "the simulator did not open";
     MoveBelowTheWorkspace(x.display, title);
     ASSERT_TRUE(ProgramSettles(x.display, program.pid()));
     // Without the restrictions the workspace is looked at once it rests (two
@@ -3136,7 +3152,8 @@ TEST(GuiUnderXvfb, TheMotionPhaseEditorDrawsTheCurveAndCursorOfALoadedMotion) {
   const std::string mainName = "KORVEL 3.9.17 Automotive", title = "In-between animation",
                     editorTitle = "Motion phase editor";
   ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
-  ASSERT_TRUE(OpenByMenu(x.display, program.pid(), menu, item, title, mainName)) << "the in-between window did not open";
+  ASSERT_TRUE(OpenByMenu(x.display, program.pid(), menu, item, title, mainName))
+      << "the in-between window did not open";
   const std::string env = "DISPLAY=" + x.display;
   LoadKeyFrames(x.display, program.pid(), title, "steps.kfr");
   if (HasFatalFailure()) return;

@@ -167,7 +167,11 @@ class MouseSession {
       if (!ClickAt(x_.display(), px, py)) return "";
       long ex = 0, ey = 0;
       // A busy program posts the menu and opens the window late.
-      WaitFor([&] { return PointOf(TkClient::Join({"::walk::postedPoint", entry}), &ex, &ey); }, 10);
+      WaitFor(
+          [&] {
+            return PointOf(TkClient::Join({"::walk::postedPoint", entry}), &ex, &ey);
+          },
+          10);
       if (ex > 0 && !ClickAt(x_.display(), ex, ey)) return "";
       window = WaitForWindow(object, 20);
     }
