@@ -412,10 +412,22 @@ TEST_P(GuiMenuWalk, EveryWindowOfTheMenuIsWholeOnTheScreen) {
     // A window is judged once its layout is done (a progress window shows
     // while the program computes, and lays itself out between the steps).
     SettleLayout(tk, s.path);
+    // Whether the window is still shown: one that closed by itself (a
+    // progress window at the computation's end) while it was looked at is
+    // not judged by that look.
+    auto shown = [&] {
+      std::string mapped;
+      return tk.Send("winfo ismapped " + s.path, &mapped) && mapped == "1";
+    };
     Frame f = FrameOf(tk, s.path);
     Picture screen = Capture(x.display(), capture);
     std::vector<std::string> faults =
         CheckWindow(tk, s.path, s.object, screen, imageButtons, mainBar);
+    if (!shown()) {
+      walked.push_back("\"" + s.title + "\" (" + s.object + ") from " + opener +
+                       ": closed by itself before it could be looked at");
+      return;
+    }
     // A canvas may still be drawing its first picture, and on a busy
     // machine Tk may not have laid out every child yet: looked at again
     // once the layout has come to rest again, for up to 30 s in all.
@@ -429,11 +441,14 @@ TEST_P(GuiMenuWalk, EveryWindowOfTheMenuIsWholeOnTheScreen) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       SettleLayout(tk, s.path);
       const Frame again = FrameOf(tk, s.path);
+      Picture next = Capture(x.display(), capture);
+      std::vector<std::string> found =
+          CheckWindow(tk, s.path, s.object, next, imageButtons, mainBar);
       // A window that has gone meanwhile keeps what was found of it.
-      if (again.width <= 0) break;
+      if (again.width <= 0 || !shown()) break;
       f = again;
-      screen = Capture(x.display(), capture);
-      faults = CheckWindow(tk, s.path, s.object, screen, imageButtons, mainBar);
+      screen = std::move(next);
+      faults = std::move(found);
     }
     const std::string png = FileNameOf(++windows, s.title.empty() ? s.object : s.title);
     if (screen.rgb.empty() ||

@@ -664,18 +664,20 @@ inline void Settle(TkClient& tk, int maxMillis = 15000) {
 }
 
 // Until the layout of the toplevel `top` is done: the program is settled
-// and two looks in a row, 150 ms apart, find every widget of it at the same
-// place and size and with the same requested size (a window being laid out
-// still moves and sizes its widgets; a label's text may change meanwhile).
-// Whether it came to rest within `maxMillis`.
+// and two looks in a row, 150 ms apart, find every widget of it shown or
+// not as before, at the same height and row, and given some width (a window
+// being laid out still gives its widgets a pixel's size and moves them down
+// as the rows above them grow; a label whose text changes, as a progress
+// window's percentage does, changes its width meanwhile).  Whether it came
+// to rest within `maxMillis`.
 inline bool SettleLayout(TkClient& tk, const std::string& top, int maxMillis = 30000) {
   auto geometry = [&] {
     std::vector<long> out;
     for (const Widget& w : Widgets(tk, top))
       out.insert(out.end(),
-                 {w.mapped ? 1L : 0L, w.x, w.y, w.width, w.height, w.reqWidth, w.reqHeight});
+                 {w.mapped ? 1L : 0L, w.y, w.height, w.reqHeight, w.width > 1 ? 1L : 0L});
     const Frame f = FrameOf(tk, top);
-    out.insert(out.end(), {f.x, f.y, f.width, f.height, f.reqWidth, f.reqHeight});
+    out.insert(out.end(), {f.y, f.height, f.reqHeight});
     return out;
   };
   const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMillis);

@@ -2599,6 +2599,21 @@ std::vector<GuiXvfbRect> PlayButtons(const std::string& display, const std::stri
   return panel == rows.end() ? std::vector<GuiXvfbRect>{} : *panel;
 }
 
+// The frame the in-between animation titled `title` shows in its Frame
+// field, asked of the program's view; -1 when it cannot be read.
+long ShownFrame(korvel_gui_walk::TkClient& tk, const std::string& title) {
+  for (const korvel_gui_walk::Shown& s : korvel_gui_walk::ShownWindows(tk)) {
+    if (s.title != title) continue;
+    for (const korvel_gui_walk::Widget& w : korvel_gui_walk::Widgets(tk, s.path)) {
+      if (w.Name() != "ET_FrameNumber") continue;
+      std::string text;
+      if (!tk.Send(w.path + " get", &text) || text.empty()) return -1;
+      return std::atol(text.c_str());
+    }
+  }
+  return -1;
+}
+
 // A person loads the key-frame file `name` of the home folder into the
 // in-between animation titled `title`: Load..., the name typed at the end of
 // the file selection's path, Open.  Then waits until the window has taken
@@ -2717,19 +2732,27 @@ TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
   ASSERT_TRUE(centre(panel[6]));  // Forward
   // Screenshots during the run, one every 0.4 s: the picture changes from
   // one to the next.  The run goes on for 2 s at least, and on until the
-  // leg has moved well away from where it stood (in a narrower workspace
-  // the manikin is smaller; on a loaded machine fewer frames are drawn in a
-  // second), for at most 120 s.  Away means on two captures in a row: a
-  // capture taken while a frame is being drawn may hold half of it.
-  int changes = 0, away = 0;
+  // leg has moved well away from where it stood: 250 frames played, as the
+  // window's Frame field counts them (a loaded machine draws fewer frames
+  // in a second; the pictures during the run are no measure of how far the
+  // leg has gone, for the playback draws more than the manikin), for at
+  // most 120 s.
+  korvel_gui_walk::TkClient tk(x.display);
+  ASSERT_TRUE(tk.ok() && tk.Connect([&] { return kill(program.pid(), 0) == 0; }, 30));
+  ASSERT_TRUE(tk.Send(korvel_gui_walk::kProbeScript, nullptr));
+  const long first = ShownFrame(tk, title);
+  ASSERT_GE(first, 0) << "the Frame field";
+  int changes = 0;
+  long played = 0;
   GuiXvfbScreen last = start;
   const auto playing = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  for (int k = 0; std::chrono::steady_clock::now() < playing && (changes < 3 || k < 5 || away < 2);
+  for (int k = 0;
+       std::chrono::steady_clock::now() < playing && (changes < 3 || k < 5 || played < 250);
        ++k) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     GuiXvfbScreen now = GuiXvfbCapture(x.display, file);
     if (ChangedPixels(last, now, workspace) > 100) ++changes;
-    away = ChangedPixels(start, now, workspace) > 600 ? away + 1 : 0;
+    played = ShownFrame(tk, title) - first;
     last = std::move(now);
   }
   EXPECT_GE(changes, 3) << "the playback did not show changing frames";
