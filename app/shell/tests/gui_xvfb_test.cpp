@@ -97,10 +97,10 @@ std::string WinInfo(const std::string& display, const std::string& name) {
 }
 
 // Whether the window titled `title` is viewable, looked for every 50 ms for
-// up to 10 s (a loaded machine opens a window late): the wait after a menu
-// item or button was pressed, which ends as soon as the window is there.
-bool WindowComes(const std::string& display, const std::string& title) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+// up to `seconds` (a loaded machine opens a window late): the wait after a
+// menu item or button was pressed, which ends as soon as the window is there.
+bool WindowComes(const std::string& display, const std::string& title, int seconds = 10) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (;;) {
     if (WinInfo(display, title).find("IsViewable") != std::string::npos) return true;
     if (std::chrono::steady_clock::now() > limit) return false;
@@ -695,15 +695,16 @@ bool PressMenuItem(const std::string& display, const std::string& mainTitle, int
 }
 
 // The item `item` of the main window's menu `menu` pressed (again while the
-// window has not come, as a person tries again on a busy program) until the
-// window titled `title` is viewable; whether it came.
+// window has not come within 30 s, as a person tries again on a busy
+// program; not sooner, for a second press reopens a window that came late)
+// until the window titled `title` is viewable; whether it came.
 bool OpenByMenu(const std::string& display, pid_t program, int menu, int item,
                 const std::string& title,
                 const std::string& mainTitle = "KORVEL 3.9.17 Automotive") {
   return WaitFor(program, [&] {
     if (WinInfo(display, title).find("IsViewable") != std::string::npos) return true;
     PressMenuItem(display, mainTitle, menu, item);
-    WindowComes(display, title);
+    WindowComes(display, title, 30);
     return WinInfo(display, title).find("IsViewable") != std::string::npos;
   });
 }
