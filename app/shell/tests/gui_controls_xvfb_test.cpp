@@ -214,17 +214,28 @@ TEST_F(GuiControls, TheToolBarsManikinSwitchAndTheWheelChangeTheDrawing) {
   const std::vector<Widget> widgets = Widgets(*tk_, workspace_);
   const Widget* area = Find(widgets, "C_WorkingArea");
   ASSERT_NE(area, nullptr);
-  auto shot = [&](const std::string& name) {
-    Settle(*tk_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    return Capture(x_.display(), inst_.dir().file(name + ".xwd"));
-  };
   auto differing = [&](const Picture& a, const Picture& b) {
     long n = 0;
     for (long y = area->y; y < area->y + area->height && y < a.height; ++y)
       for (long x = area->x; x < area->x + area->width && x < a.width; ++x)
         if (std::memcmp(a.at(x, y), b.at(x, y), 3) != 0) ++n;
     return n;
+  };
+  // The drawing once it rests: two captures in a row the same (for up to
+  // 30 s: a loaded machine draws late).
+  auto shot = [&](const std::string& name) {
+    Settle(*tk_);
+    Picture last = Capture(x_.display(), inst_.dir().file(name + ".xwd"));
+    WaitFor(
+        [&] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          Picture now = Capture(x_.display(), inst_.dir().file(name + ".xwd"));
+          const bool same = now.width > 0 && last.width > 0 && differing(last, now) == 0;
+          last = std::move(now);
+          return same;
+        },
+        30);
+    return last;
   };
   const Picture before = shot("before");
   ASSERT_GT(before.width, 0);
@@ -264,9 +275,21 @@ TEST_F(GuiControls, AQuestionStaysInSightWhenAnotherWindowIsClicked) {
   const Frame question = FrameOf(*tk_, box);
   ASSERT_GT(question.width, 0);
   const long tx = question.x + 10, ty = question.y + question.height / 2;
+  const Frame from = FrameOf(*tk_, tool);
   tk_->Send("wm geometry " + tool + " +" + std::to_string(tx) + "+" + std::to_string(ty), nullptr);
   Settle(*tk_);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The window manager has moved it: its frame away from where it was, at
+  // the same place on two looks in a row.
+  Frame seen = from;
+  WaitFor(
+      [&] {
+        const Frame f = FrameOf(*tk_, tool);
+        const bool rests = (f.frameX != from.frameX || f.frameY != from.frameY) &&
+                           f.frameX == seen.frameX && f.frameY == seen.frameY;
+        seen = f;
+        return rests;
+      },
+      30);
   const Frame moved = FrameOf(*tk_, tool);
   ASSERT_GT(moved.y + moved.height, question.y + question.height + 60);
   ASSERT_TRUE(ClickAt(x_.display(), moved.x + moved.width / 2, question.y + question.height + 40));

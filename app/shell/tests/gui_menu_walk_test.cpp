@@ -409,22 +409,46 @@ TEST_P(GuiMenuWalk, EveryWindowOfTheMenuIsWholeOnTheScreen) {
   // Checks a shown window and writes its screenshot.
   auto check = [&](const Shown& s, const std::string& opener) {
     tk.Send("raise " + s.path, nullptr);
-    Settle(tk);
-    const Frame f = FrameOf(tk, s.path);
+    // A window is judged once its layout is done (a progress window shows
+    // while the program computes, and lays itself out between the steps).
+    SettleLayout(tk, s.path);
+    // Whether the window is still shown: one that closed by itself (a
+    // progress window at the computation's end) while it was looked at is
+    // not judged by that look.
+    auto shown = [&] {
+      std::string mapped;
+      return tk.Send("winfo ismapped " + s.path, &mapped) && mapped == "1";
+    };
+    Frame f = FrameOf(tk, s.path);
     Picture screen = Capture(x.display(), capture);
     std::vector<std::string> faults =
         CheckWindow(tk, s.path, s.object, screen, imageButtons, mainBar);
+    if (!shown()) {
+      walked.push_back("\"" + s.title + "\" (" + s.object + ") from " + opener +
+                       ": closed by itself before it could be looked at");
+      return;
+    }
     // A canvas may still be drawing its first picture, and on a busy
-    // machine Tk may not have laid out every child yet: looked at again.
-    for (int again = 0; again < 3; ++again) {
+    // machine Tk may not have laid out every child yet: looked at again
+    // once the layout has come to rest again, for up to 30 s in all.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < limit) {
       const bool unfinished = std::any_of(faults.begin(), faults.end(), [](const std::string& t) {
-        return t.rfind("canvas ", 0) == 0 || t.rfind("left out for want of room", 0) == 0;
+        return t.rfind("canvas ", 0) == 0 || t.rfind("left out for want of room", 0) == 0 ||
+               t.rfind("cut to less than they need", 0) == 0 || t.rfind("is ", 0) == 0;
       });
       if (!unfinished) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-      Settle(tk);
-      screen = Capture(x.display(), capture);
-      faults = CheckWindow(tk, s.path, s.object, screen, imageButtons, mainBar);
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      SettleLayout(tk, s.path);
+      const Frame again = FrameOf(tk, s.path);
+      Picture next = Capture(x.display(), capture);
+      std::vector<std::string> found =
+          CheckWindow(tk, s.path, s.object, next, imageButtons, mainBar);
+      // A window that has gone meanwhile keeps what was found of it.
+      if (again.width <= 0 || !shown()) break;
+      f = again;
+      screen = std::move(next);
+      faults = std::move(found);
     }
     const std::string png = FileNameOf(++windows, s.title.empty() ? s.object : s.title);
     if (screen.rgb.empty() ||

@@ -78,8 +78,7 @@ TEST_F(GuiMouse, AManikinIsCreatedFromTheManikinMenuWithTheMouseAlone) {
   Settle(*tk_, 60000);
   inst_.dir().write("tmp/asked", "");
   const std::string answer = inst_.tmp() + "/manikin";
-  for (int k = 0; k < 300 && access(answer.c_str(), F_OK) != 0 && program_->Running(); ++k)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  FileComes(answer, 90);
   EXPECT_GT(Number(korvel_test::ReadFile(answer)), 0) << "no active manikin in the kernel";
 }
 
@@ -143,13 +142,14 @@ TEST_F(GuiMouse, TheColourWindowsSliderChangesTheWorkspaceBackground) {
     return p[0] == 255 && p[1] == 0 && p[2] == 51;
   };
   long shown = 0;
-  for (int k = 0; k < 50 && shown <= f.width * f.height / 3; ++k) {
-    Settle(*tk_);
-    const Picture screen = Capture(d, inst_.dir().file("screen.xwd"));
-    shown = screen.Count(f.x, f.y, f.width, f.height, redBackground);
-    if (shown <= f.width * f.height / 3)
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  WaitFor(
+      [&] {
+        Settle(*tk_);
+        const Picture screen = Capture(d, inst_.dir().file("screen.xwd"));
+        shown = screen.Count(f.x, f.y, f.width, f.height, redBackground);
+        return shown > f.width * f.height / 3;
+      },
+      60);
   EXPECT_GT(shown, f.width * f.height / 3) << "the workspace's background is not red";
 }
 
@@ -322,11 +322,12 @@ TEST_F(GuiMouse, AQuestionClosedByItsFrameIsCancelledAndTheProgramRunsOn) {
   tk_->Send("wm stackorder " + box + " isabove " + main_, &text);
   EXPECT_EQ(text, "1") << "the question is below the main window";
   // The keyboard and the mouse belong to the question.
-  for (int k = 0; k < 20; ++k) {
-    tk_->Send("winfo toplevel [focus]", &text);
-    if (text == box) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  WaitFor(
+      [&] {
+        tk_->Send("winfo toplevel [focus]", &text);
+        return text == box;
+      },
+      30);
   EXPECT_EQ(text, box) << "the question does not have the keyboard";
   tk_->Send("grab current", &text);
   EXPECT_EQ(text, box) << "the other windows still take input";
@@ -362,11 +363,12 @@ TEST_F(GuiMouse, AQuestionClosedByItsFrameIsCancelledAndTheProgramRunsOn) {
     if (WaitForWindow("W_KV_MessageBox", 3).empty()) break;
     Settle(*tk_);
     asked_ = BoxText();
-    for (int wait = 0; wait < 20; ++wait) {
-      tk_->Send("winfo toplevel [focus]", &text);
-      if (text == quit) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    WaitFor(
+        [&] {
+          tk_->Send("winfo toplevel [focus]", &text);
+          return text == quit;
+        },
+        30);
     ASSERT_TRUE(Xdotool(d, {"key", "alt+F4"}));
     WaitForClose("W_KV_MessageBox", 5);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -587,8 +589,8 @@ TEST_F(GuiMouse, AWholeStudyFromTheMenus) {
 
   ASSERT_FALSE(ChooseFromMenu("File", "Quit", "W_KV_MessageBox").empty()) << covered_;
   ASSERT_TRUE(Answer("Yes")) << asked_;
-  for (int k = 0; k < 100 && program_->Running(); ++k)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A loaded machine takes longer to end the program: waited for up to 60 s.
+  waitFor([] { return false; });
   EXPECT_FALSE(program_->Running()) << "the program has not ended";
 }
 

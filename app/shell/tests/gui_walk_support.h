@@ -650,8 +650,9 @@ inline Frame FrameOf(TkClient& tk, const std::string& top) {
 }
 
 // Until the program has handled what was queued: its dialog has no event
-// left and Tk has drawn (two answers in a row with nothing queued).
-inline void Settle(TkClient& tk, int maxMillis = 3000) {
+// left and Tk has drawn (two answers in a row with nothing queued).  The
+// limit is generous, for a loaded machine: a quiet program answers at once.
+inline void Settle(TkClient& tk, int maxMillis = 15000) {
   int quiet = 0;
   const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMillis);
   while (quiet < 2 && std::chrono::steady_clock::now() < limit) {
@@ -660,6 +661,35 @@ inline void Settle(TkClient& tk, int maxMillis = 3000) {
     quiet = pending == "0" ? quiet + 1 : 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
   }
+}
+
+// Until the layout of the toplevel `top` is done: the program is settled
+// and two looks in a row, 150 ms apart, find every widget of it shown or
+// not as before, at the same height and row, and given some width (a window
+// being laid out still gives its widgets a pixel's size and moves them down
+// as the rows above them grow; a label whose text changes, as a progress
+// window's percentage does, changes its width meanwhile).  Whether it came
+// to rest within `maxMillis`.
+inline bool SettleLayout(TkClient& tk, const std::string& top, int maxMillis = 30000) {
+  auto geometry = [&] {
+    std::vector<long> out;
+    for (const Widget& w : Widgets(tk, top))
+      out.insert(out.end(),
+                 {w.mapped ? 1L : 0L, w.y, w.height, w.reqHeight, w.width > 1 ? 1L : 0L});
+    const Frame f = FrameOf(tk, top);
+    out.insert(out.end(), {f.y, f.height, f.reqHeight});
+    return out;
+  };
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMillis);
+  std::vector<long> last;
+  while (std::chrono::steady_clock::now() < limit) {
+    Settle(tk, std::max(1000, maxMillis / 4));
+    std::vector<long> now = geometry();
+    if (!now.empty() && now == last) return true;
+    last = std::move(now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  return false;
 }
 
 // The whole screen as 8-bit RGB rows, captured with xwd (the capture's file

@@ -97,10 +97,10 @@ std::string WinInfo(const std::string& display, const std::string& name) {
 }
 
 // Whether the window titled `title` is viewable, looked for every 50 ms for
-// up to 2.5 s: the wait after a menu item or button was pressed, which ends
-// as soon as the window is there.
-bool WindowComes(const std::string& display, const std::string& title) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+// up to `seconds` (a loaded machine opens a window late): the wait after a
+// menu item or button was pressed, which ends as soon as the window is there.
+bool WindowComes(const std::string& display, const std::string& title, int seconds = 10) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (;;) {
     if (WinInfo(display, title).find("IsViewable") != std::string::npos) return true;
     if (std::chrono::steady_clock::now() > limit) return false;
@@ -694,6 +694,21 @@ bool PressMenuItem(const std::string& display, const std::string& mainTitle, int
   return Keys(display, keys);
 }
 
+// The item `item` of the main window's menu `menu` pressed (again while the
+// window has not come within 30 s, as a person tries again on a busy
+// program; not sooner, for a second press reopens a window that came late)
+// until the window titled `title` is viewable; whether it came.
+bool OpenByMenu(const std::string& display, pid_t program, int menu, int item,
+                const std::string& title,
+                const std::string& mainTitle = "KORVEL 3.9.17 Automotive") {
+  return WaitFor(program, [&] {
+    if (WinInfo(display, title).find("IsViewable") != std::string::npos) return true;
+    PressMenuItem(display, mainTitle, menu, item);
+    WindowComes(display, title, 30);
+    return WinInfo(display, title).find("IsViewable") != std::string::npos;
+  });
+}
+
 // A person opens the colour and material window from the main window's
 // menu bar (Colours, its first item, by the keyboard as Tk offers it: F10,
 // the arrow keys, Return): the window appears beside the main window, whole
@@ -767,14 +782,35 @@ bool Settled(GuiXvfbScreen* last, const GuiXvfbScreen& screen, const GuiXvfbRect
   return same;
 }
 
+// Whether the program has handled all it was given (its view asked through
+// Tk's send: no event queued, Tk has drawn), within 60 s.
+bool ProgramSettles(const std::string& display, pid_t program) {
+  korvel_gui_walk::TkClient tk(display);
+  if (!tk.ok() || !tk.Connect([&] { return kill(program, 0) == 0; }, 30)) return false;
+  korvel_gui_walk::Settle(tk, 60000);
+  return true;
+}
+
 // Moves the window titled `title` below the workspace, as a person does to
 // see the workspace beside a window that is larger than the room left
 // beside it.
-void MoveBelowTheWorkspace(const std::string& display, const std::string& title) {
+// Whether the window manager put it there (its frame's top at the
+// workspace's foot, the window inside it), within 60 s; the move is asked
+// again while it has not been made.
+bool MoveBelowTheWorkspace(const std::string& display, const std::string& title) {
   const GuiXvfbRect ws = GuiXvfbRectOf(WinInfo(display, "Workspace 1"));
-  RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + display, "xdotool", "search", "--name",
-                     "^" + title + "$", "windowmove", "0", std::to_string(ws.y + ws.height)});
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const long top = ws.y + ws.height;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + display, "xdotool", "search", "--name",
+                       "^" + title + "$", "windowmove", "0", std::to_string(top)});
+    for (int k = 0; k < 20; ++k) {
+      const GuiXvfbRect r = GuiXvfbRectOf(WinInfo(display, title));
+      if (r.width > 0 && r.y >= top && r.y <= top + 60 && r.x <= 20) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (std::chrono::steady_clock::now() > limit) return false;
+  }
 }
 
 bool Grey(const unsigned char* p) { return p[0] == 217 && p[1] == 217 && p[2] == 217; }
@@ -831,18 +867,44 @@ void OpenFromTheMenu(const std::string& menuName, const std::string& item, const
   if (shown && then) then(x.display, screen, window);
 }
 
+// OpenFromTheMenu for a window that must show at least `dark` dark pixels
+// (its texts: `darkWhat`) and `white` white ones (its fields and tables:
+// `whiteWhat`), each checked with what it stands for.
+void OpenShowingTextAndFields(const std::string& menuName, const std::string& item,
+                              const std::string& title, long dark, const char* darkWhat, long white,
+                              const char* whiteWhat) {
+  OpenFromTheMenu(
+      menuName, item, title,
+      [=](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        return s.Count(w, Dark) > dark && s.Count(w, White) > white;
+      },
+      [=](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, White), white) << whiteWhat;
+        EXPECT_GT(s.Count(w, Dark), dark) << darkWhat;
+      });
+}
+
+// OpenFromTheMenu for a window of mostly the dialog's grey (more than
+// 1/`greyShare` of it) with at least `dark` dark pixels (`darkWhat`).
+void OpenShowingTextOnGrey(const std::string& menuName, const std::string& item,
+                           const std::string& title, long dark, const char* darkWhat,
+                           long greyShare) {
+  OpenFromTheMenu(
+      menuName, item, title,
+      [=](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > dark; },
+      [=](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
+        EXPECT_GT(s.Count(w, Grey), w.width * w.height / greyShare);
+        EXPECT_GT(s.Count(w, Dark), dark) << darkWhat;
+      });
+}
+
 // The Tools menu of the main window opens the percentile range window (by
 // the menu bar's keyboard traversal: F10, then right to the Tools menu);
 // with the manikin the start-up macro made active, it shows its fields
 // without a message.
 TEST(GuiUnderXvfb, TheToolsMenuOpensThePercentileRangeWindow) {
-  OpenFromTheMenu(
-      "ME_Toolkit", "MI_PercentileRange", "Percentile ranges",
-      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 300; },
-      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 3);
-        EXPECT_GT(s.Count(w, Dark), 300) << "labels and the current positions";
-      });
+  OpenShowingTextOnGrey("ME_Toolkit", "MI_PercentileRange", "Percentile ranges", 300,
+                        "labels and the current positions", 3);
 }
 
 TEST(GuiUnderXvfb, ThePostureMenuOpensTheAutomaticMovementWindow) {
@@ -1108,9 +1170,9 @@ TEST(GuiUnderXvfb, NamesTypedIntoTheTargetTableDefineTheTarget) {
   };
   ASSERT_TRUE(typeInto(0, "RG1R_0_6"));
   ASSERT_TRUE(typeInto(2, "P_Typed"));
-  // Time for the view's events and the edits to be handled (the macro
-  // runs the loops a while longer after the signal, too).
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  // The view's events and the edits handled before the signal (the macro
+  // runs the loops a while longer after it, too).
+  ASSERT_TRUE(ProgramSettles(x.display, program.pid())) << "the program's view did not answer";
   inst.dir().write("tmp/typed", "");
   ASSERT_TRUE(WaitFor(program.pid(), [&] { return exists(inst.tmp() + "/done"); }))
       << "the start-up macro did not finish";
@@ -1157,13 +1219,8 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensANewGridInTheGridWindow) {
 // The Tools menu opens the grid visibility window on the first workspace:
 // its title in the window and the table's heading.
 TEST(GuiUnderXvfb, TheToolsMenuOpensTheGridVisibilityWindow) {
-  OpenFromTheMenu(
-      "ME_Toolkit", "MI_GridVisibility", "Grid visibility",
-      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 150; },
-      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 4);
-        EXPECT_GT(s.Count(w, Dark), 150) << "the workspace's title, the heading, the buttons";
-      });
+  OpenShowingTextOnGrey("ME_Toolkit", "MI_GridVisibility", "Grid visibility", 150,
+                        "the workspace's title, the heading, the buttons", 4);
 }
 
 // The Tools menu opens the sight analysis window (its entry found by name): with the
@@ -1321,12 +1378,7 @@ bool OpenCameraOverview(const Xvfb& x, pid_t pid) {
   const int menu = MainMenuIndex("ME_Toolkit"),
             item = MainMenuItemIndex("ME_Toolkit", "MI_Cameras");
   if (menu < 0 || item < 0) return false;
-  return WaitFor(pid, [&] {
-    if (WinInfo(x.display, "Cameras").find("IsViewable") != std::string::npos) return true;
-    PressMenuItem(x.display, "KORVEL 3.9.17 Automotive", menu, item);
-    WindowComes(x.display, "Cameras");
-    return WinInfo(x.display, "Cameras").find("IsViewable") != std::string::npos;
-  });
+  return OpenByMenu(x.display, pid, menu, item, "Cameras");
 }
 
 // The windows below a top-level window (the view's widgets), each at its
@@ -1681,9 +1733,10 @@ TEST(GuiUnderXvfb, TheTranslationDragShowsTheBandInTheWorkspace) {
           return n;
         };
         // A loaded machine may take a while to draw: look again until the
-        // picture changed.
+        // picture changed, for up to 60 s.
         auto changedSoon = [&](GuiXvfbScreen* shot) {
-          for (int k = 0; k < 20; ++k) {
+          const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+          while (std::chrono::steady_clock::now() < limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             *shot = GuiXvfbCapture(display, file);
             if (changed(before, *shot) > 100) break;
@@ -1856,54 +1909,29 @@ TEST(GuiUnderXvfb, TheGeometryMenuOpensTheGeometryGroups) {
 // The Tools menu opens the calibration transform window: the two point
 // tables (white) with their headers and the buttons.
 TEST(GuiUnderXvfb, TheToolsMenuOpensTheCalibrationTransform) {
-  OpenFromTheMenu(
-      "ME_Toolkit", "MI_EichTransform", "Calibration transform",
-      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        return s.Count(w, Dark) > 300 && s.Count(w, White) > 2 * 100 * 20;
-      },
-      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        EXPECT_GT(s.Count(w, White), 2 * 100 * 20) << "the world and measured tables";
-        EXPECT_GT(s.Count(w, Dark), 300) << "headers and button labels";
-      });
+  OpenShowingTextAndFields("ME_Toolkit", "MI_EichTransform", "Calibration transform", 300,
+                           "headers and button labels", 2 * 100 * 20,
+                           "the world and measured tables");
 }
 
 // The camera calibration window: fourteen fields in their groups.
 TEST(GuiUnderXvfb, TheToolsMenuOpensTheCameraCalibration) {
-  OpenFromTheMenu(
-      "ME_Toolkit", "MI_CameraCalibration", "Camera calibration",
-      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 300; },
-      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 5);
-        EXPECT_GT(s.Count(w, Dark), 300) << "the group titles";
-      });
+  OpenShowingTextOnGrey("ME_Toolkit", "MI_CameraCalibration", "Camera calibration", 300,
+                        "the group titles", 5);
 }
 
 // The Manikin menu opens the logo window: the picture field, the scale and
 // offset fields with their defaults and the on and off switches.
 TEST(GuiUnderXvfb, TheManikinMenuOpensTheManikinLogo) {
-  OpenFromTheMenu(
-      "M_Manikin", "MI_ManikinLogo", "Manikin logo",
-      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        return s.Count(w, Dark) > 200 && s.Count(w, White) > 5 * 40 * 10;
-      },
-      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        EXPECT_GT(s.Count(w, White), 5 * 40 * 10) << "the five fields";
-        EXPECT_GT(s.Count(w, Dark), 200) << "labels and field texts";
-      });
+  OpenShowingTextAndFields("M_Manikin", "MI_ManikinLogo", "Manikin logo", 200,
+                           "labels and field texts", 5 * 40 * 10, "the five fields");
 }
 
 // The Manikin menu opens the maximum forces window: the task fields, the
 // force exertion type and the (empty) result fields.
 TEST(GuiUnderXvfb, TheManikinMenuOpensTheMaximumForces) {
-  OpenFromTheMenu(
-      "M_Manikin", "MI_MaxForces", "Maximum forces",
-      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        return s.Count(w, Dark) > 300 && s.Count(w, White) > 5 * 40 * 10;
-      },
-      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        EXPECT_GT(s.Count(w, White), 5 * 40 * 10) << "the input and result fields";
-        EXPECT_GT(s.Count(w, Dark), 300) << "labels";
-      });
+  OpenShowingTextAndFields("M_Manikin", "MI_MaxForces", "Maximum forces", 300, "labels",
+                           5 * 40 * 10, "the input and result fields");
 }
 
 // The Tools menu's trajectory import: a person types the table's name
@@ -2011,41 +2039,23 @@ namespace KORVEL_UNITY_ID {
 // The Manikin menu opens the target definition: the body segment list and
 // the coordinate and name fields (white) with their labels.
 TEST(GuiUnderXvfb, TheManikinMenuOpensTheTargetDefinition) {
-  OpenFromTheMenu(
-      "M_Manikin", "MI_TargetDef", "Define target",
-      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        return s.Count(w, Dark) > 300 && s.Count(w, White) > 6 * 40 * 10;
-      },
-      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        EXPECT_GT(s.Count(w, White), 6 * 40 * 10) << "the segment list and the fields";
-        EXPECT_GT(s.Count(w, Dark), 300) << "the segments' names and the labels";
-      });
+  OpenShowingTextAndFields("M_Manikin", "MI_TargetDef", "Define target", 300,
+                           "the segments' names and the labels", 6 * 40 * 10,
+                           "the segment list and the fields");
 }
 
 // The target modification: the name field and, insensitive until a
 // reference point is chosen, the coordinates and the three offsets.
 TEST(GuiUnderXvfb, TheManikinMenuOpensTheTargetModification) {
-  OpenFromTheMenu(
-      "M_Manikin", "MI_TargetMod", "Modify target",
-      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) { return s.Count(w, Dark) > 200; },
-      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        EXPECT_GT(s.Count(w, Grey), w.width * w.height / 4);
-        EXPECT_GT(s.Count(w, Dark), 200) << "labels and button texts";
-      });
+  OpenShowingTextOnGrey("M_Manikin", "MI_TargetMod", "Modify target", 200,
+                        "labels and button texts", 4);
 }
 
 // The semi-automatic grasping window: the start joint filled with the
 // shoulder, the object, hand and slider fields, the status line.
 TEST(GuiUnderXvfb, TheManikinMenuOpensTheSemiAutomaticGrasping) {
-  OpenFromTheMenu(
-      "M_Manikin", "MI_SemiAutoGrasp", "Semi-automatic grasping",
-      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        return s.Count(w, Dark) > 300 && s.Count(w, White) > 8 * 40 * 10;
-      },
-      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        EXPECT_GT(s.Count(w, White), 8 * 40 * 10) << "the entry fields";
-        EXPECT_GT(s.Count(w, Dark), 300) << "labels and the start joint's name";
-      });
+  OpenShowingTextAndFields("M_Manikin", "MI_SemiAutoGrasp", "Semi-automatic grasping", 300,
+                           "labels and the start joint's name", 8 * 40 * 10, "the entry fields");
 }
 
 // The Tools menu opens the macro editor: its menus, the control bar and the
@@ -2080,29 +2090,15 @@ TEST(GuiUnderXvfb, TheToolsMenuOpensTheCustomerFunctions) {
 // The SAE template menu creates the H-point template and opens its window:
 // the H-point and angle fields filled, the buttons sensitive.
 TEST(GuiUnderXvfb, TheSAETemplateMenuCreatesTheTemplate) {
-  OpenFromTheMenu(
-      "ME_SAETemplate", "MI_SAECreateTemplate", "H-point template",
-      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        return s.Count(w, Dark) > 300 && s.Count(w, White) > 6 * 40 * 10;
-      },
-      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        EXPECT_GT(s.Count(w, White), 6 * 40 * 10) << "the point and angle fields";
-        EXPECT_GT(s.Count(w, Dark), 300) << "labels and values";
-      });
+  OpenShowingTextAndFields("ME_SAETemplate", "MI_SAECreateTemplate", "H-point template", 300,
+                           "labels and values", 6 * 40 * 10, "the point and angle fields");
 }
 
 // The package menu opens the package definition with the installation's
 // points, lengths and angles in its three tables.
 TEST(GuiUnderXvfb, ThePackageMenuOpensThePackageDefinition) {
-  OpenFromTheMenu(
-      "M_Package", "MI_PackageDefine", "Vehicle package",
-      [](const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        return s.Count(w, Dark) > 500 && s.Count(w, White) > 3 * 100 * 20;
-      },
-      [](const std::string&, const GuiXvfbScreen& s, const GuiXvfbRect& w) {
-        EXPECT_GT(s.Count(w, White), 3 * 100 * 20) << "the three tables";
-        EXPECT_GT(s.Count(w, Dark), 500) << "headers and rows";
-      });
+  OpenShowingTextAndFields("M_Package", "MI_PackageDefine", "Vehicle package", 500,
+                           "headers and rows", 3 * 100 * 20, "the three tables");
 }
 
 // The Tools menu opens the seat definition: the point, range and identifier
@@ -2162,21 +2158,26 @@ TEST(GuiUnderXvfb, TheParametricSceneOpensTheObjectWindow) {
                                      "^Parametric scene$", "mousemove", "--window", "%1", "59",
                                      "60", "click", "1"}),
                   0);
-        // "Edit..." beside "Add object", one table row lower now.
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
-        ASSERT_EQ(RunToolWithOutput({"/usr/bin/env", env, "xdotool", "search", "--name",
-                                     "^Parametric scene$", "mousemove", "--window", "%1", "149",
-                                     "83", "click", "1"}),
-                  0);
+        // "Edit..." beside "Add object", one table row lower once the row
+        // is added: clicked (again while the object window has not come, as
+        // on a busy program the row comes late) for up to 60 s.
         korvel_test::TempDir dir;
         const std::string file = dir.file("object.xwd");
         GuiXvfbRect window;
         GuiXvfbScreen screen;
         bool shown = false;
-        for (int k = 0; k < 50 && !shown; ++k) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(200));
-          const std::string info = WinInfo(display, "Parametric object");
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!shown && std::chrono::steady_clock::now() < limit) {
+          std::string info = WinInfo(display, "Parametric object");
+          if (info.find("IsViewable") == std::string::npos) {
+            RunToolWithOutput({"/usr/bin/env", env, "xdotool", "search", "--name",
+                               "^Parametric scene$", "mousemove", "--window", "%1", "149", "83",
+                               "click", "1"});
+            WindowComes(display, "Parametric object");
+            info = WinInfo(display, "Parametric object");
+          }
           if (info.find("IsViewable") == std::string::npos) continue;
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
           window = GuiXvfbRectOf(info);
           screen = GuiXvfbCapture(display, file);
           shown = !screen.rgb.empty() && screen.Count(window, White) > 4000 &&
@@ -2357,19 +2358,20 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoryEditorOverALoadedTrajectory) {
     // The start-up macro goes on after the manikin: its last line done.
     ASSERT_TRUE(MacroEnded(program.pid(), inst));
     if (trajectory) {
-      ASSERT_TRUE(WaitFor(program.pid(), [&] {
-        if (WinInfo(x.display, title).find("IsViewable") != std::string::npos) return true;
-        PressMenuItem(x.display, mainName, menu, item);
-        WindowComes(x.display, title);
-        return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
-      })) << "the editor did not open";
+      ASSERT_TRUE(OpenByMenu(x.display, program.pid(), menu, item, title, mainName))
+          << "the editor did not open";
       MoveBelowTheWorkspace(x.display, title);
       *editor = GuiXvfbRectOf(WinInfo(x.display, title));
     }
-    // The scene settles (the workspace redraws after the editor opened).
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    *workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
-    *screen = GuiXvfbCapture(x.display, shot);
+    // The scene settles (the workspace redraws after the editor opened):
+    // the program has handled it all, and two captures in a row are the same.
+    ASSERT_TRUE(ProgramSettles(x.display, program.pid()));
+    GuiXvfbScreen last;
+    WaitFor(program.pid(), [&] {
+      *workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
+      *screen = GuiXvfbCapture(x.display, shot);
+      return !screen->rgb.empty() && Settled(&last, *screen, *workspace);
+    });
     ASSERT_FALSE(screen->rgb.empty());
   };
   GuiXvfbScreen before, after;
@@ -2589,6 +2591,71 @@ std::vector<std::vector<GuiXvfbRect>> ButtonRows(const std::string& display,
   return rows;
 }
 
+// The in-between animation's row of play buttons (the window's longest row
+// of buttons: << < |< Stop Pause >| > >> Record).
+std::vector<GuiXvfbRect> PlayButtons(const std::string& display, const std::string& title) {
+  const std::vector<std::vector<GuiXvfbRect>> rows = ButtonRows(display, title);
+  const auto panel = std::max_element(
+      rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
+  return panel == rows.end() ? std::vector<GuiXvfbRect>{} : *panel;
+}
+
+// The frame the in-between animation titled `title` shows in its Frame
+// field, asked of the program's view; -1 when it cannot be read.
+long ShownFrame(korvel_gui_walk::TkClient& tk, const std::string& title) {
+  for (const korvel_gui_walk::Shown& s : korvel_gui_walk::ShownWindows(tk)) {
+    if (s.title != title) continue;
+    for (const korvel_gui_walk::Widget& w : korvel_gui_walk::Widgets(tk, s.path)) {
+      if (w.Name() != "ET_FrameNumber") continue;
+      std::string text;
+      if (!tk.Send(w.path + " get", &text) || text.empty()) return -1;
+      return std::atol(text.c_str());
+    }
+  }
+  return -1;
+}
+
+// A person loads the key-frame file `name` of the home folder into the
+// in-between animation titled `title`: Load..., the name typed at the end of
+// the file selection's path, Open.  Then waits until the window has taken
+// it: the program has handled the file, and its play buttons (moved by the
+// table's new rows) stand at the same places on two looks in a row.
+void LoadKeyFrames(const std::string& display, pid_t program, const std::string& title,
+                   const std::string& name) {
+  const std::string env = "DISPLAY=" + display;
+  auto centre = [&](const GuiXvfbRect& r) {
+    return ClickAt(display, r.x + r.width / 2, r.y + r.height / 2);
+  };
+  GuiXvfbRect load;
+  ASSERT_TRUE(ButtonByText(display, program, title, "Load...", &load));
+  ASSERT_TRUE(centre(load));
+  const std::string select = "Load key frames";
+  ASSERT_TRUE(WaitFor(
+      program, [&] { return WinInfo(display, select).find("IsViewable") != std::string::npos; }));
+  const GuiXvfbRect selection = GuiXvfbRectOf(WinInfo(display, select));
+  ASSERT_TRUE(ClickAt(display, selection.x + selection.width / 2, selection.y + 12));
+  RunToolWithOutput({"/usr/bin/env", env, "xdotool", "key", "End"});
+  RunToolWithOutput({"/usr/bin/env", env, "xdotool", "type", "--delay", "50", name});
+  const std::vector<std::vector<GuiXvfbRect>> selectRows = ButtonRows(display, select);
+  ASSERT_FALSE(selectRows.empty());
+  ASSERT_TRUE(centre(selectRows[0][0]));  // Open
+  ASSERT_TRUE(WaitFor(program, [&] {
+    return WinInfo(display, select).find("IsViewable") == std::string::npos;
+  })) << "the file selection stayed";
+  ASSERT_TRUE(ProgramSettles(display, program)) << "the program's view did not answer";
+  std::vector<GuiXvfbRect> last;
+  ASSERT_TRUE(WaitFor(program, [&] {
+    std::vector<GuiXvfbRect> now = PlayButtons(display, title);
+    const bool same =
+        !now.empty() && now.size() == last.size() &&
+        std::equal(now.begin(), now.end(), last.begin(), [](const auto& a, const auto& b) {
+          return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+        });
+    last = std::move(now);
+    return same;
+  })) << "the play buttons did not come to rest";
+}
+
 // A person loads a key-frame file into the in-between animation (Motion
 // menu; Load..., the file's name typed into the file selection, Open) and
 // plays it forward: the workspace shows changing frames on screenshots
@@ -2623,12 +2690,8 @@ TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
   const std::string file = inst.dir().file("screen.xwd");
   const std::string mainName = "KORVEL 3.9.17 Automotive", title = "In-between animation";
   ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
-  ASSERT_TRUE(WaitFor(program.pid(), [&] {
-    if (WinInfo(x.display, title).find("IsViewable") != std::string::npos) return true;
-    PressMenuItem(x.display, mainName, menu, item);
-    WindowComes(x.display, title);
-    return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
-  })) << "the window did not open";
+  ASSERT_TRUE(OpenByMenu(x.display, program.pid(), menu, item, title, mainName))
+      << "the window did not open";
   // With no window manager every window sits at the corner: the animation
   // goes to the right, off the workspace's manikin.
   // It goes to the screen's right edge (whole on the screen, its buttons in
@@ -2659,55 +2722,48 @@ TEST(GuiUnderXvfb, TheInBetweenAnimationPlaysALoadedMotionUntilStopIsClicked) {
   auto centre = [&](const GuiXvfbRect& r) {
     return ClickAt(x.display, r.x + r.width / 2, r.y + r.height / 2);
   };
-  GuiXvfbRect load;
-  ASSERT_TRUE(ButtonByText(x.display, program.pid(), title, "Load...", &load));
-  ASSERT_TRUE(centre(load));
-  const std::string select = "Load key frames";
-  ASSERT_TRUE(WaitFor(program.pid(), [&] {
-    return WinInfo(x.display, select).find("IsViewable") != std::string::npos;
-  }));
-  const GuiXvfbRect selection = GuiXvfbRectOf(WinInfo(x.display, select));
-  ASSERT_TRUE(ClickAt(x.display, selection.x + selection.width / 2, selection.y + 12));
-  RunToolWithOutput({"/usr/bin/env", env, "xdotool", "key", "End"});
-  RunToolWithOutput({"/usr/bin/env", env, "xdotool", "type", "--delay", "50", "lift.kfr"});
-  const std::vector<std::vector<GuiXvfbRect>> selectRows = ButtonRows(x.display, select);
-  ASSERT_FALSE(selectRows.empty());
-  ASSERT_TRUE(centre(selectRows[0][0]));  // Open
-  ASSERT_TRUE(WaitFor(program.pid(), [&] {
-    return WinInfo(x.display, select).find("IsViewable") == std::string::npos;
-  })) << "the file selection stayed";
-  // The two rows of the table moved the buttons down.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  const std::vector<std::vector<GuiXvfbRect>> rows = ButtonRows(x.display, title);
-  const auto panel = std::max_element(
-      rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
-  ASSERT_EQ(panel->size(), 9u) << "<< < |< Stop Pause >| > >> Record";
+  LoadKeyFrames(x.display, program.pid(), title, "lift.kfr");
+  if (HasFatalFailure()) return;
+  const std::vector<GuiXvfbRect> panel = PlayButtons(x.display, title);
+  ASSERT_EQ(panel.size(), 9u) << "<< < |< Stop Pause >| > >> Record";
   GuiXvfbRect workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
   workspace.width = std::min(workspace.width, left - workspace.x);
   const GuiXvfbScreen start = GuiXvfbCapture(x.display, file);
   ASSERT_FALSE(start.rgb.empty());
-  ASSERT_TRUE(centre((*panel)[6]));  // Forward
-  // Screenshots during the run: the picture changes from one to the next.
-  // The run goes on for 2 s at least, and on until the leg has moved well
-  // away from where it stood (in a narrower workspace the manikin is
-  // smaller; on a loaded machine fewer frames are drawn in a second), for
-  // at most 20 s.
+  ASSERT_TRUE(centre(panel[6]));  // Forward
+  // Screenshots during the run, one every 0.4 s: the picture changes from
+  // one to the next.  The run goes on for 2 s at least, and on until the
+  // leg has moved well away from where it stood: 250 frames played, as the
+  // window's Frame field counts them (a loaded machine draws fewer frames
+  // in a second; the pictures during the run are no measure of how far the
+  // leg has gone, for the playback draws more than the manikin), for at
+  // most 120 s.
+  korvel_gui_walk::TkClient tk(x.display);
+  ASSERT_TRUE(tk.ok() && tk.Connect([&] { return kill(program.pid(), 0) == 0; }, 30));
+  ASSERT_TRUE(tk.Send(korvel_gui_walk::kProbeScript, nullptr));
+  const long first = ShownFrame(tk, title);
+  ASSERT_GE(first, 0) << "the Frame field";
   int changes = 0;
+  long played = 0;
   GuiXvfbScreen last = start;
-  for (int k = 0; k < 50 && (changes < 3 || k < 5 || ChangedPixels(start, last, workspace) <= 600);
+  const auto playing = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (int k = 0;
+       std::chrono::steady_clock::now() < playing && (changes < 3 || k < 5 || played < 250);
        ++k) {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     GuiXvfbScreen now = GuiXvfbCapture(x.display, file);
     if (ChangedPixels(last, now, workspace) > 100) ++changes;
+    played = ShownFrame(tk, title) - first;
     last = std::move(now);
   }
   EXPECT_GE(changes, 3) << "the playback did not show changing frames";
-  ASSERT_TRUE(centre((*panel)[3]));  // Stop
+  ASSERT_TRUE(centre(panel[3]));  // Stop
   // The drawing catches up, then rests: two captures a second apart equal,
-  // long before the 30,002 frames would have been played.
+  // long before the 30,002 frames would have been played (looked for 90 s).
   GuiXvfbScreen previous = GuiXvfbCapture(x.display, file);
   bool rests = false;
-  for (int k = 0; k < 20 && !rests; ++k) {
+  const auto stopping = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (!rests && std::chrono::steady_clock::now() < stopping) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     GuiXvfbScreen now = GuiXvfbCapture(x.display, file);
     rests = ChangedPixels(previous, now, workspace) == 0;
@@ -2845,8 +2901,7 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheAnimationSimulatorWithAComputedTargetLin
     return n;
   };
   // With the restrictions the capture is taken again until the workspace
-  // shows more than `need` magenta pixels (a slow build draws late), for at
-  // most 20 s.
+  // shows more than `need` magenta pixels.
   auto run = [&](bool restrictions, long need, GuiXvfbScreen* screen, GuiXvfbRect* workspace,
                  GuiXvfbRect* window) {
     Installation inst;
@@ -2872,22 +2927,23 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheAnimationSimulatorWithAComputedTargetLin
     const std::string shot = inst.dir().file("screen.xwd");
     ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, shot));
     ASSERT_TRUE(MacroEnded(program.pid(), inst));
-    ASSERT_TRUE(WaitFor(program.pid(), [&] {
-      if (WinInfo(x.display, title).find("IsViewable") != std::string::npos) return true;
-      PressMenuItem(x.display, mainName, menu, item);
-      WindowComes(x.display, title);
-      return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
-    })) << "the simulator did not open";
+    ASSERT_TRUE(OpenByMenu(x.display, program.pid(), menu, item, title, mainName))
+        << "the simulator did not open";
     MoveBelowTheWorkspace(x.display, title);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    for (int k = 0;; ++k) {
+    ASSERT_TRUE(ProgramSettles(x.display, program.pid()));
+    // Without the restrictions the workspace is looked at once it rests (two
+    // captures in a row the same); with them, once it shows the target line
+    // (a slow build draws late).
+    GuiXvfbScreen last;
+    WaitFor(program.pid(), [&] {
       *window = GuiXvfbRectOf(WinInfo(x.display, title));
       *workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
       *screen = GuiXvfbCapture(x.display, shot);
-      ASSERT_FALSE(screen->rgb.empty());
-      if (!restrictions || k >= 40 || lines(*screen, *workspace, *window) > need) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
+      if (screen->rgb.empty()) return false;
+      if (restrictions) return lines(*screen, *workspace, *window) > need;
+      return Settled(&last, *screen, *workspace);
+    });
+    ASSERT_FALSE(screen->rgb.empty());
     EXPECT_EQ(WinInfo(x.display, "Error").find("IsViewable"), std::string::npos)
         << "no message: the computation succeeded";
   };
@@ -3120,34 +3176,11 @@ TEST(GuiUnderXvfb, TheMotionPhaseEditorDrawsTheCurveAndCursorOfALoadedMotion) {
   const std::string mainName = "KORVEL 3.9.17 Automotive", title = "In-between animation",
                     editorTitle = "Motion phase editor";
   ASSERT_TRUE(WorkspaceDrawsTheManikin(program.pid(), x.display, file));
-  ASSERT_TRUE(WaitFor(program.pid(), [&] {
-    if (WinInfo(x.display, title).find("IsViewable") != std::string::npos) return true;
-    PressMenuItem(x.display, mainName, menu, item);
-    WindowComes(x.display, title);
-    return WinInfo(x.display, title).find("IsViewable") != std::string::npos;
-  })) << "the in-between window did not open";
+  ASSERT_TRUE(OpenByMenu(x.display, program.pid(), menu, item, title, mainName))
+      << "the in-between window did not open";
   const std::string env = "DISPLAY=" + x.display;
-  auto centre = [&](const GuiXvfbRect& r) {
-    return ClickAt(x.display, r.x + r.width / 2, r.y + r.height / 2);
-  };
-  GuiXvfbRect load;
-  ASSERT_TRUE(ButtonByText(x.display, program.pid(), title, "Load...", &load));
-  ASSERT_TRUE(centre(load));
-  const std::string select = "Load key frames";
-  ASSERT_TRUE(WaitFor(program.pid(), [&] {
-    return WinInfo(x.display, select).find("IsViewable") != std::string::npos;
-  }));
-  const GuiXvfbRect selection = GuiXvfbRectOf(WinInfo(x.display, select));
-  ASSERT_TRUE(ClickAt(x.display, selection.x + selection.width / 2, selection.y + 12));
-  RunToolWithOutput({"/usr/bin/env", env, "xdotool", "key", "End"});
-  RunToolWithOutput({"/usr/bin/env", env, "xdotool", "type", "--delay", "50", "steps.kfr"});
-  const std::vector<std::vector<GuiXvfbRect>> selectRows = ButtonRows(x.display, select);
-  ASSERT_FALSE(selectRows.empty());
-  ASSERT_TRUE(centre(selectRows[0][0]));  // Open
-  ASSERT_TRUE(WaitFor(program.pid(), [&] {
-    return WinInfo(x.display, select).find("IsViewable") == std::string::npos;
-  })) << "the file selection stayed";
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  LoadKeyFrames(x.display, program.pid(), title, "steps.kfr");
+  if (HasFatalFailure()) return;
   // The in-between window out of the way, then the editor.
   RunToolWithOutput(
       {"/usr/bin/env", env, "xdotool", "search", "--name", "^" + title + "$", "windowunmap"});
@@ -3158,7 +3191,7 @@ TEST(GuiUnderXvfb, TheMotionPhaseEditorDrawsTheCurveAndCursorOfALoadedMotion) {
   const bool drawn = WaitFor(program.pid(), [&] {
     if (WinInfo(x.display, editorTitle).find("IsViewable") == std::string::npos) {
       PressMenuItem(x.display, mainName, menu, editor);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      WindowComes(x.display, editorTitle);
     }
     const std::string info = WinInfo(x.display, editorTitle);
     if (info.find("IsViewable") == std::string::npos) return false;

@@ -166,9 +166,14 @@ class MouseSession {
       if (attempt > 0) Xdotool(x_.display(), {"key", "Escape"});
       if (!ClickAt(x_.display(), px, py)) return "";
       long ex = 0, ey = 0;
-      WaitFor([&] { return PointOf(TkClient::Join({"::walk::postedPoint", entry}), &ex, &ey); }, 2);
+      // A busy program posts the menu and opens the window late.
+      WaitFor(
+          [&] {
+            return PointOf(TkClient::Join({"::walk::postedPoint", entry}), &ex, &ey);
+          },
+          10);
       if (ex > 0 && !ClickAt(x_.display(), ex, ey)) return "";
-      window = WaitForWindow(object, 5);
+      window = WaitForWindow(object, 20);
     }
     if (!window.empty()) Settle(*tk_);
     return window;
@@ -243,7 +248,7 @@ class MouseSession {
     if (!PointOf(TkClient::Join({"::walk::menubarPoint", main_, menu}), &px, &py) ||
         !ClickAt(x_.display(), px, py))
       return false;
-    WaitFor([&] { return PointOf(TkClient::Join({"::walk::postedPoint", entry}), &ex, &ey); }, 5);
+    WaitFor([&] { return PointOf(TkClient::Join({"::walk::postedPoint", entry}), &ex, &ey); }, 30);
     const bool clicked = ex > 0 && ClickAt(x_.display(), ex, ey);
     Settle(*tk_);
     return clicked;
@@ -332,7 +337,7 @@ class MouseSession {
         !ClickAt(x_.display(), px, py))
       return false;
     Settle(*tk_);
-    return WaitFor([&] { return widget().mapped; }, 5);
+    return WaitFor([&] { return widget().mapped; }, 30);
   }
   bool FileComes(const std::string& file, int seconds = 60) {
     return WaitFor([&] { return access(file.c_str(), F_OK) == 0; }, seconds);
