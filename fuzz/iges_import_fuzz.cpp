@@ -25,6 +25,9 @@
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:IGESData_IGESReaderTool::Prepare\n";
 }
+// The slow unwinder, which walks through Open CASCADE's frames, so that the
+// suppression sees them (the fast one stops at the library's first frame).
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 namespace {
 
