@@ -16,6 +16,16 @@
 #include "geom/geom_manager.h"
 #include "geom/kgs.h"
 
+
+// OpenSceneGraph's text reader loses the array its base64 decoder makes for
+// a damaged binary field (8 bytes seen); none of it is this program's.  The
+// slow unwinder walks through the library's frames so the suppression sees
+// them.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:osgDB::Base64decoder::decode\n";
+}
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace {
 
 GEOMETRY_MANAGER* Store() {
