@@ -431,7 +431,9 @@ TEST_F(GuiFields, NamesThatNameNothingAreRefusedByName) {
   }
   const std::string wizard = WaitForWindow("W_KV_Wizard");
   ASSERT_FALSE(wizard.empty()) << "the wizard did not open";
-  ASSERT_TRUE(Press(wizard, "W_KV_Wizard.PB_Next"));
+  // The window is there before its buttons are laid out on a loaded machine.
+  ASSERT_TRUE(WaitFor([&] { return Press(wizard, "W_KV_Wizard.PB_Next"); }, 30))
+      << "Next could not be pressed";
   ASSERT_TRUE(WaitFor([&] { return Get(wizard, "GB_Select.ET_Object").mapped; }, 20))
       << "no page asks for the object";
   ASSERT_TRUE(Type(wizard, "GB_Select.ET_Object", "NOSUCHPOINT"));
