@@ -41,6 +41,7 @@ const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_UpdateAutmovRestrictions),
     KV_ROW(KV_UpdateAutomaticMovement),
     KV_ROW(KV_CloseAutomaticMovement),
+    KV_ROW(KV_AutoMoveChooseRestrictions),
     KV_ROW(KV_ForcePostureModelIsEnabled),
     // The base library's edition.
     KV_ROW(GetKorvelBranchSolution),

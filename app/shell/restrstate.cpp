@@ -707,6 +707,53 @@ int KV_UpdateAutomaticMovement() {
 
 int KV_UpdateRestrictionStates() { return Fulfilment(); }
 
+int KV_AutoMoveChooseRestrictions(int row) {
+  int kind = -1;
+  switch (row) {
+    case 2:
+      kind = RESUTIL_TF_TARGET;
+      break;
+    case 3:
+      kind = RESUTIL_TF_ORDIST;
+      break;
+    case 4:
+      kind = RESUTIL_TF_FIX;
+      break;
+    case 5:
+      kind = RESUTIL_TF_JOINT;
+      break;
+    case 8:
+      kind = RESUTIL_TF_ORIENTATION;
+      break;
+    case 10:
+      kind = RESUTIL_TF_FORCECOUPLING;
+      break;
+    default:
+      return 1;
+  }
+  const DM_ID editor = KV_FindObject("W_KV_Restriction");
+  DM_ID table = 0;
+  if (!editor || !BdmGetBoolean(editor, DMA_visible, 0) ||
+      ResUtil_GetTableFieldId(kind, &table) != 0)
+    return 1;
+  int rows = 0, columns = 0;
+  ResUtil_GetNumOfRows(table, &rows);
+  ResUtil_GetNumOfCols(table, &columns);
+  // The rows of restrictions (the input row has none) selected, the others
+  // not.
+  for (int r = 2; r <= rows; ++r) {
+    long id = -1;
+    const bool restriction = ResUtil_GetRestrictId(kind, table, r, &id) == 0 && id >= 0;
+    for (int c = 1; c <= columns; ++c)
+      BdmSetBooleanIdx(table, DMA_active, static_cast<DM_UInt>(r), static_cast<DM_UInt>(c),
+                       restriction ? 1 : 0);
+  }
+  // The table given the focus: its tab comes forward.
+  BdmSetBoolean(table, DMA_focus, 0, 0);
+  BdmSetBoolean(table, DMA_focus, 0, 1);
+  return 0;
+}
+
 int KV_CountInconsistentRestrictions(long manikin) {
   AllLists l;
   if (KVS_GetRestrictions(manikin, &l.pelvis, l.joints.list(), &l.grips, l.fixes.list(),

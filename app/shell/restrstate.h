@@ -32,6 +32,12 @@ extern "C" {
 // manikin; 23 or 1 when the kernel fails (each after error message 10 or
 // 23 with the step's name).
 int KV_UpdateRestrictionStates();
+// A row of the window's table chosen (2 targets, 3 limit surfaces, 4 fixed
+// points, 5 stiff joints, 8 object orientations, 10 force couplings): while
+// the task editor is shown, the restrictions of that kind are selected in
+// its table, which brings their tab forward.  0; 1 for a row of no table
+// or while the editor is not shown.
+int KV_AutoMoveChooseRestrictions(int row);
 // The counts of the last update; 0, or 3 for a null pointer.
 int KV_GetCurrentTaskStateAutoMove(int* total, int* fulfilled);
 // 0 when the last update failed: its counts, both 0, then say nothing

@@ -13,6 +13,7 @@
 // of the widgets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,18 @@ class GuiFields : public ::testing::Test, protected MouseSession {
     const Widget w = Get(window, name);
     if (w.path.empty() || !OnScreen(w) || !Click(w, 3)) return false;
     if (!Xdotool(x_.display(), {"type", "--delay", "5", "--", text})) return false;
+    Settle(*tk_);
+    return true;
+  }
+  // The text typed into a cell of a table of `window` (a triple click
+  // selects what it held), then Return.
+  bool TypeCell(const std::string& window, const std::string& table, int row, int column,
+                const std::string& text) {
+    const Widget cell = Cell(window, table, row, column);
+    if (cell.path.empty() || !Click(cell, 3)) return false;
+    if (!Xdotool(x_.display(), {"type", "--delay", "5", "--", text}) ||
+        !Xdotool(x_.display(), {"key", "Return"}))
+      return false;
     Settle(*tk_);
     return true;
   }
@@ -307,13 +320,7 @@ TEST_F(GuiFields, AFixedPointsCoordinatesAreTyped) {
   Settle(*tk_);
   const std::string table = "W_KV_Restriction.TF_Fix";
   auto typeCell = [&](int column, const std::string& text) {
-    const Widget cell = Cell(editor, table, 2, column);
-    if (cell.path.empty() || !Click(cell, 3)) return false;
-    if (!Xdotool(x_.display(), {"type", "--delay", "5", "--", text}) ||
-        !Xdotool(x_.display(), {"key", "Return"}))
-      return false;
-    Settle(*tk_);
-    return true;
+    return TypeCell(editor, table, 2, column, text);
   };
   auto cellText = [&](int column) { return TextOf(Cell(editor, table, 2, column).path); };
 
@@ -387,13 +394,7 @@ TEST_F(GuiFields, NamesThatNameNothingAreRefusedByName) {
   Settle(*tk_);
   const std::string table = "W_KV_Restriction.TF_Target";
   auto typeCell = [&](int column, const std::string& text) {
-    const Widget cell = Cell(editor, table, 2, column);
-    if (cell.path.empty() || !Click(cell, 3)) return false;
-    if (!Xdotool(x_.display(), {"type", "--delay", "5", "--", text}) ||
-        !Xdotool(x_.display(), {"key", "Return"}))
-      return false;
-    Settle(*tk_);
-    return true;
+    return TypeCell(editor, table, 2, column, text);
   };
   auto cellText = [&](int column) { return TextOf(Cell(editor, table, 2, column).path); };
   const struct {
@@ -560,6 +561,84 @@ TEST_F(GuiFields, FileNewClearsTheTasksDrawings) {
   Settle(*tk_);
   EXPECT_LT(count(false), 5) << "after Fit all";
   EXPECT_LT(count(true), crosses) << "the targets' crosses are still drawn";
+}
+
+// The task editor opens beside the workspace, about the size of the tab it
+// shows (not of its largest), and takes the size of each tab shown;
+// choosing the fixed points in the automatic-movement window's list brings the editor's
+// Fixed points tab forward with the H-point's row selected.
+TEST_F(GuiFields, TheTaskEditorOpensBesideTheWorkspaceAtTheSizeOfItsTab) {
+  if (!Start(std::string(kCreateMan) + "DefineFixationRestriction PHPT {0.0, 0.0, 900.0}\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+  ASSERT_FALSE(editor.empty()) << "the task editor did not open";
+  ASSERT_TRUE(SettleLayout(*tk_, editor));
+  ASSERT_TRUE(Get(editor, "W_KV_Restriction.TF_Target").mapped) << "not on the Targets tab";
+  // Its frame and the main window's (which holds the workspace) as the X
+  // server has them.
+  const Frame main = FrameOf(*tk_, main_);
+  Frame shown = FrameOf(*tk_, editor);
+  auto overlap = [](const Frame& a, const Frame& b) {
+    const long dx = std::min(a.frameX + a.frameWidth, b.frameX + b.frameWidth) -
+                    std::max(a.frameX, b.frameX);
+    const long dy = std::min(a.frameY + a.frameHeight, b.frameY + b.frameHeight) -
+                    std::max(a.frameY, b.frameY);
+    return dx > 0 && dy > 0 ? dx * dy : 0;
+  };
+  auto where = [](const Frame& f) {
+    return std::to_string(f.frameWidth) + "x" + std::to_string(f.frameHeight) + "+" +
+           std::to_string(f.frameX) + "+" + std::to_string(f.frameY);
+  };
+  EXPECT_EQ(overlap(shown, main), 0) << "the editor " << where(shown) << " covers the main window "
+                                     << where(main);
+  EXPECT_LE(shown.frameY + shown.frameHeight, kScreenHeight) << where(shown);
+  // What the window shows below the tab's pane and above its buttons: not
+  // more than a margin.
+  auto empty = [&] {
+    std::string rest;
+    tk_->Send("set pane [" + editor + ".sc.b.nb select]; expr {[winfo height " + editor +
+                  "] - ([winfo rooty $pane] - [winfo rooty " + editor +
+                  "] + [winfo reqheight $pane]) - [winfo height " + editor + ".foot]}",
+              &rest);
+    return Number(rest);
+  };
+  EXPECT_LT(empty(), 60) << "the Targets tab leaves the window empty: " << where(shown);
+
+  // The Grasps tab is taller: the window grows to it, and takes the Targets
+  // tab's size again when that is shown.
+  ASSERT_TRUE(ShowSection(editor, "W_KV_Restriction.GB_Grip"));
+  ASSERT_TRUE(SettleLayout(*tk_, editor));
+  EXPECT_GT(FrameOf(*tk_, editor).height, shown.height + 200) << "the Grasps tab scrolls";
+  ASSERT_TRUE(ShowSection(editor, "W_KV_Restriction.TF_Target"));
+  ASSERT_TRUE(SettleLayout(*tk_, editor));
+  EXPECT_NEAR(FrameOf(*tk_, editor).height, shown.height, 4) << "back on the Targets tab";
+
+  // The fixed points chosen in the automatic-movement window's list.
+  const std::string moving =
+      ChooseFromMenu("Posture", "Automatic movement...", "W_KV_AutomaticMovement");
+  ASSERT_FALSE(moving.empty());
+  ASSERT_TRUE(SettleLayout(*tk_, moving));
+  const Widget kind = Cell(moving, "W_KV_AutomaticMovement.TF_RestrictionType", 4, 1);
+  ASSERT_EQ(TextOf(kind.path), "Fixed points");
+  ASSERT_TRUE(Click(kind));
+  Settle(*tk_);
+  EXPECT_TRUE(WaitFor([&] { return Get(editor, "W_KV_Restriction.TF_Fix").mapped; }, 10))
+      << "the Fixed points tab is not shown";
+  const Widget point = Cell(editor, "W_KV_Restriction.TF_Fix", 2, 1);
+  ASSERT_EQ(TextOf(point.path), "PHPT");
+  // The row is drawn selected: the selection's blue (#a8c8f0) in the cell.
+  long blue = 0;
+  WaitFor(
+      [&] {
+        Settle(*tk_);
+        const Picture screen = Capture(x_.display(), inst_.tmp() + "/chosen.xwd");
+        blue = screen.Count(point.x, point.y, point.width, point.height, [](auto p) {
+          return std::abs(p[0] - 0xa8) < 6 && std::abs(p[1] - 0xc8) < 6 && std::abs(p[2] - 0xf0) < 6;
+        });
+        return blue > point.width * point.height / 3;
+      },
+      5);
+  EXPECT_GT(blue, point.width * point.height / 3) << "the H-point's row is not selected";
 }
 
 }  // namespace KORVEL_UNITY_ID

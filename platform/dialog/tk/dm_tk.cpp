@@ -200,6 +200,9 @@ struct View {
   std::set<DM_ID> frames, growHosts;
   // The model size of each window when it opened.
   std::map<DM_ID, std::pair<int, int>> openedModels;
+  // Windows of sections whose next fit follows the tab now shown: they take
+  // its size again (unless the user gave them another).
+  std::set<DM_ID> tabFits;
   std::vector<DM_ID> hosts;  // group boxes that hold a window, as built
   // Windows whose frame is checked once the window manager has mapped them
   // (placed inside the screen, clear of the main window's menu bar).
@@ -566,6 +569,20 @@ std::size_t CharsOf(const std::string& text) {
   for (unsigned char b : text)
     if ((b & 0xC0) != 0x80) ++chars;
   return chars;
+}
+
+// The tab of a notebook that holds the widget at `path` brought forward
+// (the innermost such tab; none when no notebook holds it).
+void ShowTabOf(const std::string& path) {
+  for (std::string p = path; p.size() > 1;) {
+    const std::string parent = Eval({"winfo", "parent", p});
+    if (parent.empty()) return;
+    if (Eval({"winfo", "class", parent}) == "TNotebook") {
+      if (Eval({parent, "select"}) != p) Eval({parent, "select", p});
+      return;
+    }
+    p = parent;
+  }
 }
 
 // Shows the model's table in its grid of cell entries: cells outside the
@@ -969,6 +986,19 @@ bool Hosts(DM_ID id) {
   return false;
 }
 
+// A window's notebook of sections asks for the size of the tab it shows,
+// not of its largest: the window is about as large as what it shows, and
+// another tab shown makes it that tab's size.
+void FitNotebook(const Widget& w) {
+  const std::string nb = Inner(w) + ".nb";
+  if (Eval({"winfo", "exists", nb}) != "1") return;
+  const std::string shown = Eval({nb, "select"});
+  if (shown.empty()) return;
+  Script("update idletasks");
+  Eval({nb, "configure", "-width", Eval({"winfo", "reqwidth", shown}), "-height",
+        Eval({"winfo", "reqheight", shown})});
+}
+
 // Sizes the window to what it shows: at least its model size and what its
 // content asks for (and its menu bar on one line), at most the room on the
 // screen; the content scrolls where it is larger than that.  `fresh` (the
@@ -985,6 +1015,7 @@ void FitWindow(DM_ID id, bool fresh) {
     Eval({"::dmtk::fit", w.path});
     return;
   }
+  FitNotebook(w);
   Script("update idletasks");
   const std::string inner = Inner(w), foot = w.path + ".foot";
   // The command row laid out again: a group box of buttons in it knows its
@@ -1010,7 +1041,11 @@ void FitWindow(DM_ID id, bool fresh) {
   if (fresh) v.openedModels[id] = model;
   const auto opened = v.openedModels.find(id);
   const bool known = opened != v.openedModels.end();
+  // A window of sections takes the size of the tab it shows: its model
+  // size is that of all its tabs.
+  const bool sections = Eval({"winfo", "exists", inner + ".nb"}) == "1";
   auto modelSize = [&](int size, int atOpening, int need) {
+    if (sections && !host) return std::min(size, need);
     return host || !known || size != atOpening
                ? size
                : std::min(size, std::max(need + need / 2, need + 120));
@@ -1019,6 +1054,15 @@ void FitWindow(DM_ID id, bool fresh) {
   const int modelH = modelSize(model.second, known ? opened->second.second : 0, reqH);
   const auto [capW, capH] = Room(id, w);
   const bool grow = v.growHosts.erase(id) > 0;
+  // Another tab shown: the window takes its size, as it did when it opened,
+  // unless the user gave the window a size of their own.
+  bool follow = false;
+  if (v.tabFits.erase(id) && !fresh && !hosts) {
+    int cw = 0, ch = 0;
+    const auto given = v.sizes.find(id);
+    follow = std::sscanf(Eval({"wm", "geometry", w.path}).c_str(), "%dx%d", &cw, &ch) == 2 &&
+             given != v.sizes.end() && given->second == std::make_pair(cw, ch);
+  }
   const int wantW = std::max({modelW, reqW, fresh || !hosts ? MenuBarWidth(w) : 0, 1});
   const int wantH = std::max({modelH, reqH, 1});
   const int leastW = std::min(wantW, capW), leastH = std::min(wantH, capH);
@@ -1037,7 +1081,7 @@ void FitWindow(DM_ID id, bool fresh) {
   const int minH = hosts || wantH > capH ? std::min(leastH, std::max(240, footH + 60)) : leastH;
   Eval({"wm", "minsize", w.path, Num(minW), Num(minH)});
   int width = leastW, height = leastH;
-  if (!fresh) {
+  if (!fresh && !follow) {
     const std::string geometry = Eval({"wm", "geometry", w.path});
     int cw = 0, ch = 0;
     if (std::sscanf(geometry.c_str(), "%dx%d", &cw, &ch) == 2) {
@@ -1072,6 +1116,64 @@ void FitWindow(DM_ID id, bool fresh) {
   }
 }
 
+// The frame the window manager put around a mapped window, as the X server
+// has it: its rectangle on the screen and its extents around the client.
+struct FrameRect {
+  int x = 0, y = 0, width = 0, height = 0, left = 0, right = 0, top = 0, bottom = 0;
+};
+// The frame of the window that shows the first workspace on the screen:
+// the window whose body holds it, or the workspace's own window; false
+// when none is shown.
+bool FrameOf(const Widget& w, FrameRect* f);
+bool WorkspaceFrame(FrameRect* f) {
+  View& v = *g_view;
+  for (const auto& [window, host] : v.embedded)
+    if (const Widget* h = WidgetOf(WindowOf(host)); h && FlagOf(window, ".embeddable"))
+      return FrameOf(*h, f);
+  for (const auto& [id, w] : v.widgets)
+    if (w.cls == DMC_window && FlagOf(id, ".embeddable") && Flag(id, DMA_visible) &&
+        !v.frames.count(id) && Eval({"winfo", "ismapped", w.path}) == "1")
+      return FrameOf(w, f);
+  return false;
+}
+
+// Where a window the user works in beside the workspace (its
+// "besideworkspace": the task editor, while the user picks in the
+// workspace) opens: right of the workspace's window, else below it, left of
+// it or above it, the first of these where its frame (frameW x frameH)
+// lies on the screen, below the main window's menu bar, clear of the
+// workspace; where none is, the one of these places (moved inside the
+// screen) that covers the least of the workspace.  False when no
+// workspace is shown.
+bool BesideWorkspace(DM_ID id, int frameW, int frameH, std::int64_t* x, std::int64_t* y) {
+  FrameRect ws;
+  if (!WorkspaceFrame(&ws)) return false;
+  const Widget* w = WidgetOf(id);
+  if (!w) return false;
+  const std::pair<int, int> screen = ScreenSize(*w);
+  const int screenW = screen.first, screenH = screen.second;
+  const int top = MenuBarBottom(id);
+  auto inside = [&](int px, int py) {
+    return std::make_pair(std::clamp(px, 0, std::max(0, screenW - frameW)),
+                          std::clamp(py, top, std::max(top, screenH - frameH)));
+  };
+  const std::pair<int, int> places[] = {
+      inside(ws.x + ws.width, ws.y), inside(ws.x, ws.y + ws.height),
+      inside(ws.x - frameW, ws.y), inside(ws.x, ws.y - frameH)};
+  auto covered = [&](const std::pair<int, int>& p) {
+    const std::int64_t dx = std::min(p.first + frameW, ws.x + ws.width) - std::max(p.first, ws.x);
+    const std::int64_t dy =
+        std::min(p.second + frameH, ws.y + ws.height) - std::max(p.second, ws.y);
+    return dx > 0 && dy > 0 ? dx * dy : 0;
+  };
+  const std::pair<int, int>* best = &places[0];
+  for (const auto& p : places)
+    if (covered(p) < covered(*best)) best = &p;
+  *x = best->first;
+  *y = best->second;
+  return true;
+}
+
 // The first place of a window on the screen: where the model places it
 // (x, y in raster units unless posraster is off), a modal window over the
 // window that raised it, else over the main window's right part in a
@@ -1096,6 +1198,11 @@ void PlaceWindow(DM_ID id, const Widget& w, const Widget* owner = nullptr) {
     std::sscanf(Eval({"wm", "geometry", owner->path}).c_str(), "%dx%d+%d+%d", &ow, &oh, &ox, &oy);
     x = ox + (ow - frameW) / 2;
     y = oy + (oh - frameH) / 3;
+  } else if (x == 0 && y == 0 && main && FlagOf(id, ".besideworkspace") &&
+             BesideWorkspace(id, frameW, frameH, &x, &y)) {
+    // Beside the workspace (see BesideWorkspace); the windows after it take
+    // the steps of the cascade they took before.
+    ++v.cascade;
   } else if (x == 0 && y == 0 && main) {
     // At the main window's right edge, below its menu bar, each new one a
     // step further down and to the left.
@@ -1111,11 +1218,6 @@ void PlaceWindow(DM_ID id, const Widget& w, const Widget* owner = nullptr) {
   Eval({"wm", "geometry", w.path, "+" + Num(x) + "+" + Num(y)});
 }
 
-// The frame the window manager put around a mapped window, as the X server
-// has it: its rectangle on the screen and its extents around the client.
-struct FrameRect {
-  int x = 0, y = 0, width = 0, height = 0, left = 0, right = 0, top = 0, bottom = 0;
-};
 bool ReadFrame(const Widget& w, FrameRect* f) {
   Display* display = nullptr;
   const Window client = XWindowOf(w.path, &display);
@@ -1144,6 +1246,20 @@ bool ReadFrame(const Widget& w, FrameRect* f) {
   f->top = cy - f->y;
   f->right = f->x + f->width - cx - cw;
   f->bottom = f->y + f->height - cy - ch;
+  return true;
+}
+
+// The frame of a window on the screen: as the X server has it once the
+// window is mapped, else from its geometry and the frame extents learnt.
+bool FrameOf(const Widget& w, FrameRect* f) {
+  const View& v = *g_view;
+  if (Eval({"winfo", "ismapped", w.path}) == "1" && ReadFrame(w, f)) return true;
+  int cw = 0, ch = 0, cx = 0, cy = 0;
+  if (std::sscanf(Eval({"wm", "geometry", w.path}).c_str(), "%dx%d+%d+%d", &cw, &ch, &cx, &cy) !=
+      4)
+    return false;
+  *f = FrameRect{cx, cy, cw + v.frameL + v.frameR, ch + MenuBarHeight(w) + v.frameT + v.frameB,
+                 v.frameL, v.frameR, v.frameT, v.frameB};
   return true;
 }
 
@@ -1415,7 +1531,13 @@ std::string SectionOf(DM_ID id) {
 // stand in the order their first children come.
 std::string SectionFrame(const Widget& w, const std::string& title) {
   const std::string nb = Inner(w) + ".nb";
-  if (Eval({"winfo", "exists", nb}) != "1") Eval({"ttk::notebook", nb});
+  if (Eval({"winfo", "exists", nb}) != "1") {
+    Eval({"ttk::notebook", nb});
+    // The window follows the tab shown (see FitNotebook).
+    for (const auto& [id, widget] : g_view->widgets)
+      if (widget.path == w.path)
+        Script("bind " + nb + " <<NotebookTabChanged>> {::dmtk::tabshown " + Num(id) + "}");
+  }
   const std::vector<std::string> tabs = Words(Eval({nb, "tabs"}));
   for (const std::string& frame : tabs)
     if (Eval({nb, "tab", frame, "-text"}) == title) return frame;
@@ -2221,6 +2343,9 @@ void Changed(DM_ID id, DM_Attribute attr, void*) {
         attr == DMA_sensitive || attr == DMA_editable || attr == DMA_bgc || attr == DMA_rowheader ||
         attr == DMA_colheader || attr == DMA_text)
       v.dirtyTables.insert(id);
+    // The program gives a table the focus (the user chose its rows
+    // elsewhere): a tab that holds it comes forward.
+    if (attr == DMA_focus && Flag(id, DMA_focus)) ShowTabOf(w.path);
     if (attr != DMA_visible) return;
   }
   ++v.syncing;
@@ -2857,6 +2982,18 @@ int CmdSlide(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   return TCL_OK;
 }
 
+// ::dmtk::tabshown id: the window `id` shows another tab of its sections;
+// it is fitted to it (see FitWindow).
+int CmdTabShown(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
+  const Widget* w = WidgetOf(id);
+  if (!w || w->cls != DMC_window || !g_view->placed.count(id)) return TCL_OK;
+  g_view->tabFits.insert(id);
+  FitWindow(id, false);
+  return TCL_OK;
+}
+
 // ::dmtk::resize id width height: a canvas frame has its size after the
 // window's layout: the display's window behind it takes that size, and the
 // model and its canvas function hear of it.
@@ -2954,7 +3091,8 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
                   {"::dmtk::cellmodified", CmdCellModified},
                   {"::dmtk::slide", CmdSlide},
                   {"::dmtk::tablescroll", CmdTableScroll},
-                  {"::dmtk::resize", CmdResize}};
+                  {"::dmtk::resize", CmdResize},
+                  {"::dmtk::tabshown", CmdTabShown}};
   for (const auto& c : commands) Tcl_CreateObjCommand(in, c.name, c.proc, nullptr, nullptr);
   const DM_View view{Changed, Created, Destroyed, Wait, nullptr};
   DM_SetView(&view);

@@ -1104,11 +1104,12 @@ class TkLayoutTest : public TkViewTest {
     ASSERT_NE(layout_, 0u) << DM_ErrMsgText(DM_E_LOAD, 0);
   }
   DM_ID L(const char* path) { return DM_DialogPathToID(layout_, 0, path); }
-  void SetVisible(DM_ID id, bool on) {
+  void SetVisible(DM_ID id, bool on) { SetFlag(id, DMA_visible, on); }
+  void SetFlag(DM_ID id, DM_Attribute attr, bool on) {
     DM_Value v{};
     v.type = DT_boolean;
     v.value.boolean = on;
-    ASSERT_TRUE(DM_SetValue(id, DMA_visible, 0, &v, 0));
+    ASSERT_TRUE(DM_SetValue(id, attr, 0, &v, 0));
     DMTk_Update();
   }
   // The user attribute the layout dialog declares by `label`.
@@ -1354,8 +1355,9 @@ TEST_F(TkLayoutTest, MessageBoxShownAgainShowsItsNewLines) {
 // The menu bar stays on one line: the window widens to it.
 // A window's objects in sections stand in the tabs of a notebook, one
 // section shown at a time, each object where the model's path finds it;
-// the window is as large as its largest section, not their sum, and a
-// section whose objects are all hidden has its tab hidden with them.
+// the window takes the size of the section it shows, not their sum, a
+// table the program gives the focus brings its tab forward, and a section
+// whose objects are all hidden has its tab hidden with them.
 TEST_F(TkLayoutTest, SectionsShowOneAtATimeInTabs) {
   Open("W_Sections");
   const std::string window = LW("W_Sections"), table = LW("W_Sections.TF_First");
@@ -1391,13 +1393,23 @@ TEST_F(TkLayoutTest, SectionsShowOneAtATimeInTabs) {
   EXPECT_EQ(Tk("winfo ismapped " + tall), "1");
   EXPECT_EQ(Tk("winfo ismapped " + table), "0");
   ExpectInside(tall, window);
-  // The window holds the tallest section, not the sections one below the
-  // other.
+  // The window holds the tall section, not the sections one below the
+  // other; the first shown again, the window is its size again.
   const int first = Num("winfo reqheight " + tabs[0]), second = Num("winfo reqheight " + tabs[1]);
   const int height = Num("winfo height " + window);
   EXPECT_GE(height, std::max(first, second));
   EXPECT_LT(height, first + second + Num("winfo reqheight " + LW("W_Sections.ST_Top")) +
                         Num("winfo reqheight " + window + ".foot"));
+  Tk(nb + " select " + tabs[0] + "; update");
+  DMTk_Update();
+  EXPECT_LT(Num("winfo height " + window), second) << "the window keeps the tall section's size";
+  // The table given the focus while the second section shows: its tab
+  // comes forward.
+  Tk(nb + " select " + tabs[1] + "; update");
+  SetFlag(L("W_Sections.TF_First"), DMA_focus, true);
+  EXPECT_EQ(Tk(nb + " select"), tabs[0]);
+  EXPECT_EQ(Tk("winfo ismapped " + table), "1");
+  Tk(nb + " select " + tabs[1] + "; update");
   // A hidden section's tab comes with its object, and goes with it again;
   // the tab shown then is another.
   SetVisible(L("W_Sections.PB_Extra"), true);
