@@ -6,7 +6,9 @@
 // shown; the automatic movement's pre-positioning tick kept as the user set
 // it and its question in the user's words; a tool window minimised alone; a
 // long status message shown whole; File > New clearing the old task's
-// drawings.  The places to click come from what Tk reports of the
+// drawings; the task editor opening beside the workspace at the size of
+// its tab, and bringing a tab forward when its restrictions are chosen in
+// another window.  The places to click come from what Tk reports of the
 // program's widgets; the clicks and the typing are xdotool's, so they reach
 // the program as a person's would.  Results are read back from a file the
 // program exports, the X window tree, the screen's pixels and the Tk state
@@ -565,8 +567,8 @@ TEST_F(GuiFields, FileNewClearsTheTasksDrawings) {
 
 // The task editor opens beside the workspace, about the size of the tab it
 // shows (not of its largest), and takes the size of each tab shown;
-// choosing the fixed points in the automatic-movement window's list brings the editor's
-// Fixed points tab forward with the H-point's row selected.
+// choosing the fixed points in the automatic-movement window's list brings
+// the editor's Fixed points tab forward with the H-point's row selected.
 TEST_F(GuiFields, TheTaskEditorOpensBesideTheWorkspaceAtTheSizeOfItsTab) {
   if (!Start(std::string(kCreateMan) + "DefineFixationRestriction PHPT {0.0, 0.0, 900.0}\n"))
     GTEST_SKIP() << "no X server, window manager or program";
@@ -579,18 +581,18 @@ TEST_F(GuiFields, TheTaskEditorOpensBesideTheWorkspaceAtTheSizeOfItsTab) {
   const Frame main = FrameOf(*tk_, main_);
   Frame shown = FrameOf(*tk_, editor);
   auto overlap = [](const Frame& a, const Frame& b) {
-    const long dx = std::min(a.frameX + a.frameWidth, b.frameX + b.frameWidth) -
-                    std::max(a.frameX, b.frameX);
-    const long dy = std::min(a.frameY + a.frameHeight, b.frameY + b.frameHeight) -
-                    std::max(a.frameY, b.frameY);
+    const long dx =
+        std::min(a.frameX + a.frameWidth, b.frameX + b.frameWidth) - std::max(a.frameX, b.frameX);
+    const long dy =
+        std::min(a.frameY + a.frameHeight, b.frameY + b.frameHeight) - std::max(a.frameY, b.frameY);
     return dx > 0 && dy > 0 ? dx * dy : 0;
   };
   auto where = [](const Frame& f) {
     return std::to_string(f.frameWidth) + "x" + std::to_string(f.frameHeight) + "+" +
            std::to_string(f.frameX) + "+" + std::to_string(f.frameY);
   };
-  EXPECT_EQ(overlap(shown, main), 0) << "the editor " << where(shown) << " covers the main window "
-                                     << where(main);
+  EXPECT_EQ(overlap(shown, main), 0)
+      << "the editor " << where(shown) << " covers the main window " << where(main);
   EXPECT_LE(shown.frameY + shown.frameHeight, kScreenHeight) << where(shown);
   // What the window shows below the tab's pane and above its buttons: not
   // more than a margin.
@@ -633,7 +635,8 @@ TEST_F(GuiFields, TheTaskEditorOpensBesideTheWorkspaceAtTheSizeOfItsTab) {
         Settle(*tk_);
         const Picture screen = Capture(x_.display(), inst_.tmp() + "/chosen.xwd");
         blue = screen.Count(point.x, point.y, point.width, point.height, [](auto p) {
-          return std::abs(p[0] - 0xa8) < 6 && std::abs(p[1] - 0xc8) < 6 && std::abs(p[2] - 0xf0) < 6;
+          return std::abs(p[0] - 0xa8) < 6 && std::abs(p[1] - 0xc8) < 6 &&
+                 std::abs(p[2] - 0xf0) < 6;
         });
         return blue > point.width * point.height / 3;
       },

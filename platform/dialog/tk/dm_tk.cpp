@@ -1157,9 +1157,9 @@ bool BesideWorkspace(DM_ID id, int frameW, int frameH, std::int64_t* x, std::int
     return std::make_pair(std::clamp(px, 0, std::max(0, screenW - frameW)),
                           std::clamp(py, top, std::max(top, screenH - frameH)));
   };
-  const std::pair<int, int> places[] = {
-      inside(ws.x + ws.width, ws.y), inside(ws.x, ws.y + ws.height),
-      inside(ws.x - frameW, ws.y), inside(ws.x, ws.y - frameH)};
+  const std::pair<int, int> places[] = {inside(ws.x + ws.width, ws.y),
+                                        inside(ws.x, ws.y + ws.height), inside(ws.x - frameW, ws.y),
+                                        inside(ws.x, ws.y - frameH)};
   auto covered = [&](const std::pair<int, int>& p) {
     const std::int64_t dx = std::min(p.first + frameW, ws.x + ws.width) - std::max(p.first, ws.x);
     const std::int64_t dy =
@@ -1255,11 +1255,16 @@ bool FrameOf(const Widget& w, FrameRect* f) {
   const View& v = *g_view;
   if (Eval({"winfo", "ismapped", w.path}) == "1" && ReadFrame(w, f)) return true;
   int cw = 0, ch = 0, cx = 0, cy = 0;
-  if (std::sscanf(Eval({"wm", "geometry", w.path}).c_str(), "%dx%d+%d+%d", &cw, &ch, &cx, &cy) !=
-      4)
+  if (std::sscanf(Eval({"wm", "geometry", w.path}).c_str(), "%dx%d+%d+%d", &cw, &ch, &cx, &cy) != 4)
     return false;
-  *f = FrameRect{cx, cy, cw + v.frameL + v.frameR, ch + MenuBarHeight(w) + v.frameT + v.frameB,
-                 v.frameL, v.frameR, v.frameT, v.frameB};
+  f->x = cx;
+  f->y = cy;
+  f->width = cw + v.frameL + v.frameR;
+  f->height = ch + MenuBarHeight(w) + v.frameT + v.frameB;
+  f->left = v.frameL;
+  f->right = v.frameR;
+  f->top = v.frameT;
+  f->bottom = v.frameB;
   return true;
 }
 
