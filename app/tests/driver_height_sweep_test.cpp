@@ -223,7 +223,7 @@ class DriverHeightSweep : public ShellTest {
     return {p.x, p.y, p.z};
   }
   // A manikin of the sex in the typology class `height` (TH_), medium waist
-  // and torso, Germany, as the example's job makes it.
+  // and torso, USA, all ages, 2012, as the example's job makes it.
   long Create(long sex, long height) {
     EXPECT_EQ(Eval("DeleteAllManikins"), "0");
     const std::string root = KORVEL_SOURCE_DIR;
