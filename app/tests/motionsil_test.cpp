@@ -14,6 +14,7 @@
 
 #include "app/analysis/contourplot.h"
 #include "app/core/kvdlgutil.h"
+#include "app/core/kvupdate.h"
 #include "app/core/undoredo.h"
 #include "app/shell/autosave.h"
 #include "app/tests/geoenv_fixture.h"

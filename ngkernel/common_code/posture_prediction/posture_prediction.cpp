@@ -713,7 +713,8 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
 // in a poor optimum.  The posture model is therefore first minimised from
 // the start itself, with the whole task held as hard constraints: the
 // routine reaches the task along a path the model steers.  True when that
-// fulfils every restriction within the joints' limits; otherwise the
+// fulfils every restriction within the joints' limits (those the pass over
+// the lower half could not fulfil: no worse than it left them); otherwise the
 // variables are put back and the positioning goes first, as it does for a
 // task with soft (dispersed) restrictions or a balance.
 bool PosturePrediction::reachWithModel() {
@@ -728,18 +729,31 @@ bool PosturePrediction::reachWithModel() {
     if (dynamic_cast<const BalanceRestriction*>(r) != nullptr) return false;
     all.push_back(r);
   }
+  // What the pass over the lower half could not fulfil (feet held where
+  // the legs cannot put them) it brought as near as the body allows: the
+  // whole task holds it there, no worse, and reaches the rest.  Demanded
+  // in full, it leaves the problem without a feasible step.
+  RestrictionList held;
+  std::vector<double> heldErrors;
+  if (maxIterations > 1) {
+    for (Restriction* r : all) {
+      if (!r->isRelevantForLowerHalf() || r->isFulfilled()) continue;
+      held.push_back(r);
+      heldErrors.push_back(r->getSqrError());
+    }
+  }
   DOFValues start;
   for (const auto& dof : variables) start.emplace_back(dof, dof.getCurrentValue());
-  int result = 0;
-  {
-    PostureModelling user(*postureModel, *manikin, all, variables, nullptr, true);
-    SQPWrapper wrapper;
-    configure(wrapper, kPostureModel);
-    result = stageResult(wrapper.solve(variables, user));
-  }
+  const int result = solvePostureModel(all, true, held, true);
   bool reached = result == 0;
   for (Restriction* r : all) {
-    if (reached && !r->isFulfilled()) reached = false;
+    const auto it = std::find(held.begin(), held.end(), r);
+    if (it == held.end()) {
+      if (reached && !r->isFulfilled()) reached = false;
+      continue;
+    }
+    const double before = heldErrors[static_cast<std::size_t>(it - held.begin())];
+    if (r->getSqrError() > before * (1.0 + 1e-6) + 1e-9) reached = false;
   }
   for (const auto& dof : variables) {
     double lo = 0.0, hi = 0.0;
@@ -787,9 +801,55 @@ int PosturePrediction::runPositioning(const RestrictionList& constraints,
 
 int PosturePrediction::runPostureModelOptimization(const RestrictionList& restrictions) {
   if (variables.empty() || postureModel == nullptr) return 0;
-  PostureModelling user(*postureModel, *manikin, restrictions, variables, nullptr);
+  return solvePostureModel(restrictions, false, {}, false);
+}
+
+// The posture model under the restrictions, the fulfilled ones held to
+// their own bounds.  A restriction fulfilled within its tolerance may not
+// be met exactly, and may not be able to be: a foot held by heel and ball
+// with the ankle at its limit, the two points a little further apart than
+// the foot's own length.  Linearised, such exact bounds contradict each
+// other, the routine finds no step from the start and stops there with its
+// emergency exit, which counts as converged: the posture model then does
+// nothing, and the posture stays the positioning's.  When the first solve
+// leaves every variable where it was although a fulfilled restriction is
+// not met exactly, it is solved again with the fulfilled restrictions held
+// no worse than where they stand; with `holdMet` they are held so from the
+// start (the first pass over the whole task, whose later passes meet them
+// exactly where the body can).
+int PosturePrediction::solvePostureModel(const RestrictionList& restrictions, bool reach,
+                                         const RestrictionList& held, bool holdMet) {
+  static const NumericalParamFile::Double constraintTolerance(
+      "bw:PosturePrediction.PostureModelConstraintTolerance");
+  std::vector<double> start;
+  for (const auto& dof : variables) start.push_back(dof.getCurrentValue());
   SQPWrapper wrapper;
   configure(wrapper, kPostureModel);
+  int result = 0;
+  {
+    PostureModelling user(*postureModel, *manikin, restrictions, variables, nullptr, reach, held,
+                          holdMet);
+    result = stageResult(wrapper.solve(variables, user));
+  }
+  if (holdMet) return result;
+  for (std::size_t i = 0; i < variables.size(); ++i) {
+    if (variables[i].getCurrentValue() != start[i]) return result;
+  }
+  const bool inexact = std::any_of(restrictions.begin(), restrictions.end(), [&](Restriction* r) {
+    if (!r->isFulfilled()) return false;
+    const ValueVector values = r->getValues();
+    const BoundVector bounds = r->getBounds();
+    const double scale = r->getScale();
+    for (std::size_t j = 0; j < values.size() && j < bounds.size(); ++j) {
+      if (values[j] / scale < bounds[j].first / scale - constraintTolerance ||
+          values[j] / scale > bounds[j].second / scale + constraintTolerance)
+        return true;
+    }
+    return false;
+  });
+  if (!inexact) return result;
+  PostureModelling user(*postureModel, *manikin, restrictions, variables, nullptr, reach, held,
+                        true);
   return stageResult(wrapper.solve(variables, user));
 }
 

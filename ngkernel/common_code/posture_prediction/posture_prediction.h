@@ -201,6 +201,8 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   int calculate(const NSModelFoundation::DOFSet* dofs);
   using DOFValues = std::vector<std::pair<NSModelFoundation::DegreeOfFreedom, double>>;
   bool reachWithModel();
+  int solvePostureModel(const RestrictionList& restrictions, bool reach,
+                        const RestrictionList& held, bool holdMet);
   void initGeomDepRestriction(GeomDepRestriction& restriction, bool evaluate);
   void bindManikin();
   bool modelStageOn() const;

@@ -265,8 +265,11 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
  public:
   PostureModelling(PostureModel& model, BasicManikin& manikin, const RestrictionList& constraints,
                    const std::vector<NSModelFoundation::DegreeOfFreedom>& variables,
-                   CollisionTest* collisionTest, bool reach = false)
+                   CollisionTest* collisionTest, bool reach = false,
+                   const RestrictionList& held = {}, bool holdMet = false)
       : reach(reach),
+        held(held),
+        holdMet(holdMet),
         computation(model, manikin),
         constraints(constraints),
         postureModel(model),
@@ -334,7 +337,9 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
     std::vector<std::pair<double, double>> out;
     for (Restriction* r : constraints) {
       BoundVector bounds = r->getBounds();
-      if (!reach && !r->isFulfilled()) {
+      const bool met = r->isFulfilled();
+      if ((!reach && !met) || (holdMet && met) ||
+          std::find(held.begin(), held.end(), r) != held.end()) {
         const ValueVector values = r->getValues();
         for (std::size_t j = 0; j < bounds.size() && j < values.size(); ++j) {
           bounds[j].first = std::min(bounds[j].first, values[j]);
@@ -357,7 +362,12 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
  private:
   // Unfulfilled restrictions are held to their own bounds (the task is to
   // be reached from here) instead of to no worse than where they stand.
+  // Those of `held` are held to no worse than where they stand in either
+  // case, and so are fulfilled ones with `holdMet` (instead of to their own
+  // bounds: met within their tolerance, they may not be met exactly).
   bool reach;
+  RestrictionList held;
+  bool holdMet;
   // A force-based model shares one analysis over the computation.
   ForceBasedPostureModel::ComputationScope computation;
   RestrictionList constraints;
