@@ -246,10 +246,14 @@ const std::vector<TwArmLift>& SectionLifts(TwStore& s, long sec, const TwKeyFram
   plan.fromLocation = a.location;
   plan.toLocation = b.location;
   plan.frames = a.numOfFrames;
+  // The plan tries postures on the manikin: its own comes back afterwards.
+  TwKeyFrame held;
+  const bool read = ReadPosture(s.manikin, held);
   plan.lifts = TwPlanArmLifts(s.manikin, a, b, a.numOfFrames, [&](double u, TwKeyFrame& r) {
     BlendPosture(s, a, b, u, r);
     return 0L;
   });
+  if (read) TwApplyPosture(s.manikin, held);
   return plan.lifts;
 }
 

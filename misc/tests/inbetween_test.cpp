@@ -11,6 +11,7 @@
 #include "base/memory.h"
 #include "base/str.h"
 #include "misc/motion/inbetween.h"
+#include "misc/motion/inbetween_path.h"
 #include "misc/motion/inbetween_store.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
@@ -359,6 +360,37 @@ TEST(InBetweenRegistry, FunctionsWithoutStore) {
   EXPECT_EQ(TW_InitInBetweening(none), 0);  // keeps the store
   EXPECT_EQ(TW_DeInitInBetweening(none), 0);
   EXPECT_EQ(TW_InBetweeningIsInitialized(none), 0);
+}
+
+// The skin distance of a part on a fixture: a cylinder of radius 100 mm
+// along z from 0 to 200, three rings of 64 points.
+TEST(InBetweenSkin, DistanceFromARingedPart) {
+  std::vector<std::vector<t3DPoint>> rings;
+  for (double z : {0.0, 100.0, 200.0}) {
+    std::vector<t3DPoint> ring;
+    for (int k = 0; k < 64; ++k) {
+      const double a = 2 * 3.14159265358979 * k / 64;
+      ring.push_back({100 * std::cos(a), 100 * std::sin(a), z});
+    }
+    rings.push_back(ring);
+  }
+  struct Case {
+    t3DPoint p;
+    double expected;
+  };
+  // The polygon of 64 corners lies up to 0.12 mm inside the circle.
+  const Case cases[] = {
+      {{0, 0, 50}, -100},                   // on the axis: inside by the radius
+      {{130, 0, 150}, 30},                  // beside the part
+      {{0, -90, 100}, -10},                 // just inside, at a ring
+      {{0, 0, 230}, 30},                    // beyond the top cap
+      {{0, 0, -40}, 40},                    // beyond the bottom cap
+      {{130, 0, 240}, std::hypot(30, 40)},  // beyond the cap and outside
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(NSKorvelMisc::TwSkinDistance(rings, c.p), c.expected, 0.2)
+        << c.p.x << " " << c.p.y << " " << c.p.z;
+  EXPECT_TRUE(std::isinf(NSKorvelMisc::TwSkinDistance({rings[0]}, {0, 0, 0})));
 }
 
 // On the standard Man: postures read into key frames and applied again.
