@@ -415,30 +415,45 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
       margins[k][c].assign(steps + 1, kInfinity);
       ways[k][c].assign(steps + 1, Way{atA[k].wrist, 0, 0});
     }
-  for (double u : samples) {
-    TwKeyFrame posture;
-    if (blend(u, posture) != 0 || !TwApplyPosture(manikin, posture)) return lifts;
-    Body body;
-    if (!ReadBody(manikin, body)) return lifts;
-    for (size_t k = 0; k < arms.size(); ++k) {
-      if (!moving[k]) continue;
-      const Arm& arm = arms[k];
-      const TwVector held = posture.angles[arm.elbowIndex];
-      for (size_t c = 0; c < kCourses; ++c)
-        for (size_t step = 0; step <= steps; ++step) {
-          const double degrees = static_cast<double>(step) * kBendStep * Bump(u, kPeaks[c]);
-          const TwVector bent = Bent(manikin, arm.elbow, arm.bendDof, arm.bendSign, held, degrees);
-          t3DAngle set{bent[0], bent[1], bent[2]};
-          if (KVS_MoveJoint(manikin, arm.elbow, &set, AM_ABSOLUTE) != KVSERR_OK) return lifts;
+  // First the straight way; the bends only for the arms it does not clear.
+  std::vector<bool> bending(arms.size(), false);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1 && std::find(bending.begin(), bending.end(), true) == bending.end()) break;
+    for (double u : samples) {
+      TwKeyFrame posture;
+      if (blend(u, posture) != 0 || !TwApplyPosture(manikin, posture)) return lifts;
+      Body body;
+      if (!ReadBody(manikin, body)) return lifts;
+      for (size_t k = 0; k < arms.size(); ++k) {
+        if (!moving[k] || (pass == 1 && !bending[k])) continue;
+        const Arm& arm = arms[k];
+        if (pass == 0) {
           HandState state;
           if (!ReadHand(manikin, *arm.names, body, state)) return lifts;
-          margins[k][c][step] =
-              std::min(margins[k][c][step], Margin(state, atA[k], atB[k], clearance));
-          ways[k][c][step].to(state.wrist);
+          const double m = Margin(state, atA[k], atB[k], clearance);
+          for (size_t c = 0; c < kCourses; ++c) margins[k][c][0] = std::min(margins[k][c][0], m);
+          continue;
         }
-      t3DAngle back{held[0], held[1], held[2]};
-      if (KVS_MoveJoint(manikin, arm.elbow, &back, AM_ABSOLUTE) != KVSERR_OK) return lifts;
+        const TwVector held = posture.angles[arm.elbowIndex];
+        for (size_t c = 0; c < kCourses; ++c)
+          for (size_t step = 1; step <= steps; ++step) {
+            const double degrees = static_cast<double>(step) * kBendStep * Bump(u, kPeaks[c]);
+            const TwVector bent =
+                Bent(manikin, arm.elbow, arm.bendDof, arm.bendSign, held, degrees);
+            t3DAngle set{bent[0], bent[1], bent[2]};
+            if (KVS_MoveJoint(manikin, arm.elbow, &set, AM_ABSOLUTE) != KVSERR_OK) return lifts;
+            HandState state;
+            if (!ReadHand(manikin, *arm.names, body, state)) return lifts;
+            margins[k][c][step] =
+                std::min(margins[k][c][step], Margin(state, atA[k], atB[k], clearance));
+            ways[k][c][step].to(state.wrist);
+          }
+        t3DAngle back{held[0], held[1], held[2]};
+        if (KVS_MoveJoint(manikin, arm.elbow, &back, AM_ABSOLUTE) != KVSERR_OK) return lifts;
+      }
     }
+    if (pass == 0)
+      for (size_t k = 0; k < arms.size(); ++k) bending[k] = moving[k] && margins[k][0][0] < -kClear;
   }
   for (size_t k = 0; k < arms.size(); ++k) {
     if (!moving[k] || margins[k][0][0] >= -kClear) continue;
