@@ -10,6 +10,7 @@
 
 #include "base/memory.h"
 #include "base/str.h"
+#include "misc/motion/inbetween_path.h"
 #include "misc/motion/inbetween_store.h"
 #include "ngkernel/flat_interface/kvs.h"
 
@@ -191,7 +192,74 @@ long TwMergeImport(TwStore& s, long position) {
   return kOk;
 }
 
-long TwInterpolate(TwStore& s, long f, TwKeyFrame& out) {
+namespace {
+
+// The joints and the root of the posture at the fraction u of the way from
+// key frame a to key frame b.
+void BlendPosture(const TwStore& s, const TwKeyFrame& a, const TwKeyFrame& b, double u,
+                  TwKeyFrame& r) {
+  const double wA = 1.0 - u, wB = u;
+  r.jointIds = a.jointIds;
+  r.angles.resize(a.angles.size());
+  for (size_t i = 0; i < a.angles.size(); ++i) {
+    r.angles[i] = Blend(a.angles[i], b.angles[i], wA, wB);
+    t3DDof dof{};
+    if (KVS_GetJointAngleLimits(s.manikin, a.jointIds[i], &dof) != KVSERR_OK) continue;
+    if (dof.dofExists[0] && dof.dofExists[1] && dof.dofExists[2]) {
+      // A joint that turns about three axes goes the shortest way from
+      // one key rotation to the next: blending its three angles one by
+      // one would swing a limb on a detour (through the trunk, say).
+      t3DAngle from, to, blended;
+      for (size_t d = 0; d < 3; ++d) {
+        from[d] = a.angles[i][d];
+        to[d] = b.angles[i][d];
+      }
+      if (KVS_BlendJointRotation(s.manikin, a.jointIds[i], &from, &to, wB, &blended) == KVSERR_OK) {
+        for (size_t d = 0; d < 3; ++d) r.angles[i][d] = blended[d];
+        continue;
+      }
+    }
+    for (int d = 0; d < 3; ++d)
+      if (dof.dofExists[d])
+        r.angles[i][static_cast<size_t>(d)] = TW_InterpolateJointAngle(
+            a.angles[i][static_cast<size_t>(d)], b.angles[i][static_cast<size_t>(d)], wA, wB,
+            dof.dofLimits[d][0], dof.dofLimits[d][1]);
+  }
+  r.location = {wA * a.location.x + wB * b.location.x, wA * a.location.y + wB * b.location.y,
+                wA * a.location.z + wB * b.location.z};
+  r.lengthLOV = wA * a.lengthLOV + wB * b.lengthLOV;
+}
+
+// The arms' lifts of section `sec` (from key frame a to b), planned
+// once for the key frames as they are.
+const std::vector<TwArmLift>& SectionLifts(TwStore& s, long sec, const TwKeyFrame& a,
+                                           const TwKeyFrame& b) {
+  TwSectionPlan& plan = s.plans[sec];
+  const bool same = !plan.from.empty() && plan.frames == a.numOfFrames && plan.from == a.angles &&
+                    plan.to == b.angles && plan.fromLocation.x == a.location.x &&
+                    plan.fromLocation.y == a.location.y && plan.fromLocation.z == a.location.z &&
+                    plan.toLocation.x == b.location.x && plan.toLocation.y == b.location.y &&
+                    plan.toLocation.z == b.location.z;
+  if (same) return plan.lifts;
+  plan.from = a.angles;
+  plan.to = b.angles;
+  plan.fromLocation = a.location;
+  plan.toLocation = b.location;
+  plan.frames = a.numOfFrames;
+  // The plan tries postures on the manikin: its own comes back afterwards.
+  TwKeyFrame held;
+  const bool read = ReadPosture(s.manikin, held);
+  plan.lifts = TwPlanArmLifts(s.manikin, a, b, a.numOfFrames, [&](double u, TwKeyFrame& r) {
+    BlendPosture(s, a, b, u, r);
+    return 0L;
+  });
+  if (read) TwApplyPosture(s.manikin, held);
+  return plan.lifts;
+}
+
+}  // namespace
+
+long TwInterpolate(TwStore& s, long f, TwKeyFrame& out, bool arms) {
   const long code = EnsureTables(s);
   if (code != kOk) return code;
   const long n = KeyFrameCount(s);
@@ -215,36 +283,11 @@ long TwInterpolate(TwStore& s, long f, TwKeyFrame& out) {
   const double wA = 1.0 - u, wB = u;
   try {
     TwKeyFrame r;
-    r.jointIds = a.jointIds;
-    r.angles.resize(a.angles.size());
-    for (size_t i = 0; i < a.angles.size(); ++i) {
-      r.angles[i] = Blend(a.angles[i], b.angles[i], wA, wB);
-      t3DDof dof{};
-      if (KVS_GetJointAngleLimits(s.manikin, a.jointIds[i], &dof) != KVSERR_OK) continue;
-      if (dof.dofExists[0] && dof.dofExists[1] && dof.dofExists[2]) {
-        // A joint that turns about three axes goes the shortest way from
-        // one key rotation to the next: blending its three angles one by
-        // one would swing a limb on a detour (through the trunk, say).
-        t3DAngle from, to, blended;
-        for (size_t d = 0; d < 3; ++d) {
-          from[d] = a.angles[i][d];
-          to[d] = b.angles[i][d];
-        }
-        if (KVS_BlendJointRotation(s.manikin, a.jointIds[i], &from, &to, wB, &blended) ==
-            KVSERR_OK) {
-          for (size_t d = 0; d < 3; ++d) r.angles[i][d] = blended[d];
-          continue;
-        }
-      }
-      for (int d = 0; d < 3; ++d)
-        if (dof.dofExists[d])
-          r.angles[i][static_cast<size_t>(d)] = TW_InterpolateJointAngle(
-              a.angles[i][static_cast<size_t>(d)], b.angles[i][static_cast<size_t>(d)], wA, wB,
-              dof.dofLimits[d][0], dof.dofLimits[d][1]);
+    BlendPosture(s, a, b, u, r);
+    if (arms && u > 0 && &a != &b) {
+      const std::vector<TwArmLift>& lifts = SectionLifts(s, sec, a, b);
+      if (!TwApplyArmLifts(s.manikin, lifts, u, r)) return kInconsistent;
     }
-    r.location = {wA * a.location.x + wB * b.location.x, wA * a.location.y + wB * b.location.y,
-                  wA * a.location.z + wB * b.location.z};
-    r.lengthLOV = wA * a.lengthLOV + wB * b.lengthLOV;
     const size_t m = a.dynamics.size();
     r.dynamics.jointIds = a.dynamics.jointIds;
     r.dynamics.forces.assign(m, TwVector{0, 0, 0});
@@ -534,21 +577,9 @@ long TW_CalcPosture(long manikin, long frame) {
   TwStore* s = TwFindStore(manikin);
   if (!s) return kNoStore;
   TwKeyFrame r;
-  const long code = TwInterpolate(*s, frame, r);
+  const long code = TwInterpolate(*s, frame, r, true);
   if (code != kOk) return code;
-  std::vector<long> ids(r.jointIds);
-  std::vector<double> flat(r.angles.size() * 3);
-  for (size_t i = 0; i < r.angles.size(); ++i)
-    for (size_t d = 0; d < 3; ++d) flat[i * 3 + d] = r.angles[i][d];
-  tJointAngleList list{};
-  list.count = static_cast<int>(ids.size());
-  list.ids = ids.data();
-  list.angles = reinterpret_cast<t3DAngle*>(flat.data());
-  if (KVS_SetJointAngles(manikin, &list, 0, nullptr) != KVSERR_OK) return kPostureNotApplied;
-  long root = -1;
-  if (RootPoint(manikin, &root) != KVSERR_OK ||
-      KVS_TranslateManikin(manikin, AM_ABSOLUTE, &r.location, root) != KVSERR_OK)
-    return kPostureNotApplied;
+  if (!TwApplyPosture(manikin, r)) return kPostureNotApplied;
   t3DAngle zero{};
   if (KVS_MoveLineOfSight(manikin, r.lengthLOV, AM_ABSOLUTE, &zero, AM_INCREMENTAL) != KVSERR_OK)
     return kPostureNotApplied;

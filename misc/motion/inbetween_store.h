@@ -5,6 +5,7 @@
 #define KORVEL_MISC_MOTION_INBETWEEN_STORE_H
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,27 @@ struct TwKeyFrame {
   std::optional<std::string> name;
 };
 
+// An arm's bend in one section: the elbow, its bending angle and the way
+// it bends further, the largest extra bend, degrees, and where it is
+// largest (a fraction of the way from one key frame to the next); it grows
+// from nothing at the one and falls to nothing at the other.
+struct TwArmLift {
+  long joint = 0;
+  size_t dof = 0;  // 0 x, 1 y, 2 z
+  double sign = 1.0;
+  double peak = 0.0;
+  double at = 0.5;
+};
+
+// The arms' lifts planned for one section, with the key frames they were
+// planned for (a plan of other key frames is planned again).
+struct TwSectionPlan {
+  std::vector<TwVector> from, to;
+  t3DPoint fromLocation{}, toLocation{};
+  long frames = 0;
+  std::vector<TwArmLift> lifts;
+};
+
 // Whoever changes keyFrames or a count clears `initialized`.
 struct TwStore {
   long manikin = 0;
@@ -56,6 +78,8 @@ struct TwStore {
     long frameRateContext = 1;
   } importTime;
   std::vector<TwKeyFrame> buffer;
+  // By section (0-based key frame index).
+  std::map<long, TwSectionPlan> plans;
   // Working posture: printed by TW_DumpList, set by no operation here.
   std::vector<long> workJointIds;
   std::vector<TwVector> workAngles;
@@ -76,7 +100,9 @@ void TwSetTime(TwStore& store, double startTime, double frameRate, long frameRat
 long TwMergeImport(TwStore& store, long position);
 
 // Interpolates frame f into `out` (see TW_CalcPosture); 0 or the code.
-long TwInterpolate(TwStore& store, long frame, TwKeyFrame& out);
+// With `arms`, the arms are kept clear of the body (inbetween_path.h),
+// which moves the manikin on the way.
+long TwInterpolate(TwStore& store, long frame, TwKeyFrame& out, bool arms = false);
 
 }  // namespace NSKorvelMisc
 

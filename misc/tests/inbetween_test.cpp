@@ -11,6 +11,7 @@
 #include "base/memory.h"
 #include "base/str.h"
 #include "misc/motion/inbetween.h"
+#include "misc/motion/inbetween_path.h"
 #include "misc/motion/inbetween_store.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
 
@@ -361,6 +362,37 @@ TEST(InBetweenRegistry, FunctionsWithoutStore) {
   EXPECT_EQ(TW_InBetweeningIsInitialized(none), 0);
 }
 
+// The skin distance of a part on a fixture: a cylinder of radius 100 mm
+// along z from 0 to 200, three rings of 64 points.
+TEST(InBetweenSkin, DistanceFromARingedPart) {
+  std::vector<std::vector<t3DPoint>> rings;
+  for (double z : {0.0, 100.0, 200.0}) {
+    std::vector<t3DPoint> ring;
+    for (int k = 0; k < 64; ++k) {
+      const double a = 2 * 3.14159265358979 * k / 64;
+      ring.push_back({100 * std::cos(a), 100 * std::sin(a), z});
+    }
+    rings.push_back(ring);
+  }
+  struct Case {
+    t3DPoint p;
+    double expected;
+  };
+  // The polygon of 64 corners lies up to 0.12 mm inside the circle.
+  const Case cases[] = {
+      {{0, 0, 50}, -100},                   // on the axis: inside by the radius
+      {{130, 0, 150}, 30},                  // beside the part
+      {{0, -90, 100}, -10},                 // just inside, at a ring
+      {{0, 0, 230}, 30},                    // beyond the top cap
+      {{0, 0, -40}, 40},                    // beyond the bottom cap
+      {{130, 0, 240}, std::hypot(30, 40)},  // beyond the cap and outside
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(NSKorvelMisc::TwSkinDistance(rings, c.p), c.expected, 0.2)
+        << c.p.x << " " << c.p.y << " " << c.p.z;
+  EXPECT_TRUE(std::isinf(NSKorvelMisc::TwSkinDistance({rings[0]}, {0, 0, 0})));
+}
+
 // On the standard Man: postures read into key frames and applied again.
 class InBetweenMan : public kvs_test::KvsSession {
  protected:
@@ -589,6 +621,154 @@ TEST_F(InBetweenMan, AReachBlendsToTheHangingArmOnTheShortWay) {
       if (r == 0)
         EXPECT_LT(at("GHAR").y, hip.y - 100) << "frame " << frame << ": the wrist is not on the right";
     }
+  }
+}
+
+// The hand's way between the same two reaches and the arm hanging (12
+// frames between), measured at every frame against the manikin's own skin
+// there: the wrist and the middle fingertip keep 20 mm from the trunk
+// (pelvis to chest) and from both thighs, or as much as they have at the
+// closer key posture where that is less (the hanging hand is closer to its
+// thigh); never inside.  The skin is measured here as a dense cloud of
+// points on its rings and between them, each with the way out from its
+// ring's centre.  Blended joint by joint the man's wrist goes 33 mm into
+// his right thigh before it comes to hang beside it.  The woman's hand,
+// on her right at both key postures, stays on her right all the way.
+TEST_F(InBetweenMan, TheHandsWayKeepsClearOfTheTrunkAndThighs) {
+  struct Angles {
+    const char* joint;
+    t3DAngle reach;
+  };
+  const std::vector<std::vector<Angles>> reaches = {{{"GSBR", {0, -34.86, 22.99}},
+                                                     {"GSR", {66.48, 37.56, 61.19}},
+                                                     {"GELR", {2.36, -24.47, 0}},
+                                                     {"GHAR", {0, -2.52, -0.83}}},
+                                                    {{"GSBR", {0, 57.79, -18.85}},
+                                                     {"GSR", {-66.82, 140.39, -60.00}},
+                                                     {"GELR", {4.72, -23.14, 0}},
+                                                     {"GHAR", {0, 7.09, -0.75}}}};
+  const t3DAngle hanging[] = {{0, 0, 0}, {0, 90, 0}, {0, 0, 0}, {0, 0, 0}};
+  using P = std::array<double, 3>;
+  auto id = [&](long type, const char* name) {
+    long found = 0;
+    EXPECT_EQ(KVS_MapName2Id(id_, type, name, &found), KVSERR_OK) << name;
+    return found;
+  };
+  auto at = [&](const char* name) {
+    t3DPoint p{};
+    EXPECT_EQ(KVS_GetBodyPointCoords(id_, id(MPM_BODYPOINT, name), &p), KVSERR_OK) << name;
+    return P{p.x, p.y, p.z};
+  };
+  // The skin of some parts now: each ring's points and centre, 8 rings
+  // between each two and 4 points between each two of a ring.
+  struct Skin {
+    std::vector<P> points, centres;
+  };
+  auto skinOf = [&](std::vector<const char*> parts) {
+    std::vector<std::vector<P>> rings;
+    for (const char* part : parts) {
+      tNameList names{};
+      EXPECT_EQ(KVS_MapElement2CrossSections(id_, part, &names), KVSERR_OK) << part;
+      for (int i = 0; i < names.count; ++i) {
+        tIDPointList list{};
+        EXPECT_EQ(KVS_MapCrossSection2SkinPoints(id_, names.names[i], &list), KVSERR_OK);
+        std::vector<P> ring;
+        for (int k = 0; k < list.count; ++k)
+          ring.push_back({list.points[k].x, list.points[k].y, list.points[k].z});
+        rings.push_back(ring);
+        tListObject points{};
+        points.idPoints = list;
+        DestroyListObjectCont(&points, LT_POINTS_AND_IDS);
+      }
+      tListObject object{};
+      object.names = names;
+      DestroyListObjectCont(&object, LT_NAMES);
+    }
+    Skin skin;
+    auto lerp = [](const P& a, const P& b, double t) {
+      return P{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])};
+    };
+    for (size_t r = 0; r + 1 < rings.size(); ++r)
+      for (int s = 0; s <= 8; ++s) {
+        const size_t n = std::min(rings[r].size(), rings[r + 1].size());
+        std::vector<P> ring;
+        P centre{0, 0, 0};
+        for (size_t k = 0; k < n; ++k) {
+          ring.push_back(lerp(rings[r][k], rings[r + 1][k], s / 8.0));
+          for (int c = 0; c < 3; ++c) centre[c] += ring.back()[c] / n;
+        }
+        for (size_t k = 0; k < n; ++k)
+          for (int s2 = 0; s2 < 4; ++s2) {
+            skin.points.push_back(lerp(ring[k], ring[(k + 1) % n], s2 / 4.0));
+            skin.centres.push_back(centre);
+          }
+      }
+    return skin;
+  };
+  // The point's distance from the skin: negative on the inner side of the
+  // nearest skin point.
+  auto distance = [](const Skin& skin, const P& p) {
+    double best = 1e300;
+    size_t nearest = 0;
+    for (size_t i = 0; i < skin.points.size(); ++i) {
+      const P& q = skin.points[i];
+      const double d = std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+      if (d < best) best = d, nearest = i;
+    }
+    const P& q = skin.points[nearest];
+    const P& c = skin.centres[nearest];
+    double out = 0;
+    for (int k = 0; k < 3; ++k) out += (p[k] - q[k]) * (q[k] - c[k]);
+    return out < 0 ? -best : best;
+  };
+  const std::vector<std::vector<const char*>> parts = {
+      {"BEC", "ULW", "OLW", "UBW", "OBW"}, {"OSR"}, {"OSL"}};
+  const char* partNames[] = {"trunk", "right thigh", "left thigh"};
+  const char* points[] = {"GHAR", "PMSR"};
+  // distances[point][part] at the posture as it stands.
+  auto measure = [&]() {
+    std::array<std::array<double, 3>, 2> d{};
+    for (size_t o = 0; o < parts.size(); ++o) {
+      const Skin skin = skinOf(parts[o]);
+      for (size_t i = 0; i < 2; ++i) d[i][o] = distance(skin, at(points[i]));
+    }
+    return d;
+  };
+  for (std::size_t r = 0; r < reaches.size(); ++r) {
+    SCOPED_TRACE(r == 0 ? "the woman's reach" : "the man's reach");
+    ASSERT_EQ(TW_DeleteAllKeyFrames(id_), 0);
+    for (int key = 0; key < 2; ++key) {
+      for (size_t j = 0; j < reaches[r].size(); ++j)
+        ASSERT_EQ(KVS_MoveJoint(id_, id(MPM_JOINT, reaches[r][j].joint),
+                                key == 0 ? &reaches[r][j].reach : &hanging[j], AM_ABSOLUTE),
+                  KVSERR_OK);
+      ASSERT_EQ(TW_DefineKeyFrame(id_, -1, key == 0 ? 12 : 0), 0);
+    }
+    ASSERT_EQ(TW_CalcPosture(id_, 1), 0);
+    const auto atReach = measure();
+    const P reachWrist = at("GHAR");
+    ASSERT_EQ(TW_CalcPosture(id_, 14), 0);
+    const auto atHanging = measure();
+    const double middle = at("GHZ")[1];
+    // The key postures are as they were.
+    EXPECT_NEAR(at("GHAR")[2], at("GSR")[2] - 532, 5) << "the hanging wrist";
+    for (long frame = 2; frame <= 13; ++frame) {
+      ASSERT_EQ(TW_CalcPosture(id_, frame), 0) << frame;
+      const auto now = measure();
+      for (size_t i = 0; i < 2; ++i) {
+        for (size_t o = 0; o < parts.size(); ++o) {
+          const double asked = std::min({20.0, atReach[i][o], atHanging[i][o]});
+          EXPECT_GE(now[i][o], asked - 1)
+              << "frame " << frame << ": " << points[i] << " and the " << partNames[o];
+        }
+        if (r == 0)
+          EXPECT_LT(at(points[i])[1], middle)
+              << "frame " << frame << ": " << points[i] << " crosses to the left";
+      }
+    }
+    ASSERT_EQ(TW_CalcPosture(id_, 1), 0);
+    const P again = at("GHAR");
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(again[c], reachWrist[c], 1e-6) << "the reach";
   }
 }
 
