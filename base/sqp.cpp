@@ -1435,14 +1435,33 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
       break;
     }
     case 3: {
-      double m0 = 0.0, m = 0.0;
+      // gᵀd before any trial: an evaluation may write g.
+      double gd = 0.0;
+      for (int j = 1; j <= nn; ++j) gd += E(g, j) * E(d, j);
+      double m0 = 0.0, m = 0.0, f0 = 0.0;
       bool stopped;
       if (g_fAtX != nullptr) {
         AupEval(level, n, ml, mn, g_fAtX, c, weights, lower, upper, big, &m0);
+        f0 = *g_fAtX;
         stopped = !mc.Eval(1.0, 1, &m, userStatus);
       } else {
-        stopped = !mc.Eval(0.0, 1, &m0, userStatus) || !mc.Eval(1.0, 1, &m, userStatus);
+        stopped = !mc.Eval(0.0, 1, &m0, userStatus);
+        f0 = *trialF;
+        stopped = stopped || !mc.Eval(1.0, 1, &m, userStatus);
       }
+      // The merit's slope at the step 0, bounded from above: the direction
+      // meets the linearised constraints, relaxed by δ = d(n+1) in [0, 1],
+      // so each violation falls at least at (1 - δ) times its own size, and
+      // the penalty term m0 - f0 at least at that rate.  Where it is a
+      // descent slope, each cut step is the minimiser of the parabola
+      // through the merit at 0 (value and slope) and at the rejected step,
+      // kept within [0.1, min(β, 0.5)] times that step.  (Cutting by β alone spent
+      // four or five trials where the quasi-Newton matrix was the identity
+      // on a steep objective, and ended on a step up to twice the
+      // parabola's.)
+      const double relax = std::fmin(1.0, std::fmax(0.0, E(d, nn + 1)));
+      const double slope = gd - (1.0 - relax) * (m0 - f0);
+      const bool interpolate = slope < 0.0 && std::isfinite(slope);
       if (stopped) {
         if (lv >= 10) Txt("/SQPLIN/ USER ROUTINUE REQUESTED EXIT IN SQPMER");
         *flag = 10;
@@ -1458,7 +1477,11 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
           decided = true;
           break;
         }
-        const double next = bt * *beta;
+        double next = bt * *beta;
+        if (interpolate) {
+          const double q = -slope * bt * bt / (2.0 * (m - m0 - slope * bt));
+          if (std::isfinite(q)) next = std::fmin(std::fmin(next, 0.5 * bt), std::fmax(0.1 * bt, q));
+        }
         if (next <= eps) {
           if (lv >= 1) Txt("FEHLER:-/SQPLIN/ ZU KLEINE SCHRITTWEITE");
           *flag = 1;
