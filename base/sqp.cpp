@@ -39,6 +39,9 @@ thread_local bool g_trialValues = false;
 // (its last evaluation was there): the search then takes the merit at the
 // step 0 from them instead of asking the caller's routines again.
 thread_local const double* g_fAtX = nullptr;
+// Set when a run ended on convergence without the derivatives at its last
+// point (SQPDIW): a warm start from there makes them first.
+thread_local bool g_derivativesPending = false;
 
 // The objective gradient and the QP matrix at the point before the step
 // (scratch of the quasi-Newton update), and the point before a feasibility
@@ -1772,6 +1775,20 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
     return worst;
   };
 
+  // Whether the flags of the last convergence test (after a subproblem,
+  // `relaxed` or not) end the run: all five tests passed; or the emergency
+  // stop on a negligible direction of the unrelaxed subproblem where the
+  // new point is feasible, its projected gradient small and its active
+  // multipliers of the right size: only the progress tests (step and change
+  // of f, which the previous, longer step failed) are left, and the step
+  // was negligible.
+  auto convergedAt = [&](bool relaxed) {
+    bool all = true;
+    for (int i = 0; i < 5; ++i) all = all && Odd(sh.conv[i]);
+    return all || (!relaxed && Odd(sh.emergency[0]) && Odd(sh.conv[0]) && Odd(sh.conv[1]) &&
+                   Odd(sh.conv[4]));
+  };
+
   // The rows the quasi-Newton update reads at the old point: every
   // constraint row (the first ml + mn of each column), the variables'
   // columns, in the layout of the QP matrix.
@@ -1813,6 +1830,19 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
     return true;
   };
   bool startLpLeftOut = false;
+  bool& derivativesPending = g_derivativesPending;
+  if (!coldStart && derivativesPending) {
+    // The last run converged without the derivatives at its point: the
+    // subproblem needs them.
+    derivativesPending = false;
+    if (evaluate(x, &mode3)) {
+      valuesAtX = true;
+      SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, mult, g, gradLOld);
+    } else {
+      run = false;
+    }
+  }
+  derivativesPending = false;
   if (coldStart) {
     for (int i = 1; i <= nt; ++i)
       E(eqFlags, i) = std::fabs(E(upper, i) - E(lower, i)) < E(tol, i) ? -1 : 0;
@@ -1934,6 +1964,25 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         if (lv >= 0) Txt("ERROR:- /SQPDIW/ NO IMPROVEMENT IN SQPLIN FOUND");
         break;
       }
+      // The convergence test reads the values at the new point, the step,
+      // the multipliers and the subproblem's figures, never the derivatives
+      // there or the quasi-Newton matrix: where the search's last trial was
+      // the new point, the test is made before the derivatives are asked
+      // for, and a run that converges ends without them (a warm start from
+      // here makes them first; its matrix lacks this step's update).  The
+      // report at the end, which prints the gradient, keeps the evaluation.
+      if (lv < 0 && trialHeld && std::equal(x, x + nn, work2)) {
+        *f = trialObjective;
+        setStatus();
+        I32 earlyFlag = 0;
+        SQPCCV(&level, iter, n, ml, mn, total, ldh, tauF, x, &fprev, f, linVal, c, factors, mult,
+               big, lower, upper, tol, qpStat, &nrmg, &ztgnrm, &earlyFlag);
+        if (convergedAt(relaxed)) {
+          derivativesPending = true;
+          *flag = 0;
+          break;
+        }
+      }
       if (!evaluateAfterSearch()) break;
       valuesAtX = true;
       // Multipliers and the status of every entry at the new point.
@@ -2010,16 +2059,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         SQPOUT(&level, iter, &qpIterations, n, ml, mn, total, qpStat, linVal, c, mult, x, &stepLength,
                &trialObjective, &outFlag);
       }
-      bool converged = true;
-      for (int i = 0; i < 5; ++i) converged = converged && Odd(sh.conv[i]);
-      // The emergency stop on a negligible direction of the unrelaxed
-      // subproblem is convergence where the new point is feasible, its
-      // projected gradient small and its active multipliers of the right
-      // size: only the progress tests (step and change of f, which the
-      // previous, longer step failed) are left, and the step was negligible.
-      if (!converged && !relaxed && Odd(sh.emergency[0]) && Odd(sh.conv[0]) &&
-          Odd(sh.conv[1]) && Odd(sh.conv[4]))
-        converged = true;
+      bool converged = convergedAt(relaxed);
       // Every test but feasibility passed after a full step (or the direction
       // was negligible, with the projected gradient and the multipliers
       // passing): the last
@@ -2061,11 +2101,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         I32 polishFlag = 0;
         SQPCCV(&level, iter, n, ml, mn, total, ldh, tauF, x, &fprev, f, linVal, c, factors, mult,
                big, lower, upper, tol, qpStat, &nrmg, &ztgnrm, &polishFlag);
-        converged = true;
-        for (int i = 0; i < 5; ++i) converged = converged && Odd(sh.conv[i]);
-        if (!converged && Odd(sh.emergency[0]) && Odd(sh.conv[0]) &&
-            Odd(sh.conv[1]) && Odd(sh.conv[4]))
-          converged = true;
+        converged = convergedAt(false);
       }
       if (converged) {
         if (lv >= 0) Txt("CONVERGENCE REACHED");

@@ -282,6 +282,59 @@ TEST_F(SqpDriver, DerivativesAloneOnlyWhereTheValuesAtThatPointAreKnown) {
   EXPECT_GT(derivativeOnly, 0);
 }
 
+TEST_F(SqpDriver, AConvergedRunLeavesTheDerivativesAtItsPointToAWarmStart) {
+  // The convergence test needs no derivatives at the new point: a run that
+  // converges ends on the line search's values there.  A warm start from
+  // that point asks for them first, and stands on the optimum.
+  for (int number : {71, 35, 7}) {
+    const std::string what = "HS" + std::to_string(number);
+    g_caller = Caller{};
+    g_calls.clear();
+    Solve r(korvel_test::HsGet(number));
+    g_caller.hs = &r.p;
+    const auto go = [&]() {
+      sqpdco(&r.maxIter, &r.msgLevel, &r.auwahl, &r.n, &r.ml, &r.mn, &r.total, &r.lda, &r.big,
+             &r.tauF, &r.eta, &r.beta, r.p.a.empty() ? nullptr : r.p.a.data(), r.p.lower.data(),
+             r.p.upper.data(), r.tol.data(), LoggedCon, LoggedObj, &r.cold, r.x.data(), &r.iter,
+             &r.f, &r.flag);
+    };
+    go();
+    ASSERT_EQ(r.flag, 0) << what;
+    ASSERT_FALSE(g_calls.empty()) << what;
+    EXPECT_EQ(g_calls.back().x, r.x) << what;
+    EXPECT_EQ(g_calls.back().mode, 1) << what;
+    EXPECT_EQ(r.f, r.p.f(r.x.data())) << what;
+    const Vec solved = r.x;
+    const double fSolved = r.f;
+    g_calls.clear();
+    r.cold = 0;
+    go();
+    EXPECT_EQ(r.flag, 0) << what;
+    EXPECT_NEAR(r.f, fSolved, Accuracy(r.p)) << what;
+    ASSERT_GE(g_calls.size(), 2u) << what;
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(g_calls[k].mode, 3) << what << ", call " << k;
+      EXPECT_EQ(g_calls[k].x, solved) << what << ", call " << k;
+    }
+  }
+  // The report at the end prints the gradient at the point: at message
+  // level 0 the run asks for it.
+  korvel_test::TraceCapture trace(0);
+  g_caller = Caller{};
+  g_calls.clear();
+  Solve shown(korvel_test::HsGet(71));
+  shown.msgLevel = 0;
+  g_caller.hs = &shown.p;
+  sqpdco(&shown.maxIter, &shown.msgLevel, &shown.auwahl, &shown.n, &shown.ml, &shown.mn,
+         &shown.total, &shown.lda, &shown.big, &shown.tauF, &shown.eta, &shown.beta,
+         shown.p.a.empty() ? nullptr : shown.p.a.data(), shown.p.lower.data(), shown.p.upper.data(),
+         shown.tol.data(), LoggedCon, LoggedObj, &shown.cold, shown.x.data(), &shown.iter, &shown.f,
+         &shown.flag);
+  ASSERT_EQ(shown.flag, 0);
+  ASSERT_FALSE(g_calls.empty());
+  EXPECT_NE(g_calls.back().mode & 2, 0);
+}
+
 TEST_F(SqpDriver, EveryHockSchittkowskiProblemWithEachMeritFunction) {
   // The smooth problems of 1 to 50 and 71, 76, 110 from their published
   // starts.  Whatever a run ends with, "converged" (0) is never said away
