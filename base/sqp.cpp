@@ -1887,8 +1887,24 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
     while (run) {
       const double fprev = *f;
       setUpQp(false);
-      const I32 qpCold = *iter == 1 ? kTrue : kFalse;
-      bool ok = solveQp(&mAll, qpCold, kFalse, kFalse);
+      // The first subproblem starts from the statuses at x (those of the
+      // last run at a warm start): the entries at a bound within their
+      // tolerance and the equalities make its working set, and the QP moves
+      // onto it by one solve.  (From scratch its feasibility phase took
+      // some 50,000 cycles on the Man's 20-variable stages, the later,
+      // warm subproblems some 10,000.)  Where that start fails, the one
+      // from scratch.
+      bool ok;
+      if (*iter == 1) {
+        if (coldStart) setStatus();
+        ok = solveQp(&mAll, kFalse, kFalse, kFalse);
+        if (!ok) {
+          setUpQp(false);
+          ok = solveQp(&mAll, kTrue, kFalse, kFalse);
+        }
+      } else {
+        ok = solveQp(&mAll, kFalse, kFalse, kFalse);
+      }
       const bool relaxed = !ok;
       if (lv >= 12) {
         TxtI("VALUE OF QP FLAG FOR DELTA=0  WAS ", qpFlag);
