@@ -39,6 +39,9 @@ thread_local bool g_trialValues = false;
 // (its last evaluation was there): the search then takes the merit at the
 // step 0 from them instead of asking the caller's routines again.
 thread_local const double* g_fAtX = nullptr;
+// Set when a run ended on convergence without the derivatives at its last
+// point (SQPDIW): a warm start from there makes them first.
+thread_local bool g_derivativesPending = false;
 
 // The objective gradient and the QP matrix at the point before the step
 // (scratch of the quasi-Newton update), and the point before a feasibility
@@ -1435,14 +1438,33 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
       break;
     }
     case 3: {
-      double m0 = 0.0, m = 0.0;
+      // gᵀd before any trial: an evaluation may write g.
+      double gd = 0.0;
+      for (int j = 1; j <= nn; ++j) gd += E(g, j) * E(d, j);
+      double m0 = 0.0, m = 0.0, f0 = 0.0;
       bool stopped;
       if (g_fAtX != nullptr) {
         AupEval(level, n, ml, mn, g_fAtX, c, weights, lower, upper, big, &m0);
+        f0 = *g_fAtX;
         stopped = !mc.Eval(1.0, 1, &m, userStatus);
       } else {
-        stopped = !mc.Eval(0.0, 1, &m0, userStatus) || !mc.Eval(1.0, 1, &m, userStatus);
+        stopped = !mc.Eval(0.0, 1, &m0, userStatus);
+        f0 = *trialF;
+        stopped = stopped || !mc.Eval(1.0, 1, &m, userStatus);
       }
+      // The merit's slope at the step 0, bounded from above: the direction
+      // meets the linearised constraints, relaxed by δ = d(n+1) in [0, 1],
+      // so each violation falls at least at (1 - δ) times its own size, and
+      // the penalty term m0 - f0 at least at that rate.  Where it is a
+      // descent slope, each cut step is the minimiser of the parabola
+      // through the merit at 0 (value and slope) and at the rejected step,
+      // kept within [0.1, min(β, 0.5)] times that step.  (Cutting by β alone spent
+      // four or five trials where the quasi-Newton matrix was the identity
+      // on a steep objective, and ended on a step up to twice the
+      // parabola's.)
+      const double relax = std::fmin(1.0, std::fmax(0.0, E(d, nn + 1)));
+      const double slope = gd - (1.0 - relax) * (m0 - f0);
+      const bool interpolate = slope < 0.0 && std::isfinite(slope);
       if (stopped) {
         if (lv >= 10) Txt("/SQPLIN/ USER ROUTINUE REQUESTED EXIT IN SQPMER");
         *flag = 10;
@@ -1458,7 +1480,11 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
           decided = true;
           break;
         }
-        const double next = bt * *beta;
+        double next = bt * *beta;
+        if (interpolate) {
+          const double q = -slope * bt * bt / (2.0 * (m - m0 - slope * bt));
+          if (std::isfinite(q)) next = std::fmin(std::fmin(next, 0.5 * bt), std::fmax(0.1 * bt, q));
+        }
         if (next <= eps) {
           if (lv >= 1) Txt("FEHLER:-/SQPLIN/ ZU KLEINE SCHRITTWEITE");
           *flag = 1;
@@ -1749,6 +1775,20 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
     return worst;
   };
 
+  // Whether the flags of the last convergence test (after a subproblem,
+  // `relaxed` or not) end the run: all five tests passed; or the emergency
+  // stop on a negligible direction of the unrelaxed subproblem where the
+  // new point is feasible, its projected gradient small and its active
+  // multipliers of the right size: only the progress tests (step and change
+  // of f, which the previous, longer step failed) are left, and the step
+  // was negligible.
+  auto convergedAt = [&](bool relaxed) {
+    bool all = true;
+    for (int i = 0; i < 5; ++i) all = all && Odd(sh.conv[i]);
+    return all || (!relaxed && Odd(sh.emergency[0]) && Odd(sh.conv[0]) && Odd(sh.conv[1]) &&
+                   Odd(sh.conv[4]));
+  };
+
   // The rows the quasi-Newton update reads at the old point: every
   // constraint row (the first ml + mn of each column), the variables'
   // columns, in the layout of the QP matrix.
@@ -1790,6 +1830,19 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
     return true;
   };
   bool startLpLeftOut = false;
+  bool& derivativesPending = g_derivativesPending;
+  if (!coldStart && derivativesPending) {
+    // The last run converged without the derivatives at its point: the
+    // subproblem needs them.
+    derivativesPending = false;
+    if (evaluate(x, &mode3)) {
+      valuesAtX = true;
+      SQPLGR(&level, n, ml, mn, total, ldq, qpMatrix, qpStat, mult, g, gradLOld);
+    } else {
+      run = false;
+    }
+  }
+  derivativesPending = false;
   if (coldStart) {
     for (int i = 1; i <= nt; ++i)
       E(eqFlags, i) = std::fabs(E(upper, i) - E(lower, i)) < E(tol, i) ? -1 : 0;
@@ -1834,8 +1887,24 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
     while (run) {
       const double fprev = *f;
       setUpQp(false);
-      const I32 qpCold = *iter == 1 ? kTrue : kFalse;
-      bool ok = solveQp(&mAll, qpCold, kFalse, kFalse);
+      // The first subproblem starts from the statuses at x (those of the
+      // last run at a warm start): the entries at a bound within their
+      // tolerance and the equalities make its working set, and the QP moves
+      // onto it by one solve.  (From scratch its feasibility phase took
+      // some 50,000 cycles on the Man's 20-variable stages, the later,
+      // warm subproblems some 10,000.)  Where that start fails, the one
+      // from scratch.
+      bool ok;
+      if (*iter == 1) {
+        if (coldStart) setStatus();
+        ok = solveQp(&mAll, kFalse, kFalse, kFalse);
+        if (!ok) {
+          setUpQp(false);
+          ok = solveQp(&mAll, kTrue, kFalse, kFalse);
+        }
+      } else {
+        ok = solveQp(&mAll, kFalse, kFalse, kFalse);
+      }
       const bool relaxed = !ok;
       if (lv >= 12) {
         TxtI("VALUE OF QP FLAG FOR DELTA=0  WAS ", qpFlag);
@@ -1910,6 +1979,25 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         *flag = 2;
         if (lv >= 0) Txt("ERROR:- /SQPDIW/ NO IMPROVEMENT IN SQPLIN FOUND");
         break;
+      }
+      // The convergence test reads the values at the new point, the step,
+      // the multipliers and the subproblem's figures, never the derivatives
+      // there or the quasi-Newton matrix: where the search's last trial was
+      // the new point, the test is made before the derivatives are asked
+      // for, and a run that converges ends without them (a warm start from
+      // here makes them first; its matrix lacks this step's update).  The
+      // report at the end, which prints the gradient, keeps the evaluation.
+      if (lv < 0 && trialHeld && std::equal(x, x + nn, work2)) {
+        *f = trialObjective;
+        setStatus();
+        I32 earlyFlag = 0;
+        SQPCCV(&level, iter, n, ml, mn, total, ldh, tauF, x, &fprev, f, linVal, c, factors, mult,
+               big, lower, upper, tol, qpStat, &nrmg, &ztgnrm, &earlyFlag);
+        if (convergedAt(relaxed)) {
+          derivativesPending = true;
+          *flag = 0;
+          break;
+        }
       }
       if (!evaluateAfterSearch()) break;
       valuesAtX = true;
@@ -1987,16 +2075,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         SQPOUT(&level, iter, &qpIterations, n, ml, mn, total, qpStat, linVal, c, mult, x, &stepLength,
                &trialObjective, &outFlag);
       }
-      bool converged = true;
-      for (int i = 0; i < 5; ++i) converged = converged && Odd(sh.conv[i]);
-      // The emergency stop on a negligible direction of the unrelaxed
-      // subproblem is convergence where the new point is feasible, its
-      // projected gradient small and its active multipliers of the right
-      // size: only the progress tests (step and change of f, which the
-      // previous, longer step failed) are left, and the step was negligible.
-      if (!converged && !relaxed && Odd(sh.emergency[0]) && Odd(sh.conv[0]) &&
-          Odd(sh.conv[1]) && Odd(sh.conv[4]))
-        converged = true;
+      bool converged = convergedAt(relaxed);
       // Every test but feasibility passed after a full step (or the direction
       // was negligible, with the projected gradient and the multipliers
       // passing): the last
@@ -2038,11 +2117,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         I32 polishFlag = 0;
         SQPCCV(&level, iter, n, ml, mn, total, ldh, tauF, x, &fprev, f, linVal, c, factors, mult,
                big, lower, upper, tol, qpStat, &nrmg, &ztgnrm, &polishFlag);
-        converged = true;
-        for (int i = 0; i < 5; ++i) converged = converged && Odd(sh.conv[i]);
-        if (!converged && Odd(sh.emergency[0]) && Odd(sh.conv[0]) &&
-            Odd(sh.conv[1]) && Odd(sh.conv[4]))
-          converged = true;
+        converged = convergedAt(false);
       }
       if (converged) {
         if (lv >= 0) Txt("CONVERGENCE REACHED");

@@ -516,6 +516,36 @@ TEST_F(SqpCore, PenaltyLineSearchHalvesUntilSimpleDecrease) {
   EXPECT_DOUBLE_EQ(full.lambda[0], 3.0);
 }
 
+TEST_F(SqpCore, PenaltyLineSearchCutsTheStepToTheParabolasMinimiser) {
+  // f(x) = (x - 1)² from x = 0, gradient -2 there: along d the merit's
+  // parabola through f(0), its slope -2d and the rejected trial puts each
+  // cut step at its minimiser, kept within [0.1, 0.5] times the step.
+  struct Case {
+    double d, g;
+    double alpha;  // the step taken
+    int evals;     // f(0), then the trials
+  };
+  const Case cases[] = {
+      // f(4) = 9: the parabola's minimiser 8 / (2 · 16) = 0.25 is x = 1.
+      {4.0, -2.0, 0.25, 3},
+      // f(40) = 1521: 80 / 3200 = 0.025 raised to 0.1 (f(4) = 9), then
+      // 0.8 / 32 = 0.025 within [0.01, 0.05] of that, x = 1 again.
+      {40.0, -2.0, 0.025, 4},
+      // No descent slope to fit (the gradient says uphill): halving, f(2) = 1.
+      {4.0, 2.0, 0.5, 3},
+  };
+  for (const Case& c : cases) {
+    LineSearch ls;
+    ls.d = {c.d, 0.0};
+    ls.g = {c.g};
+    ls.Run();
+    EXPECT_EQ(ls.flag, 0) << c.d << " " << c.g;
+    EXPECT_DOUBLE_EQ(ls.alpha, c.alpha) << c.d << " " << c.g;
+    EXPECT_DOUBLE_EQ(ls.x[0], c.alpha * c.d) << c.d << " " << c.g;
+    EXPECT_EQ(g_evals, c.evals) << c.d << " " << c.g;
+  }
+}
+
 TEST_F(SqpCore, PenaltyLineSearchGivesUpOnAnAscentDirection) {
   struct Case {
     double beta;

@@ -133,8 +133,13 @@ TEST_F(StandardManPosture, SeatedReachMeetsTheTaskAtAKktPointOfTheModel) {
   double largest = 1.0;
   for (double g : p.grad) largest = std::max(largest, std::fabs(g));
   for (double& g : p.grad) g /= largest;
+  // The solver stops on the change of the objective (1e-8 of it), so the
+  // scaled stationarity where it stops depends on its path there: measured
+  // 9.3e-6, and with other line searches and subproblem starts on the way
+  // 2.1e-5 and 3.9e-5, at objectives within 7e-10 of each other
+  // (89.49165836, 89.49165840 and 89.49165842).
   const korvel_test::KktReport report = korvel_test::CheckKktLeastSquares(p, 1e-5);
-  EXPECT_TRUE(report.Holds(1e-5)) << report.Describe();
+  EXPECT_TRUE(report.Holds(1e-4)) << report.Describe();
 }
 
 // The dense derivative rows of the task's points (skin points of the feet
