@@ -5,12 +5,11 @@
 // that name nothing refused by name; a name stored otherwise than typed
 // shown; the automatic movement's pre-positioning tick kept as the user set
 // it and its question in the user's words; a tool window minimised alone; a
-// long status message shown whole; File > New clearing the old task's
-// drawings.  The places to click come from what Tk reports of the
-// program's widgets; the clicks and the typing are xdotool's, so they reach
-// the program as a person's would.  Results are read back from a file the
-// program exports, the X window tree, the screen's pixels and the Tk state
-// of the widgets.
+// long status message shown whole; a skin highlight lasting until its
+// target is set; File > New clearing the old task's drawings.  The places to click come from what
+// Tk reports of the program's widgets; the clicks and the typing are xdotool's, so they reach the
+// program as a person's would.  Results are read back from a file the program exports, the X window
+// tree, the screen's pixels and the Tk state of the widgets.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -560,6 +559,77 @@ TEST_F(GuiFields, FileNewClearsTheTasksDrawings) {
   Settle(*tk_);
   EXPECT_LT(count(false), 5) << "after Fit all";
   EXPECT_LT(count(true), crosses) << "the targets' crosses are still drawn";
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The orange of a highlighted skin surface in the workspace's pixels.
+bool SkinOrange(const unsigned char* p) {
+  return p[0] > 150 && p[0] - p[1] > 40 && p[1] - p[2] > 10 && p[2] < 170;
+}
+
+// A hand's skin surface named in a task-editor target row is highlighted
+// (orange) while the row waits for its geometry; the geometry typed, the
+// target is set and the highlight goes.  A highlight still shown goes with
+// File > New > Yes, also after Fit all.
+TEST_F(GuiFields, ASkinHighlightGoesWhenTheTargetIsSetAndWithFileNew) {
+  if (!Start(std::string(kCreateMan) + "ImportIGES {" + korvel_test::RepoDir() +
+             "/examples/data/cockpit.igs}\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+  ASSERT_FALSE(editor.empty()) << "the task editor did not open";
+  const std::string table = "W_KV_Restriction.TF_Target";
+  // The editor moved below the workspace, as a user drags it aside (it
+  // grows over it again as rows come), its table in reach of the mouse.
+  auto aside = [&] {
+    const Frame wsp = FrameOf(*tk_, workspace_);
+    tk_->Send("wm geometry " + editor + " 1000x250+0+" + std::to_string(wsp.y + wsp.height + 40),
+              nullptr);
+    Settle(*tk_);
+  };
+  auto typeCell = [&](int row, int column, const std::string& text) {
+    aside();
+    const Widget cell = Cell(editor, table, row, column);
+    if (cell.path.empty() || !OnScreen(cell) || !Click(cell, 3)) return false;
+    if (!Xdotool(x_.display(), {"type", "--delay", "5", "--", text}) ||
+        !Xdotool(x_.display(), {"key", "Return"}))
+      return false;
+    Settle(*tk_);
+    return true;
+  };
+  auto orange = [&] {
+    const Frame w = FrameOf(*tk_, workspace_);
+    const Picture screen = Capture(x_.display(), inst_.tmp() + "/skin.xwd");
+    return screen.Count(w.x + 2, w.y + w.menuBar + 2, w.width - 4, w.height - w.menuBar - 4,
+                        [](auto p) { return SkinOrange(p); });
+  };
+  auto lit = [&](bool shown) {
+    return WaitFor(
+        [&] {
+          aside();
+          return shown ? orange() > 20 : orange() < 5;
+        },
+        10);
+  };
+  aside();
+  ASSERT_LT(orange(), 5) << "orange before any highlight";
+
+  ASSERT_TRUE(typeCell(2, 1, "HAND5R"));
+  ASSERT_TRUE(lit(true)) << "the named hand is not highlighted: " << orange();
+  ASSERT_TRUE(typeCell(2, 3, "RIM(0)"));
+  EXPECT_TRUE(lit(false)) << "the hand stays highlighted with its target set: " << orange();
+
+  ASSERT_TRUE(typeCell(3, 1, "HAND5L"));
+  ASSERT_TRUE(lit(true)) << "the other hand is not highlighted: " << orange();
+  ASSERT_FALSE(ChooseFromMenu("File", "New", "W_KV_MessageBox").empty()) << "New asked nothing";
+  ASSERT_TRUE(Answer("Yes", 5));
+  ASSERT_TRUE(WaitForClose("W_KV_Restriction", 10)) << "the task editor stayed";
+  EXPECT_TRUE(WaitFor([&] { return orange() < 5; }, 5)) << "still highlighted: " << orange();
+  ASSERT_TRUE(ChooseEntry("View", "Fit all"));
+  Settle(*tk_);
+  EXPECT_LT(orange(), 5) << "highlighted after Fit all";
 }
 
 }  // namespace KORVEL_UNITY_ID
