@@ -211,6 +211,28 @@ TEST_F(GuiFields, TypedCoordinatesAreTakenWhenTheButtonIsPressedOrRefusedByName)
   EXPECT_TRUE(Answer("OK", 5));
 }
 
+// Manikin > Define target: a coordinate that is no number, typed and read
+// as Create is pressed, is refused by a message that names the field and
+// its text, once.
+TEST_F(GuiFields, ACoordinateRefusedAsCreateIsPressedIsNamed) {
+  if (!Start(kCreateMan)) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string window = ChooseFromMenu("Manikin", "Define target...", "W_KV_TargetDef");
+  ASSERT_FALSE(window.empty()) << "the Define target window did not open";
+  const std::string box = "W_KV_TargetDef.GB_Position.GB_Coord.";
+  ASSERT_TRUE(Type(window, box + "ET_y", "100"));
+  ASSERT_TRUE(Type(window, box + "ET_z", "900"));
+  ASSERT_TRUE(Type(window, box + "ET_x", "abc"));
+  ASSERT_TRUE(Press(window, "W_KV_TargetDef.PB_Create")) << "Create is not shown";
+  const std::string message = WaitForMessage(5);
+  EXPECT_NE(message.find("Coordinates (mm), x"), std::string::npos) << message;
+  EXPECT_NE(message.find("\"abc\""), std::string::npos) << message;
+  if (message.empty()) return;
+  ASSERT_TRUE(Answer("OK", 5));
+  ASSERT_TRUE(WaitForClose("W_KV_MessageBox", 10));
+  Settle(*tk_);
+  EXPECT_EQ(Message(), "") << "said twice";
+}
+
 // Posture > Automatic movement with the hand's target alone: Start asks
 // whether to compute without pre-positioning, naming the H-point in the
 // user's words; No computes nothing and says nothing more, Yes computes,
