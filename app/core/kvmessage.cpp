@@ -437,7 +437,19 @@ int KV_ExtMessageBox(const char* owner, const char* title, const char* icon, con
   SetBool(box, DMA_sizeraster, 0);
   SetInt(box, DMA_height, (rows + 5) * kLineHeight);
   SetInt(box, DMA_minheight, 3);
-  BdmSetString(box, DMA_title, 0, title);
+  // The title: a dialog text's name shows the text; one that says nothing
+  // of the box (none, or the words of one of its buttons) gives way to the
+  // title of the box's kind, as its sign shows it.
+  std::string shownTitle = title;
+  if (shownTitle.rfind("TX_", 0) == 0)
+    if (const char* t = KV_GetStringFromISA(title)) shownTitle = t;
+  if (shownTitle.find_first_not_of(' ') == std::string::npos ||
+      std::find(labels.begin(), labels.end(), shownTitle) != labels.end()) {
+    for (const Severity& kind : kSeverities)
+      if (std::strcmp(icon, kind.icon) == 0)
+        if (const char* t = KV_GetStringFromISA(kind.title)) shownTitle = t;
+  }
+  BdmSetString(box, DMA_title, 0, shownTitle.c_str());
   // Icon.
   const DM_ID iconObj = DM_PathToID(box, "BI_MessageIcon");
   if (iconObj) {

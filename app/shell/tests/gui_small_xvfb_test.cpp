@@ -173,6 +173,32 @@ TEST_F(GuiSmall, TrajectoriesFromMotionSayWhatTheyMadeAndAskBeforeACopy) {
   EXPECT_TRUE(Answer("No")) << "no question: " << asked;
 }
 
+// Geometry > Connections > Load... opens the file selection under its own
+// title and with its button's word, not the names the program keeps them
+// by: the X server has a window of that title.
+TEST_F(GuiSmall, TheFileSelectionShowsItsTitleAndButtonInWords) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string window = ChooseFromMenu("Geometry", "Connections...", "W_KV_GeoConnect");
+  ASSERT_FALSE(window.empty()) << "the connections window did not open " << covered();
+  ASSERT_TRUE(Press(window, "W_KV_GeoConnect.PB_Load"));
+  const std::string select = WaitForWindow("W_KV_FileSelect");
+  ASSERT_FALSE(select.empty()) << "Load... opened no file selection";
+  std::string found;
+  RunToolWithOutput(
+      {"/usr/bin/env", "DISPLAY=" + display(), "xdotool", "search", "--name", "^Load connections$"},
+      &found);
+  std::string title;
+  tk().Send("wm title " + select, &title);
+  EXPECT_FALSE(found.empty()) << "no window titled \"Load connections\": the title is \"" << title
+                              << "\"";
+  const std::vector<Widget> widgets = Widgets(tk(), select);
+  const Widget* ok = Find(widgets, "W_KV_FileSelect.PB_Ok");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->text, "Open");
+  ASSERT_TRUE(Press(select, "W_KV_FileSelect.PB_Cancel"));
+  EXPECT_TRUE(WaitForClose("W_KV_FileSelect", 10));
+}
+
 // The torso sliders move over an internal scale of 0 to 1000: a number
 // shown over one is the value of its field (in degrees), or none is shown.
 TEST_F(GuiSmall, TheTorsoSlidersShowNoNumberButTheirValue) {
