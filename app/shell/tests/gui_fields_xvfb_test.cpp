@@ -233,6 +233,47 @@ TEST_F(GuiFields, ACoordinateRefusedAsCreateIsPressedIsNamed) {
   EXPECT_EQ(Message(), "") << "said twice";
 }
 
+// Manikin > Define target with a body segment chosen (drawn dark red in
+// the workspace), then File > New > Yes: the window closes with the old
+// manikin and its highlight goes, and no message about the manikin that is
+// gone comes.
+TEST_F(GuiFields, FileNewClosesTheTargetDefinitionAndItsHighlight) {
+  if (!Start(kCreateMan)) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string window = ChooseFromMenu("Manikin", "Define target...", "W_KV_TargetDef");
+  ASSERT_FALSE(window.empty()) << "the Define target window did not open";
+  const Widget list = Get(window, "W_KV_TargetDef.GB_BodySegment.LB_BodySegment");
+  ASSERT_FALSE(list.path.empty());
+  long px = 0, py = 0;
+  ASSERT_TRUE(PointOf("set l " + list.path + "; $l see 10; update; set b [$l bbox 10]; " +
+                          "list [expr {[winfo rootx $l] + [lindex $b 0] + 20}] " +
+                          "[expr {[winfo rooty $l] + [lindex $b 1] + [lindex $b 3] / 2}]",
+                      &px, &py));
+  ASSERT_TRUE(ClickAt(x_.display(), px, py));
+  Settle(*tk_);
+  // The window moved below the workspace, as a user drags it aside.
+  const Frame wsp = FrameOf(*tk_, workspace_);
+  tk_->Send("wm geometry " + window + " +0+" + std::to_string(wsp.y + wsp.height + 40), nullptr);
+  Settle(*tk_);
+  auto darkRed = [&] {
+    const Frame w = FrameOf(*tk_, workspace_);
+    const Picture screen = Capture(x_.display(), inst_.tmp() + "/segment.xwd");
+    return screen.Count(
+        w.x + 2, w.y + w.menuBar + 2, w.width - 4, w.height - w.menuBar - 4, [](auto p) {
+          // Dark red: not the bright red of the axes.
+          return p[0] > 50 && p[0] < 160 && p[1] < 40 && p[2] < 40 && p[0] - p[1] > 30;
+        });
+  };
+  ASSERT_TRUE(WaitFor([&] { return darkRed() > 50; }, 10))
+      << "the chosen segment is not highlighted: " << darkRed();
+  ASSERT_FALSE(ChooseFromMenu("File", "New", "W_KV_MessageBox").empty()) << "New asked nothing";
+  ASSERT_TRUE(Answer("Yes", 5));
+  EXPECT_TRUE(WaitForClose("W_KV_TargetDef", 10)) << "the Define target window stayed";
+  Settle(*tk_);
+  EXPECT_EQ(WaitForMessage(3), "") << "a message came after New";
+  if (!Message().empty()) Answer("OK", 5);
+  EXPECT_TRUE(WaitFor([&] { return darkRed() < 5; }, 5)) << "still highlighted: " << darkRed();
+}
+
 // Posture > Automatic movement with the hand's target alone: Start asks
 // whether to compute without pre-positioning, naming the H-point in the
 // user's words; No computes nothing and says nothing more, Yes computes,
