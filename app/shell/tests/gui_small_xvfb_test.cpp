@@ -4,8 +4,7 @@
 // window or showing nothing, a message box shows the sign of its kind, a
 // slider shows no number that is not its value, and Return in the file
 // selection's name field saves as the Save button does; on a large screen
-// windows open beside the main window, and a narrow main window keeps its
-// menu bar whole.  What is where comes from Tk's report of the program's
+// windows open beside the main window.  What is where comes from Tk's report of the program's
 // widgets and the X window tree; the sign is read from the screen's pixels,
 // the saved file from the file system.
 #include <gtest/gtest.h>
@@ -247,27 +246,11 @@ class GuiScreen : public ::testing::Test, protected MouseSession {
   static constexpr long kWide = 2560, kHigh = 1440;
   GuiScreen() : MouseSession(kWide, kHigh) {}
   bool Start() { return managed() && MouseSession::Start({}, kCreateMan); }
-  // The menu bar's last entry, its label in `label`: where it ends on the
-  // bar and its line, then the bar's width and its first entry's line.
-  std::vector<long> LastEntry(std::string* label) {
-    std::string text;
-    tk().Send("set mb [::walk::menubar " + mainWindow() +
-                  "]; set n [$mb index end]; set l [$mb entrycget $n -label]; "
-                  "list $l [expr {[$mb xposition $n] + [font measure [$mb cget -font] $l]}] "
-                  "[$mb yposition $n] [winfo width $mb] [$mb yposition 0]",
-              &text);
-    const std::vector<std::string> v = tk().Split(text);
-    if (v.size() != 5) return {};
-    *label = v[0];
-    return {Number(v[1]), Number(v[2]), Number(v[3]), Number(v[4])};
-  }
 };
 
 // A tool window opens beside the main window, on the part of the screen
-// that lies beyond 1280 x 1024, not over the workspace; the main window made
-// 600 pixels wide (as a user drags its edge) keeps its menu bar on one line
-// with its last entry whole.
-TEST_F(GuiScreen, WindowsUseTheWholeScreenAndTheMenuBarStaysWhole) {
+// that lies beyond 1280 x 1024, not over the workspace.
+TEST_F(GuiScreen, AToolWindowOpensBesideTheMainWindowOnALargeScreen) {
   if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
   const Frame main = FrameOf(tk(), mainWindow());
   ASSERT_GT(main.frameWidth, 0);
@@ -290,36 +273,6 @@ TEST_F(GuiScreen, WindowsUseTheWholeScreenAndTheMenuBarStaysWhole) {
       << main.frameX << "+" << main.frameWidth;
   EXPECT_LE(tool.frameX + tool.frameWidth, kWide);
   EXPECT_GT(tool.frameX + tool.frameWidth, 1280) << "the window stays within 1280 pixels";
-
-  std::string label;
-  const std::vector<long> before = LastEntry(&label);
-  ASSERT_EQ(before.size(), 4u);
-  ASSERT_EQ(label, "Autonomy");
-  // The main window's frame as the window manager has it, found by its
-  // title, asked for 600 pixels.
-  std::string title, found;
-  tk().Send("wm title " + mainWindow(), &title);
-  ASSERT_EQ(RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + display(), "xdotool", "search",
-                               "--name", "^" + title + "$"},
-                              &found),
-            0);
-  std::istringstream ids(found);
-  std::string id;
-  ASSERT_TRUE(static_cast<bool>(ids >> id)) << "no window titled " << title;
-  ASSERT_TRUE(Xdotool(display(), {"windowsize", id, "600", std::to_string(main.height)}));
-  std::vector<long> after;
-  // The window manager's answer comes back as a new size, or none.
-  WaitFor(
-      [&] {
-        Settle(tk());
-        after = LastEntry(&label);
-        return after.size() == 4 && after[2] < before[2];
-      },
-      5);
-  ASSERT_EQ(after.size(), 4u);
-  EXPECT_EQ(after[1], after[3]) << "the menu bar wraps: its last entry is on another line";
-  EXPECT_LE(after[0], after[2]) << "\"" << label << "\" is cut: it ends at " << after[0]
-                                << " of a bar " << after[2] << " wide";
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -1028,10 +1028,7 @@ void FitWindow(DM_ID id, bool fresh) {
   }
   // A window that scrolls (or holds another) may be made smaller than that;
   // its command buttons stay in sight.
-  // Its menu bar stays on one line: a window is never made narrower than
-  // its menu bar (Tk wraps a narrower one and cuts its last entries).
-  const int minW = std::max(hosts || wantW > capW ? std::min(leastW, 320) : leastW,
-                            std::min(MenuBarWidth(w), capW));
+  const int minW = hosts || wantW > capW ? std::min(leastW, 320) : leastW;
   const int minH = hosts || wantH > capH ? std::min(leastH, std::max(240, footH + 60)) : leastH;
   Eval({"wm", "minsize", w.path, Num(minW), Num(minH)});
   int width = leastW, height = leastH;
