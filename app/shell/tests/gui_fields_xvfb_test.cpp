@@ -635,8 +635,8 @@ bool SkinOrange(const unsigned char* p) {
 
 // A hand's skin surface named in a task-editor target row is highlighted
 // (orange) while the row waits for its geometry; the geometry typed, the
-// target is set and the highlight goes.  A highlight still shown goes with
-// File > New > Yes, also after Fit all.
+// target is set and the highlight goes.  A highlight still shown goes when
+// the posture is computed, and with File > New > Yes, also after Fit all.
 TEST_F(GuiFields, ASkinHighlightGoesWhenTheTargetIsSetAndWithFileNew) {
   if (!Start(std::string(kCreateMan) + "ImportIGES {" + korvel_test::RepoDir() +
              "/examples/data/cockpit.igs}\n"))
@@ -686,6 +686,29 @@ TEST_F(GuiFields, ASkinHighlightGoesWhenTheTargetIsSetAndWithFileNew) {
 
   ASSERT_TRUE(typeCell(3, 1, "HAND5L"));
   ASSERT_TRUE(lit(true)) << "the other hand is not highlighted: " << orange();
+  // The posture computed (without pre-positioning, as the task places no
+  // point for it).
+  const std::string moving =
+      ChooseFromMenu("Posture", "Automatic movement...", "W_KV_AutomaticMovement");
+  ASSERT_FALSE(moving.empty());
+  tk_->Send("wm geometry " + moving + " +1000+0", nullptr);
+  Settle(*tk_);
+  ASSERT_TRUE(Press(moving, "W_KV_AutomaticMovement.PB_Start"));
+  if (!WaitForMessage(10).empty()) ASSERT_TRUE(Answer("Yes", 5)) << asked();
+  // Computed: the status says so, or names what the posture touches.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::string status = TextOf(Get(moving, "W_KV_AutomaticMovement.ET_Status").path);
+        return status.find("computed") != std::string::npos ||
+               status.find("touches") != std::string::npos;
+      },
+      120))
+      << "no posture computed " << Message();
+  if (!Message().empty()) Answer("OK", 5);
+  EXPECT_TRUE(lit(false)) << "the hand stays highlighted with the posture computed: " << orange();
+
+  ASSERT_TRUE(typeCell(4, 1, "HAND5L"));
+  ASSERT_TRUE(lit(true)) << "the hand named again is not highlighted: " << orange();
   ASSERT_FALSE(ChooseFromMenu("File", "New", "W_KV_MessageBox").empty()) << "New asked nothing";
   ASSERT_TRUE(Answer("Yes", 5));
   ASSERT_TRUE(WaitForClose("W_KV_Restriction", 10)) << "the task editor stayed";
