@@ -153,8 +153,13 @@ int KV_FileSelect(const char* button, const char* title, int kind, int multiple,
   if (!window) return 1;
   const DM_ID entry = DM_PathToID(window, "ET_Path");
   const DM_ID ok = DM_PathToID(window, "PB_Ok");
-  BdmSetString(window, DMA_title, 0, title);
-  if (ok) BdmSetString(ok, DMA_text, 0, button);
+  // A title or button given by the name of a dialog text shows the text.
+  auto shown = [](const char* text) {
+    const char* found = std::strncmp(text, "TX_", 3) == 0 ? KV_GetStringFromISA(text) : nullptr;
+    return std::string(found ? found : text);
+  };
+  BdmSetString(window, DMA_title, 0, shown(title).c_str());
+  if (ok) BdmSetString(ok, DMA_text, 0, shown(button).c_str());
   // The window's rules enter folders through this function: the selection
   // binds it itself, so every program that opens the window has it.
   static const DM_FuncMap kFollow[] = {{"KV_FileSelectFollowPath", FollowPathFn, nullptr}};

@@ -83,21 +83,52 @@ std::string Copy(DM_ID object, DM_Attribute attr) {
   return t ? t : "";
 }
 
+// The field noted as refusing its text while an event was handled.
+struct RefusedNumber {
+  DM_ID event = 0;     // the object whose event was being handled
+  DM_UInt serial = 0;  // and that event's dispatch
+  DM_ID field = 0;
+  std::string text;
+};
+RefusedNumber g_refused;
+
 // A field's refusal of what it holds as "not a number" (43), said with the
 // field's words and its text: the message for the field whose event is being
-// handled, when the message names none.
+// handled, or for the field noted as refusing its text while it is (a
+// button that read it), when the message names none.  A module's message
+// takes the field's words where its text is the general one.
 constexpr long kNotANumber = 43;
 constexpr const char* kFieldNotANumber = "TX_KV_ERR_960";
 bool FieldRefusal(long number, const char* module, int severity, int first, char* text) {
-  if (number != kNotANumber || module || severity != KV_SEV_ERROR || first != MSG_PAR_END)
-    return false;
-  const DM_ID field = DM_DispatchedObject();
-  if (!field || BdmGetClass(field) != DMC_edittext) return false;
+  if (number != kNotANumber || severity != KV_SEV_ERROR || first != MSG_PAR_END) return false;
+  // A module's own words for it are kept unless they are the general ones
+  // or a field was noted refusing its text.
+  bool general = true;
+  if (module) {
+    char name[kNameSize];
+    const char* own = KV_MessageTextName("TX_KV_ERR_", module, number, name, kNameSize)
+                          ? KV_GetStringFromISA(name)
+                          : nullptr;
+    const char* plain = KV_GetStringFromISA("TX_KV_ERR_43");
+    general = !own || (plain && std::strcmp(own, plain) == 0);
+  }
+  const DM_ID dispatched = DM_DispatchedObject();
+  if (!dispatched) return false;
+  DM_ID field = 0;
+  std::string typed;
+  if (g_refused.field && g_refused.event == dispatched && g_refused.serial == DM_DispatchSerial()) {
+    field = g_refused.field;
+    typed = g_refused.text;
+  } else if (general && BdmGetClass(dispatched) == DMC_edittext) {
+    field = dispatched;
+    typed = Copy(field, DMA_content);
+  }
+  g_refused = RefusedNumber{};
+  if (!field) return false;
   const char* form = KV_GetStringFromISA(kFieldNotANumber);
   if (!form) return false;
   std::string out = form;
   const std::string label = KV_FieldLabel(field);
-  const std::string typed = Copy(field, DMA_content);
   for (const auto& [mark, value] :
        {std::pair<std::string, std::string>{"%1%", label}, {"%2%", typed}})
     if (const std::size_t at = out.find(mark); at != std::string::npos) out.replace(at, 3, value);
@@ -244,6 +275,15 @@ std::string KV_FieldLabel(DM_ID field) {
 }
 
 extern "C" {
+
+void KV_NoteRefusedNumber(DM_ID field, const char* text) {
+  const DM_ID event = DM_DispatchedObject();
+  const DM_UInt serial = DM_DispatchSerial();
+  if (!field || !event ||
+      (g_refused.field && g_refused.event == event && g_refused.serial == serial))
+    return;
+  g_refused = RefusedNumber{event, serial, field, text ? text : ""};
+}
 
 bool KV_MessageTextName(const char* prefix, const char* module, long number, char* name, int size) {
   if (!prefix || !name || size < 1) return false;
@@ -397,7 +437,19 @@ int KV_ExtMessageBox(const char* owner, const char* title, const char* icon, con
   SetBool(box, DMA_sizeraster, 0);
   SetInt(box, DMA_height, (rows + 5) * kLineHeight);
   SetInt(box, DMA_minheight, 3);
-  BdmSetString(box, DMA_title, 0, title);
+  // The title: a dialog text's name shows the text; one that says nothing
+  // of the box (none, or the words of one of its buttons) gives way to the
+  // title of the box's kind, as its sign shows it.
+  std::string shownTitle = title;
+  if (shownTitle.rfind("TX_", 0) == 0)
+    if (const char* t = KV_GetStringFromISA(title)) shownTitle = t;
+  if (shownTitle.find_first_not_of(' ') == std::string::npos ||
+      std::find(labels.begin(), labels.end(), shownTitle) != labels.end()) {
+    for (const Severity& kind : kSeverities)
+      if (std::strcmp(icon, kind.icon) == 0)
+        if (const char* t = KV_GetStringFromISA(kind.title)) shownTitle = t;
+  }
+  BdmSetString(box, DMA_title, 0, shownTitle.c_str());
   // Icon.
   const DM_ID iconObj = DM_PathToID(box, "BI_MessageIcon");
   if (iconObj) {

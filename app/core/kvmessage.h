@@ -73,6 +73,12 @@ int KV_ExtMessageBoxCenterObject(DM_ID object);
 // false when it does not fit 39 characters.
 bool KV_MessageTextName(const char* prefix, const char* module, long number, char* name, int size);
 
+// A field whose text was refused as no number while the program handles an
+// event (a button that reads the field, or the field itself): the message
+// "not a number" raised while that event is handled names the field and the
+// text.  The first field noted for an event is the one named.
+void KV_NoteRefusedNumber(DM_ID field, const char* text);
+
 }  // extern "C"
 
 #include <string>

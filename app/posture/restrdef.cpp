@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/core/kvdlgutil.h"
+#include "app/core/kvworkspace.h"
 #include "app/posture/kvexim.h"
 #include "app/posture/restrutil.h"
 #include "base/kgsconvutil.h"
@@ -381,6 +382,10 @@ int ResUtil_SetGeoObjName(int message, int kind, DM_ID table, int row, long mani
     }
   }
   int result = SetCell(table, row, 3, use);
+  // The row's target is set: its skin surface is highlighted no more.
+  int unlit = 0;
+  if (result == 0 && use[0] && ResUtil_EndSkinHighlight(table, row, &unlit) == 0 && unlit)
+    UpdateExistingWorkspaces(8);
   if (result == 0 && unusable) {
     if (message == 1) Show(426, use);
     result = 57;

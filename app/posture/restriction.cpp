@@ -291,10 +291,22 @@ void InitRestrictUpdate(int) {
   KV_InitRestrict();
 }
 
+// A new session: the windows close, and nothing of the old task stays
+// drawn (its skin highlights, its element surfaces), whichever of the
+// session's parts is cleared first; the window is filled again when it
+// opens.
 void ClearAll(void*) {
   for (const char* window : {"W_KV_AutomaticMovement", kWindow})
     if (const DM_ID w = KV_FindObject(window)) BdmSetBoolean(w, DMA_visible, 0, 0);
-  InitRestrictUpdate(0);
+  KV_RestrEmptyWindow();
+  KV_ClearGeoAutoMove();
+  KV_ClearElementSurfs();
+  int flags = 36;
+  if (VisHaut_IsInit(0)) {
+    flags = 44;
+    VisHaut_End(0);
+  }
+  UpdateExistingWorkspaces(flags);
 }
 
 void UpdateSkinElements(int) {

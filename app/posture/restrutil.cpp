@@ -600,7 +600,9 @@ int ResUtil_SetManikinName(int message, int kind, DM_ID table, int row, long man
   }
   if (other) StrFreeF2(&other, __FILE__, __LINE__);
   if (r) return fail();
-  if (lookUp == MPM_SKIN_SURFACE) {
+  // A skin surface is highlighted while its row waits for its geometry:
+  // once the row names both, the target is set and nothing is highlighted.
+  if (lookUp == MPM_SKIN_SURFACE && Cell(table, row, 3).empty()) {
     const std::string generic = Cell(table, row, 1);
     if (!generic.empty() && g_skin.exist && g_skin.create && !g_skin.exist(0, generic.c_str()) &&
         g_skin.create(0, generic.c_str()) == 0 && skinDisplay)
@@ -827,6 +829,25 @@ int ResUtil_DelHautflaecheIfNowhereElse(int message, long manikin, const char* n
   }
   if (hit > 0) return 0;
   if (g_skin.remove && g_skin.remove(0, generic.c_str()) == 0 && deleted) *deleted = 1;
+  return 0;
+}
+
+int ResUtil_EndSkinHighlight(DM_ID table, int row, int* deleted) {
+  if (deleted) *deleted = 0;
+  if (!g_skin.isInit || !g_skin.isInit(0) || !g_skin.exist || !g_skin.remove) return 0;
+  const std::string generic = Cell(table, row, 1);
+  if (generic.empty() || Cell(table, row, 3).empty() || !g_skin.exist(0, generic.c_str())) return 0;
+  // Another row of a table that may name a skin surface still waiting for
+  // its geometry keeps the highlight.
+  for (int other : {RESUTIL_TF_TARGET, RESUTIL_TF_ORDIST, RESUTIL_TF_FORCECOUPLING}) {
+    DM_ID t = 0;
+    int rows = 0;
+    if (ResUtil_GetTableFieldId(other, &t) != 0 || !t || ResUtil_GetNumOfRows(t, &rows) != 0)
+      continue;
+    for (int r = 2; r <= rows; ++r)
+      if (!(t == table && r == row) && Cell(t, r, 1) == generic && Cell(t, r, 3).empty()) return 0;
+  }
+  if (g_skin.remove(0, generic.c_str()) == 0 && deleted) *deleted = 1;
   return 0;
 }
 

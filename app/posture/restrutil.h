@@ -157,6 +157,10 @@ int ResUtil_GetGeoObjName(int kind, DM_ID table, int row, char** name);
 // deleted.
 int ResUtil_DelHautflaecheIfNowhereElse(int message, long manikin, const char* name, int kind,
                                         DM_ID table, int row, int* deleted);
+// The target of the row is set (it names a skin surface and its geometry):
+// the surface's highlight goes, unless another row naming it still waits
+// for its geometry; *deleted 1 when it went.
+int ResUtil_EndSkinHighlight(DM_ID table, int row, int* deleted);
 
 // The distance column of a table kind: 4 targets and force couplings, 5
 // limit surfaces, 6 fixed points and orientations; 0 for the others.

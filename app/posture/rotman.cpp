@@ -459,7 +459,10 @@ int KV_TrackRotating(int axis) {
   double degrees = 0;
   DM_ID edit = BoxPart(box, "ET_InputValue");
   DM_ID slider = BoxPart(box, "SB_InputValue");
-  if (!FieldNumber(edit, &degrees) || degrees < -180 || degrees > 180) {
+  const bool number = FieldNumber(edit, &degrees);
+  if (!number || degrees < -180 || degrees > 180) {
+    if (!number)
+      KV_NoteRefusedNumber(edit, edit ? BdmGetStringEx(edit, DMA_content, 0, 0) : nullptr);
     KV_Message(kMessageOwner, KV_SEV_ERROR, KV_MB_OK, 43, nullptr, MSG_PAR_END);
     const DM_Attribute attr = CurValue();
     const long value = slider && attr ? BdmGetInteger(slider, attr, 0) : 0;
@@ -510,6 +513,7 @@ int KV_RotatePelvisAngleChanged() {
   for (int k = 0; k < 3; ++k) {
     DM_ID field = Find(kPelvisFields[k]);
     if (!FieldNumber(field, &a[k])) {
+      KV_NoteRefusedNumber(field, field ? BdmGetStringEx(field, DMA_content, 0, 0) : nullptr);
       KV_Message(k == 0 ? kWindow : kMessageOwner, KV_SEV_ERROR, KV_MB_OK, 43, nullptr,
                  MSG_PAR_END);
       if (field) KV_SetStringNoRule(field, DMA_content, 0, Degrees(current[k]).c_str());

@@ -17,6 +17,7 @@
 #include "app/core/manstate.h"
 #include "app/core/undoredo.h"
 #include "app/geometry/coldetect.h"
+#include "app/geometry/vishaut.h"
 #include "app/posture/restriction.h"
 #include "app/posture/restrutil.h"
 #include "app/shell/macrorec.h"
@@ -396,6 +397,16 @@ const tKvAutMovTaskEditorOps kTaskEditor{KV_InitRestrict, KV_DeInitRestrict,
                                          KV_UpdateTargetDistances};
 tKvAutMovTaskEditorOps g_editor = kTaskEditor;
 
+// A computed posture ends the highlights of the skin surfaces the task
+// editor's rows name: the posture shows where the task brought them.
+void EndSkinHighlights() {
+  long count = 0;
+  if (VisHaut_IsInit(0) && VisHaut_GetCount(0, &count) == 0 && count > 0) {
+    VisHaut_DeleteAll(0);
+    UpdateExistingWorkspaces(8);
+  }
+}
+
 // One start; *again is set when it is to be repeated without pre-positioning.
 // One computation from the window's settings; `withoutPrePosition` for the
 // run the user agreed to after pre-positioning proved impossible (the tick
@@ -430,6 +441,7 @@ int StartOnce(bool* again, bool withoutPrePosition) {
       RememberPrePosition(manikin, options.prepositionMode);
       result = KV_DoAutoMoveWithSeatInteraction(manikin, &options, &diag, 1);
       Record(manikin, result);
+      if (result == 0) EndSkinHighlights();
       g_running = 0;
       // It shows its own messages.
       ChangeMaskState(true);
@@ -469,7 +481,10 @@ int StartOnce(bool* again, bool withoutPrePosition) {
     }
   }
   ChangeMaskState(true);
-  if (result == 0 && computed) KV_AutoMoveWriteResultFiles(manikin);
+  if (result == 0 && computed) {
+    EndSkinHighlights();
+    KV_AutoMoveWriteResultFiles(manikin);
+  }
   return result;
 }
 

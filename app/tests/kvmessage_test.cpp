@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/kvdlgutil.h"
 #include "app/core/kvmessage.h"
 #include "app/tests/shell_fixture.h"
 #include "base/msgfile.h"
@@ -234,6 +235,34 @@ TEST_F(MessageTest, BoxLayout) {
   EXPECT_EQ(shown_.height, 8 * 16);
   EXPECT_EQ(shown_.defaultButton, 2);
   EXPECT_FALSE(BdmGetBoolean(Id("W_KV_MessageBox.CB_InfoText"), DMA_visible, 0));
+}
+
+// A box's title names the box: a dialog text's name shows the text, and a
+// title that says nothing of it (none, or a button's word) is its kind's.
+TEST_F(MessageTest, ABoxIsTitledByWhatItIs) {
+  PressBox(1);
+  const std::string error = KV_GetStringFromISA("TX_KV_ErrorMessage");
+  const std::string info = KV_GetStringFromISA("TX_KV_InfoMessage");
+  const std::string warning = KV_GetStringFromISA("TX_KV_WarningMessage");
+  ASSERT_NE(error, "OK");
+  const struct {
+    const char *title, *icon;
+    std::string shown;
+  } cases[] = {
+      {"OK", "TI_KV_ErrorMessage", error},
+      {"", "TI_KV_InfoMessage", info},
+      {"  ", "TI_KV_WarnMessage", warning},
+      {"TX_KV_WarningMessage", "TI_KV_ErrorMessage", warning},
+      {"Reports", "TI_KV_ErrorMessage", "Reports"},
+  };
+  for (const auto& c : cases) {
+    unsigned pressed = 0;
+    ASSERT_EQ(KV_ExtMessageBox(nullptr, c.title, c.icon, "TX_OK", nullptr, nullptr, nullptr,
+                               nullptr, nullptr, 1, &pressed, nullptr, "text"),
+              0)
+        << c.title;
+    EXPECT_EQ(shown_.title, c.shown) << "\"" << c.title << "\"";
+  }
 }
 
 TEST_F(MessageTest, NoOneAtTheScreenTakesTheDefaultButton) {

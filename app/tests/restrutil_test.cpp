@@ -897,6 +897,33 @@ TEST_F(ResUtilTest, SkinSurfaceDisplaysFollowTheRows) {
             23);
 }
 
+// A skin surface is highlighted while a row naming it waits for its
+// geometry: the geometry set, the highlight goes once no other such row
+// names the surface, and a row that has its geometry already lights none.
+TEST_F(ResUtilTest, ASkinHighlightLastsUntilTheTargetIsSet) {
+  const std::string surface = SkinSurface();
+  ASSERT_FALSE(surface.empty());
+  long type = -1;
+  int display = -1;
+  ASSERT_EQ(ResUtil_SetManikinName(1, 0, Table(0), 2, man_, surface.c_str(), "", &type, &display),
+            0);
+  ASSERT_EQ(ResUtil_SetManikinName(1, 2, Table(2), 2, man_, surface.c_str(), "", &type, &display),
+            0);
+  ASSERT_EQ(g_displays, std::set<std::string>{surface});
+  // The target is set; the limit surface still waits for its geometry.
+  ASSERT_EQ(ResUtil_SetGeoObjName(1, 0, Table(0), 2, man_, "POINT", "", 0), 0);
+  EXPECT_EQ(g_displays.count(surface), 1u);
+  ASSERT_EQ(ResUtil_SetGeoObjName(1, 2, Table(2), 2, man_, "PLANE", "", 0), 0);
+  EXPECT_TRUE(g_displays.empty()) << "the highlight stays with both targets set";
+  // Named again in a row that has its geometry: nothing is highlighted.
+  ASSERT_EQ(
+      ResUtil_SetManikinName(1, 0, Table(0), 2, man_, "PHPT", surface.c_str(), &type, &display), 0);
+  ASSERT_EQ(
+      ResUtil_SetManikinName(1, 0, Table(0), 2, man_, surface.c_str(), "PHPT", &type, &display), 0);
+  EXPECT_EQ(display, 0);
+  EXPECT_TRUE(g_displays.empty());
+}
+
 // Replacing an element's name by its skin surface: one, several, none.
 TEST_F(ResUtilTest, ChangeToSurfaceName) {
   tNameList elements{};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/core/appcntxt.h"
+#include "app/core/kvmessage.h"
 #include "app/core/kvworkspace.h"
 #include "base/kgsconvutil.h"
 #include "base/str.h"
@@ -124,9 +125,12 @@ int KV_GetPointFromETs(DM_ID group, t3DPoint* point) {
       v[k] = value;
     } else {
       unreadable = true;
+      // The message that follows names the field and what it held.
+      KV_NoteRefusedNumber(DM_PathToID(group, kPointFields[k]), text.c_str());
       BdmSetString(DM_PathToID(group, kPointFields[k]), DMA_content, 0, "");
     }
   }
+  if (empty == 3) KV_NoteRefusedNumber(DM_PathToID(group, kPointFields[0]), "");
   *point = {v[0], v[1], v[2]};
   return unreadable || empty == 3 ? 43 : 0;
 }

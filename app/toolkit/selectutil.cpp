@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvmessage.h"
 #include "base/baseutils.h"
 #include "base/str.h"
 #include "graphic/bdm.h"
@@ -137,13 +138,19 @@ int KV_SelectUtilRead(DM_ID object, int style, const char* const fields[3], cons
     DM_ID et = Child(object, single);
     const char* text = et ? BdmGetString(et, DMA_content, 0) : nullptr;
     t3DVector p{};
-    if (!text || StringToVector(text, &p) != 0) return 1;
+    if (!text || StringToVector(text, &p) != 0) {
+      KV_NoteRefusedNumber(et, text);
+      return 1;
+    }
     v[0] = p.x, v[1] = p.y, v[2] = p.z;
   } else {
     for (int k = 0; k < 3; ++k) {
       DM_ID et = Child(object, fields[k]);
       const char* text = et ? BdmGetString(et, DMA_content, 0) : nullptr;
-      if (!text || StrToDouble(text, &v[k]) != 0) return 1;
+      if (!text || StrToDouble(text, &v[k]) != 0 || !std::isfinite(v[k])) {
+        KV_NoteRefusedNumber(et, text);
+        return 1;
+      }
     }
   }
   for (double x : v)

@@ -159,7 +159,15 @@ void FillList() {
   DestroyListObjectCont(reinterpret_cast<tListObject*>(&names), LT_NAMES);
 }
 
-void UpdateFn(int) { KV_TargetDefInit(); }
+// The window follows the manikin: with none left (deleted, or a new
+// session) it closes quietly and takes its highlights along.
+void UpdateFn(int) {
+  if (!ActiveManikin()) {
+    KV_TargetDefCancel();
+    return;
+  }
+  KV_TargetDefInit();
+}
 
 const char* CaptionOf(int mode) {
   return mode == 0 ? "TX_KV_FreeInWorkspace" : mode == 1 ? "TX_KV_ViaGeomPoint" : "TX_KV_Select";

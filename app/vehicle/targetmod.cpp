@@ -261,7 +261,15 @@ void ApplyOffset(int axis, double value) {
   ShowTmp();
 }
 
-void UpdateFn(int) { KV_TargetModInit(); }
+// The window follows the manikin: with none left (deleted, or a new
+// session) it closes quietly and takes its highlights along.
+void UpdateFn(int) {
+  if (!ActiveManikin()) {
+    KV_TargetModCancel();
+    return;
+  }
+  KV_TargetModInit();
+}
 
 int CancelFn(int) {
   g.mode = -1;

@@ -721,6 +721,9 @@ DM_UInt DM_PendingEvents();
 // The object whose event is being dispatched now (the innermost, while a
 // callback runs a loop of its own); 0 outside a dispatch.
 DM_ID DM_DispatchedObject();
+// A number that tells dispatches apart: it grows with every event
+// dispatched, so that two presses of the same button differ.
+DM_UInt DM_DispatchSerial();
 // Milliseconds until the next active timer is due: 0 one is due now, -1
 // none runs.
 DM_Int DM_NextTimerDue();

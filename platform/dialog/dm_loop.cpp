@@ -266,8 +266,12 @@ std::vector<DM_ID>& Dispatching() {
   static std::vector<DM_ID> ids;
   return ids;
 }
+DM_UInt g_dispatchSerial = 0;
 struct DispatchScope {
-  explicit DispatchScope(DM_ID id) { Dispatching().push_back(id); }
+  explicit DispatchScope(DM_ID id) {
+    Dispatching().push_back(id);
+    ++g_dispatchSerial;
+  }
   ~DispatchScope() { Dispatching().pop_back(); }
   DispatchScope(const DispatchScope&) = delete;
   DispatchScope& operator=(const DispatchScope&) = delete;
@@ -335,6 +339,7 @@ void Dispatch(const Event& evIn) {
 using namespace korvel_dm;
 
 DM_ID DM_DispatchedObject() { return Dispatching().empty() ? 0 : Dispatching().back(); }
+DM_UInt DM_DispatchSerial() { return g_dispatchSerial; }
 
 DM_Boolean DM_Initialize(int*, char**, DM_Options) {
   State& s = S();

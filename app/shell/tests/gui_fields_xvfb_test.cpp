@@ -5,14 +5,14 @@
 // that name nothing refused by name; a name stored otherwise than typed
 // shown; the automatic movement's pre-positioning tick kept as the user set
 // it and its question in the user's words; a tool window minimised alone; a
-// long status message shown whole; File > New clearing the old task's
-// drawings; the task editor opening beside the workspace at the size of
-// its tab, and bringing a tab forward when its restrictions are chosen in
-// another window.  The places to click come from what Tk reports of the
-// program's widgets; the clicks and the typing are xdotool's, so they reach
-// the program as a person's would.  Results are read back from a file the
-// program exports, the X window tree, the screen's pixels and the Tk state
-// of the widgets.
+// long status message shown whole; a skin highlight lasting until its
+// target is set; File > New clearing the old task's drawings; the task
+// editor opening beside the workspace at the size of its tab, and bringing
+// a tab forward when its restrictions are chosen in another window.  The
+// places to click come from what Tk reports of the program's widgets; the
+// clicks and the typing are xdotool's, so they reach the program as a
+// person's would.  Results are read back from a file the program exports,
+// the X window tree, the screen's pixels and the Tk state of the widgets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -225,6 +225,69 @@ TEST_F(GuiFields, TypedCoordinatesAreTakenWhenTheButtonIsPressedOrRefusedByName)
   EXPECT_NE(message.find("Target point, x (mm)"), std::string::npos) << message;
   EXPECT_NE(message.find("\"abc\""), std::string::npos) << message;
   EXPECT_TRUE(Answer("OK", 5));
+}
+
+// Manikin > Define target: a coordinate that is no number, typed and read
+// as Create is pressed, is refused by a message that names the field and
+// its text, once.
+TEST_F(GuiFields, ACoordinateRefusedAsCreateIsPressedIsNamed) {
+  if (!Start(kCreateMan)) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string window = ChooseFromMenu("Manikin", "Define target...", "W_KV_TargetDef");
+  ASSERT_FALSE(window.empty()) << "the Define target window did not open";
+  const std::string box = "W_KV_TargetDef.GB_Position.GB_Coord.";
+  ASSERT_TRUE(Type(window, box + "ET_y", "100"));
+  ASSERT_TRUE(Type(window, box + "ET_z", "900"));
+  ASSERT_TRUE(Type(window, box + "ET_x", "abc"));
+  ASSERT_TRUE(Press(window, "W_KV_TargetDef.PB_Create")) << "Create is not shown";
+  const std::string message = WaitForMessage(5);
+  EXPECT_NE(message.find("Coordinates (mm), x"), std::string::npos) << message;
+  EXPECT_NE(message.find("\"abc\""), std::string::npos) << message;
+  if (message.empty()) return;
+  ASSERT_TRUE(Answer("OK", 5));
+  ASSERT_TRUE(WaitForClose("W_KV_MessageBox", 10));
+  Settle(*tk_);
+  EXPECT_EQ(Message(), "") << "said twice";
+}
+
+// Manikin > Define target with a body segment chosen (drawn dark red in
+// the workspace), then File > New > Yes: the window closes with the old
+// manikin and its highlight goes, and no message about the manikin that is
+// gone comes.
+TEST_F(GuiFields, FileNewClosesTheTargetDefinitionAndItsHighlight) {
+  if (!Start(kCreateMan)) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string window = ChooseFromMenu("Manikin", "Define target...", "W_KV_TargetDef");
+  ASSERT_FALSE(window.empty()) << "the Define target window did not open";
+  const Widget list = Get(window, "W_KV_TargetDef.GB_BodySegment.LB_BodySegment");
+  ASSERT_FALSE(list.path.empty());
+  long px = 0, py = 0;
+  ASSERT_TRUE(PointOf("set l " + list.path + "; $l see 10; update; set b [$l bbox 10]; " +
+                          "list [expr {[winfo rootx $l] + [lindex $b 0] + 20}] " +
+                          "[expr {[winfo rooty $l] + [lindex $b 1] + [lindex $b 3] / 2}]",
+                      &px, &py));
+  ASSERT_TRUE(ClickAt(x_.display(), px, py));
+  Settle(*tk_);
+  // The window moved below the workspace, as a user drags it aside.
+  const Frame wsp = FrameOf(*tk_, workspace_);
+  tk_->Send("wm geometry " + window + " +0+" + std::to_string(wsp.y + wsp.height + 40), nullptr);
+  Settle(*tk_);
+  auto darkRed = [&] {
+    const Frame w = FrameOf(*tk_, workspace_);
+    const Picture screen = Capture(x_.display(), inst_.tmp() + "/segment.xwd");
+    return screen.Count(
+        w.x + 2, w.y + w.menuBar + 2, w.width - 4, w.height - w.menuBar - 4, [](auto p) {
+          // Dark red: not the bright red of the axes.
+          return p[0] > 50 && p[0] < 160 && p[1] < 40 && p[2] < 40 && p[0] - p[1] > 30;
+        });
+  };
+  ASSERT_TRUE(WaitFor([&] { return darkRed() > 50; }, 10))
+      << "the chosen segment is not highlighted: " << darkRed();
+  ASSERT_FALSE(ChooseFromMenu("File", "New", "W_KV_MessageBox").empty()) << "New asked nothing";
+  ASSERT_TRUE(Answer("Yes", 5));
+  EXPECT_TRUE(WaitForClose("W_KV_TargetDef", 10)) << "the Define target window stayed";
+  Settle(*tk_);
+  EXPECT_EQ(WaitForMessage(3), "") << "a message came after New";
+  if (!Message().empty()) Answer("OK", 5);
+  EXPECT_TRUE(WaitFor([&] { return darkRed() < 5; }, 5)) << "still highlighted: " << darkRed();
 }
 
 // Posture > Automatic movement with the hand's target alone: Start asks
@@ -642,6 +705,100 @@ TEST_F(GuiFields, TheTaskEditorOpensBesideTheWorkspaceAtTheSizeOfItsTab) {
       },
       5);
   EXPECT_GT(blue, point.width * point.height / 3) << "the H-point's row is not selected";
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// The orange of a highlighted skin surface in the workspace's pixels.
+bool SkinOrange(const unsigned char* p) {
+  return p[0] > 150 && p[0] - p[1] > 40 && p[1] - p[2] > 10 && p[2] < 170;
+}
+
+// A hand's skin surface named in a task-editor target row is highlighted
+// (orange) while the row waits for its geometry; the geometry typed, the
+// target is set and the highlight goes.  A highlight still shown goes when
+// the posture is computed, and with File > New > Yes, also after Fit all.
+TEST_F(GuiFields, ASkinHighlightGoesWhenTheTargetIsSetAndWithFileNew) {
+  if (!Start(std::string(kCreateMan) + "ImportIGES {" + korvel_test::RepoDir() +
+             "/examples/data/cockpit.igs}\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+  ASSERT_FALSE(editor.empty()) << "the task editor did not open";
+  const std::string table = "W_KV_Restriction.TF_Target";
+  // The editor moved below the workspace, as a user drags it aside (it
+  // grows over it again as rows come), its table in reach of the mouse.
+  auto aside = [&] {
+    const Frame wsp = FrameOf(*tk_, workspace_);
+    tk_->Send("wm geometry " + editor + " 1000x250+0+" + std::to_string(wsp.y + wsp.height + 40),
+              nullptr);
+    Settle(*tk_);
+  };
+  auto typeCell = [&](int row, int column, const std::string& text) {
+    aside();
+    const Widget cell = Cell(editor, table, row, column);
+    if (cell.path.empty() || !OnScreen(cell) || !Click(cell, 3)) return false;
+    if (!Xdotool(x_.display(), {"type", "--delay", "5", "--", text}) ||
+        !Xdotool(x_.display(), {"key", "Return"}))
+      return false;
+    Settle(*tk_);
+    return true;
+  };
+  auto orange = [&] {
+    const Frame w = FrameOf(*tk_, workspace_);
+    const Picture screen = Capture(x_.display(), inst_.tmp() + "/skin.xwd");
+    return screen.Count(w.x + 2, w.y + w.menuBar + 2, w.width - 4, w.height - w.menuBar - 4,
+                        [](auto p) { return SkinOrange(p); });
+  };
+  auto lit = [&](bool shown) {
+    return WaitFor(
+        [&] {
+          aside();
+          return shown ? orange() > 20 : orange() < 5;
+        },
+        10);
+  };
+  aside();
+  ASSERT_LT(orange(), 5) << "orange before any highlight";
+
+  ASSERT_TRUE(typeCell(2, 1, "HAND5R"));
+  ASSERT_TRUE(lit(true)) << "the named hand is not highlighted: " << orange();
+  ASSERT_TRUE(typeCell(2, 3, "RIM(0)"));
+  EXPECT_TRUE(lit(false)) << "the hand stays highlighted with its target set: " << orange();
+
+  ASSERT_TRUE(typeCell(3, 1, "HAND5L"));
+  ASSERT_TRUE(lit(true)) << "the other hand is not highlighted: " << orange();
+  // The posture computed (without pre-positioning, as the task places no
+  // point for it).
+  const std::string moving =
+      ChooseFromMenu("Posture", "Automatic movement...", "W_KV_AutomaticMovement");
+  ASSERT_FALSE(moving.empty());
+  tk_->Send("wm geometry " + moving + " +1000+0", nullptr);
+  Settle(*tk_);
+  ASSERT_TRUE(Press(moving, "W_KV_AutomaticMovement.PB_Start"));
+  if (!WaitForMessage(10).empty()) ASSERT_TRUE(Answer("Yes", 5)) << asked();
+  // Computed: the status says so, or names what the posture touches.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::string status = TextOf(Get(moving, "W_KV_AutomaticMovement.ET_Status").path);
+        return status.find("computed") != std::string::npos ||
+               status.find("touches") != std::string::npos;
+      },
+      120))
+      << "no posture computed " << Message();
+  if (!Message().empty()) Answer("OK", 5);
+  EXPECT_TRUE(lit(false)) << "the hand stays highlighted with the posture computed: " << orange();
+
+  ASSERT_TRUE(typeCell(4, 1, "HAND5L"));
+  ASSERT_TRUE(lit(true)) << "the hand named again is not highlighted: " << orange();
+  ASSERT_FALSE(ChooseFromMenu("File", "New", "W_KV_MessageBox").empty()) << "New asked nothing";
+  ASSERT_TRUE(Answer("Yes", 5));
+  ASSERT_TRUE(WaitForClose("W_KV_Restriction", 10)) << "the task editor stayed";
+  EXPECT_TRUE(WaitFor([&] { return orange() < 5; }, 5)) << "still highlighted: " << orange();
+  ASSERT_TRUE(ChooseEntry("View", "Fit all"));
+  Settle(*tk_);
+  EXPECT_LT(orange(), 5) << "highlighted after Fit all";
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -3,9 +3,10 @@
 // entry that has nothing to work on says so instead of opening an empty
 // window or showing nothing, a message box shows the sign of its kind, a
 // slider shows no number that is not its value, and Return in the file
-// selection's name field saves as the Save button does.  What is where
-// comes from Tk's report of the program's widgets; the sign is read from
-// the screen's pixels, the saved file from the file system.
+// selection's name field saves as the Save button does; on a large screen
+// windows open beside the main window.  What is where comes from Tk's report of the program's
+// widgets and the X window tree; the sign is read from the screen's pixels,
+// the saved file from the file system.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -171,6 +172,32 @@ TEST_F(GuiSmall, TrajectoriesFromMotionSayWhatTheyMadeAndAskBeforeACopy) {
   EXPECT_TRUE(Answer("No")) << "no question: " << asked;
 }
 
+// Geometry > Connections > Load... opens the file selection under its own
+// title and with its button's word, not the names the program keeps them
+// by: the X server has a window of that title.
+TEST_F(GuiSmall, TheFileSelectionShowsItsTitleAndButtonInWords) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string window = ChooseFromMenu("Geometry", "Connections...", "W_KV_GeoConnect");
+  ASSERT_FALSE(window.empty()) << "the connections window did not open " << covered();
+  ASSERT_TRUE(Press(window, "W_KV_GeoConnect.PB_Load"));
+  const std::string select = WaitForWindow("W_KV_FileSelect");
+  ASSERT_FALSE(select.empty()) << "Load... opened no file selection";
+  std::string found;
+  RunToolWithOutput(
+      {"/usr/bin/env", "DISPLAY=" + display(), "xdotool", "search", "--name", "^Load connections$"},
+      &found);
+  std::string title;
+  tk().Send("wm title " + select, &title);
+  EXPECT_FALSE(found.empty()) << "no window titled \"Load connections\": the title is \"" << title
+                              << "\"";
+  const std::vector<Widget> widgets = Widgets(tk(), select);
+  const Widget* ok = Find(widgets, "W_KV_FileSelect.PB_Ok");
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->text, "Open");
+  ASSERT_TRUE(Press(select, "W_KV_FileSelect.PB_Cancel"));
+  EXPECT_TRUE(WaitForClose("W_KV_FileSelect", 10));
+}
+
 // The torso sliders move over an internal scale of 0 to 1000: a number
 // shown over one is the value of its field (in degrees), or none is shown.
 TEST_F(GuiSmall, TheTorsoSlidersShowNoNumberButTheirValue) {
@@ -204,6 +231,48 @@ TEST_F(GuiSmall, TheTorsoSlidersShowNoNumberButTheirValue) {
           << "the slider shows " << shown << " over a value of " << value;
     }
   }
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+using namespace korvel_gui_walk;
+
+// The program on a screen of 2560 x 1440, larger than the one its windows
+// were laid out for.
+class GuiScreen : public ::testing::Test, protected MouseSession {
+ protected:
+  static constexpr long kWide = 2560, kHigh = 1440;
+  GuiScreen() : MouseSession(kWide, kHigh) {}
+  bool Start() { return managed() && MouseSession::Start({}, kCreateMan); }
+};
+
+// A tool window opens beside the main window, on the part of the screen
+// that lies beyond 1280 x 1024, not over the workspace.
+TEST_F(GuiScreen, AToolWindowOpensBesideTheMainWindowOnALargeScreen) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  const Frame main = FrameOf(tk(), mainWindow());
+  ASSERT_GT(main.frameWidth, 0);
+  const std::string options = ChooseFromMenu("Tools", "Options...", "W_KV_Options");
+  ASSERT_FALSE(options.empty()) << "the options window did not open " << covered();
+  Frame tool;
+  // Judged once the window manager has it where the program put it.
+  WaitFor(
+      [&] {
+        Settle(tk());
+        const Frame now = FrameOf(tk(), options);
+        const bool same = now.frameX == tool.frameX && now.frameY == tool.frameY &&
+                          now.frameWidth == tool.frameWidth;
+        tool = now;
+        return same && tool.frameWidth > 0;
+      },
+      20);
+  EXPECT_GE(tool.frameX, main.frameX + main.frameWidth)
+      << "the options window at " << tool.frameX << "," << tool.frameY << " covers the main window "
+      << main.frameX << "+" << main.frameWidth;
+  EXPECT_LE(tool.frameX + tool.frameWidth, kWide);
+  EXPECT_GT(tool.frameX + tool.frameWidth, 1280) << "the window stays within 1280 pixels";
 }
 
 }  // namespace KORVEL_UNITY_ID

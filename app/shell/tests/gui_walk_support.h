@@ -41,15 +41,15 @@ using korvel_test::RunToolWithOutput;
 
 constexpr long kScreenWidth = 1280, kScreenHeight = 1024;
 
-// An Xvfb of the test's own; its display name, empty when none starts.
+// An Xvfb of the test's own (its screen `width` x `height`, 1280 x 1024
+// unless told); its display name, empty when none starts.
 class XServer {
  public:
-  XServer() {
+  explicit XServer(long width = kScreenWidth, long height = kScreenHeight) {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
-    const std::string screen =
-        std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {

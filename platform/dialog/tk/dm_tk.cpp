@@ -914,18 +914,13 @@ void ConfigureColour(DM_ID id, const Widget& w) {
 
 int IntOf(const std::string& text) { return std::atoi(text.c_str()); }
 
-// The screen a window may fill: the display's, at most the screen the
-// dialog is made for (its setup object's size).
+// The screen a window may fill: the display's whole screen.  (The dialog's
+// setup object names the screen its windows were laid out for; a larger
+// screen is used whole, so that windows open beside one another and may be
+// placed and made as large as it allows.)
 std::pair<int, int> ScreenSize(const Widget& w) {
-  int width = IntOf(Eval({"winfo", "screenwidth", w.path}));
-  int height = IntOf(Eval({"winfo", "screenheight", w.path}));
-  if (const DM_ID setup = DM_PathToID(0, "setup")) {
-    const std::int64_t sw = Int(setup, DMA_screen_width), sh = Int(setup, DMA_screen_height);
-    if (sw > 0) width = static_cast<int>(std::min<std::int64_t>(width, sw));
-    if (sh > 0) height = static_cast<int>(std::min<std::int64_t>(height, sh));
-  } else {
-    DropErrors();
-  }
+  const int width = IntOf(Eval({"winfo", "screenwidth", w.path}));
+  const int height = IntOf(Eval({"winfo", "screenheight", w.path}));
   return {width, height};
 }
 
@@ -1204,11 +1199,16 @@ void PlaceWindow(DM_ID id, const Widget& w, const Widget* owner = nullptr) {
     // the steps of the cascade they took before.
     ++v.cascade;
   } else if (x == 0 && y == 0 && main) {
-    // At the main window's right edge, below its menu bar, each new one a
-    // step further down and to the left.
+    // Beside the main window where the screen has room for the frame there
+    // (the workspace stays in sight), else over the main window's right
+    // edge; below its menu bar, each new one a step further down and aside.
     constexpr int kStep = 32, kSteps = 10;
     const int step = kStep * (v.cascade++ % kSteps);
-    x = mx + mw + v.frameL + v.frameR - frameW - step;
+    const int mainRight = mx + mw + v.frameL + v.frameR;
+    if (mainRight + frameW + step <= ScreenSize(w).first)
+      x = mainRight + step;
+    else
+      x = mainRight - frameW - step;
     y = MenuBarBottom(id) + step;
   }
   const auto [screenW, screenH] = ScreenSize(w);
