@@ -190,11 +190,8 @@ struct View {
   std::set<DM_ID> dirtyPacks;  // containers whose children are packed again before the next wait
   std::set<DM_ID> placed;      // windows that have had their first place on the screen
   std::map<DM_ID, std::pair<int, int>> sizes;  // windows: the size the view gave last
-  // Windows: the place on the screen the view gave their frame last.  A
-  // frame found elsewhere was moved by the user (or the window manager).
-  std::map<DM_ID, std::pair<int, int>> places;
-  DM_ID mainWindow = 0;  // the first window shown: others open near it
-  int cascade = 0;       // windows placed so far, for the cascade's offset
+  DM_ID mainWindow = 0;                        // the first window shown: others open near it
+  int cascade = 0;                             // windows placed so far, for the cascade's offset
   // Windows that sit in a host group box of another window (the first
   // workspace in the main window's body): window -> host.  `frames` are the
   // windows made frames for it (Tk's "wm forget"); `growHosts` the windows
@@ -1111,7 +1108,6 @@ void PlaceWindow(DM_ID id, const Widget& w, const Widget* owner = nullptr) {
   const int top = MenuBarBottom(id);
   x = std::clamp<std::int64_t>(x, 0, std::max(0, screenW - frameW));
   y = std::clamp<std::int64_t>(y, top, std::max(top, screenH - frameH));
-  v.places[id] = {static_cast<int>(x), static_cast<int>(y)};
   Eval({"wm", "geometry", w.path, "+" + Num(x) + "+" + Num(y)});
 }
 
@@ -1200,20 +1196,8 @@ void CheckFrames() {
     const int frameH = height + MenuBarHeight(w) + v.frameT + v.frameB;
     const auto [screenW, screenH] = ScreenSize(w);
     const int top = MenuBarBottom(id);
-    // A frame the user has moved since the view placed it stays where it
-    // was put while its title bar is in reach (a busy program checks a
-    // frame late, after a move made meanwhile).
-    const auto given = v.places.find(id);
-    const bool moved = given != v.places.end() && (std::abs(f.x - given->second.first) > 2 ||
-                                                   std::abs(f.y - given->second.second) > 2);
-    if (moved && f.y >= top && f.y + v.frameT <= screenH && f.x + f.width > 40 &&
-        f.x < screenW - 40) {
-      v.places[id] = {f.x, f.y};
-      continue;
-    }
     const int x = std::clamp(f.x, 0, std::max(0, screenW - frameW));
     const int y = std::clamp(f.y, top, std::max(top, screenH - frameH));
-    v.places[id] = {x, y};
     if (x != f.x || y != f.y) Eval({"wm", "geometry", w.path, "+" + Num(x) + "+" + Num(y)});
   }
 }
@@ -2384,7 +2368,6 @@ void Destroyed(DM_ID id, void*) {
   v.dirtyPacks.erase(id);
   v.placed.erase(id);
   v.sizes.erase(id);
-  v.places.erase(id);
   v.openedModels.erase(id);
   if (v.mainWindow == id) v.mainWindow = 0;
   // Windows and hosts that went with it.
