@@ -189,8 +189,10 @@ TEST_F(GuiMotion, FromTrajectoriesTiesEveryTrajectoryNamedLikeABodyPoint) {
   const std::string table = "W_KV_AnimationSimulator.GB_Restrictions.TF_Animation";
   std::set<std::string> points, trajectories;
   for (int row = 2; row <= 3; ++row) {
-    points.insert(TextOf(Cell(window, table, row, 1).path));
-    trajectories.insert(TextOf(Cell(window, table, row, 3).path));
+    const Widget point = Cell(window, table, row, 1), trajectory = Cell(window, table, row, 3);
+    ASSERT_FALSE(point.path.empty() || trajectory.path.empty()) << "no restriction in row " << row;
+    points.insert(TextOf(point.path));
+    trajectories.insert(TextOf(trajectory.path));
   }
   const std::set<std::string> expected = {"RG1R_0_6", "PHPT"};
   EXPECT_EQ(trajectories, expected);
