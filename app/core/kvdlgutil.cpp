@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -430,17 +431,24 @@ int KV_UpdateProgressBar(DM_ID gauge, int percent) {
   const DM_ID back = DM_PathToID(gauge, "BI_Background");
   const DM_ID label = DM_PathToID(gauge, "ST_Percentage");
   const int filled = percent * width / 100;
-  if (back) BdmSetInteger(back, DMA_width, 0, width);
+  // Each attribute is set only when it changes: every setting is shown
+  // anew, and a bar shown again at each step is laid out again with its
+  // neighbours (they vanish meanwhile).
+  if (back && BdmGetInteger(back, DMA_width, 0) != width) BdmSetInteger(back, DMA_width, 0, width);
   if (bar) {
-    BdmSetInteger(bar, DMA_width, 0, filled);
-    BdmSetBoolean(bar, DMA_visible, 0, percent > 0 && filled > 0);
+    if (BdmGetInteger(bar, DMA_width, 0) != filled) BdmSetInteger(bar, DMA_width, 0, filled);
+    const bool shown = percent > 0 && filled > 0;
+    if ((BdmGetBoolean(bar, DMA_visible, 0) != 0) != shown)
+      BdmSetBoolean(bar, DMA_visible, 0, shown ? 1 : 0);
   }
   BdmSetInteger(gauge, DMA_userdata, 0, percent);
   if (label) {
     char text[16];
     std::snprintf(text, sizeof text, "%d %%", percent);
-    BdmSetString(label, DMA_text, 0, text);
-    BdmSetInteger(label, DMA_xleft, 0, width / 2);
+    const char* old = BdmGetStringEx(label, DMA_text, 0, 0);
+    if (!old || std::strcmp(old, text) != 0) BdmSetString(label, DMA_text, 0, text);
+    if (BdmGetInteger(label, DMA_xleft, 0) != width / 2)
+      BdmSetInteger(label, DMA_xleft, 0, width / 2);
   }
   return 0;
 }

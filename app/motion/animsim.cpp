@@ -802,9 +802,21 @@ int KV_AnimSimCreateRestrictions(void) {
   tIDList lists[2] = {};
   KVS_GetRefPoints(manikin, &lists[0]);
   KVS_GetActiveBodyPoints(manikin, &lists[1]);
+  // A restriction with the trajectory's default modes, in a row of its own.
+  auto create = [&](const char* point, const char* trajectory) {
+    int position = 0, orientation = 0;
+    double tolerance = 0;
+    KV_AnimSimGetDefaultPosOriInfoForTrajectory(trajectory, &position, &tolerance, &orientation);
+    g.pending = -1;
+    if (KV_InsertAnimRestriction(manikin, point, trajectory, position, tolerance, orientation,
+                                 RESTR_ACTIVE) == 0)
+      ++created;
+  };
+  std::string unmatched;
   for (int i = 0; i < count; ++i) {
     const tTrajectory* t = all[i];
     if (!t || !t->name) continue;
+    bool matched = false;
     for (const tIDList& list : lists)
       for (int k = 0; k < list.count; ++k) {
         char* name = nullptr;
@@ -812,18 +824,21 @@ int KV_AnimSimCreateRestrictions(void) {
                 KVSERR_OK ||
             !name)
           continue;
-        const bool same = std::string(name) == t->name;
-        if (same) {
-          int position = 0, orientation = 0;
-          double tolerance = 0;
-          KV_AnimSimGetDefaultPosOriInfoForTrajectory(t->name, &position, &tolerance, &orientation);
-          g.pending = -1;
-          if (KV_InsertAnimRestriction(manikin, name, t->name, position, tolerance, orientation,
-                                       RESTR_ACTIVE) == 0)
-            ++created;
+        if (std::string(name) == t->name) {
+          create(name, t->name);
+          matched = true;
         }
         StrFreeF2(&name, __FILE__, __LINE__);
       }
+    // Any other body point of the manikin named like the trajectory (a
+    // trajectory made from a motion carries its point's name), by its
+    // generic or individual name as the table takes a typed one.
+    long id = 0;
+    if (!matched && KVS_MapName2Id(manikin, MPM_BODYPOINT, t->name, &id) == KVSERR_OK) {
+      create(t->name, t->name);
+      matched = true;
+    }
+    if (!matched) unmatched += std::string(unmatched.empty() ? " " : ", ") + t->name;
   }
   for (tIDList& list : lists) {
     tListObject object{};
@@ -832,8 +847,14 @@ int KV_AnimSimCreateRestrictions(void) {
   }
   MemFreeF2(&all, __FILE__, __LINE__);
   KV_SetGUIWaitCursor(0);
-  KV_MessageModule(kWin, kModule, KV_SEV_INFO, KV_MB_OK, 800, nullptr, MSG_PAR_INT, created,
-                   MSG_PAR_END);
+  // Trajectories that tie to no body point are named, so that a count
+  // below the number of trajectories says why.
+  if (unmatched.empty())
+    KV_MessageModule(kWin, kModule, KV_SEV_INFO, KV_MB_OK, 800, nullptr, MSG_PAR_INT, created,
+                     MSG_PAR_END);
+  else
+    KV_MessageModule(kWin, kModule, KV_SEV_INFO, KV_MB_OK, 801, nullptr, MSG_PAR_INT, created,
+                     MSG_PAR_STRING, unmatched.c_str(), MSG_PAR_END);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -562,6 +563,10 @@ TEST_F(AnimSimTest, TheCellMenuOffersTheTrajectoriesAndTheModesTheyHave) {
   EXPECT_EQ(KV_AnimSimTFMenuInit(menu, 2, 3, ""), 24);
 }
 
+// Every trajectory named like a body point of the manikin ties that point:
+// a reference point, and a skin point that is not active (as a trajectory
+// made from a motion is named); the box names the trajectories that tie to
+// none.
 TEST_F(AnimSimTest, RestrictionsAreCreatedForTrajectoriesNamedLikeThePoints) {
   HandPath();
   HandPath("UNRELATED");
@@ -571,9 +576,24 @@ TEST_F(AnimSimTest, RestrictionsAreCreatedForTrajectoriesNamedLikeThePoints) {
   ASSERT_EQ(KVS_CreateBPRefPoint(man_, kHand, name, &ref, &state), KVSERR_OK);
   Drawn("MYREF", {1, 2}, {h, {h.x + 10, h.y, h.z}});
   ASSERT_EQ(KV_AnimSimCreateRestrictions(), 0);
-  EXPECT_TRUE(Shown("1 restrictions")) << (boxes_.empty() ? "" : boxes_.back());
-  EXPECT_EQ(Rows(), 3);
-  EXPECT_EQ(Cell(2, 3), "MYREF");
+  const std::string box = boxes_.empty() ? "" : boxes_.back();
+  EXPECT_NE(box.find("2 restrictions"), std::string::npos) << box;
+  EXPECT_NE(box.find("UNRELATED"), std::string::npos) << box;
+  ASSERT_EQ(Rows(), 4);
+  std::set<std::string> tied = {Cell(2, 3), Cell(3, 3)};
+  EXPECT_EQ(tied, (std::set<std::string>{kHand, "MYREF"}));
+  for (int r = 2; r <= 3; ++r) {
+    EXPECT_EQ(Cell(r, 1), Cell(r, 3)) << "row " << r << ": the point named like its trajectory";
+    EXPECT_EQ(Code(r, 7), RESTR_ACTIVE) << "row " << r;
+  }
+  // Once all of them tie, the box counts them alone.
+  KV_DeleteAllTrajectories(nullptr);
+  HandPath();
+  presses_ = {1};  // Replace
+  ASSERT_EQ(KV_AnimSimCreateRestrictions(), 0);
+  const std::string again = boxes_.empty() ? "" : boxes_.back();
+  EXPECT_NE(again.find("1 restrictions"), std::string::npos) << again;
+  EXPECT_EQ(again.find("No body point"), std::string::npos) << again;
 }
 
 TEST_F(AnimSimTest, SetsAppendInTimeOrderAndLoadIntoTheKernel) {

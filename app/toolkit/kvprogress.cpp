@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/core/kvdlgutil.h"
 #include "app/core/macroplay.h"
@@ -28,24 +29,34 @@ DM_ID Child(const char* path) {
   return window ? DM_PathToID(window, path) : 0;
 }
 
+// An attribute set only when it changes: every setting is shown anew, and a
+// gauge shown again at each step is laid out again with its neighbours
+// (they vanish meanwhile).
+void SetInt(DM_ID o, DM_Attribute a, int value) {
+  if (BdmGetInteger(o, a, 0) != value) BdmSetInteger(o, a, 0, value);
+}
+void SetFlag(DM_ID o, DM_Attribute a, bool value) {
+  if ((BdmGetBoolean(o, a, 0) != 0) != value) BdmSetBoolean(o, a, 0, value ? 1 : 0);
+}
+
 // The gauge, its background and the percentage text at `percent`.
 void Draw(int percent) {
   const DM_ID group = Child("GB_ProgressBar");
   if (!group) return;
   const int width = BdmGetInteger(group, DMA_real_width, 0);
-  const int raster = BdmGetInteger(group, DMA_real_xraster, 0);
-  const int columns = raster > 0 ? width / raster : BdmGetInteger(group, DMA_width, 0);
-  if (DM_ID back = DM_PathToID(group, "BI_Background")) BdmSetInteger(back, DMA_width, 0, width);
+  if (DM_ID back = DM_PathToID(group, "BI_Background")) SetInt(back, DMA_width, width);
   BdmSetInteger(group, DMA_userdata, 0, percent);
   if (DM_ID gauge = DM_PathToID(group, "BI_Gauge")) {
-    BdmSetBoolean(gauge, DMA_visible, 0, percent > 0);
-    BdmSetInteger(gauge, DMA_width, 0, percent * width / 100);
+    SetInt(gauge, DMA_width, percent * width / 100);
+    SetFlag(gauge, DMA_visible, percent > 0);
   }
   if (DM_ID label = DM_PathToID(group, "ST_Percentage")) {
     char text[24];
     std::snprintf(text, sizeof text, "%ld %%", static_cast<long>(percent));
-    BdmSetString(label, DMA_text, 0, text);
-    BdmSetInteger(label, DMA_xleft, 0, columns / 2);
+    const char* shown = BdmGetStringEx(label, DMA_text, 0, 0);
+    if (!shown || std::strcmp(shown, text) != 0) BdmSetString(label, DMA_text, 0, text);
+    // Below the middle of the bar (pixels: the label is placed by them).
+    SetInt(label, DMA_xleft, std::max(0, width / 2 - 16));
   }
 }
 

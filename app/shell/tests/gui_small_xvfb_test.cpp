@@ -11,11 +11,11 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/shell/tests/mouse_session.h"
+#include "testsupport/kernel_installation.h"
 
 namespace KORVEL_UNITY_ID {
 
@@ -121,27 +121,9 @@ TEST_F(GuiSmall, EntriesWithNothingToShowSayWhy) {
 // says which trajectory it made, and a second Create asks before it makes
 // another of the same point (No makes none).
 TEST_F(GuiSmall, TrajectoriesFromMotionSayWhatTheyMadeAndAskBeforeACopy) {
-  // The key-frame reader's seed with the second and third frames' hip point
-  // moved forward and the right knee bent.
-  {
-    std::istringstream seed(
-        korvel_test::ReadFile(korvel_test::RepoDir() + "/fuzz/corpus/keyframe_text_fuzz/V1.5"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(seed, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 124u);
-    std::string text;
-    for (int n = 1; n <= 64; ++n) text += (n == 4 ? std::string("3") : lines[n - 1]) + "\n";
-    for (int k = 0; k < 2; ++k)
-      for (int n = 65; n <= 124; ++n) {
-        std::string line = lines[n - 1];
-        if (n == 65) line = k == 0 ? "120.0 -3.0 901.19" : "300.0 -3.0 902.19";
-        if (n == 117)
-          line = k == 0 ? "GKNR 30.0 30.0 30.0  0 0 0  0 0 0" : "GKNR 60.0 60.0 60.0  0 0 0  0 0 0";
-        if (n == 124) line = k == 0 ? "3" : "0";
-        text += line + "\n";
-      }
-    inst().dir().write("home/steps.kfr", text);
-  }
+  const std::string motion = ThreeKeyFrameMotion();
+  ASSERT_FALSE(motion.empty()) << "no key-frame seed";
+  inst().dir().write("home/steps.kfr", motion);
   if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
   const std::string animation =
       ChooseFromMenu("Motion", "In-between animation...", "W_KV_AnimationInBetween");

@@ -2929,7 +2929,7 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheAnimationSimulatorWithAComputedTargetLin
     ASSERT_TRUE(MacroEnded(program.pid(), inst));
     ASSERT_TRUE(OpenByMenu(x.display, program.pid(), menu, item, title, mainName))
         << "the simulator did not open";
-    MoveBelowTheWorkspace(x.display, title);
+    ASSERT_TRUE(MoveBelowTheWorkspace(x.display, title)) << "the window was not moved";
     ASSERT_TRUE(ProgramSettles(x.display, program.pid()));
     // Without the restrictions the workspace is looked at once it rests (two
     // captures in a row the same); with them, once it shows the target line

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,30 @@
 #include "app/shell/tests/gui_walk_support.h"
 
 namespace korvel_gui_walk {
+
+// A motion of three key frames 4 s apart (the key-frame reader's seed with
+// the second and third frames' hip point moved forward and the right knee
+// bent further), as a key-frame file's text; empty when the seed is not
+// there.
+inline std::string ThreeKeyFrameMotion() {
+  std::istringstream seed(
+      korvel_test::ReadFile(korvel_test::RepoDir() + "/fuzz/corpus/keyframe_text_fuzz/V1.5"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(seed, line);) lines.push_back(line);
+  if (lines.size() != 124u) return "";
+  std::string text;
+  for (int n = 1; n <= 64; ++n) text += (n == 4 ? std::string("3") : lines[n - 1]) + "\n";
+  for (int k = 0; k < 2; ++k)
+    for (int n = 65; n <= 124; ++n) {
+      std::string line = lines[n - 1];
+      if (n == 65) line = k == 0 ? "120.0 -3.0 901.19" : "300.0 -3.0 902.19";
+      if (n == 117)
+        line = k == 0 ? "GKNR 30.0 30.0 30.0  0 0 0  0 0 0" : "GKNR 60.0 60.0 60.0  0 0 0  0 0 0";
+      if (n == 124) line = k == 0 ? "3" : "0";
+      text += line + "\n";
+    }
+  return text;
+}
 
 // Until done() holds, for at most `seconds` however long each look takes;
 // whether it came.  `alive()` ends the wait early (a program that ended).

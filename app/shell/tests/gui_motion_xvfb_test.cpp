@@ -1,0 +1,257 @@
+// The motion windows as a desktop user meets them, under an X server of its
+// own with a window manager (openbox), worked with the mouse and the
+// keyboard: a recorded movie starts at the motion's first frame, as the
+// workspace shows it; the animation simulator ties a restriction to every
+// trajectory named like a body point; the reach progress window shows its
+// bar and percentage for every limb.  What is where comes from Tk's report
+// of the program's widgets, the pictures from the screen's pixels, the
+// movie's frame from ffmpeg's decoder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/shell/tests/mouse_session.h"
+
+namespace KORVEL_UNITY_ID {
+
+using namespace korvel_gui_walk;
+
+class GuiMotion : public ::testing::Test, protected MouseSession {
+ protected:
+  bool Start(const std::string& more = "") {
+    return managed() && MouseSession::Start({}, std::string(kCreateMan) + more);
+  }
+  // The shown message box's texts, once one has come (empty: none came).
+  std::string Box() { return WaitForWindow("W_KV_MessageBox", 30).empty() ? "" : BoxText(); }
+  // Whether the check box of `window` whose dialog object's path ends in
+  // `name` shows its tick (its Tk variable).
+  bool Ticked(const std::string& window, const std::string& name) {
+    const std::vector<Widget> widgets = Widgets(tk(), window);
+    const Widget* box = Find(widgets, name);
+    std::string value;
+    return box && tk().Send("set [" + box->path + " cget -variable]", &value) && value == "1";
+  }
+  // The window titled `title` moved by the window manager to x, y (as a
+  // person drags it); whether it got there.
+  bool MoveWindow(const std::string& title, long x, long y) {
+    return Xdotool(display(), {"search", "--name", "^" + title + "$", "windowmove",
+                               std::to_string(x), std::to_string(y)});
+  }
+};
+
+// A person plays a motion of three key frames once, ticks Record a movie
+// (one click), names the movie and plays it again: the movie's first frame
+// is the motion's first frame as the workspace shows it, not the last frame
+// the manikin stood in; the movie has a frame for every frame of the
+// motion.
+TEST_F(GuiMotion, ARecordedMovieStartsAtTheMotionsFirstFrame) {
+  const std::string motion = ThreeKeyFrameMotion();
+  ASSERT_FALSE(motion.empty()) << "no key-frame seed";
+  inst().dir().write("home/steps.kfr", motion);
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  if (RunToolWithOutput({"ffmpeg", "-version"}) != 0) GTEST_SKIP() << "no ffmpeg";
+  const std::string title = "In-between animation";
+  const std::string window =
+      ChooseFromMenu("Motion", "In-between animation...", "W_KV_AnimationInBetween");
+  ASSERT_FALSE(window.empty()) << covered();
+  ASSERT_TRUE(Press(window, "PB_Load"));
+  ASSERT_TRUE(ChoosePath(inst().dir().file("home/steps.kfr")));
+  auto field = [&](const std::string& name) {
+    const std::vector<Widget> widgets = Widgets(tk(), window);
+    const Widget* w = Find(widgets, name);
+    return w ? TextOf(w->path) : std::string("(none)");
+  };
+  ASSERT_TRUE(WaitFor([&] { return field("ET_Frames") == "9"; }, 30)) << field("ET_Frames");
+  // Played once: the manikin stands in the last frame.
+  ASSERT_TRUE(Press(window, "BI_Forward"));
+  ASSERT_TRUE(WaitFor([&] { return field("ET_FrameNumber") == "9"; }, 120))
+      << "the playback did not end at the last frame: " << field("ET_FrameNumber");
+  Settle(tk());
+
+  // One click ticks the box.
+  ASSERT_FALSE(Ticked(window, "CB_GenerateMovieFile"));
+  ASSERT_TRUE(Press(window, "CB_GenerateMovieFile"));
+  EXPECT_TRUE(WaitFor([&] { return Ticked(window, "CB_GenerateMovieFile"); }, 10))
+      << "one click did not tick Record a movie";
+  // The movie's name, taken with Return, keeps it ticked.
+  const std::string settings = ChooseFromMenu("Motion", "Movie settings...", "W_KV_GenMovie");
+  ASSERT_FALSE(settings.empty()) << covered();
+  const std::string movie = inst().tmp() + "/steps.avi";
+  {
+    const std::vector<Widget> widgets = Widgets(tk(), settings);
+    const Widget* name = Find(widgets, "ET_PrintToFile");
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(TypeInto(*name, inst().tmp() + "/steps", true));
+  }
+  ASSERT_TRUE(Press(settings, "PB_Close"));
+  ASSERT_TRUE(WaitForClose("W_KV_GenMovie", 10));
+  ASSERT_TRUE(Ticked(window, "CB_GenerateMovieFile")) << "naming the movie cleared the tick";
+
+  // Recorded: the box is cleared once the movie is written.
+  ASSERT_TRUE(Press(window, "BI_Forward"));
+  ASSERT_TRUE(WaitFor([&] { return !Ticked(window, "CB_GenerateMovieFile"); }, 180))
+      << "the recording did not end" << BoxText();
+  ASSERT_TRUE(FileComes(movie, 30)) << "no movie " << movie << BoxText();
+
+  // The workspace in the motion's first frame, the window moved off it.
+  {
+    const std::vector<Widget> widgets = Widgets(tk(), window);
+    const Widget* frame = Find(widgets, "ET_FrameNumber");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(TypeInto(*frame, "1", true));
+  }
+  ASSERT_TRUE(WaitFor([&] { return field("ET_FrameNumber") == "1"; }, 30));
+  ASSERT_TRUE(MoveWindow(title, kScreenWidth - 60, 0));
+  std::string size;
+  ASSERT_EQ(
+      RunToolWithOutput({"ffprobe", "-loglevel", "error", "-select_streams", "v:0", "-show_entries",
+                         "stream=width,height,nb_frames", "-of", "csv=p=0", movie},
+                        &size),
+      0);
+  long width = 0, height = 0, frames = 0;
+  ASSERT_EQ(std::sscanf(size.c_str(), "%ld,%ld,%ld", &width, &height, &frames), 3) << size;
+  EXPECT_EQ(frames, 9) << "a frame for every frame of the motion";
+  // The workspace's drawing: the widget of the movie's size.
+  Widget canvas;
+  for (const Widget& w : Widgets(tk(), workspace()))
+    if (w.mapped && w.width == width && w.height == height) canvas = w;
+  ASSERT_GT(canvas.width, 0) << "no workspace drawing of " << size;
+  std::string first;
+  ASSERT_EQ(RunToolWithOutput({"ffmpeg", "-loglevel", "error", "-i", movie, "-frames:v", "1", "-f",
+                               "rawvideo", "-pix_fmt", "rgb24", "-"},
+                              &first),
+            0);
+  ASSERT_EQ(first.size(), static_cast<std::size_t>(3 * width * height));
+  // The part of the drawing no window covers (the window moved to the
+  // screen's right edge), compared pixel by pixel
+  // (the movie's colours are reduced to 256: a difference of up to 40 in a
+  // channel is the same colour).
+  auto differing = [&](const Picture& screen, long* looked) {
+    long n = 0;
+    *looked = 0;
+    for (long y = 0; y < height; ++y)
+      for (long x = 0; x < width; ++x) {
+        const long sx = canvas.x + x, sy = canvas.y + y;
+        if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height ||
+            sx >= kScreenWidth - 120)
+          continue;
+        ++*looked;
+        const unsigned char* p = screen.at(sx, sy);
+        const unsigned char* q =
+            reinterpret_cast<const unsigned char*>(first.data()) + 3 * (y * width + x);
+        if (std::abs(p[0] - q[0]) > 40 || std::abs(p[1] - q[1]) > 40 || std::abs(p[2] - q[2]) > 40)
+          ++n;
+      }
+    return n;
+  };
+  long looked = 0, differ = 0;
+  const bool same = WaitFor(
+      [&] {
+        Settle(tk());
+        const Picture screen = Capture(display(), inst().tmp() + "/screen.xwd");
+        if (screen.rgb.empty()) return false;
+        differ = differing(screen, &looked);
+        return looked > 0 && differ * 200 < looked;
+      },
+      60);
+  EXPECT_TRUE(same) << differ << " of " << looked
+                    << " pixels of the movie's first frame differ from the workspace's first frame";
+}
+
+// Two trajectories named like body points of the manikin (a skin point and
+// the H-point, neither of them active nor a reference point) and one named
+// like none: From trajectories makes a restriction for each of the two, and
+// its message names the one it left.
+TEST_F(GuiMotion, FromTrajectoriesTiesEveryTrajectoryNamedLikeABodyPoint) {
+  auto path = [](const std::string& name, double x) {
+    return name + "; " + name + "_C\n2\n1.000000; " + std::to_string(x) +
+           ", -450.000000, 850.000000\n2.000000; " + std::to_string(x) +
+           ", -300.000000, 650.000000\n";
+  };
+  inst().dir().write("home/paths.trj", "TRAJECTORY_V1.2\n3\n" + path("RG1R_0_6", 250) +
+                                           path("PHPT", 100) + path("UNRELATED", 50));
+  if (!Start("LoadTrajectories {" + inst().dir().file("home/paths.trj") + "}\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  const std::string window =
+      ChooseFromMenu("Motion", "Animation simulator...", "W_KV_AnimationSimulator");
+  ASSERT_FALSE(window.empty()) << covered();
+  ASSERT_TRUE(Press(window, "PB_Create")) << Where(window, "PB_Create");
+  const std::string said = Box();
+  EXPECT_NE(said.find("2 restrictions"), std::string::npos) << said;
+  EXPECT_NE(said.find("UNRELATED"), std::string::npos) << said;
+  ASSERT_TRUE(Answer("OK"));
+  ASSERT_TRUE(WaitForClose("W_KV_MessageBox", 10));
+  const std::string table = "W_KV_AnimationSimulator.GB_Restrictions.TF_Animation";
+  std::set<std::string> points, trajectories;
+  for (int row = 2; row <= 3; ++row) {
+    const Widget point = Cell(window, table, row, 1), trajectory = Cell(window, table, row, 3);
+    ASSERT_FALSE(point.path.empty() || trajectory.path.empty()) << "no restriction in row " << row;
+    points.insert(TextOf(point.path));
+    trajectories.insert(TextOf(trajectory.path));
+  }
+  const std::set<std::string> expected = {"RG1R_0_6", "PHPT"};
+  EXPECT_EQ(trajectories, expected);
+  EXPECT_EQ(points, expected) << "each trajectory ties the point of its name";
+}
+
+// Each limb's reach: its progress window shows, once laid out, the blue
+// gauge over its white bar (in the bar's rows, within its length) and the
+// percentage drawn below it, at every look while it computes.
+TEST_F(GuiMotion, TheReachProgressWindowShowsItsBarAndPercentageForEveryLimb) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  const auto white = [](const unsigned char* p) { return p[0] > 240 && p[1] > 240 && p[2] > 240; };
+  const auto blue = [](const unsigned char* p) {
+    return p[0] < 40 && std::abs(p[1] - 120) < 40 && p[2] > 175;
+  };
+  const auto ink = [](const unsigned char* p) { return p[0] + p[1] + p[2] < 250; };
+  const std::regex percentage("[0-9]+ %");
+  for (const char* entry : {"Reach of the left hand", "Reach of the right hand",
+                            "Reach of the left foot", "Reach of the right foot"}) {
+    SCOPED_TRACE(entry);
+    const std::string window = ChooseFromMenu("Analysis", entry, "W_KV_UpdateProgress");
+    ASSERT_FALSE(window.empty()) << "no progress window " << covered();
+    int looks = 0;
+    for (int k = 0; k < 40 && looks < 3 && IsShown("W_KV_UpdateProgress"); ++k) {
+      SettleLayout(tk(), window, 5000);
+      const std::vector<Widget> widgets = Widgets(tk(), window);
+      const Widget* back = Find(widgets, "GB_ProgressBar.BI_Background");
+      const Widget* gauge = Find(widgets, "GB_ProgressBar.BI_Gauge");
+      const Widget* label = Find(widgets, "GB_ProgressBar.ST_Percentage");
+      if (!back || !label) continue;
+      const Picture screen = Capture(display(), inst().tmp() + "/progress.xwd");
+      // A look counts while the window is still there and computing (its
+      // gauge shown).
+      if (screen.rgb.empty() || !IsShown("W_KV_UpdateProgress") || !gauge) continue;
+      ++looks;
+      const long area = back->width * back->height;
+      const long bar = screen.Count(back->x, back->y, back->width, back->height, white) +
+                       screen.Count(back->x, back->y, back->width, back->height, blue);
+      EXPECT_GT(bar * 10, area * 9)
+          << "the bar of " << back->width << "x" << back->height << " is not drawn";
+      EXPECT_GE(gauge->y, back->y) << "the gauge is not in the bar's rows";
+      EXPECT_LE(gauge->y + gauge->height, back->y + back->height)
+          << "the gauge is not in the bar's rows";
+      EXPECT_LE(gauge->x + gauge->width, back->x + back->width);
+      EXPECT_GT(screen.Count(back->x, back->y, back->width, back->height, blue) * 10,
+                gauge->width * gauge->height * 9)
+          << "the gauge of " << gauge->width << "x" << gauge->height
+          << " is not drawn over the bar";
+      EXPECT_TRUE(std::regex_match(label->text, percentage)) << label->text;
+      EXPECT_GE(label->y, back->y + back->height) << "the percentage is not below the bar";
+      EXPECT_GT(screen.Count(label->x, label->y, label->width, label->height, ink), 10)
+          << "the percentage \"" << label->text << "\" is not drawn";
+      if (HasFailure()) break;
+    }
+    EXPECT_GT(looks, 0) << "the window closed before it could be looked at";
+    ASSERT_TRUE(WaitForClose("W_KV_UpdateProgress", 300)) << "the reach did not end";
+    if (IsShown("W_KV_MessageBox")) FAIL() << BoxText();
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace KORVEL_UNITY_ID
