@@ -2,8 +2,9 @@
 // window manager (openbox), worked with the mouse and the keyboard: a menu
 // entry that has nothing to work on says so instead of opening an empty
 // window or showing nothing, a message box shows the sign of its kind, a
-// slider shows no number that is not its value, and Return in the file
-// selection's name field saves as the Save button does; on a large screen
+// slider shows no number that is not its value, Return in the file
+// selection's name field saves as the Save button does, and a narrow main
+// window's menu bar shows and opens every menu; on a large screen
 // windows open beside the main window.  What is where comes from Tk's report of the program's
 // widgets and the X window tree; the sign is read from the screen's pixels,
 // the saved file from the file system.
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -212,6 +215,184 @@ TEST_F(GuiSmall, TheTorsoSlidersShowNoNumberButTheirValue) {
       EXPECT_NEAR(std::atof(shown.c_str()), std::atof(value.c_str()), 0.5)
           << "the slider shows " << shown << " over a value of " << value;
     }
+  }
+}
+
+// Each title of the main window's menu bar as shown: its label, the
+// screen rectangle of its text, the menu it opens and its state.
+struct BarTitle {
+  std::string label;
+  long x = 0, y = 0, width = 0, height = 0;
+  std::string menu, state;
+};
+constexpr const char* kBarTitles = R"tcl(
+proc ::walk::barTitles {top} {
+  set m [::walk::menubar $top]
+  if {$m eq "" || [$m index end] eq "none"} { return {} }
+  set last [$m index end]
+  set font [$m cget -font]
+  # A line's height: the first step down to another line, else the bar's.
+  set y0 [$m yposition 0]
+  set line [::winfo height $m]
+  for {set i 1} {$i <= $last} {incr i} {
+    set dy [::expr {[$m yposition $i] - $y0}]
+    if {$dy > 0 && $dy < $line} { set line $dy }
+  }
+  set out {}
+  for {set i 0} {$i <= $last} {incr i} {
+    set label [$m entrycget $i -label]
+    lappend out [::list $label [::expr {[::winfo rootx $m] + [$m xposition $i]}] \
+        [::expr {[::winfo rooty $m] + [$m yposition $i]}] \
+        [::expr {[::font measure $font $label] + 12}] $line [$m entrycget $i -menu] \
+        [$m entrycget $i -state]]
+  }
+  return $out
+}
+# Each cascade of a posted menu: its label, the screen point in the middle
+# of its entry, the menu it opens.
+proc ::walk::cascades {m} {
+  set out {}
+  set last [$m index end]
+  for {set i 0} {$i <= $last} {incr i} {
+    if {[$m type $i] ne "cascade"} continue
+    set y1 [::winfo height $m]
+    if {$i < $last} { set y1 [$m yposition [::expr {$i + 1}]] }
+    lappend out [::list [$m entrycget $i -label] [::expr {[::winfo rootx $m] + 30}] \
+        [::expr {[::winfo rooty $m] + ([$m yposition $i] + $y1) / 2}] [$m entrycget $i -menu]]
+  }
+  return $out
+}
+)tcl";
+
+// At 600 pixels wide and at the least width the main window allows, every
+// menu of its bar can be seen whole and opened with a click: a title on the
+// bar lies inside the window and shows as much text as on the wide window;
+// a menu that has no room is a title in the bar's last menu and opens from
+// there.  Each menu opened lies on the screen and shows its entries.
+TEST_F(GuiSmall, EveryMenuOfTheBarShowsWholeAndOpensOnANarrowWindow) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  ASSERT_TRUE(tk().Send(kBarTitles, nullptr));
+  auto titles = [&] {
+    std::string text;
+    std::vector<BarTitle> out;
+    tk().Send("::walk::barTitles " + mainWindow(), &text);
+    for (const std::string& row : tk().Split(text)) {
+      const std::vector<std::string> f = tk().Split(row);
+      if (f.size() == 7)
+        out.push_back({f[0], Number(f[1]), Number(f[2]), Number(f[3]), Number(f[4]), f[5], f[6]});
+    }
+    return out;
+  };
+  auto dark = [](const unsigned char* p) { return p[0] + p[1] + p[2] < 300; };
+  // A menu posted on the screen: whole on it, with drawn entries.
+  auto opened = [&](const std::string& menu, const std::string& what) {
+    std::string mapped;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          tk().Send("winfo ismapped " + menu, &mapped);
+          return mapped == "1";
+        },
+        10))
+        << what << " opened no menu";
+    if (mapped != "1") return;
+    std::string box;
+    tk().Send("list [winfo rootx " + menu + "] [winfo rooty " + menu + "] [winfo width " + menu +
+                  "] [winfo height " + menu + "]",
+              &box);
+    const std::vector<std::string> b = tk().Split(box);
+    ASSERT_EQ(b.size(), 4u);
+    const long x = Number(b[0]), y = Number(b[1]), w = Number(b[2]), h = Number(b[3]);
+    EXPECT_TRUE(x >= 0 && y >= 0 && x + w <= kScreenWidth && y + h <= kScreenHeight)
+        << what << "'s menu at " << x << "," << y << " " << w << "x" << h;
+    const Picture screen = Capture(display(), inst().tmp() + "/menu.xwd");
+    ASSERT_GT(screen.width, 0);
+    // Its entries' text (black, or grey where one is off) on its ground.
+    const unsigned char* ground = screen.at(x + w - 4, y + 4);
+    const long drawn = screen.Count(x, y, w, h, [&](const unsigned char* p) {
+      return std::abs(p[0] - ground[0]) + std::abs(p[1] - ground[1]) + std::abs(p[2] - ground[2]) >
+             90;
+    });
+    EXPECT_GT(drawn, 30) << what << "'s menu shows no entries";
+  };
+  auto closeMenus = [&] {
+    for (int k = 0; k < 3; ++k) Xdotool(display(), {"key", "Escape"});
+    Settle(tk());
+  };
+
+  // The titles as the wide window shows them, and their text's pixels.
+  const std::vector<BarTitle> wide = titles();
+  ASSERT_GE(wide.size(), 8u);
+  std::string widest;
+  tk().Send("winfo width " + mainWindow(), &widest);
+  const Picture before = Capture(display(), inst().tmp() + "/wide.xwd");
+  ASSERT_GT(before.width, 0);
+  std::map<std::string, long> ink;
+  for (const BarTitle& t : wide) ink[t.label] = before.Count(t.x, t.y, t.width, t.height, dark);
+  ASSERT_GT(ink["Autonomy"], 20) << "no Autonomy menu on the wide bar (" << widest << " pixels)";
+
+  std::string title, least;
+  tk().Send("wm title " + mainWindow(), &title);
+  tk().Send("lindex [wm minsize " + mainWindow() + "] 0", &least);
+  ASSERT_LT(Number(least), 600);
+  std::string height;
+  tk().Send("winfo height " + mainWindow(), &height);
+  for (const long width : {600L, Number(least)}) {
+    SCOPED_TRACE("main window " + std::to_string(width) + " pixels wide");
+    // Made narrower as a person drags its edge.
+    std::string now;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          Xdotool(display(), {"search", "--name", "^" + title + "$", "windowsize",
+                              std::to_string(width), height});
+          Settle(tk());
+          tk().Send("winfo width " + mainWindow(), &now);
+          return Number(now) == width;
+        },
+        20))
+        << "the main window is " << now << " pixels wide";
+    Xdotool(display(), {"mousemove", "640", "900"});
+    Settle(tk());
+    std::string left;
+    tk().Send("winfo rootx " + mainWindow(), &left);
+    const long x0 = Number(left), x1 = x0 + width;
+    const std::vector<BarTitle> bar = titles();
+    const Picture screen = Capture(display(), inst().tmp() + "/narrow.xwd");
+    ASSERT_GT(screen.width, 0);
+    std::set<std::string> reached;
+    for (const BarTitle& t : bar) {
+      EXPECT_TRUE(t.x >= x0 && t.x + t.width <= x1)
+          << "\"" << t.label << "\" runs from " << t.x - x0 << " to " << t.x + t.width - x0;
+      if (ink.count(t.label))
+        // Its text as the window shows it, cut at the window's edge.
+        EXPECT_GE(screen.Count(t.x, t.y, std::min(t.width, x1 - t.x), t.height, dark),
+                  ink[t.label] * 97 / 100)
+            << "\"" << t.label << "\" is cut";
+      if (t.state != "normal") continue;
+      ASSERT_TRUE(ClickAt(display(), t.x + t.width / 2, t.y + t.height / 2));
+      Settle(tk());
+      opened(t.menu, t.label);
+      if (ink.count(t.label)) {
+        reached.insert(t.label);
+        closeMenus();
+        continue;
+      }
+      // The bar's last menu: the titles that have no room, each opening
+      // its menu with a click.
+      std::string text;
+      tk().Send("::walk::cascades " + t.menu, &text);
+      for (const std::string& row : tk().Split(text)) {
+        const std::vector<std::string> f = tk().Split(row);
+        ASSERT_EQ(f.size(), 4u) << row;
+        ASSERT_TRUE(ClickAt(display(), Number(f[1]), Number(f[2])));
+        Settle(tk());
+        opened(f[3], f[0]);
+        reached.insert(f[0]);
+      }
+      closeMenus();
+    }
+    for (const BarTitle& t : wide)
+      if (t.state == "normal")
+        EXPECT_TRUE(reached.count(t.label)) << "the menu \"" << t.label << "\" was not reached";
   }
 }
 

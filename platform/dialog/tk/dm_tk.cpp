@@ -387,6 +387,83 @@ proc ::dmtk::reflow {f} {
     ::after idle [::list ::catch [::list ::dmtk::fit $top]]
   }
 }
+# A window's menu bar keeps to one line: the menus that do not fit the
+# window's width stand, in their order, in a last cascade "\u00bb" at its
+# end.  (Tk wraps a menu bar that does not fit, but leaves the first entry
+# of each wrapped line out of the line's width, so later entries run past
+# the window's edge; and a bar of one line keeps the body's height.)
+# ::dmtk::bar top takes the bar's cascades as built; ::dmtk::fitbar lays
+# them out again whenever the window's width changes.
+proc ::dmtk::bar {top} {
+  set m [$top cget -menu]
+  set ::dmtk::barentries($top) {}
+  set ::dmtk::barshown($top) -1
+  if {$m eq ""} return
+  set last [$m index end]
+  if {$last ne "none"} {
+    for {set i 0} {$i <= $last} {incr i} {
+      if {[$m type $i] ne "cascade"} continue
+      lappend ::dmtk::barentries($top) [::list [$m entrycget $i -label] \
+          [$m entrycget $i -menu] [$m entrycget $i -state]]
+    }
+  }
+  if {[::string first ::dmtk::fitbar [::bind $top <Configure>]] < 0} {
+    ::bind $top <Configure> {+if {"%W" eq [::winfo toplevel %W]} {::dmtk::fitbar %W}}
+  }
+  ::dmtk::fitbar $top
+}
+# The width of the bar's entry of that label (a little more than Tk's).
+proc ::dmtk::barwidth {m label} {
+  return [::expr {[::font measure [$m cget -font] $label] + 16}]
+}
+# The width the bar of `top` needs for all its menus on one line, 0
+# without a bar.
+proc ::dmtk::barneed {top} {
+  if {![::info exists ::dmtk::barentries($top)]} { return 0 }
+  set m [$top cget -menu]
+  if {$m eq "" || ![::winfo exists $m] || ![::llength $::dmtk::barentries($top)]} { return 0 }
+  set need [::expr {2 * [$m cget -borderwidth] + 4}]
+  foreach e $::dmtk::barentries($top) { incr need [::dmtk::barwidth $m [::lindex $e 0]] }
+  return $need
+}
+proc ::dmtk::fitbar {top} {
+  if {![::winfo exists $top] || ![::info exists ::dmtk::barentries($top)]} return
+  set m [$top cget -menu]
+  if {$m eq "" || ![::winfo exists $m]} return
+  # Not on the screen yet: the bar shows what it holds until it is.
+  set W [::winfo width $top]
+  if {$W < 2} return
+  set entries $::dmtk::barentries($top)
+  set n [::llength $entries]
+  set shown $n
+  if {[::dmtk::barneed $top] > $W} {
+    set room [::expr {$W - 2 * [$m cget -borderwidth] - 4}]
+    set x [::dmtk::barwidth $m "\u00bb"]
+    set shown 0
+    foreach e $entries {
+      set w [::dmtk::barwidth $m [::lindex $e 0]]
+      if {$x + $w > $room} break
+      incr x $w
+      incr shown
+    }
+  }
+  if {$shown == $::dmtk::barshown($top)} return
+  set ::dmtk::barshown($top) $shown
+  $m delete 0 end
+  ::catch {::destroy $m.more}
+  foreach e [::lrange $entries 0 [::expr {$shown - 1}]] {
+    ::lassign $e label sub state
+    $m add cascade -label $label -menu $sub -state $state
+  }
+  if {$shown < $n} {
+    ::menu $m.more -tearoff 0
+    foreach e [::lrange $entries $shown end] {
+      ::lassign $e label sub state
+      $m.more add cascade -label $label -menu $sub -state $state
+    }
+    $m add cascade -label "\u00bb" -menu $m.more
+  }
+}
 )tcl";
 
 // Evaluates a command given as words: no word is substituted or parsed.
@@ -924,21 +1001,10 @@ std::pair<int, int> ScreenSize(const Widget& w) {
   return {width, height};
 }
 
-// The width the window's menu bar needs on one line (Tk wraps a menu bar
-// that does not fit), 0 without one.
-int MenuBarWidth(const Widget& w) {
-  const std::string bar = w.path + ".mb";
-  if (Eval({"winfo", "exists", bar}) != "1") return 0;
-  const std::string last = Eval({bar, "index", "end"});
-  if (last == "none" || last.empty()) return 0;
-  const std::string font = Eval({bar, "cget", "-font"});
-  const int border = IntOf(Eval({bar, "cget", "-borderwidth"}));
-  int width = 2 * border + 4;
-  for (int k = 0; k <= IntOf(last); ++k)
-    width +=
-        IntOf(Eval({"font", "measure", font, Eval({bar, "entrycget", Num(k), "-label"})})) + 16;
-  return width;
-}
+// The width the window's menu bar needs for all its menus on one line (on
+// a narrower window those that do not fit stand in the bar's last
+// cascade), 0 without one.
+int MenuBarWidth(const Widget& w) { return IntOf(Eval({"::dmtk::barneed", w.path})); }
 int MenuBarHeight(const Widget& w) {
   const std::string bar = Eval({w.path, "cget", "-menu"});
   if (bar.empty()) return 0;
@@ -2205,6 +2271,7 @@ void BuildMenuBar(DM_ID window) {
   Eval({"menu", bar, "-tearoff", "0"});
   AddMenuEntries(window, bar);
   Eval({w->path, "configure", "-menu", bar});
+  Eval({"::dmtk::bar", w->path});
   // The window widens to the menu bar's one line.
   if (Flag(window, DMA_visible)) g_view->dirtyFits.insert(window);
 }

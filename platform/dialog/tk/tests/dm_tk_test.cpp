@@ -1432,6 +1432,64 @@ TEST_F(TkLayoutTest, MenuBarDoesNotWrap) {
   EXPECT_GT(Num(clone + " xposition end"), Num(clone + " xposition 0"));
   // An empty drop-down says so.
   EXPECT_EQ(Tk(w + ".mb.m" + std::to_string(L("W_Menus.M_2")) + " entrycget 0 -label"), "(empty)");
+
+  // Made narrower than its menus (as the user drags its edge), the bar
+  // stays one line inside the window: the menus that have no room stand,
+  // in their order, in its last menu, which opens each of them.  Wide
+  // again, the bar shows them all.
+  const std::string wide = Tk(clone + " index end");
+  const int height = Num("winfo height " + w);
+  const std::vector<std::string> all = {
+      "Files and folders",       "Undo steps", "Redo steps", "Selection",
+      "Postures of the manikin", "Geometry",   "Analysis",   "Reports"};
+  // The window at that width: its bar on one line, its last title "\u00bb"
+  // inside the window; the menus it shows and holds in that last one.
+  auto narrowed = [&](int width) {
+    std::vector<std::string> labels;
+    // (A window that holds another, as the main window holds the
+    // workspace, may be made narrower than its bar.)
+    Tk("wm minsize " + w + " 1 1");
+    Tk("wm geometry " + w + " " + std::to_string(width) + "x" + std::to_string(height) +
+       "; update");
+    DMTk_Update();
+    EXPECT_EQ(Num("winfo width " + w), width);
+    EXPECT_EQ(Tk(clone + " yposition 0"), Tk(clone + " yposition end"));
+    const std::string font = Tk(clone + " cget -font");
+    const std::string tail = Tk(clone + " entrycget end -label");
+    EXPECT_LE(Num(clone + " xposition end") + Num("font measure " + font + " {" + tail + "}"),
+              width)
+        << "\"" << tail << "\" runs past the window's edge";
+    if (tail != "\u00bb") return labels;
+    const int last = Num(clone + " index end");
+    for (int k = 0; k < last; ++k)
+      labels.push_back(Tk(clone + " entrycget " + std::to_string(k) + " -label"));
+    const std::string more = Tk(clone + " entrycget end -menu");
+    for (int k = 0; k <= Num(more + " index end"); ++k) {
+      const std::string entry = more + " entrycget " + std::to_string(k);
+      labels.push_back(Tk(entry + " -label"));
+      // The same drop-down as on the wide bar: its entries.
+      EXPECT_EQ(Tk(Tk(entry + " -menu") + " index end"), "0");
+    }
+    return labels;
+  };
+  for (const int width : {400, 200, 60}) {
+    SCOPED_TRACE(width);
+    EXPECT_EQ(narrowed(width), all);
+  }
+  // A menu the program hides is gone from the bar as it is narrowed again;
+  // shown again, it is back in its place.
+  SetVisible(L("W_Menus.M_4"), false);
+  DMTk_Update();
+  std::vector<std::string> without = all;
+  without.erase(without.begin() + 3);
+  EXPECT_EQ(narrowed(200), without);
+  SetVisible(L("W_Menus.M_4"), true);
+  DMTk_Update();
+  EXPECT_EQ(narrowed(200), all);
+  Tk("wm geometry " + w + " 1200x" + std::to_string(height) + "; update");
+  DMTk_Update();
+  EXPECT_EQ(Tk(clone + " index end"), wide);
+  EXPECT_EQ(Tk(clone + " entrycget end -label"), "Reports");
 }
 
 }  // namespace KORVEL_UNITY_ID
