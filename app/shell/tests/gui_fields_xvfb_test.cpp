@@ -3,7 +3,8 @@
 // the button is pressed, and refused by a message that names the field and
 // its text; a fixed point's coordinates typed into the task editor; names
 // that name nothing refused by name; a name stored otherwise than typed
-// shown; the automatic movement's pre-positioning tick kept as the user set
+// shown; a target typed by its code shown by an individual name; the
+// automatic movement's pre-positioning tick kept as the user set
 // it and its question in the user's words; a tool window minimised alone; a
 // long status message shown whole; a skin highlight lasting until its
 // target is set; File > New clearing the old task's drawings; the task
@@ -793,6 +794,14 @@ TEST_F(GuiFields, ASkinHighlightGoesWhenTheTargetIsSetAndWithFileNew) {
   if (!Message().empty()) Answer("OK", 5);
   EXPECT_TRUE(lit(false)) << "the hand stays highlighted with the posture computed: " << orange();
 
+  // A skin surface no other row names, renamed through its individual name
+  // (which shows the program's words for the head's skin): the row names
+  // the fingertip, and the head is no longer highlighted.
+  ASSERT_TRUE(typeCell(4, 1, "KOPF"));
+  ASSERT_TRUE(lit(true)) << "the named head is not highlighted: " << orange();
+  ASSERT_TRUE(typeCell(4, 2, "Left index fingertip"));
+  EXPECT_EQ(TextOf(Cell(editor, table, 4, 1).path), "PZSL");
+  EXPECT_TRUE(lit(false)) << "the head renamed stays highlighted: " << orange();
   ASSERT_TRUE(typeCell(4, 1, "HAND5L"));
   ASSERT_TRUE(lit(true)) << "the hand named again is not highlighted: " << orange();
   ASSERT_FALSE(ChooseFromMenu("File", "New", "W_KV_MessageBox").empty()) << "New asked nothing";
@@ -855,6 +864,16 @@ TEST_F(GuiFields, ATypedTargetShowsAnIndividualNameAndKeepsItsCode) {
     EXPECT_EQ(TextOf(Cell(editor, table, row, 1).path), c.code);
     ++row;
   }
+  // A limit surface alike: the point shown by its words, the surface taken.
+  const std::string limits = "W_KV_Restriction.TF_OrDist";
+  ASSERT_TRUE(ShowSection(editor, limits));
+  ASSERT_TRUE(TypeCell(editor, limits, 2, 1, "RG1R_0_6"));
+  EXPECT_EQ(TextOf(Cell(editor, limits, 2, 2).path), "Right grasping point");
+  ASSERT_TRUE(TypeCell(editor, limits, 2, 3, "RIM(0)"));
+  EXPECT_EQ(Message(), "") << "the limit surface was refused";
+  if (!Message().empty()) Answer("OK", 5);
+  EXPECT_TRUE(WaitFor([&] { return TextOf(Cell(editor, limits, 2, 8).path) == "Active"; }, 10))
+      << "no limit surface defined: " << TextOf(Cell(editor, limits, 2, 8).path);
 
   const std::string file = inst().dir().file("typed.tsk");
   ASSERT_FALSE(ChooseFromMenu("File", "Save task...", "W_KV_FileSelect").empty());
