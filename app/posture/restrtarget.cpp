@@ -449,9 +449,9 @@ int TargetCell(int row, int column, const char* previous) {
   int skin = 0;
   if (column == 1 || column == 2) {
     long named = 0;
-    const int r = ResUtil_SetManikinName(0, kTarget, table, row, manikin, n.c_str(),
-                                         Replaced(manikin, table, row, column, p).c_str(), &named,
-                                         &skin);
+    const int r =
+        ResUtil_SetManikinName(0, kTarget, table, row, manikin, n.c_str(),
+                               Replaced(manikin, table, row, column, p).c_str(), &named, &skin);
     if (r != 0 && (!geometry.empty() || !n.empty())) {
       Show(46);
       return 46;
@@ -529,9 +529,9 @@ int OrDistCell(int row, int column, const char* previous) {
     case 1:
     case 2: {
       long named = 0;
-      const int r = ResUtil_SetManikinName(0, kOrDist, table, row, manikin, n.c_str(),
-                                           Replaced(manikin, table, row, column, p).c_str(),
-                                           &named, &skin);
+      const int r =
+          ResUtil_SetManikinName(0, kOrDist, table, row, manikin, n.c_str(),
+                                 Replaced(manikin, table, row, column, p).c_str(), &named, &skin);
       if (r != 0 && (!geometry.empty() || !n.empty())) {
         Show(46);
         return 46;

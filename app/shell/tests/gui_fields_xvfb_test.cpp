@@ -889,9 +889,9 @@ TEST_F(GuiFields, ATypedTargetShowsAnIndividualNameAndKeepsItsCode) {
   std::string key = korvel_test::TestModelKey();
   key.resize(16, '\0');
   const std::string zipped = inst().dir().file("typed.zz");
-  ASSERT_EQ(korvel_test::RunTool({openssl, "enc", "-d", "-aes-128-cfb8", "-K", korvel_test::Hex(key),
-                                  "-iv", korvel_test::Hex(korvel_test::TestModelIv()), "-in", file,
-                                  "-out", zipped}),
+  ASSERT_EQ(korvel_test::RunTool(
+                {openssl, "enc", "-d", "-aes-128-cfb8", "-K", korvel_test::Hex(key), "-iv",
+                 korvel_test::Hex(korvel_test::TestModelIv()), "-in", file, "-out", zipped}),
             0);
   const char* script =
       "import sys, zlib, xml.dom.minidom as m\n"
