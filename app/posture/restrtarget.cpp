@@ -174,9 +174,7 @@ int Picked(int kind, KDS_InputList* selected) {
     d.type = type > 0 ? type : DefaultType(kind);
     ResUtil_SetRestrictType(kind, table, row, d.type);
     if ((m.selType != 12 && m.selType != 13) || skinPoint) {
-      char* raw = nullptr;
-      ResUtil_GetManikinName(1, kind, table, row, &raw);
-      const std::string individual = Take(raw);
+      const std::string individual = restr::IndividualName(d.manikin, table, row);
       if (!individual.empty()) d.element = individual;
     }
     if (d.state == 11) {
@@ -312,10 +310,12 @@ int Start(int kind) {
 }
 
 // The manikin name handed to the kernel for an edit of a geometry or value
-// column: a skin surface's own name, else the individual name when given.
-std::string KernelName(int kind, DM_ID table, int row, long type) {
+// column: a skin surface's own name, else the individual name when the
+// model gives one (not the words shown for an unnamed point).
+std::string KernelName(int kind, DM_ID table, int row, long type, long manikin) {
   const long skinType = kind == kTarget ? RT_TARGET_SKIN_SURF : RT_LIMIT_SURF_SKIN_SURF;
-  const std::string generic = CellText(table, row, 1), individual = CellText(table, row, 2);
+  const std::string generic = CellText(table, row, 1);
+  const std::string individual = restr::IndividualName(manikin, table, row);
   if (type == skinType) return generic.empty() ? individual : generic;
   return individual.empty() ? generic : individual;
 }
@@ -403,6 +403,14 @@ bool NamesManikinObject(long manikin, const std::string& name) {
   return false;
 }
 
+// The name an edit of column 1 or 2 replaces, as the kernel knows it: the
+// generic name where column 2 showed only the program's words for it.
+std::string Replaced(long manikin, DM_ID table, int row, int column, const std::string& p) {
+  if (column != 2 || p.empty()) return p;
+  const std::string generic = CellText(table, row, 1);
+  return p == restr::OwnWords(manikin, generic) ? generic : p;
+}
+
 int TargetCell(int row, int column, const char* previous) {
   DM_ID table = 0;
   if (ResUtil_GetTableFieldId(kTarget, &table) != 0) return 23;
@@ -441,8 +449,9 @@ int TargetCell(int row, int column, const char* previous) {
   int skin = 0;
   if (column == 1 || column == 2) {
     long named = 0;
-    const int r = ResUtil_SetManikinName(0, kTarget, table, row, manikin, n.c_str(), p.c_str(),
-                                         &named, &skin);
+    const int r =
+        ResUtil_SetManikinName(0, kTarget, table, row, manikin, n.c_str(),
+                               Replaced(manikin, table, row, column, p).c_str(), &named, &skin);
     if (r != 0 && (!geometry.empty() || !n.empty())) {
       Show(46);
       return 46;
@@ -457,7 +466,7 @@ int TargetCell(int row, int column, const char* previous) {
   } else {
     if (input) type = RT_TARGET_POINT;
     if (const int r = ApplyGeometry(kTarget, table, row, manikin, n, p)) return r;
-    name = KernelName(kTarget, table, row, type);
+    name = KernelName(kTarget, table, row, type, manikin);
     if (n.empty() && name.empty()) {
       RemoveRow(kTarget, table, row);
       return 0;
@@ -520,8 +529,9 @@ int OrDistCell(int row, int column, const char* previous) {
     case 1:
     case 2: {
       long named = 0;
-      const int r = ResUtil_SetManikinName(0, kOrDist, table, row, manikin, n.c_str(), p.c_str(),
-                                           &named, &skin);
+      const int r =
+          ResUtil_SetManikinName(0, kOrDist, table, row, manikin, n.c_str(),
+                                 Replaced(manikin, table, row, column, p).c_str(), &named, &skin);
       if (r != 0 && (!geometry.empty() || !n.empty())) {
         Show(46);
         return 46;
@@ -538,7 +548,7 @@ int OrDistCell(int row, int column, const char* previous) {
     }
     case 3:
       if (const int r = ApplyGeometry(kOrDist, table, row, manikin, n, p)) return r;
-      name = KernelName(kOrDist, table, row, type);
+      name = KernelName(kOrDist, table, row, type, manikin);
       if (n.empty() && name.empty()) {
         RemoveRow(kOrDist, table, row);
         return 0;
@@ -553,7 +563,7 @@ int OrDistCell(int row, int column, const char* previous) {
         Show(269);
         minimum = 0.0;
       }
-      name = KernelName(kOrDist, table, row, type);
+      name = KernelName(kOrDist, table, row, type, manikin);
       break;
     case 6:
       rowMinimum();
@@ -563,14 +573,14 @@ int OrDistCell(int row, int column, const char* previous) {
         Show(58);
         dir[0] = dir[1] = dir[2] = 1.0;
       }
-      name = KernelName(kOrDist, table, row, type);
+      name = KernelName(kOrDist, table, row, type, manikin);
       break;
     case 7:
       rowMinimum();
       if (orientation == 0 &&
           ResUtil_GetVector(kOrDist, table, row, &dir[0], &dir[1], &dir[2]) != 0)
         dir[0] = dir[1] = dir[2] = 1.0;
-      name = KernelName(kOrDist, table, row, type);
+      name = KernelName(kOrDist, table, row, type, manikin);
       break;
     default:
       return 1;

@@ -599,6 +599,10 @@ int ResUtil_SetManikinName(int message, int kind, DM_ID table, int row, long man
     r = 1;
   }
   if (other) StrFreeF2(&other, __FILE__, __LINE__);
+  // A target's or limit surface's object the model leaves unnamed shows the
+  // program's words for it; the kernel keeps its generic name.
+  if (r == 0 && elements && Cell(table, row, 2).empty() && !Cell(table, row, 1).empty())
+    r = SetCell(table, row, 2, restr::OwnWords(manikin, Cell(table, row, 1)).c_str());
   if (r) return fail();
   // A skin surface is highlighted while its row waits for its geometry:
   // once the row names both, the target is set and nothing is highlighted.
@@ -1213,6 +1217,90 @@ int AppendInputRow(int kind, DM_ID table, long type) {
   if (ResUtil_SetNumOfRows(table, rows + 1, 1) != 0) return 1;
   ClearInputRow(kind, table, rows + 1, type);
   return 0;
+}
+
+namespace {
+
+// The individual name the model gives the manikin object; empty without.
+std::string IndividualOf(long manikin, long kind, const std::string& name) {
+  long id = -1;
+  char* individual = nullptr;
+  std::string out;
+  if (KVS_MapName2Id(manikin, kind, name.c_str(), &id) == KVSERR_OK &&
+      KVS_MapId2Name(manikin, kind, id, OF_INDIVIDUAL, &individual) == KVSERR_OK && individual)
+    out = individual;
+  if (individual) kvsFreeString(&individual);
+  return out;
+}
+
+// The program's text with its parameter in place of "%1%"; empty when the
+// text is not there.
+std::string Worded(const char* text, const std::string& parameter) {
+  const char* raw = KV_GetStringFromISA(text);
+  std::string out = raw ? raw : "";
+  const std::size_t at = out.find("%1%");
+  if (at == std::string::npos) return out;
+  return out.replace(at, 3, parameter);
+}
+
+// The individual names of the body parts whose skin surfaces include the
+// surface, in the kernel's order of the body parts, joined by " / ".
+std::string PartsCovered(long manikin, const std::string& surface) {
+  tListObject parts{};
+  std::string out;
+  if (KVS_GetElementNames(manikin, &parts.names) == KVSERR_OK) {
+    for (int i = 0; i < parts.names.count; ++i) {
+      const char* part = parts.names.names[i];
+      if (!part) continue;
+      tListObject surfaces{};
+      bool covers = false;
+      if (KVS_GetSkinSurfaces(manikin, part, &surfaces.names) == KVSERR_OK)
+        for (int k = 0; k < surfaces.names.count && !covers; ++k)
+          covers = surfaces.names.names[k] && surface == surfaces.names.names[k];
+      if (surfaces.names.count > 0) DestroyListObjectCont(&surfaces, LT_NAMES);
+      const std::string words = covers ? IndividualOf(manikin, MPM_ELEMENT, part) : "";
+      if (!words.empty()) out += (out.empty() ? "" : " / ") + words;
+    }
+  }
+  if (parts.names.count > 0) DestroyListObjectCont(&parts, LT_NAMES);
+  return out;
+}
+
+}  // namespace
+
+std::string OwnWords(long manikin, const std::string& generic) {
+  if (generic.empty()) return "";
+  long id = -1;
+  if (KVS_MapName2Id(manikin, MPM_BODYPOINT, generic.c_str(), &id) == KVSERR_OK) {
+    if (!IndividualOf(manikin, MPM_BODYPOINT, generic).empty()) return "";
+    // The points the program's windows name themselves.
+    static constexpr const char* kNamed[][2] = {{"RG1R_0_6", "TX_KV_RightGraspingPoint"},
+                                                {"RG1L_0_6", "TX_KV_LeftGraspingPoint"}};
+    for (const auto& named : kNamed)
+      if (generic == named[0]) return Worded(named[1], "");
+    long skin = 0;
+    char* part = nullptr;
+    long type = 0;
+    std::string words;
+    if (KVS_IsSkinPoint(manikin, generic.c_str(), &skin) == KVSERR_OK && skin &&
+        KVS_MapElement2Type(manikin, generic.c_str(), &part, &type) == KVSERR_OK && part)
+      words = IndividualOf(manikin, MPM_ELEMENT, part);
+    if (part) kvsFreeString(&part);
+    return words.empty() ? "" : Worded("TX_KV_SkinPointOn", words);
+  }
+  if (KVS_MapName2Id(manikin, MPM_SKIN_SURFACE, generic.c_str(), &id) == KVSERR_OK) {
+    if (!IndividualOf(manikin, MPM_SKIN_SURFACE, generic).empty()) return "";
+    const std::string words = PartsCovered(manikin, generic);
+    return words.empty() ? "" : Worded("TX_KV_SkinOf", words);
+  }
+  return "";
+}
+
+std::string IndividualName(long manikin, DM_ID table, int row) {
+  const std::string individual = CellText(table, row, 2);
+  if (individual.empty()) return "";
+  const std::string generic = CellText(table, row, 1);
+  return !generic.empty() && individual == OwnWords(manikin, generic) ? "" : individual;
 }
 
 }  // namespace restr

@@ -262,6 +262,16 @@ void ClearInputRow(int kind, DM_ID table, int row, long type);
 // A new, empty input row of type `type` after the last, scrolled into view;
 // 1 when the table cannot grow.
 int AppendInputRow(int kind, DM_ID table, long type);
+// The words a row shows as the "Individual name" of a body point or skin
+// surface (generic name) that the model's name table leaves unnamed: the
+// program's own text for the grasping points, else the individual name of
+// the body part a skin point lies on or a skin surface covers; empty when
+// there are none (also without the program's texts).  Only shown: the
+// kernel knows the object by its generic name.
+std::string OwnWords(long manikin, const std::string& generic);
+// Column 2 as a name of the kernel: empty where it shows only the
+// program's words for column 1's object.
+std::string IndividualName(long manikin, DM_ID table, int row);
 }  // namespace restr
 
 #include "app/posture/restrvis.h"  // the visual representation of the rows

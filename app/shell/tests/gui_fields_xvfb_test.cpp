@@ -3,7 +3,8 @@
 // the button is pressed, and refused by a message that names the field and
 // its text; a fixed point's coordinates typed into the task editor; names
 // that name nothing refused by name; a name stored otherwise than typed
-// shown; the automatic movement's pre-positioning tick kept as the user set
+// shown; a target typed by its code shown by an individual name; the
+// automatic movement's pre-positioning tick kept as the user set
 // it and its question in the user's words; a tool window minimised alone; a
 // long status message shown whole; a skin highlight lasting until its
 // target is set; File > New clearing the old task's drawings; the task
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "app/shell/tests/mouse_session.h"
+#include "testsupport/kernel_installation.h"
 
 namespace KORVEL_UNITY_ID {
 
@@ -479,7 +481,9 @@ TEST_F(GuiFields, NamesThatNameNothingAreRefusedByName) {
     Settle(*tk_);
     EXPECT_NE(cellText(c.column), c.text) << "the refused text stays in the row";
   }
-  EXPECT_EQ(cellText(2), "") << "the row names " << cellText(2);
+  // The row keeps the point typed, shown by its individual name.
+  EXPECT_EQ(cellText(1), "RG1R_0_6");
+  EXPECT_EQ(cellText(2), "Right grasping point") << "the row names " << cellText(2);
   // Closed as its frame's close box closes it.
   tk_->Send("::walk::close " + editor, nullptr);
   ASSERT_TRUE(WaitForClose("W_KV_Restriction", 10));
@@ -790,6 +794,14 @@ TEST_F(GuiFields, ASkinHighlightGoesWhenTheTargetIsSetAndWithFileNew) {
   if (!Message().empty()) Answer("OK", 5);
   EXPECT_TRUE(lit(false)) << "the hand stays highlighted with the posture computed: " << orange();
 
+  // A skin surface no other row names, renamed through its individual name
+  // (which shows the program's words for the head's skin): the row names
+  // the fingertip, and the head is no longer highlighted.
+  ASSERT_TRUE(typeCell(4, 1, "KOPF"));
+  ASSERT_TRUE(lit(true)) << "the named head is not highlighted: " << orange();
+  ASSERT_TRUE(typeCell(4, 2, "Left index fingertip"));
+  EXPECT_EQ(TextOf(Cell(editor, table, 4, 1).path), "PZSL");
+  EXPECT_TRUE(lit(false)) << "the head renamed stays highlighted: " << orange();
   ASSERT_TRUE(typeCell(4, 1, "HAND5L"));
   ASSERT_TRUE(lit(true)) << "the hand named again is not highlighted: " << orange();
   ASSERT_FALSE(ChooseFromMenu("File", "New", "W_KV_MessageBox").empty()) << "New asked nothing";
@@ -799,6 +811,99 @@ TEST_F(GuiFields, ASkinHighlightGoesWhenTheTargetIsSetAndWithFileNew) {
   ASSERT_TRUE(ChooseEntry("View", "Fit all"));
   Settle(*tk_);
   EXPECT_LT(orange(), 5) << "highlighted after Fit all";
+}
+
+// A target typed by its code shows an individual name in the task editor:
+// the model's own where it has one, else the program's words for the
+// grasping point, a skin point (its body part's name) or a skin surface
+// (the name of the body part it covers), shown whole in its cell.  The
+// kernel keeps the point's code: the geometry typed next defines the
+// restriction (the row active), and the task saved names the codes only.
+TEST_F(GuiFields, ATypedTargetShowsAnIndividualNameAndKeepsItsCode) {
+  // With the cipher settings, so the task can be saved.
+  if (!managed() ||
+      !MouseSession::Start({"KORVEL_MODEL_KEY=" + std::string(korvel_test::TestModelKey()),
+                            "KORVEL_MODEL_IV=" + std::string(korvel_test::TestModelIv())},
+                           std::string(kCreateMan) + "ImportIGES {" + korvel_test::RepoDir() +
+                               "/examples/data/cockpit.igs}\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+  ASSERT_FALSE(editor.empty()) << "the task editor did not open";
+  ASSERT_TRUE(ShowSection(editor, "W_KV_Restriction.TF_Target"));
+  const std::string table = "W_KV_Restriction.TF_Target";
+  // The editor beside the workspace, wide enough for its table.
+  const Frame wsp = FrameOf(*tk_, workspace_);
+  tk_->Send("wm geometry " + editor + " 1000x300+0+" + std::to_string(wsp.y + wsp.height + 40),
+            nullptr);
+  Settle(*tk_);
+  const struct {
+    const char* code;
+    const char* shown;
+  } cases[] = {
+      {"RG1R_0_6", "Right grasping point"},
+      {"HAND5R", "Right hand, skin"},
+      {"RG1R_0_4", "Right ring finger proximal phalanx, skin point"},
+      {"PZSR", "Right index fingertip"},
+  };
+  int row = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_TRUE(TypeCell(editor, table, row, 1, c.code));
+    const Widget name = Cell(editor, table, row, 2);
+    EXPECT_EQ(TextOf(name.path), c.shown);
+    // The whole text in sight: the cell is as wide as the text is long.
+    std::string width, wide;
+    tk_->Send("font measure [" + name.path + " cget -font] [" + name.path + " get]", &width);
+    tk_->Send("winfo width " + name.path, &wide);
+    EXPECT_LE(std::atoi(width.c_str()), std::atoi(wide.c_str())) << "the name is cut";
+    ASSERT_TRUE(TypeCell(editor, table, row, 3, "RIM(0)"));
+    EXPECT_EQ(Message(), "") << "the geometry was refused";
+    if (!Message().empty()) Answer("OK", 5);
+    EXPECT_TRUE(WaitFor([&] { return TextOf(Cell(editor, table, row, 6).path) == "Active"; }, 10))
+        << "no restriction defined: " << TextOf(Cell(editor, table, row, 6).path);
+    EXPECT_EQ(TextOf(Cell(editor, table, row, 1).path), c.code);
+    ++row;
+  }
+  // A limit surface alike: the point shown by its words, the surface taken.
+  const std::string limits = "W_KV_Restriction.TF_OrDist";
+  ASSERT_TRUE(ShowSection(editor, limits));
+  ASSERT_TRUE(TypeCell(editor, limits, 2, 1, "RG1R_0_6"));
+  EXPECT_EQ(TextOf(Cell(editor, limits, 2, 2).path), "Right grasping point");
+  ASSERT_TRUE(TypeCell(editor, limits, 2, 3, "RIM(0)"));
+  EXPECT_EQ(Message(), "") << "the limit surface was refused";
+  if (!Message().empty()) Answer("OK", 5);
+  EXPECT_TRUE(WaitFor([&] { return TextOf(Cell(editor, limits, 2, 8).path) == "Active"; }, 10))
+      << "no limit surface defined: " << TextOf(Cell(editor, limits, 2, 8).path);
+
+  const std::string file = inst().dir().file("typed.tsk");
+  ASSERT_FALSE(ChooseFromMenu("File", "Save task...", "W_KV_FileSelect").empty());
+  ASSERT_TRUE(ChoosePath(file));
+  ASSERT_TRUE(FileComes(file, 20)) << BoxText();
+  Settle(*tk_);
+  // Deciphered by openssl (AES-128 in CFB-8 mode, the key filled with zero
+  // bytes to 16), inflated and parsed by Python: the names of its targets'
+  // body objects.
+  const std::string openssl = korvel_test::FindTool("openssl");
+  const std::string python = korvel_test::FindTool("python3");
+  if (openssl.empty() || python.empty()) GTEST_SKIP() << "openssl or python3 not installed";
+  std::string key = korvel_test::TestModelKey();
+  key.resize(16, '\0');
+  const std::string zipped = inst().dir().file("typed.zz");
+  ASSERT_EQ(korvel_test::RunTool(
+                {openssl, "enc", "-d", "-aes-128-cfb8", "-K", korvel_test::Hex(key), "-iv",
+                 korvel_test::Hex(korvel_test::TestModelIv()), "-in", file, "-out", zipped}),
+            0);
+  const char* script =
+      "import sys, zlib, xml.dom.minidom as m\n"
+      "d = m.parseString(zlib.decompressobj().decompress(open(sys.argv[1], 'rb').read()))\n"
+      "for t in d.getElementsByTagName('MTargetRestriction'):\n"
+      "  for e in t.getElementsByTagName('*'):\n"
+      "    if e.hasAttribute('BodyObjectName'): print(e.getAttribute('BodyObjectName'))\n";
+  std::string names;
+  ASSERT_EQ(korvel_test::RunToolWithOutput({python, "-c", script, zipped}, &names), 0) << names;
+  std::string codes;
+  for (const auto& c : cases) codes += std::string(c.code) + "\n";
+  EXPECT_EQ(names, codes) << "the task saved names its targets otherwise";
 }
 
 }  // namespace KORVEL_UNITY_ID
