@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "app/shell/tests/gui_walk_support.h"
+#include "app/shell/tests/mouse_session.h"
 #include "app/shell/tests/startup_fixture.h"
 #include "app/shell/tests/window_manager.h"
 #include "testsupport/dialog_files.h"
@@ -3151,25 +3152,9 @@ TEST(GuiUnderXvfb, TheMotionPhaseEditorDrawsTheCurveAndCursorOfALoadedMotion) {
   Installation inst;
   // Three key frames from the key-frame reader's seed: the second and the
   // third with the hip point moved forward and the right knee bent.
-  {
-    std::istringstream seed(
-        korvel_test::ReadFile(korvel_test::RepoDir() + "/fuzz/corpus/keyframe_text_fuzz/V1.5"));
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(seed, line);) lines.push_back(line);
-    ASSERT_EQ(lines.size(), 124u);
-    std::string text;
-    for (int n = 1; n <= 64; ++n) text += (n == 4 ? std::string("3") : lines[n - 1]) + "\n";
-    for (int k = 0; k < 2; ++k)
-      for (int n = 65; n <= 124; ++n) {
-        std::string line = lines[n - 1];
-        if (n == 65) line = k == 0 ? "120.0 -3.0 901.19" : "300.0 -3.0 902.19";
-        if (n == 117)
-          line = k == 0 ? "GKNR 30.0 30.0 30.0  0 0 0  0 0 0" : "GKNR 60.0 60.0 60.0  0 0 0  0 0 0";
-        if (n == 124) line = k == 0 ? "3" : "0";
-        text += line + "\n";
-      }
-    inst.dir().write("home/steps.kfr", text);
-  }
+  const std::string steps = korvel_gui_walk::ThreeKeyFrameMotion();
+  ASSERT_FALSE(steps.empty()) << "the key-frame reader's seed is not there";
+  inst.dir().write("home/steps.kfr", steps);
   RunningProgram program(ProgramWords(x.display, inst, true));
   ASSERT_TRUE(program.started());
   const std::string file = inst.dir().file("screen.xwd");
