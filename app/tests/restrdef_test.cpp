@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/posture/restrutil.h"
 #include "app/shell/datasetcmd.h"
 #include "app/tests/restriction_fixture.h"
 #include "geom/evalbyid.h"
@@ -351,7 +352,14 @@ TEST_F(ResDefTest, EveryKindDefinesAndDeletesItsRestriction) {
     const std::string name = Generic(c.kind, table, 2, c.name.c_str());
     ASSERT_FALSE(name.empty());
     EXPECT_EQ(name, MappedName(c.map, c.name, OF_GENERIC));
-    EXPECT_EQ(Cell(table, 2, 2), MappedName(c.map, c.name, OF_INDIVIDUAL));
+    // The model's individual name; a target's or limit surface's object
+    // the model leaves unnamed shows the program's own words.  The kernel
+    // is given only the model's name.
+    const std::string individual = MappedName(c.map, c.name, OF_INDIVIDUAL);
+    const bool ownWords = c.kind == RESUTIL_TF_TARGET || c.kind == RESUTIL_TF_ORDIST;
+    EXPECT_EQ(Cell(table, 2, 2),
+              individual.empty() && ownWords ? restr::OwnWords(man_, name) : individual);
+    EXPECT_EQ(restr::IndividualName(man_, table, 2), individual);
     long id = -1;
     ASSERT_EQ(c.define(table, name, &id), 0);
     EXPECT_EQ(LastMessage(), 0);
