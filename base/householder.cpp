@@ -33,6 +33,7 @@ std::int32_t g_piv1[kWork + 1], g_piv2[kWork + 1];
 // computed lane-wise is the same to the bit.
 typedef double Lanes2 __attribute__((vector_size(16)));
 typedef double Lanes4 __attribute__((vector_size(32)));
+typedef double Lanes8 __attribute__((vector_size(64)));
 
 // Sizes up to which HHDECO works on a copy stored by rows.
 constexpr int kRowsMax = 128;
@@ -172,7 +173,20 @@ void DecomposeNarrow(int mm, int nn, int stride, double* r, double* alpha, std::
                      double* s, double* ak) {
   DecomposeByRows<Lanes2>(mm, nn, stride, r, alpha, ipivot, s, ak);
 }
+// Eight lanes.  GCC forms fused multiply-adds in a function whose target
+// has them, also where the translation unit says otherwise; clang keeps to
+// the build's -ffp-contract=off (and knows no optimize attribute).
+#if defined(__clang__)
+#define KORVEL_HH_EIGHT_LANES __attribute__((target("avx512f")))
+#else
+#define KORVEL_HH_EIGHT_LANES __attribute__((target("avx512f"), optimize("fp-contract=off")))
+#endif
+KORVEL_HH_EIGHT_LANES void DecomposeWidest(int mm, int nn, int stride, double* r, double* alpha,
+                                           std::int32_t* ipivot, double* s, double* ak) {
+  DecomposeByRows<Lanes8>(mm, nn, stride, r, alpha, ipivot, s, ak);
+}
 const bool g_wideLanes = __builtin_cpu_supports("avx2");
+const bool g_widestLanes = __builtin_cpu_supports("avx512f");
 
 // Scratch of HHDECO's copy stored by rows, one per thread.
 struct RowScratch {
@@ -218,7 +232,9 @@ void DecomposeOnRowCopy(int ld, int mm, int nn, double* a, double* alpha, std::i
     for (int j = nn; j < width; ++j) ri[j] = 0.0;
   }
   for (int j = nn; j < width; ++j) sums[j] = 0.0;
-  if (g_wideLanes) {
+  if (g_widestLanes) {
+    DecomposeWidest(mm, nn, stride, rows, alpha, ipivot, sums, column);
+  } else if (g_wideLanes) {
     DecomposeWide(mm, nn, stride, rows, alpha, ipivot, sums, column);
   } else {
     DecomposeNarrow(mm, nn, stride, rows, alpha, ipivot, sums, column);
