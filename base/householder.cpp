@@ -43,9 +43,8 @@ constexpr int kColumnsMax = 128;
 // j .. j + R·lanes − 1 (from 0) of the copy stored by rows, and their
 // remaining sums of squares: each column's sums in the order of rows.
 template <typename V, int R>
-inline __attribute__((always_inline)) void ReflectBlock(int k, int mm, int j, int stride,
-                                                        double* r, const double* ak, double beta,
-                                                        double* s) {
+inline __attribute__((always_inline)) void ReflectBlock(int k, int mm, int j, int stride, double* r,
+                                                        const double* ak, double beta, double* s) {
   constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
   const auto row = [r, stride](int i) { return r + static_cast<long>(i) * stride; };
   V y[R];

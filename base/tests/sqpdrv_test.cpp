@@ -298,8 +298,8 @@ TEST_F(SqpDriver, NoValuesAreAskedForAgainAtThePointTheyCameFrom) {
     g_caller.hs = &r.p;
     sqpdco(&r.maxIter, &r.msgLevel, &r.auwahl, &r.n, &r.ml, &r.mn, &r.total, &r.lda, &r.big,
            &r.tauF, &r.eta, &r.beta, r.p.a.empty() ? nullptr : r.p.a.data(), r.p.lower.data(),
-           r.p.upper.data(), r.tol.data(), LoggedCon, LoggedObj, &r.cold, r.x.data(), &r.iter,
-           &r.f, &r.flag);
+           r.p.upper.data(), r.tol.data(), LoggedCon, LoggedObj, &r.cold, r.x.data(), &r.iter, &r.f,
+           &r.flag);
     if (r.flag != 0) continue;
     ++runs;
     EXPECT_EQ(r.f, r.p.f(r.x.data())) << what;
