@@ -33,10 +33,52 @@ std::int32_t g_piv1[kWork + 1], g_piv2[kWork + 1];
 // computed lane-wise is the same to the bit.
 typedef double Lanes2 __attribute__((vector_size(16)));
 typedef double Lanes4 __attribute__((vector_size(32)));
+typedef double Lanes8 __attribute__((vector_size(64)));
 
 // Sizes up to which HHDECO works on a copy stored by rows.
 constexpr int kRowsMax = 128;
 constexpr int kColumnsMax = 128;
+
+// Reflection k (from 1; its vector in ak, its factor beta) of the columns
+// j .. j + R·lanes − 1 (from 0) of the copy stored by rows, and their
+// remaining sums of squares: each column's sums in the order of rows.
+template <typename V, int R>
+inline __attribute__((always_inline)) void ReflectBlock(int k, int mm, int j, int stride, double* r,
+                                                        const double* ak, double beta, double* s) {
+  constexpr int kLanes = static_cast<int>(sizeof(V) / sizeof(double));
+  const auto row = [r, stride](int i) { return r + static_cast<long>(i) * stride; };
+  V y[R];
+  _Pragma("GCC unroll 8") for (int v = 0; v < R; ++v) y[v] = V{};
+  for (int i = k - 1; i < mm; ++i) {
+    const V t = ak[i] - V{};  // ak[i] in every lane, a −0 kept
+    const double* ri = row(i) + j;
+    _Pragma("GCC unroll 8") for (int v = 0; v < R; ++v) {
+      V x;
+      __builtin_memcpy(&x, ri + v * kLanes, sizeof(V));
+      y[v] += t * x;
+    }
+  }
+  const V vb = beta - V{};
+  _Pragma("GCC unroll 8") for (int v = 0; v < R; ++v) y[v] *= vb;
+  for (int i = k - 1; i < mm; ++i) {
+    const V t = ak[i] - V{};
+    double* ri = row(i) + j;
+    _Pragma("GCC unroll 8") for (int v = 0; v < R; ++v) {
+      V x;
+      __builtin_memcpy(&x, ri + v * kLanes, sizeof(V));
+      x -= y[v] * t;
+      __builtin_memcpy(ri + v * kLanes, &x, sizeof(V));
+    }
+  }
+  const double* rk = row(k - 1) + j;
+  _Pragma("GCC unroll 8") for (int v = 0; v < R; ++v) {
+    V a, sv;
+    __builtin_memcpy(&a, rk + v * kLanes, sizeof(V));
+    __builtin_memcpy(&sv, s + j + v * kLanes, sizeof(V));
+    sv -= a * a;
+    __builtin_memcpy(s + j + v * kLanes, &sv, sizeof(V));
+  }
+}
 
 // HHDECO on r, a copy of A stored by rows (row stride `stride`, at least
 // N + 8, the columns beyond N zero), with the column sums s.  A reflection then runs
@@ -86,42 +128,37 @@ inline __attribute__((always_inline)) void DecomposeByRows(int mm, int nn, int s
     const double beta = 1.0 / (sigma - akk * al);
     ak[k - 1] = akk - al;
     row(k - 1)[k - 1] = akk - al;
-    const V vb = beta - V{};
-    // Columns k+1 .. N (from 1), two vectors of lanes at a time.
-    for (int j = k; j < nn; j += 2 * kLanes) {
-      V y0 = V{}, y1 = V{};
-      for (int i = k - 1; i < mm; ++i) {
-        const V t = ak[i] - V{};  // ak[i] in every lane, a −0 kept
-        const double* ri = row(i) + j;
-        V x0, x1;
-        __builtin_memcpy(&x0, ri, sizeof(V));
-        __builtin_memcpy(&x1, ri + kLanes, sizeof(V));
-        y0 += t * x0;
-        y1 += t * x1;
+    // Columns k+1 .. N (from 1), up to six vectors of lanes at a time: the
+    // columns' sums are independent chains, as many side by side as the
+    // processor keeps in flight.
+    for (int j = k; j < nn;) {
+      const int vectors = (nn - j + kLanes - 1) / kLanes;
+      switch (vectors >= 6 ? 6 : vectors) {
+        case 6:
+          ReflectBlock<V, 6>(k, mm, j, stride, r, ak, beta, s);
+          j += 6 * kLanes;
+          break;
+        case 5:
+          ReflectBlock<V, 5>(k, mm, j, stride, r, ak, beta, s);
+          j += 5 * kLanes;
+          break;
+        case 4:
+          ReflectBlock<V, 4>(k, mm, j, stride, r, ak, beta, s);
+          j += 4 * kLanes;
+          break;
+        case 3:
+          ReflectBlock<V, 3>(k, mm, j, stride, r, ak, beta, s);
+          j += 3 * kLanes;
+          break;
+        case 2:
+          ReflectBlock<V, 2>(k, mm, j, stride, r, ak, beta, s);
+          j += 2 * kLanes;
+          break;
+        default:
+          ReflectBlock<V, 1>(k, mm, j, stride, r, ak, beta, s);
+          j += kLanes;
+          break;
       }
-      y0 *= vb;
-      y1 *= vb;
-      for (int i = k - 1; i < mm; ++i) {
-        const V t = ak[i] - V{};
-        double* ri = row(i) + j;
-        V x0, x1;
-        __builtin_memcpy(&x0, ri, sizeof(V));
-        __builtin_memcpy(&x1, ri + kLanes, sizeof(V));
-        x0 -= y0 * t;
-        x1 -= y1 * t;
-        __builtin_memcpy(ri, &x0, sizeof(V));
-        __builtin_memcpy(ri + kLanes, &x1, sizeof(V));
-      }
-      const double* rk = row(k - 1) + j;
-      V a0, a1, s0, s1;
-      __builtin_memcpy(&a0, rk, sizeof(V));
-      __builtin_memcpy(&a1, rk + kLanes, sizeof(V));
-      __builtin_memcpy(&s0, s + j, sizeof(V));
-      __builtin_memcpy(&s1, s + j + kLanes, sizeof(V));
-      s0 -= a0 * a0;
-      s1 -= a1 * a1;
-      __builtin_memcpy(s + j, &s0, sizeof(V));
-      __builtin_memcpy(s + j + kLanes, &s1, sizeof(V));
     }
   }
 }
@@ -135,7 +172,20 @@ void DecomposeNarrow(int mm, int nn, int stride, double* r, double* alpha, std::
                      double* s, double* ak) {
   DecomposeByRows<Lanes2>(mm, nn, stride, r, alpha, ipivot, s, ak);
 }
+// Eight lanes.  GCC forms fused multiply-adds in a function whose target
+// has them, also where the translation unit says otherwise; clang keeps to
+// the build's -ffp-contract=off (and knows no optimize attribute).
+#if defined(__clang__)
+#define KORVEL_HH_EIGHT_LANES __attribute__((target("avx512f")))
+#else
+#define KORVEL_HH_EIGHT_LANES __attribute__((target("avx512f"), optimize("fp-contract=off")))
+#endif
+KORVEL_HH_EIGHT_LANES void DecomposeWidest(int mm, int nn, int stride, double* r, double* alpha,
+                                           std::int32_t* ipivot, double* s, double* ak) {
+  DecomposeByRows<Lanes8>(mm, nn, stride, r, alpha, ipivot, s, ak);
+}
 const bool g_wideLanes = __builtin_cpu_supports("avx2");
+const bool g_widestLanes = __builtin_cpu_supports("avx512f");
 
 // Scratch of HHDECO's copy stored by rows, one per thread.
 struct RowScratch {
@@ -181,7 +231,9 @@ void DecomposeOnRowCopy(int ld, int mm, int nn, double* a, double* alpha, std::i
     for (int j = nn; j < width; ++j) ri[j] = 0.0;
   }
   for (int j = nn; j < width; ++j) sums[j] = 0.0;
-  if (g_wideLanes) {
+  if (g_widestLanes) {
+    DecomposeWidest(mm, nn, stride, rows, alpha, ipivot, sums, column);
+  } else if (g_wideLanes) {
     DecomposeWide(mm, nn, stride, rows, alpha, ipivot, sums, column);
   } else {
     DecomposeNarrow(mm, nn, stride, rows, alpha, ipivot, sums, column);

@@ -1446,7 +1446,19 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
       if (g_fAtX != nullptr) {
         AupEval(level, n, ml, mn, g_fAtX, c, weights, lower, upper, big, &m0);
         f0 = *g_fAtX;
-        stopped = !mc.Eval(1.0, 1, &m, userStatus);
+        if (std::all_of(d, d + nn, [](double v) { return v == 0.0; })) {
+          // A zero direction (the subproblem's answer where the last step
+          // ended at its solution): the full step's trial point is x, whose
+          // values *f and c hold, so its merit is m0 without asking the
+          // caller's routines.
+          for (int j = 1; j <= nn; ++j) E(trialPoint, j) = E(x, j) + 1.0 * E(d, j);
+          *trialF = f0;
+          m = m0;
+          g_trialValues = true;
+          stopped = false;
+        } else {
+          stopped = !mc.Eval(1.0, 1, &m, userStatus);
+        }
       } else {
         stopped = !mc.Eval(0.0, 1, &m0, userStatus);
         f0 = *trialF;

@@ -282,6 +282,41 @@ TEST_F(SqpDriver, DerivativesAloneOnlyWhereTheValuesAtThatPointAreKnown) {
   EXPECT_GT(derivativeOnly, 0);
 }
 
+TEST_F(SqpDriver, NoValuesAreAskedForAgainAtThePointTheyCameFrom) {
+  // A subproblem that answers with the zero direction (the last step ended
+  // at its solution) makes the penalty search's full step end on x itself:
+  // the values there are held, and asking for them again costs a call of
+  // each routine for nothing.  No value call may follow a value call of the
+  // same routine at the same point with only calls at that point between.
+  int runs = 0;
+  for (int number : korvel_test::HsNumbers()) {
+    const std::string what = "HS" + std::to_string(number);
+    g_caller = Caller{};
+    g_calls.clear();
+    Solve r(korvel_test::HsGet(number));
+    r.auwahl = 3;
+    g_caller.hs = &r.p;
+    sqpdco(&r.maxIter, &r.msgLevel, &r.auwahl, &r.n, &r.ml, &r.mn, &r.total, &r.lda, &r.big,
+           &r.tauF, &r.eta, &r.beta, r.p.a.empty() ? nullptr : r.p.a.data(), r.p.lower.data(),
+           r.p.upper.data(), r.tol.data(), LoggedCon, LoggedObj, &r.cold, r.x.data(), &r.iter, &r.f,
+           &r.flag);
+    if (r.flag != 0) continue;
+    ++runs;
+    EXPECT_EQ(r.f, r.p.f(r.x.data())) << what;
+    for (std::size_t k = 0; k < g_calls.size(); ++k) {
+      const Call& call = g_calls[k];
+      if (!(call.mode & 1)) continue;
+      for (std::size_t j = k; j-- > 0;) {
+        if (g_calls[j].x != call.x) break;
+        if (g_calls[j].objective != call.objective || !(g_calls[j].mode & 1)) continue;
+        ADD_FAILURE() << what << ": call " << k << " asks again for the values of call " << j;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(runs, 0);
+}
+
 TEST_F(SqpDriver, AConvergedRunLeavesTheDerivativesAtItsPointToAWarmStart) {
   // The convergence test needs no derivatives at the new point: a run that
   // converges ends on the line search's values there.  A warm start from
