@@ -574,7 +574,10 @@ void OnNew(void*) {
 extern "C" {
 
 int KV_InBetweenDisableMovie(int flag) {
-  SetChecked("CB_GenerateMovieFile", flag == 0);
+  // A refused movie name clears Record a movie; an accepted one leaves the
+  // box as the user set it (ticking it unasked, out of sight behind the
+  // movie settings, made the user's next click clear it).
+  if (flag != 0) SetChecked("CB_GenerateMovieFile", false);
   BdmUpdateScreen(KV_GetDialogID());
   return 0;
 }

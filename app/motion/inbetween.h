@@ -117,8 +117,9 @@ long KV_InBetweenGetMovieFrameCount();
 int KV_InBetweenInit();
 // Start time, frame rate and context (0 key frames, 1 frames), applied.
 int KV_InBetweenSetTimeSettings(double startTime, double frameRate, int context);
-// Checks the movie box "CB_GenerateMovieFile" for flag 0, unchecks it
-// otherwise, and refreshes the screen.  0 (also without the window).
+// Unchecks the movie box "CB_GenerateMovieFile" for a flag other than 0 (a
+// refused movie name); flag 0 (an accepted one) leaves it as the user set
+// it.  Refreshes the screen.  0 (also without the window).
 int KV_InBetweenDisableMovie(int flag);
 // The same for "CB_CheckCollisions".
 int KV_InBetweenDisableColCheck(int flag);

@@ -223,7 +223,8 @@ TEST_F(GenMovieTest, FileNamesAreCheckedAndExistingMoviesAskedAbout) {
   const DM_ID movieBox = Id("W_KV_AnimationInBetween.CB_GenerateMovieFile");
   ASSERT_EQ(KV_GenMovieFileSet(windows.c_str()), 0);
   EXPECT_EQ(KV_GenMovieIsFilePathValid(), 1);
-  EXPECT_TRUE(BdmGetBoolean(movieBox, DMA_active, 0)) << "the in-between's movie box follows";
+  EXPECT_FALSE(BdmGetBoolean(movieBox, DMA_active, 0)) << "an accepted name left the box as it was";
+  BdmSetBoolean(movieBox, DMA_active, 0, 1);
   EXPECT_EQ(Content("ET_PrintToFile"), dir + "walk");
   EXPECT_EQ(std::string(KV_GenMovieGetMovieDir()), dir);
   // A name without directory goes to the last accepted directory.

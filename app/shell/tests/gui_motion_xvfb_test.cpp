@@ -44,11 +44,11 @@ class GuiMotion : public ::testing::Test, protected MouseSession {
   }
 };
 
-// A person plays a motion of three key frames once, ticks Record a movie
-// (one click), names the movie and plays it again: the movie's first frame
-// is the motion's first frame as the workspace shows it, not the last frame
-// the manikin stood in; the movie has a frame for every frame of the
-// motion.
+// A person plays a motion of three key frames once, names the movie, ticks
+// Record a movie (one click: naming left it as it was) and plays it again:
+// the movie's first frame is the motion's first frame as the workspace
+// shows it, not the last frame the manikin stood in; the movie has a frame
+// for every frame of the motion.
 TEST_F(GuiMotion, ARecordedMovieStartsAtTheMotionsFirstFrame) {
   const std::string motion = ThreeKeyFrameMotion();
   ASSERT_FALSE(motion.empty()) << "no key-frame seed";
@@ -73,12 +73,8 @@ TEST_F(GuiMotion, ARecordedMovieStartsAtTheMotionsFirstFrame) {
       << "the playback did not end at the last frame: " << field("ET_FrameNumber");
   Settle(tk());
 
-  // One click ticks the box.
+  // The movie named first, taken with Return: the box stays as it was.
   ASSERT_FALSE(Ticked(window, "CB_GenerateMovieFile"));
-  ASSERT_TRUE(Press(window, "CB_GenerateMovieFile"));
-  EXPECT_TRUE(WaitFor([&] { return Ticked(window, "CB_GenerateMovieFile"); }, 10))
-      << "one click did not tick Record a movie";
-  // The movie's name, taken with Return, keeps it ticked.
   const std::string settings = ChooseFromMenu("Motion", "Movie settings...", "W_KV_GenMovie");
   ASSERT_FALSE(settings.empty()) << covered();
   const std::string movie = inst().tmp() + "/steps.avi";
@@ -90,7 +86,13 @@ TEST_F(GuiMotion, ARecordedMovieStartsAtTheMotionsFirstFrame) {
   }
   ASSERT_TRUE(Press(settings, "PB_Close"));
   ASSERT_TRUE(WaitForClose("W_KV_GenMovie", 10));
-  ASSERT_TRUE(Ticked(window, "CB_GenerateMovieFile")) << "naming the movie cleared the tick";
+  Settle(tk());
+  EXPECT_FALSE(Ticked(window, "CB_GenerateMovieFile")) << "naming the movie ticked the box";
+  // Then one click ticks it.
+  if (Ticked(window, "CB_GenerateMovieFile")) ASSERT_TRUE(Press(window, "CB_GenerateMovieFile"));
+  ASSERT_TRUE(Press(window, "CB_GenerateMovieFile"));
+  ASSERT_TRUE(WaitFor([&] { return Ticked(window, "CB_GenerateMovieFile"); }, 10))
+      << "one click did not tick Record a movie";
 
   // Recorded: the box is cleared once the movie is written.
   ASSERT_TRUE(Press(window, "BI_Forward"));
