@@ -8,7 +8,7 @@
 // angles are measured from the model data export, read here: the knee,
 // trunk-thigh, elbow and foot-calf angles and the torso's recline from the
 // exported joint centres and skin points, and every joint angle that the
-// export writes (between bodies whose feet reach their points).
+// export writes.
 #include <tcl.h>
 
 #include <algorithm>
@@ -39,6 +39,7 @@ namespace KORVEL_UNITY_ID {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kStepMm = 25.0;
 constexpr double kLargestStepDeg = 10.0;
+constexpr double kLargestSideDifferenceDeg = 1.0;
 
 struct V3 {
   double x = 0, y = 0, z = 0;
@@ -323,8 +324,16 @@ TEST_F(DriverHeightSweep, NeighbouringBodiesSitAlike) {
         std::printf(" %s %.1f |", angle.c_str(), value);
       std::printf(" ball misses its point by %.2f mm |", exports.back().ballMiss);
       std::printf("\n");
+      // The task is symmetric, and so is the body: both sides sit alike.
+      const std::map<std::string, double> angles = DrivingAngles(exports.back());
+      for (const char* angle : {"knee ", "trunk-thigh ", "elbow ", "foot-calf "}) {
+        const std::string side = angle;
+        EXPECT_NEAR(angles.at(side + "L"), angles.at(side + "R"), kLargestSideDifferenceDeg)
+            << side;
+      }
     }
-    std::size_t compared = 0;
+    double largest = 0.0;
+    std::string where;
     for (std::size_t i = 1; i < exports.size(); ++i) {
       const Export &a = exports[i - 1], &b = exports[i];
       const std::string pair = std::to_string(std::lround(a.bodyHeight)) + " to " +
@@ -337,24 +346,25 @@ TEST_F(DriverHeightSweep, NeighbouringBodiesSitAlike) {
         EXPECT_LE(std::fabs(to.at(angle) - value), kLargestStepDeg)
             << angle << ": " << value << " then " << to.at(angle);
       }
-      // Every joint angle of the export, between bodies whose feet reach
-      // their points.  The shortest women's ankles cannot tilt their feet
-      // up to SAM's balls (their tasks are not accomplished): their arms
-      // and shoulder girdles settle unevenly (LIMITS.md).
+      // Every joint angle of the export, also between the shortest women,
+      // whose ankles cannot tilt their feet up to SAM's balls (their tasks
+      // are not accomplished) and sit with the ankles at their limits.
       ASSERT_EQ(a.joints.size(), b.joints.size());
-      if (a.ballMiss > 1.0 || b.ballMiss > 1.0) continue;
-      ++compared;
       for (const auto& [joint, values] : a.joints) {
         const auto it = b.joints.find(joint);
         ASSERT_NE(it, b.joints.end()) << joint;
         for (std::size_t k = 0; k < 3; ++k) {
-          EXPECT_LE(AngleStep(values[k], it->second[k]), kLargestStepDeg)
+          const double step = AngleStep(values[k], it->second[k]);
+          EXPECT_LE(step, kLargestStepDeg)
               << joint << " angle " << k + 1 << ": " << values[k] << " then " << it->second[k];
+          if (step > largest) {
+            largest = step;
+            where = joint + " angle " + std::to_string(k + 1) + ", " + pair;
+          }
         }
       }
     }
-    // Most bodies of either sex reach their feet's points.
-    EXPECT_GE(2 * compared, exports.size()) << compared << " of " << exports.size() - 1;
+    std::printf("largest joint angle step: %.1f degrees (%s)\n", largest, where.c_str());
   }
 }
 

@@ -817,23 +817,88 @@ int PosturePrediction::runPostureModelOptimization(const RestrictionList& restri
 // no worse than where they stand; with `holdMet` they are held so from the
 // start (the first pass over the whole task, whose later passes meet them
 // exactly where the body can).
+//
+// The routine judges convergence by the reduced gradient against the whole
+// gradient.  A joint that the task holds at the end of its range (the ankle
+// of a foot held by heel and ball where the leg cannot put it), where the
+// posture model rises steeply, has a derivative millions of times the rest
+// of the body's, so the test passes long before the rest of the body has
+// settled: the shoulder girdles of the driver task stopped anywhere between
+// 36 and 48 degrees, unevenly left and right, at model values above those
+// nearer the optimum.  When the variables at the ends of their ranges carry
+// most of the model's derivative, the rest of the body is solved first with
+// them held where they are, its convergence judged by its own derivative;
+// that result is kept when every restriction ends fulfilled or no worse than
+// before and, where the task was met from the start, the model's value is no
+// higher.  The solve over all variables follows, from there.
 int PosturePrediction::solvePostureModel(const RestrictionList& restrictions, bool reach,
                                          const RestrictionList& held, bool holdMet) {
+  std::vector<NSModelFoundation::DegreeOfFreedom> free;
+  if (!variables.empty()) {
+    const PostureModel::Gradient gradient =
+        postureModel->evaluateGradient(*manikin, DOFSet(variables.begin(), variables.end()));
+    double atLimit = 0.0, inRange = 0.0;
+    for (const auto& dof : variables) {
+      const auto it = gradient.find(dof);
+      const double g = it == gradient.end() ? 0.0 : it->second;
+      double lo = 0.0, hi = 0.0;
+      dof.getLimits(lo, hi);
+      const double v = dof.getCurrentValue();
+      const double margin = (hi - lo) * 1e-9;
+      if (lo < hi && (v <= lo + margin || v >= hi - margin)) {
+        atLimit += g * g;
+      } else {
+        inRange += g * g;
+        free.push_back(dof);
+      }
+    }
+    if (free.size() == variables.size() || atLimit <= inRange) free.clear();
+  }
+  if (!free.empty()) {
+    // The rest of the body first, the joints at the ends of their ranges
+    // held; kept when every restriction ends fulfilled or no worse than it
+    // was, and, where the task was met from the start, the model's value is
+    // no higher.
+    DOFValues start;
+    for (const auto& dof : variables) start.emplace_back(dof, dof.getCurrentValue());
+    std::vector<double> errors;
+    bool met = true;
+    for (Restriction* r : restrictions) {
+      errors.push_back(r->getSqrError());
+      if (!r->isFulfilled()) met = false;
+    }
+    const double value = postureModel->evaluate(*manikin);
+    bool kept = solvePostureModelOver(free, restrictions, reach, held, holdMet) == 0 &&
+                (!met || postureModel->evaluate(*manikin) <= value);
+    for (std::size_t k = 0; kept && k < restrictions.size(); ++k) {
+      Restriction* r = restrictions[k];
+      if (!r->isFulfilled() && r->getSqrError() > errors[k] * (1.0 + 1e-6) + 1e-9) kept = false;
+    }
+    if (!kept) {
+      for (const auto& [dof, v] : start) dof.setCurrentValue(v);
+    }
+  }
+  return solvePostureModelOver(variables, restrictions, reach, held, holdMet);
+}
+
+int PosturePrediction::solvePostureModelOver(
+    const std::vector<NSModelFoundation::DegreeOfFreedom>& over,
+    const RestrictionList& restrictions, bool reach, const RestrictionList& held, bool holdMet) {
   static const NumericalParamFile::Double constraintTolerance(
       "bw:PosturePrediction.PostureModelConstraintTolerance");
   std::vector<double> start;
-  for (const auto& dof : variables) start.push_back(dof.getCurrentValue());
+  for (const auto& dof : over) start.push_back(dof.getCurrentValue());
   SQPWrapper wrapper;
   configure(wrapper, kPostureModel);
   int result = 0;
   {
-    PostureModelling user(*postureModel, *manikin, restrictions, variables, nullptr, reach, held,
+    PostureModelling user(*postureModel, *manikin, restrictions, over, nullptr, reach, held,
                           holdMet);
-    result = stageResult(wrapper.solve(variables, user));
+    result = stageResult(wrapper.solve(over, user));
   }
   if (holdMet) return result;
-  for (std::size_t i = 0; i < variables.size(); ++i) {
-    if (variables[i].getCurrentValue() != start[i]) return result;
+  for (std::size_t i = 0; i < over.size(); ++i) {
+    if (over[i].getCurrentValue() != start[i]) return result;
   }
   const bool inexact = std::any_of(restrictions.begin(), restrictions.end(), [&](Restriction* r) {
     if (!r->isFulfilled()) return false;
@@ -848,9 +913,8 @@ int PosturePrediction::solvePostureModel(const RestrictionList& restrictions, bo
     return false;
   });
   if (!inexact) return result;
-  PostureModelling user(*postureModel, *manikin, restrictions, variables, nullptr, reach, held,
-                        true);
-  return stageResult(wrapper.solve(variables, user));
+  PostureModelling user(*postureModel, *manikin, restrictions, over, nullptr, reach, held, true);
+  return stageResult(wrapper.solve(over, user));
 }
 
 int PosturePrediction::runSelfPenetrationCheck(const RestrictionList& restrictions,

@@ -203,6 +203,9 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   bool reachWithModel();
   int solvePostureModel(const RestrictionList& restrictions, bool reach,
                         const RestrictionList& held, bool holdMet);
+  int solvePostureModelOver(const std::vector<NSModelFoundation::DegreeOfFreedom>& over,
+                            const RestrictionList& restrictions, bool reach,
+                            const RestrictionList& held, bool holdMet);
   void initGeomDepRestriction(GeomDepRestriction& restriction, bool evaluate);
   void bindManikin();
   bool modelStageOn() const;
