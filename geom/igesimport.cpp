@@ -377,8 +377,9 @@ int KGS_IGESReaderMain(int argc, char** argv) {
   // nothing else may reach it.
   g_progressFd = ::dup(1);
   if (g_progressFd >= 0) ::fcntl(g_progressFd, F_SETFD, FD_CLOEXEC);
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) {
-  }
+  // Where standard output cannot be sent away, it is closed: a library's
+  // print must not reach the pipe as progress.
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) ::close(1);
   KGS_RegisterIgesImportProgressCallback(ChildProgress);
   if (!api_start_modeller(0).ok()) return 14;
   ENTITY_LIST translated;
