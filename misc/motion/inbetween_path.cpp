@@ -1,5 +1,6 @@
-// The in-between animation's hands on their way past the body: the skin
-// distance, the plan of each section's elbow bends and their application.
+// The in-between animation's arms on their way past the body: the skin
+// distance, the plan of each section's way round the body and its
+// application.
 #include "misc/motion/inbetween_path.h"
 
 #include <algorithm>
@@ -15,19 +16,26 @@ namespace NSKorvelMisc {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-// The bend's steps and its largest angle, degrees.
-constexpr double kBendStep = 10.0;
-constexpr double kBendMost = 90.0;
+constexpr double kPi = 3.14159265358979323846;
 // At most this many frames of a section are checked (evenly spread).
 constexpr long kMostSamples = 24;
 // How much closer to the body's middle than at either key frame the hand
 // may come, millimetres.
 constexpr double kSideSlack = 10.0;
-// A bent way whose longest step between frames is more than this many
-// times its mean step jumps, and is not taken.
-constexpr double kJump = 2.0;
+// A way whose longest step of the hand between frames is more than this
+// many times its mean step jumps, and is not taken (unless the straight
+// blend's own steps are that uneven: then no more than those).
+constexpr double kJump = 1.5;
 // A margin this far below nothing counts as clear (millimetres): rounding.
 constexpr double kClear = 0.01;
+// The search for a way round the body: the largest change of an angle
+// (degrees; the elbow bends at most kBendMost), the first and the last
+// size of a step, and the most rounds.
+constexpr double kChangeMost = 60.0;
+constexpr double kBendMost = 90.0;
+constexpr double kFirstStep = 20.0;
+constexpr double kLastStep = 5.0;
+constexpr int kMostRounds = 40;
 
 using Vec = std::array<double, 3>;
 Vec V(const t3DPoint& p) { return {p.x, p.y, p.z}; }
@@ -78,9 +86,83 @@ double RingDistance(const std::vector<t3DPoint>& r0, const std::vector<t3DPoint>
   return inside ? -best : best;
 }
 
-// The names of one arm's points and the hip joints that give the body's
-// sideways direction (from the other hip to this arm's).
+// A part's skin ready for measuring: its rings, their centres and radii
+// (the farthest point from the centre).
+struct Skin {
+  std::vector<std::vector<t3DPoint>> rings;
+  std::vector<Vec> centres;
+  std::vector<double> radii;
+};
+
+Skin MakeSkin(const std::vector<std::vector<t3DPoint>>& rings) {
+  Skin skin;
+  skin.rings = rings;
+  for (const auto& ring : rings) {
+    const Vec c = Centre(ring);
+    double r = 0;
+    for (const t3DPoint& q : ring) r = std::max(r, Norm(Sub(V(q), c)));
+    skin.centres.push_back(c);
+    skin.radii.push_back(r);
+  }
+  return skin;
+}
+
+// The distance of p from the segment from a to b.
+double SegmentDistance(const Vec& a, const Vec& b, const Vec& p) {
+  const Vec ab = Sub(b, a);
+  const double l2 = Dot(ab, ab);
+  const double t = l2 > 0 ? std::max(0.0, std::min(1.0, Dot(Sub(p, a), ab) / l2)) : 0.0;
+  return Norm(Sub(p, Add(a, Mul(ab, t))));
+}
+
+// See TwSkinDistance.  A piece between two rings lies within the larger
+// radius of its axis: a piece that cannot come nearer than the nearest so
+// far is not measured, and where none can come nearer than `enough`, the
+// least that they can is the answer.
+double SkinDistance(const Skin& skin, const Vec& p, double enough = kInfinity) {
+  const auto& rings = skin.rings;
+  if (rings.size() < 2) return kInfinity;
+  std::vector<std::pair<double, size_t>> pieces;
+  for (size_t k = 0; k + 1 < rings.size(); ++k)
+    pieces.emplace_back(SegmentDistance(skin.centres[k], skin.centres[k + 1], p) -
+                            std::max(skin.radii[k], skin.radii[k + 1]),
+                        k);
+  std::sort(pieces.begin(), pieces.end());
+  if (pieces.front().first >= enough) return pieces.front().first;
+  double best = kInfinity;
+  for (const auto& [bound, k] : pieces) {
+    if (bound >= best) break;
+    const Vec c0 = skin.centres[k], c1 = skin.centres[k + 1];
+    const Vec along = Sub(c1, c0);
+    const double length = Norm(along);
+    if (length < 1e-9) continue;
+    const Vec axis = Mul(along, 1 / length);
+    const double t = Dot(Sub(p, c0), along) / (length * length);
+    if (t >= 0 && t <= 1) {
+      const Vec c = Add(c0, Mul(along, t));
+      best = std::min(best, RingDistance(rings[k], rings[k + 1], t, c, axis, p));
+    }
+    // Beyond a ring (the caps at the ends, and outside the bends between
+    // pieces): the way to the ring's disc.
+    for (size_t end = 0; end < 2; ++end) {
+      const double axial = end == 0 ? -t * length : (t - 1) * length;
+      if (axial <= 0) continue;
+      const std::vector<t3DPoint>& ring = rings[k + end];
+      const double radial = RingDistance(ring, ring, 0, end == 0 ? c0 : c1, axis, p);
+      const bool cap = (end == 0 && k == 0) || (end == 1 && k + 2 == rings.size());
+      if (radial > 0)
+        best = std::min(best, std::hypot(axial, radial));
+      else if (cap)
+        best = std::min(best, axial);
+    }
+  }
+  return best;
+}
+
+// The names of one arm's joints and points, and the hip joints that give
+// the body's sideways direction (from the other hip to this arm's).
 struct ArmNames {
+  const char* collar;  // the shoulder girdle's joint
   const char* shoulder;
   const char* elbow;
   const char* wrist;
@@ -91,14 +173,20 @@ struct ArmNames {
   const char* wristRing;
 };
 const ArmNames kArms[] = {
-    {"GSR", "GELR", "GHAR", "RG1R_0_6", "PMSR", "GHUR", "GHUL", "HAR_0"},
-    {"GSL", "GELL", "GHAL", "RG1L_0_6", "PMSL", "GHUL", "GHUR", "HAL_0"},
+    {"GSBR", "GSR", "GELR", "GHAR", "RG1R_0_6", "PMSR", "GHUR", "GHUL", "HAR_0"},
+    {"GSBL", "GSL", "GELL", "GHAL", "RG1L_0_6", "PMSL", "GHUL", "GHUR", "HAL_0"},
 };
 // The body's parts the arms keep clear of: the trunk (its parts from the
 // pelvis up, one skin) and each thigh.
 const std::vector<std::vector<const char*>> kObstacles = {
     {"BEC", "ULW", "OLW", "UBW", "OBW"}, {"OSR"}, {"OSL"}};
-constexpr size_t kPoints = 3;  // wrist, grasp point, fingertip
+// The arm's points checked: the elbow, three along the forearm (a quarter,
+// half and three quarters of the way to the wrist), the wrist, the grasp
+// point and the middle fingertip; the last three are the hand's.
+constexpr size_t kPoints = 7;
+constexpr size_t kFirstHand = 4;
+constexpr size_t kGrasp = 5;
+constexpr double kAlong[] = {0.25, 0.5, 0.75};
 
 bool Point(long manikin, const char* name, Vec& out) {
   long id = 0;
@@ -139,15 +227,45 @@ std::vector<std::vector<t3DPoint>> Rings(long manikin, const std::vector<const c
   return rings;
 }
 
-// An arm the manikin has: its elbow joint, where it and the shoulder sit in
-// the key frames' joint list, and how its elbow bends.
+// The angles moved by `change` (degrees, each angle its own), within the
+// joint's limits; an angle beyond a limit is not moved further out.
+TwVector Shifted(long manikin, long joint, const TwVector& angles,
+                 const std::array<double, 3>& change) {
+  TwVector out = angles;
+  t3DDof limits{};
+  if (KVS_GetJointAngleLimits(manikin, joint, &limits) != KVSERR_OK) return out;
+  for (size_t d = 0; d < 3; ++d) {
+    if (!limits.dofExists[d] || change[d] == 0) continue;
+    const double to = std::max(limits.dofLimits[d][0],
+                               std::min(limits.dofLimits[d][1], angles[d] + change[d]));
+    if (change[d] * (to - angles[d]) > 0) out[d] = to;
+  }
+  return out;
+}
+
+// Where the changes of a section are largest (see Bump): each angle may
+// change on an early and on a late course at once.
+constexpr double kCourses[] = {0.4, 0.75};
+constexpr size_t kCourseCount = sizeof(kCourses) / sizeof(kCourses[0]);
+
+// One angle the way round the body may change: its joint, where the joint
+// sits in the key frames' joint list, the angle and the ways it may go
+// (+1 and -1, or only `only`).
+struct Freedom {
+  long joint = 0;
+  size_t index = 0;
+  size_t dof = 0;
+  double only = 0;  // 0: either way
+  double most = kChangeMost;
+  size_t course = 0;  // in kCourses
+};
+
+// An arm the manikin has: its angles that may change (the elbow's bend
+// first) and the names of its points.
 struct Arm {
   const ArmNames* names = nullptr;
-  size_t shoulderIndex = 0;
-  long elbow = 0;
-  size_t elbowIndex = 0;
-  size_t bendDof = 0;
-  double bendSign = 1.0;
+  std::vector<Freedom> freedoms;
+  std::vector<size_t> moving;  // joint-list indices of its joints
 };
 
 // The elbow's bending angle at the current posture: of its angles the one
@@ -180,39 +298,52 @@ bool ElbowBend(long manikin, long elbow, const char* wrist, size_t& dof, double&
   return most > 0;
 }
 
-// The elbow's angles bent `degrees` further, within its limits.
-TwVector Bent(long manikin, long elbow, size_t dof, double sign, const TwVector& angles,
-              double degrees) {
-  TwVector out = angles;
-  t3DDof limits{};
-  if (degrees <= 0 || dof > 2 || KVS_GetJointAngleLimits(manikin, elbow, &limits) != KVSERR_OK)
-    return out;
-  out[dof] = std::max(limits.dofLimits[dof][0],
-                      std::min(limits.dofLimits[dof][1], angles[dof] + sign * degrees));
-  if (sign * (out[dof] - angles[dof]) < 0) out[dof] = angles[dof];
-  return out;
-}
-
 // The arms the manikin has, with every point the plan reads; the posture
-// of `frame` applied.
+// of `frame` applied.  An arm's angles that may change: the elbow's bend,
+// then each angle of the shoulder and of the shoulder girdle that moves.
 std::vector<Arm> Arms(long manikin, const TwKeyFrame& frame) {
   std::vector<Arm> arms;
+  auto indexOf = [&](long joint, size_t& index) {
+    const auto at = std::find(frame.jointIds.begin(), frame.jointIds.end(), joint);
+    index = static_cast<size_t>(at - frame.jointIds.begin());
+    return at != frame.jointIds.end();
+  };
   for (const ArmNames& names : kArms) {
     long shoulder = 0, elbow = 0;
+    size_t shoulderIndex = 0, elbowIndex = 0;
     if (KVS_MapName2Id(manikin, MPM_JOINT, names.shoulder, &shoulder) != KVSERR_OK ||
-        KVS_MapName2Id(manikin, MPM_JOINT, names.elbow, &elbow) != KVSERR_OK)
+        KVS_MapName2Id(manikin, MPM_JOINT, names.elbow, &elbow) != KVSERR_OK ||
+        !indexOf(shoulder, shoulderIndex) || !indexOf(elbow, elbowIndex))
       continue;
-    const auto s = std::find(frame.jointIds.begin(), frame.jointIds.end(), shoulder);
-    const auto e = std::find(frame.jointIds.begin(), frame.jointIds.end(), elbow);
-    if (s == frame.jointIds.end() || e == frame.jointIds.end()) continue;
     Vec probe{};
     bool all = true;
-    for (const char* p : {names.wrist, names.grasp, names.tip, names.ownHip, names.otherHip})
+    for (const char* p : {names.elbow, names.wrist, names.grasp, names.tip, names.ownHip,
+                          names.otherHip})
       all = all && Point(manikin, p, probe);
-    if (!all) continue;
-    Arm arm{&names, static_cast<size_t>(s - frame.jointIds.begin()), elbow,
-            static_cast<size_t>(e - frame.jointIds.begin())};
-    if (!ElbowBend(manikin, elbow, names.wrist, arm.bendDof, arm.bendSign)) continue;
+    size_t dof = 0;
+    double sign = 1;
+    if (!all || !ElbowBend(manikin, elbow, names.wrist, dof, sign)) continue;
+    Arm arm;
+    arm.names = &names;
+    for (size_t c = 0; c < kCourseCount; ++c)
+      arm.freedoms.push_back({elbow, elbowIndex, dof, sign, kBendMost, c});
+    arm.moving = {shoulderIndex, elbowIndex};
+    long collar = 0;
+    size_t collarIndex = 0;
+    const bool hasCollar = KVS_MapName2Id(manikin, MPM_JOINT, names.collar, &collar) == KVSERR_OK &&
+                           indexOf(collar, collarIndex);
+    for (int j = 0; j < 2; ++j) {
+      if (j == 1 && !hasCollar) continue;
+      const long joint = j == 0 ? shoulder : collar;
+      const size_t index = j == 0 ? shoulderIndex : collarIndex;
+      t3DDof limits{};
+      if (KVS_GetJointAngleLimits(manikin, joint, &limits) != KVSERR_OK) continue;
+      for (size_t d = 0; d < 3; ++d)
+        if (limits.dofExists[d] && limits.dofLimits[d][1] - limits.dofLimits[d][0] >= 1)
+          for (size_t c = 0; c < kCourseCount; ++c)
+            arm.freedoms.push_back({joint, index, d, 0, kChangeMost, c});
+      if (j == 1) arm.moving.push_back(collarIndex);
+    }
     arms.push_back(arm);
   }
   return arms;
@@ -221,13 +352,13 @@ std::vector<Arm> Arms(long manikin, const TwKeyFrame& frame) {
 // The body at one posture: the obstacles' skins and the middle between the
 // hip joints.
 struct Body {
-  std::vector<std::vector<std::vector<t3DPoint>>> obstacles;
+  std::vector<Skin> obstacles;
   Vec middle{};
 };
 
 bool ReadBody(long manikin, Body& body) {
   body.obstacles.clear();
-  for (const auto& parts : kObstacles) body.obstacles.push_back(Rings(manikin, parts));
+  for (const auto& parts : kObstacles) body.obstacles.push_back(MakeSkin(Rings(manikin, parts)));
   Vec r{}, l{};
   if (!Point(manikin, "GHUR", r) || !Point(manikin, "GHUL", l)) return false;
   body.middle = Mul(Add(r, l), 0.5);
@@ -243,35 +374,41 @@ Vec Outward(long manikin, const ArmNames& arm) {
   return Mul(out, 1 / std::max(1e-9, Norm(out)));
 }
 
-// What the check reads of a hand at one posture: each point's distance
+// What the check reads of an arm at one posture: each point's distance
 // from each obstacle and how far it is on the arm's own side of the middle.
-struct HandState {
+struct ArmState {
   std::array<std::array<double, 3>, kPoints> distance{};
   std::array<double, kPoints> side{};
-  Vec wrist{};
+  Vec grasp{};
 };
 
-bool ReadHand(long manikin, const ArmNames& arm, const Body& body, HandState& state) {
-  Vec wrist{}, grasp{}, tip{};
-  if (!Point(manikin, arm.wrist, wrist) || !Point(manikin, arm.grasp, grasp) ||
-      !Point(manikin, arm.tip, tip))
+// Distances beyond `enough` are not measured exactly (see SkinDistance).
+bool ReadArm(long manikin, const ArmNames& arm, const Body& body, ArmState& state,
+             double enough = kInfinity) {
+  Vec elbow{}, wrist{}, grasp{}, tip{};
+  if (!Point(manikin, arm.elbow, elbow) || !Point(manikin, arm.wrist, wrist) ||
+      !Point(manikin, arm.grasp, grasp) || !Point(manikin, arm.tip, tip))
     return false;
   const Vec outward = Outward(manikin, arm);
-  const std::array<Vec, kPoints> points = {wrist, grasp, tip};
+  std::array<Vec, kPoints> points{};
+  points[0] = elbow;
+  for (size_t i = 0; i < 3; ++i) points[1 + i] = Add(elbow, Mul(Sub(wrist, elbow), kAlong[i]));
+  points[kFirstHand] = wrist;
+  points[kGrasp] = grasp;
+  points[kGrasp + 1] = tip;
   for (size_t i = 0; i < kPoints; ++i) {
-    const t3DPoint p{points[i][0], points[i][1], points[i][2]};
     for (size_t o = 0; o < 3; ++o)
       state.distance[i][o] =
-          o < body.obstacles.size() ? TwSkinDistance(body.obstacles[o], p) : kInfinity;
+          o < body.obstacles.size() ? SkinDistance(body.obstacles[o], points[i], enough) : kInfinity;
     state.side[i] = Dot(Sub(points[i], body.middle), outward);
   }
-  state.wrist = wrist;
+  state.grasp = grasp;
   return true;
 }
 
-// How well a hand keeps clear at one frame: the least of its points' room
+// How well an arm keeps clear at one frame: the least of its points' room
 // beyond what is asked (negative where it comes too close).
-double Margin(const HandState& now, const HandState& a, const HandState& b, double clearance) {
+double Margin(const ArmState& now, const ArmState& a, const ArmState& b, double clearance) {
   double margin = kInfinity;
   for (size_t i = 0; i < kPoints; ++i) {
     for (size_t o = 0; o < 3; ++o) {
@@ -282,68 +419,41 @@ double Margin(const HandState& now, const HandState& a, const HandState& b, doub
     }
     // A hand on its own side at both key frames stays on it.
     const double keys = std::min(a.side[i], b.side[i]);
-    if (keys > 0) margin = std::min(margin, now.side[i] - std::min(kSideSlack, keys / 2));
+    if (i >= kFirstHand && keys > 0)
+      margin = std::min(margin, now.side[i] - std::min(kSideSlack, keys / 2));
   }
   return margin;
 }
 
-// The bend's course over a section: 0 at both key frames, 1 at `peak` (a
-// fraction of the way): u^m (1 - u)^n scaled, with m/(m + n) = peak.
+// The course of a change over a section: 0 at both key frames, 1 at
+// `peak` (a fraction of the way), starting and ending with no speed:
+// sin^2(pi w) with w = u^k, k chosen so that w is 1/2 at the peak (a peak
+// before the middle runs the same course backwards).
 double Bump(double u, double peak) {
-  if (u <= 0 || u >= 1) return 0;
-  const double m = peak <= 0.5 ? 1.0 : peak / (1 - peak);
-  const double n = peak <= 0.5 ? (1 - peak) / peak : 1.0;
-  return std::pow(u / peak, m) * std::pow((1 - u) / (1 - peak), n);
+  if (u <= 0 || u >= 1 || peak <= 0 || peak >= 1) return 0;
+  if (peak < 0.5) return Bump(1 - u, 1 - peak);
+  const double s = std::sin(kPi * std::pow(u, std::log(0.5) / std::log(peak)));
+  return s * s;
 }
-// Where a bend may be largest, in the order tried.
-constexpr double kPeaks[] = {0.5, 0.25, 0.75};
-constexpr size_t kCourses = sizeof(kPeaks) / sizeof(kPeaks[0]);
-
-// The wrist's way: where it was at the last frame, its longest step and
-// the whole way.
-struct Way {
-  Vec last{};
+// The hand's longest step over its mean step along a way: from the first
+// key frame through the frames checked to the next.
+double Unevenness(const Vec& from, const std::vector<Vec>& frames, const Vec& to) {
   double longest = 0, whole = 0;
-  void to(const Vec& p) {
-    const double step = Norm(Sub(p, last));
+  Vec last = from;
+  for (size_t k = 0; k <= frames.size(); ++k) {
+    const Vec& next = k < frames.size() ? frames[k] : to;
+    const double step = Norm(Sub(next, last));
     longest = std::max(longest, step);
     whole += step;
-    last = p;
+    last = next;
   }
-};
+  return whole > 0 ? longest * static_cast<double>(frames.size() + 1) / whole : 1.0;
+}
 
 }  // namespace
 
 double TwSkinDistance(const std::vector<std::vector<t3DPoint>>& rings, const t3DPoint& point) {
-  if (rings.size() < 2) return kInfinity;
-  const Vec p = V(point);
-  double best = kInfinity;
-  for (size_t k = 0; k + 1 < rings.size(); ++k) {
-    const Vec c0 = Centre(rings[k]), c1 = Centre(rings[k + 1]);
-    const Vec along = Sub(c1, c0);
-    const double length = Norm(along);
-    if (length < 1e-9) continue;
-    const Vec axis = Mul(along, 1 / length);
-    const double t = Dot(Sub(p, c0), along) / (length * length);
-    if (t >= 0 && t <= 1) {
-      const Vec c = Add(c0, Mul(along, t));
-      best = std::min(best, RingDistance(rings[k], rings[k + 1], t, c, axis, p));
-    }
-    // Beyond a ring (the caps at the ends, and outside the bends between
-    // pieces): the way to the ring's disc.
-    for (size_t end = 0; end < 2; ++end) {
-      const double axial = end == 0 ? -t * length : (t - 1) * length;
-      if (axial <= 0) continue;
-      const std::vector<t3DPoint>& ring = rings[k + end];
-      const double radial = RingDistance(ring, ring, 0, end == 0 ? c0 : c1, axis, p);
-      const bool cap = (end == 0 && k == 0) || (end == 1 && k + 2 == rings.size());
-      if (radial > 0)
-        best = std::min(best, std::hypot(axial, radial));
-      else if (cap)
-        best = std::min(best, axial);
-    }
-  }
-  return best;
+  return SkinDistance(MakeSkin(rings), V(point));
 }
 
 double TwArmClearance(long manikin) {
@@ -374,6 +484,81 @@ bool TwApplyPosture(long manikin, const TwKeyFrame& posture) {
          KVS_TranslateManikin(manikin, AM_ABSOLUTE, &location, root) == KVSERR_OK;
 }
 
+namespace {
+
+// The section's straight blend at the frames checked, each with the
+// manikin's body there.
+struct Sample {
+  double u = 0;
+  TwKeyFrame posture;
+  Body body;
+};
+
+// What one arm's plan works on: the arm, the samples (the worst of the
+// straight blend first), the arm at the key frames and the clearance.
+struct Search {
+  long manikin = 0;
+  const Arm* arm = nullptr;
+  std::vector<Sample>* samples = nullptr;
+  const ArmState* atA = nullptr;
+  const ArmState* atB = nullptr;
+  double clearance = 0;
+  std::vector<size_t> order;
+};
+
+// A way round: the change of each of the arm's freedoms at its course's
+// peak, degrees.
+using Way = std::vector<double>;
+
+// The arm's joints of `posture` changed by `way` at u, and set so on the
+// manikin.  False where a step fails.
+bool Change(long manikin, const Arm& arm, const Way& way, double u, TwKeyFrame& posture) {
+  for (size_t f = 0; f < arm.freedoms.size(); ++f) {
+    if (way[f] == 0) continue;
+    const Freedom& freedom = arm.freedoms[f];
+    std::array<double, 3> change{};
+    change[freedom.dof] = way[f] * (freedom.only != 0 ? freedom.only : 1.0) *
+                          Bump(u, kCourses[freedom.course]);
+    posture.angles[freedom.index] =
+        Shifted(manikin, freedom.joint, posture.angles[freedom.index], change);
+  }
+  for (size_t index : arm.moving) {
+    const TwVector& v = posture.angles[index];
+    const t3DAngle angles{v[0], v[1], v[2]};
+    if (KVS_MoveJoint(manikin, posture.jointIds[index], &angles, AM_ABSOLUTE) != KVSERR_OK)
+      return false;
+  }
+  return true;
+}
+
+// How far each way falls short over the samples (the sum of the margins
+// below nothing, 0 for a way that clears), and the hand at each; a way is
+// given up (-infinity) once it falls shorter than `floor`.  False where a
+// step fails.
+bool Evaluate(const Search& s, const std::vector<Way>& ways, double floor,
+              std::vector<double>& margins, std::vector<std::vector<Vec>>& hands) {
+  margins.assign(ways.size(), 0.0);
+  hands.assign(ways.size(), std::vector<Vec>(s.samples->size()));
+  for (size_t index : s.order) {
+    const Sample& sample = (*s.samples)[index];
+    if (!TwApplyPosture(s.manikin, sample.posture)) return false;
+    for (size_t w = 0; w < ways.size(); ++w) {
+      if (margins[w] < floor) continue;
+      TwKeyFrame posture = sample.posture;
+      ArmState state;
+      if (!Change(s.manikin, *s.arm, ways[w], sample.u, posture) ||
+          !ReadArm(s.manikin, *s.arm->names, sample.body, state, s.clearance))
+        return false;
+      margins[w] += std::min(0.0, Margin(state, *s.atA, *s.atB, s.clearance) + kClear);
+      hands[w][index] = state.grasp;
+      if (margins[w] < floor) margins[w] = -kInfinity;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const TwKeyFrame& b,
                                       long frames,
                                       const std::function<long(double, TwKeyFrame&)>& blend) {
@@ -386,114 +571,115 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
   const double clearance = TwArmClearance(manikin);
   if (arms.empty() || clearance <= 0) return lifts;
 
-  // The hands at the two key frames.
-  std::vector<HandState> atA(arms.size()), atB(arms.size());
+  // The arms at the two key frames.
+  std::vector<ArmState> atA(arms.size()), atB(arms.size());
   for (int key = 0; key < 2; ++key) {
     if (key == 1 && !TwApplyPosture(manikin, b)) return lifts;
     Body body;
     if (!ReadBody(manikin, body)) return lifts;
     for (size_t k = 0; k < arms.size(); ++k)
-      if (!ReadHand(manikin, *arms[k].names, body, key == 0 ? atA[k] : atB[k])) return lifts;
+      if (!ReadArm(manikin, *arms[k].names, body, key == 0 ? atA[k] : atB[k])) return lifts;
   }
-  // An arm that stays as it is between the key frames keeps it.
-  std::vector<bool> moving(arms.size());
-  for (size_t k = 0; k < arms.size(); ++k)
-    moving[k] = a.angles[arms[k].shoulderIndex] != b.angles[arms[k].shoulderIndex] ||
-                a.angles[arms[k].elbowIndex] != b.angles[arms[k].elbowIndex];
-
-  std::vector<double> samples;
+  // The straight blend at the frames checked.
+  std::vector<Sample> samples;
   const long count = std::min(frames, kMostSamples);
-  for (long j = 1; j <= count; ++j)
-    samples.push_back(static_cast<double>(j) / static_cast<double>(count + 1));
-  // margins[arm][course][step]: the least margin over the samples;
-  // ways[arm][course][step]: the wrist's way.
-  const size_t steps = static_cast<size_t>(kBendMost / kBendStep);
-  std::vector<std::array<std::vector<double>, kCourses>> margins(arms.size());
-  std::vector<std::array<std::vector<Way>, kCourses>> ways(arms.size());
-  for (size_t k = 0; k < arms.size(); ++k)
-    for (size_t c = 0; c < kCourses; ++c) {
-      margins[k][c].assign(steps + 1, kInfinity);
-      ways[k][c].assign(steps + 1, Way{atA[k].wrist, 0, 0});
-    }
-  // First the straight way; the bends only for the arms it does not clear.
-  std::vector<bool> bending(arms.size(), false);
-  for (int pass = 0; pass < 2; ++pass) {
-    if (pass == 1 && std::find(bending.begin(), bending.end(), true) == bending.end()) break;
-    for (double u : samples) {
-      TwKeyFrame posture;
-      if (blend(u, posture) != 0 || !TwApplyPosture(manikin, posture)) return lifts;
-      Body body;
-      if (!ReadBody(manikin, body)) return lifts;
-      for (size_t k = 0; k < arms.size(); ++k) {
-        if (!moving[k] || (pass == 1 && !bending[k])) continue;
-        const Arm& arm = arms[k];
-        if (pass == 0) {
-          HandState state;
-          if (!ReadHand(manikin, *arm.names, body, state)) return lifts;
-          const double m = Margin(state, atA[k], atB[k], clearance);
-          for (size_t c = 0; c < kCourses; ++c) margins[k][c][0] = std::min(margins[k][c][0], m);
-          continue;
-        }
-        const TwVector held = posture.angles[arm.elbowIndex];
-        for (size_t c = 0; c < kCourses; ++c)
-          for (size_t step = 1; step <= steps; ++step) {
-            const double degrees = static_cast<double>(step) * kBendStep * Bump(u, kPeaks[c]);
-            const TwVector bent =
-                Bent(manikin, arm.elbow, arm.bendDof, arm.bendSign, held, degrees);
-            t3DAngle set{bent[0], bent[1], bent[2]};
-            if (KVS_MoveJoint(manikin, arm.elbow, &set, AM_ABSOLUTE) != KVSERR_OK) return lifts;
-            HandState state;
-            if (!ReadHand(manikin, *arm.names, body, state)) return lifts;
-            margins[k][c][step] =
-                std::min(margins[k][c][step], Margin(state, atA[k], atB[k], clearance));
-            ways[k][c][step].to(state.wrist);
-          }
-        t3DAngle back{held[0], held[1], held[2]};
-        if (KVS_MoveJoint(manikin, arm.elbow, &back, AM_ABSOLUTE) != KVSERR_OK) return lifts;
-      }
-    }
-    if (pass == 0)
-      for (size_t k = 0; k < arms.size(); ++k) bending[k] = moving[k] && margins[k][0][0] < -kClear;
+  for (long j = 1; j <= count; ++j) {
+    Sample sample;
+    sample.u = static_cast<double>(j) / static_cast<double>(count + 1);
+    if (blend(sample.u, sample.posture) != 0 || !TwApplyPosture(manikin, sample.posture) ||
+        !ReadBody(manikin, sample.body))
+      return lifts;
+    samples.push_back(std::move(sample));
   }
+
   for (size_t k = 0; k < arms.size(); ++k) {
-    if (!moving[k] || margins[k][0][0] >= -kClear) continue;
-    // A way whose longest step is more than kJump times its mean step
-    // jumps: it is not taken.
-    for (size_t c = 0; c < kCourses; ++c)
-      for (size_t step = 1; step <= steps; ++step) {
-        Way& way = ways[k][c][step];
-        way.to(atB[k].wrist);
-        if (way.longest > kJump * way.whole / static_cast<double>(samples.size() + 1))
-          margins[k][c][step] = -kInfinity;
-      }
-    // The smallest bend that clears every frame (at equal angles the
-    // courses in their order); else the one that comes nearest, when it
-    // does better than none.
-    size_t chosen = 0, course = 0, best = 0, bestCourse = 0;
-    for (size_t step = 1; step <= steps && chosen == 0; ++step)
-      for (size_t c = 0; c < kCourses; ++c) {
-        const double m = margins[k][c][step];
-        if (chosen == 0 && m >= -kClear) {
-          chosen = step;
-          course = c;
-        }
-        if (m > margins[k][bestCourse][best]) {
-          best = step;
-          bestCourse = c;
-        }
-      }
-    if (chosen == 0) {
-      if (margins[k][bestCourse][best] <= margins[k][0][0]) continue;
-      chosen = best;
-      course = bestCourse;
+    const Arm& arm = arms[k];
+    // An arm that stays as it is between the key frames keeps it.
+    if (std::all_of(arm.moving.begin(), arm.moving.end(),
+                    [&](size_t i) { return a.angles[i] == b.angles[i]; }))
+      continue;
+    Search s;
+    s.manikin = manikin;
+    s.arm = &arm;
+    s.samples = &samples;
+    s.atA = &atA[k];
+    s.atB = &atB[k];
+    s.clearance = clearance;
+    // The straight blend, each sample by itself: the worst come first.
+    const Way none(arm.freedoms.size(), 0.0);
+    std::vector<double> each(samples.size());
+    std::vector<Vec> straightHand(samples.size());
+    for (size_t j = 0; j < samples.size(); ++j) {
+      s.order = {j};
+      std::vector<double> m;
+      std::vector<std::vector<Vec>> hand;
+      if (!Evaluate(s, {none}, -kInfinity, m, hand)) return lifts;
+      each[j] = m[0];
+      straightHand[j] = hand[0][j];
     }
-    TwArmLift lift;
-    lift.joint = arms[k].elbow;
-    lift.dof = arms[k].bendDof;
-    lift.sign = arms[k].bendSign;
-    lift.peak = static_cast<double>(chosen) * kBendStep;
-    lift.at = kPeaks[course];
-    lifts.push_back(lift);
+    double straight = 0;
+    for (double m : each) straight += m;
+    if (straight >= 0) continue;
+    s.order.clear();
+    for (size_t j = 0; j < samples.size(); ++j) s.order.push_back(j);
+    std::stable_sort(s.order.begin(), s.order.end(),
+                     [&](size_t x, size_t y) { return each[x] < each[y]; });
+    // Ways whose hand steps no more unevenly than this do not jump.
+    const double even = std::max(kJump, Unevenness(atA[k].grasp, straightHand, atB[k].grasp));
+
+    // From the straight blend on, each round tries every freedom a step
+    // either way and takes the change that gains most without a jump;
+    // where none gains, the step halves.  It ends once the arm clears (or
+    // comes nearest).
+    Way way = none;
+    double margin = straight;
+    double step = kFirstStep;
+    for (int round = 0; round < kMostRounds && margin < 0 && step >= kLastStep; ++round) {
+      std::vector<Way> tries;
+      for (size_t f = 0; f < arm.freedoms.size(); ++f)
+        for (double sign : {1.0, -1.0}) {
+          const Freedom& freedom = arm.freedoms[f];
+          if (freedom.only != 0 && sign != 1.0) continue;
+          Way next = way;
+          next[f] = std::max(freedom.only != 0 ? 0.0 : -freedom.most,
+                             std::min(freedom.most, next[f] + sign * step));
+          if (next[f] != way[f]) tries.push_back(next);
+        }
+      std::vector<double> margins;
+      std::vector<std::vector<Vec>> hands;
+      if (!Evaluate(s, tries, margin, margins, hands)) return lifts;
+      size_t chosen = tries.size();
+      double gained = margin;
+      for (size_t t = 0; t < tries.size(); ++t)
+        if (margins[t] > gained &&
+            Unevenness(atA[k].grasp, hands[t], atB[k].grasp) <= even + 1e-9) {
+          gained = margins[t];
+          chosen = t;
+        }
+      if (chosen == tries.size()) {
+        step /= 2;
+      } else {
+        way = tries[chosen];
+        margin = gained;
+      }
+    }
+    if (way == none) continue;
+    // Each joint's share, by course.
+    for (size_t f = 0; f < arm.freedoms.size(); ++f) {
+      if (way[f] == 0) continue;
+      const Freedom& freedom = arm.freedoms[f];
+      const double peak = kCourses[freedom.course];
+      auto lift = std::find_if(lifts.begin(), lifts.end(), [&](const TwArmLift& l) {
+        return l.joint == freedom.joint && l.at == peak;
+      });
+      if (lift == lifts.end()) {
+        TwArmLift fresh;
+        fresh.joint = freedom.joint;
+        fresh.at = peak;
+        lift = lifts.insert(lifts.end(), fresh);
+      }
+      lift->change[freedom.dof] += way[f] * (freedom.only != 0 ? freedom.only : 1.0);
+    }
   }
   return lifts;
 }
@@ -504,8 +690,10 @@ bool TwApplyArmLifts(long manikin, const std::vector<TwArmLift>& lifts, double u
   for (const TwArmLift& lift : lifts) {
     const auto at = std::find(posture.jointIds.begin(), posture.jointIds.end(), lift.joint);
     if (at == posture.jointIds.end()) return false;
+    const double bump = Bump(u, lift.at);
     TwVector& angles = posture.angles[static_cast<size_t>(at - posture.jointIds.begin())];
-    angles = Bent(manikin, lift.joint, lift.dof, lift.sign, angles, lift.peak * Bump(u, lift.at));
+    angles = Shifted(manikin, lift.joint, angles,
+                     {lift.change[0] * bump, lift.change[1] * bump, lift.change[2] * bump});
   }
   return true;
 }

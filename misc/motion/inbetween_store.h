@@ -36,15 +36,15 @@ struct TwKeyFrame {
   std::optional<std::string> name;
 };
 
-// An arm's bend in one section: the elbow, its bending angle and the way
-// it bends further, the largest extra bend, degrees, and where it is
-// largest (a fraction of the way from one key frame to the next); it grows
-// from nothing at the one and falls to nothing at the other.
+// One joint's share of an arm's way round the body in one section: the
+// largest change of each of its angles (degrees: the elbow bent further,
+// the shoulder and the shoulder girdle moved).  It grows from nothing at
+// the one key frame to its largest at `at` (a fraction of the way) and
+// falls back to nothing at the next, starting and ending with no speed,
+// within the joint's limits.
 struct TwArmLift {
   long joint = 0;
-  size_t dof = 0;  // 0 x, 1 y, 2 z
-  double sign = 1.0;
-  double peak = 0.0;
+  std::array<double, 3> change{};
   double at = 0.5;
 };
 

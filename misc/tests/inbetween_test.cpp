@@ -536,12 +536,14 @@ TEST_F(InBetweenMan, KeyFramesFollowTheJointIndexMap) {
 // hanging (the right shoulder's angles (0, 90, 0), where two of its axes
 // line up).  Reaches the standing model predicts: the shipped example's
 // woman (her hand 500 mm ahead, on the right at shoulder height) and a
-// man's hand ahead of his middle at (493.7, 40.1, 1274.5).  The upper arm,
-// seen from the shoulder's own frame (so the collar bone's part is left
-// out), goes along the great circle from its reaching to its hanging
-// direction, evenly: blended one by one, the shoulder's three angles swing
-// it off that circle (the man's wrist then passes 245 mm left of his
-// middle).  The woman's wrist stays on her right in every frame.
+// man's hand across his body, left of his middle (his grasp point at
+// (562.7, 131.8, 1329.4)).  In the straight blend (without the way round
+// the body) the upper arm, seen from the shoulder's own frame (so the
+// collar bone's part is left out), goes along the great circle from its
+// reaching to its hanging direction, evenly: blended one by one, the
+// shoulder's three angles swing it off that circle (the man's wrist then
+// passes 245 mm left of his middle).  The woman's wrist stays on her right
+// in every frame.
 TEST_F(InBetweenMan, AReachBlendsToTheHangingArmOnTheShortWay) {
   struct Angles {
     const char* joint;
@@ -612,7 +614,10 @@ TEST_F(InBetweenMan, AReachBlendsToTheHangingArmOnTheShortWay) {
     const double length = std::sqrt(dot(normal, normal));
     for (double& v : normal) v /= length;
     for (long frame = 1; frame <= 14; ++frame) {
-      ASSERT_EQ(TW_CalcPosture(id_, frame), 0) << frame;
+      // The straight blend, without the way round the body.
+      TwKeyFrame blended;
+      ASSERT_EQ(NSKorvelMisc::TwInterpolate(*TwFindStore(id_), frame, blended), 0) << frame;
+      ASSERT_TRUE(NSKorvelMisc::TwApplyPosture(id_, blended)) << frame;
       const std::array<double, 3> d = upperArm();
       const double u = (frame - 1) / 13.0;
       EXPECT_NEAR(std::asin(dot(d, normal)) * 180 / 3.14159265358979, 0, 0.5)
@@ -624,30 +629,73 @@ TEST_F(InBetweenMan, AReachBlendsToTheHangingArmOnTheShortWay) {
   }
 }
 
-// The hand's way between the same two reaches and the arm hanging (12
-// frames between), measured at every frame against the manikin's own skin
-// there: the wrist and the middle fingertip keep 20 mm from the trunk
-// (pelvis to chest) and from both thighs, or as much as they have at the
-// closer key posture where that is less (the hanging hand is closer to its
-// thigh); never inside.  The skin is measured here as a dense cloud of
-// points on its rings and between them, each with the way out from its
-// ring's centre.  Blended joint by joint the man's wrist goes 33 mm into
-// his right thigh before it comes to hang beside it.  The woman's hand,
-// on her right at both key postures, stays on her right all the way.
-TEST_F(InBetweenMan, TheHandsWayKeepsClearOfTheTrunkAndThighs) {
+// The whole arm's way from a reach to the arm hanging (the posture the
+// manikin was made in; 12 frames between), measured at every frame against
+// the manikin's own skin there: the elbow, three points along the forearm,
+// the wrist, the grasp point and the middle fingertip keep the clearance
+// (the wrist skin's mean radius and 10 mm) from the trunk (pelvis to
+// chest) and from both thighs, or as much as they have at the closer key
+// posture where that is less (the hanging hand is close to its thigh).
+// The skin is measured here as a dense cloud of points on its rings and
+// between them, each with the way out from its ring's centre.  A hand on
+// its own side of the body's middle at both key postures stays on it, and
+// the hand moves on steadily: no step between frames longer than 1.5
+// times its mean step.  The reaches: the two above, and the standing
+// model's prediction for a man whose right grasp point is held at
+// (493.7, 40.1, 1274.5) with his soles on the floor (his whole posture,
+// the hip centre moved to (-62.39, -19.35, 897.02) from (0, 0, 900.19)).
+// Blended straight, the first man's elbow runs 58 mm into his waist and
+// his wrist 33 mm into his right thigh; the second's blend jumped 205 mm
+// where the shoulder's angles ran beyond their limits, the wrist 60 mm
+// into his thigh.
+TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
   struct Angles {
     const char* joint;
     t3DAngle reach;
   };
-  const std::vector<std::vector<Angles>> reaches = {{{"GSBR", {0, -34.86, 22.99}},
-                                                     {"GSR", {66.48, 37.56, 61.19}},
-                                                     {"GELR", {2.36, -24.47, 0}},
-                                                     {"GHAR", {0, -2.52, -0.83}}},
-                                                    {{"GSBR", {0, 57.79, -18.85}},
-                                                     {"GSR", {-66.82, 140.39, -60.00}},
-                                                     {"GELR", {4.72, -23.14, 0}},
-                                                     {"GHAR", {0, 7.09, -0.75}}}};
-  const t3DAngle hanging[] = {{0, 0, 0}, {0, 90, 0}, {0, 0, 0}, {0, 0, 0}};
+  struct Reach {
+    const char* what;
+    std::vector<Angles> joints;
+    bool standing;  // the standing posture model, the hip centre moved
+  };
+  const Reach reaches[] = {
+      {"the woman's reach",
+       {{"GSBR", {0, -34.86, 22.99}},
+        {"GSR", {66.48, 37.56, 61.19}},
+        {"GELR", {2.36, -24.47, 0}},
+        {"GHAR", {0, -2.52, -0.83}}},
+       false},
+      {"the man's reach across his body",
+       {{"GSBR", {0, 57.79, -18.85}},
+        {"GSR", {-66.82, 140.39, -60.00}},
+        {"GELR", {4.72, -23.14, 0}},
+        {"GHAR", {0, 7.09, -0.75}}},
+       false},
+      {"the man's predicted reach",
+       {{"GHZ", {0.77, -0.03, -0.04}},   {"GHUR", {0.93, 1.12, 7.48}},
+        {"GLK", {0.04, 0.27, -0.03}},    {"GHUL", {0.93, 1.27, 6.48}},
+        {"GLL", {0.05, 0.44, -0.03}},    {"GBL", {0.14, 0.28, -0.03}},
+        {"GBB", {1.35, 0.32, -0.03}},    {"GHB", {0.26, 0.05, 0.56}},
+        {"GSBR", {0, -13.90, 22.83}},    {"GSBL", {0, -5.55, 9.84}},
+        {"GHH", {0.53, 0.05, 0.45}},     {"GKH", {0.00, 0.03, 0.33}},
+        {"GSR", {90.00, 33.01, 97.39}},  {"GELR", {4.76, -39.51, 0}},
+        {"GHAR", {0, 5.32, -0.96}},      {"GD1R", {0.04, -0.07, 0.77}},
+        {"GZ1R", {0, -0.18, 0.35}},      {"GM1R", {0, -0.15, 0.74}},
+        {"GR1R", {0, 3.50, 3.65}},       {"GK1R", {0, -0.12, 0.30}},
+        {"GD3R", {0, 0.03, 0}},          {"GZ2R", {0, 0.11, 0}},
+        {"GR2R", {0, 0.05, 0}},          {"GK3R", {0, 0.02, 0}},
+        {"GSL", {63.47, 78.69, 62.90}},  {"GELL", {0.21, -5.19, 0}},
+        {"GHAL", {0, 0.44, -0.17}},      {"GD1L", {0.01, 0.03, -1.34}},
+        {"GZ1L", {0, -0.14, -1.22}},     {"GM1L", {0, 0.13, -1.22}},
+        {"GR1L", {0, -0.11, -1.25}},     {"GK1L", {0, 0.06, -1.06}},
+        {"GD2L", {0, -0.06, 0}},         {"GD3L", {0, 0.02, 0}},
+        {"GZ2L", {0, -0.04, 0}},         {"GM2L", {0, -0.28, 0}},
+        {"GR2L", {0, -0.30, 0}},         {"GR3L", {0, -0.02, 0}},
+        {"GK2L", {0, -0.01, 0}},         {"GKNR", {0, 6.41, 0}},
+        {"GSPR", {0.43, 0, 88.68}},      {"GKNL", {0, 4.10, 0}},
+        {"GSPL", {-1.34, 0, 87.61}}},
+       true},
+  };
   using P = std::array<double, 3>;
   auto id = [&](long type, const char* name) {
     long found = 0;
@@ -659,6 +707,20 @@ TEST_F(InBetweenMan, TheHandsWayKeepsClearOfTheTrunkAndThighs) {
     EXPECT_EQ(KVS_GetBodyPointCoords(id_, id(MPM_BODYPOINT, name), &p), KVSERR_OK) << name;
     return P{p.x, p.y, p.z};
   };
+  auto lerp = [](const P& a, const P& b, double t) {
+    return P{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])};
+  };
+  auto ring = [&](const char* section) {
+    tIDPointList list{};
+    EXPECT_EQ(KVS_MapCrossSection2SkinPoints(id_, section, &list), KVSERR_OK) << section;
+    std::vector<P> points;
+    for (int k = 0; k < list.count; ++k)
+      points.push_back({list.points[k].x, list.points[k].y, list.points[k].z});
+    tListObject object{};
+    object.idPoints = list;
+    DestroyListObjectCont(&object, LT_POINTS_AND_IDS);
+    return points;
+  };
   // The skin of some parts now: each ring's points and centre, 8 rings
   // between each two and 4 points between each two of a ring.
   struct Skin {
@@ -669,37 +731,24 @@ TEST_F(InBetweenMan, TheHandsWayKeepsClearOfTheTrunkAndThighs) {
     for (const char* part : parts) {
       tNameList names{};
       EXPECT_EQ(KVS_MapElement2CrossSections(id_, part, &names), KVSERR_OK) << part;
-      for (int i = 0; i < names.count; ++i) {
-        tIDPointList list{};
-        EXPECT_EQ(KVS_MapCrossSection2SkinPoints(id_, names.names[i], &list), KVSERR_OK);
-        std::vector<P> ring;
-        for (int k = 0; k < list.count; ++k)
-          ring.push_back({list.points[k].x, list.points[k].y, list.points[k].z});
-        rings.push_back(ring);
-        tListObject points{};
-        points.idPoints = list;
-        DestroyListObjectCont(&points, LT_POINTS_AND_IDS);
-      }
+      for (int i = 0; i < names.count; ++i) rings.push_back(ring(names.names[i]));
       tListObject object{};
       object.names = names;
       DestroyListObjectCont(&object, LT_NAMES);
     }
     Skin skin;
-    auto lerp = [](const P& a, const P& b, double t) {
-      return P{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])};
-    };
     for (size_t r = 0; r + 1 < rings.size(); ++r)
       for (int s = 0; s <= 8; ++s) {
         const size_t n = std::min(rings[r].size(), rings[r + 1].size());
-        std::vector<P> ring;
+        std::vector<P> between;
         P centre{0, 0, 0};
         for (size_t k = 0; k < n; ++k) {
-          ring.push_back(lerp(rings[r][k], rings[r + 1][k], s / 8.0));
-          for (int c = 0; c < 3; ++c) centre[c] += ring.back()[c] / n;
+          between.push_back(lerp(rings[r][k], rings[r + 1][k], s / 8.0));
+          for (int c = 0; c < 3; ++c) centre[c] += between.back()[c] / n;
         }
         for (size_t k = 0; k < n; ++k)
           for (int s2 = 0; s2 < 4; ++s2) {
-            skin.points.push_back(lerp(ring[k], ring[(k + 1) % n], s2 / 4.0));
+            skin.points.push_back(lerp(between[k], between[(k + 1) % n], s2 / 4.0));
             skin.centres.push_back(centre);
           }
       }
@@ -724,51 +773,131 @@ TEST_F(InBetweenMan, TheHandsWayKeepsClearOfTheTrunkAndThighs) {
   const std::vector<std::vector<const char*>> parts = {
       {"BEC", "ULW", "OLW", "UBW", "OBW"}, {"OSR"}, {"OSL"}};
   const char* partNames[] = {"trunk", "right thigh", "left thigh"};
-  const char* points[] = {"GHAR", "PMSR"};
-  // distances[point][part] at the posture as it stands.
+  const char* pointNames[] = {"elbow",  "forearm 1/4",  "forearm 1/2",      "forearm 3/4",
+                              "wrist", "grasp point", "middle fingertip"};
+  constexpr size_t kPoints = 7;
+  // The arm's points now.
+  auto points = [&]() {
+    const P elbow = at("GELR"), wrist = at("GHAR");
+    return std::array<P, kPoints>{elbow,
+                                  lerp(elbow, wrist, 0.25),
+                                  lerp(elbow, wrist, 0.5),
+                                  lerp(elbow, wrist, 0.75),
+                                  wrist,
+                                  at("RG1R_0_6"),
+                                  at("PMSR")};
+  };
+  // distances[point][part] and how far each hand point is on the right of
+  // the body's middle (between the hip joints), at the posture as it stands.
+  struct Measure {
+    std::array<std::array<double, 3>, kPoints> distances{};
+    std::array<double, 3> right{};
+  };
   auto measure = [&]() {
-    std::array<std::array<double, 3>, 2> d{};
+    Measure m;
+    const std::array<P, kPoints> now = points();
     for (size_t o = 0; o < parts.size(); ++o) {
       const Skin skin = skinOf(parts[o]);
-      for (size_t i = 0; i < 2; ++i) d[i][o] = distance(skin, at(points[i]));
+      for (size_t i = 0; i < kPoints; ++i) m.distances[i][o] = distance(skin, now[i]);
     }
-    return d;
+    const P r = at("GHUR"), l = at("GHUL");
+    const P mid = lerp(r, l, 0.5);
+    const double width = std::hypot(r[0] - l[0], r[1] - l[1], r[2] - l[2]);
+    for (size_t i = 0; i < 3; ++i) {
+      double side = 0;
+      for (int c = 0; c < 3; ++c) side += (now[4 + i][c] - mid[c]) * (r[c] - l[c]) / width;
+      m.right[i] = side;
+    }
+    return m;
   };
-  for (std::size_t r = 0; r < reaches.size(); ++r) {
-    SCOPED_TRACE(r == 0 ? "the woman's reach" : "the man's reach");
+  // The clearance: the wrist ring's mean radius and 10 mm.
+  const std::vector<P> wristRing = ring("HAR_0");
+  ASSERT_GE(wristRing.size(), 3u);
+  P centre{0, 0, 0};
+  for (const P& q : wristRing)
+    for (int c = 0; c < 3; ++c) centre[c] += q[c] / wristRing.size();
+  double clearance = 10;
+  for (const P& q : wristRing)
+    clearance += std::hypot(q[0] - centre[0], q[1] - centre[1], q[2] - centre[2]) /
+                 wristRing.size();
+  ASSERT_GT(clearance, 25);
+
+  // The posture the manikin was made in.
+  tJointAngleList made{};
+  ASSERT_EQ(KVS_GetJointAngleList(id_, &made), KVSERR_OK);
+  std::vector<std::pair<long, std::array<double, 3>>> upright;
+  for (int i = 0; i < made.count; ++i)
+    upright.push_back({made.ids[i], {made.angles[i][0], made.angles[i][1], made.angles[i][2]}});
+  tListObject madeList{};
+  madeList.joints = made;
+  DestroyListObjectCont(&madeList, LT_JOINTS);
+  const t3DPoint madeRoot = RootAt();
+  auto rootTo = [&](const t3DPoint& p) {
+    t3DPoint to = p;
+    ASSERT_EQ(KVS_TranslateManikin(id_, AM_ABSOLUTE, &to, Root()), KVSERR_OK);
+  };
+
+  for (const Reach& reach : reaches) {
+    SCOPED_TRACE(reach.what);
     ASSERT_EQ(TW_DeleteAllKeyFrames(id_), 0);
-    for (int key = 0; key < 2; ++key) {
-      for (size_t j = 0; j < reaches[r].size(); ++j)
-        ASSERT_EQ(KVS_MoveJoint(id_, id(MPM_JOINT, reaches[r][j].joint),
-                                key == 0 ? &reaches[r][j].reach : &hanging[j], AM_ABSOLUTE),
-                  KVSERR_OK);
-      ASSERT_EQ(TW_DefineKeyFrame(id_, -1, key == 0 ? 12 : 0), 0);
+    if (reach.standing) ASSERT_EQ(KVS_SetPostureModel(id_, PM_STANDING), KVSERR_OK);
+    for (const Angles& j : reach.joints)
+      ASSERT_EQ(KVS_MoveJoint(id_, id(MPM_JOINT, j.joint), &j.reach, AM_ABSOLUTE), KVSERR_OK)
+          << j.joint;
+    if (reach.standing) {
+      rootTo({-62.39, -19.35, 897.02});
+      const P grasp = at("RG1R_0_6");
+      const P target{493.7, 40.1, 1274.5};
+      for (int c = 0; c < 3; ++c) ASSERT_NEAR(grasp[c], target[c], 1.0) << "the reach's target";
     }
+    ASSERT_EQ(TW_DefineKeyFrame(id_, -1, 12), 0);
+    for (const auto& [joint, angles] : upright) {
+      const t3DAngle a{angles[0], angles[1], angles[2]};
+      ASSERT_EQ(KVS_MoveJoint(id_, joint, &a, AM_ABSOLUTE), KVSERR_OK);
+    }
+    rootTo(reach.standing ? t3DPoint{0, 0, 900.19} : madeRoot);
+    ASSERT_EQ(TW_DefineKeyFrame(id_, -1, 0), 0);
+
     ASSERT_EQ(TW_CalcPosture(id_, 1), 0);
-    const auto atReach = measure();
-    const P reachWrist = at("GHAR");
+    const Measure atReach = measure();
+    const P reachGrasp = at("RG1R_0_6");
     ASSERT_EQ(TW_CalcPosture(id_, 14), 0);
-    const auto atHanging = measure();
-    const double middle = at("GHZ")[1];
-    // The key postures are as they were.
+    const Measure atHanging = measure();
     EXPECT_NEAR(at("GHAR")[2], at("GSR")[2] - 532, 5) << "the hanging wrist";
+    std::vector<P> hand = {reachGrasp};
     for (long frame = 2; frame <= 13; ++frame) {
       ASSERT_EQ(TW_CalcPosture(id_, frame), 0) << frame;
-      const auto now = measure();
-      for (size_t i = 0; i < 2; ++i) {
+      const Measure now = measure();
+      hand.push_back(at("RG1R_0_6"));
+      for (size_t i = 0; i < kPoints; ++i)
         for (size_t o = 0; o < parts.size(); ++o) {
-          const double asked = std::min({20.0, atReach[i][o], atHanging[i][o]});
-          EXPECT_GE(now[i][o], asked - 1)
-              << "frame " << frame << ": " << points[i] << " and the " << partNames[o];
+          const double asked =
+              std::min({clearance, atReach.distances[i][o], atHanging.distances[i][o]});
+          EXPECT_GE(now.distances[i][o], asked - 2)
+              << "frame " << frame << ": the " << pointNames[i] << " and the " << partNames[o];
         }
-        if (r == 0)
-          EXPECT_LT(at(points[i])[1], middle)
-              << "frame " << frame << ": " << points[i] << " crosses to the left";
-      }
+      for (size_t i = 0; i < 3; ++i)
+        if (atReach.right[i] > 0 && atHanging.right[i] > 0)
+          EXPECT_GT(now.right[i], 0)
+              << "frame " << frame << ": the " << pointNames[4 + i] << " crosses to the left";
     }
+    ASSERT_EQ(TW_CalcPosture(id_, 14), 0);
+    hand.push_back(at("RG1R_0_6"));
+    double whole = 0, longest = 0;
+    for (size_t k = 1; k < hand.size(); ++k) {
+      const P& a = hand[k - 1];
+      const P& b = hand[k];
+      const double step = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+      whole += step;
+      longest = std::max(longest, step);
+    }
+    EXPECT_LE(longest, 1.5 * whole / static_cast<double>(hand.size() - 1))
+        << "the hand jumps: its longest step against its mean";
+    // The key postures are as they were.
     ASSERT_EQ(TW_CalcPosture(id_, 1), 0);
-    const P again = at("GHAR");
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(again[c], reachWrist[c], 1e-6) << "the reach";
+    const P again = at("RG1R_0_6");
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(again[c], reachGrasp[c], 1e-6) << "the reach";
+    rootTo(madeRoot);
   }
 }
 

@@ -47,13 +47,16 @@ long KVS_GetJointAngleLimits(long manikinId, long jointId, t3DDof* limits);
 long KVS_SetJointAngleLimits(long manikinId, long jointId, long dof, double min, double max,
                              long* outside);
 /* The joint's angles (degrees) at the fraction u (0 to 1) of the way from
- * the angles a to the angles b, turned along the shortest rotation between
- * the two: the joint's rotation at u lies on the great arc from its
- * rotation at a to its rotation at b, u of the arc's angle from a.  Of the
- * angles that give that rotation, those nearest to the angles blended one
- * by one are taken.  A joint with fewer than three of x, y and z blends
- * each angle by itself (one axis: that is the shortest rotation).  The
- * joint's angles stay as they were. */
+ * the angles a to the angles b, turned along the short way: the body part
+ * that begins at the joint points along the great circle from its direction
+ * at a to that at b, u of the circle's angle from a, and its turn about
+ * itself changes evenly (a part without successors takes the shortest
+ * rotation).  Of the angles that give that rotation, those nearest to the
+ * angles blended one by one are taken, within the joint's limits: where
+ * the rotation lies beyond them, the nearest the limits allow.  A joint
+ * with fewer than three of x, y and z blends each angle by itself (one
+ * axis: that is the shortest rotation).  The joint's angles stay as they
+ * were. */
 long KVS_BlendJointRotation(long manikinId, long jointId, const t3DAngle* a, const t3DAngle* b,
                             double u, t3DAngle* out);
 

@@ -1,6 +1,7 @@
 // Joint angles and joint limits.
 #include <Eigen/Geometry>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -105,11 +106,21 @@ Eigen::Quaterniond swing(const Eigen::Vector3d& a, const Eigen::Vector3d& b) {
 
 // Values of the limb's three degrees of freedom whose frame is `target`,
 // found from `start` by damped Gauss-Newton steps (damping keeps the steps
-// small where two axes line up, so the values stay near the start).
+// small where two axes line up, so the values stay near the start) within
+// the joint's limits: a value that reaches a limit stays there while the
+// step pushes it further out, and the others make up for it as well as
+// they can.  Values the kernel clamps afterwards would turn the limb
+// elsewhere, and a blend would jump there.
 std::array<double, 3> solveFrame(Limb& limb, const Eigen::Matrix3d& target,
                                  std::array<double, 3> x) {
   constexpr double kStep = 1e-7;
-  for (int iteration = 0; iteration < 30; ++iteration) {
+  std::array<double, 3> lower{}, upper{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    limb.joint.getLimits(limb.dofs[k], lower[k], upper[k]);
+    if (lower[k] > upper[k]) std::swap(lower[k], upper[k]);
+    x[k] = std::max(lower[k], std::min(upper[k], x[k]));
+  }
+  for (int iteration = 0; iteration < 40; ++iteration) {
     limb.set(x);
     const Eigen::Matrix3d now = limb.frame();
     const Eigen::Vector3d residual = rotationVector(now.transpose() * target);
@@ -117,15 +128,39 @@ std::array<double, 3> solveFrame(Limb& limb, const Eigen::Matrix3d& target,
     Eigen::Matrix3d jacobian;
     for (std::size_t k = 0; k < 3; ++k) {
       std::array<double, 3> moved = x;
-      moved[k] += kStep;
+      // Within the limits: from an upper limit the step goes inwards.
+      moved[k] += x[k] + kStep <= upper[k] ? kStep : -kStep;
       limb.set(moved);
-      jacobian.col(static_cast<int>(k)) = rotationVector(now.transpose() * limb.frame()) / kStep;
+      jacobian.col(static_cast<int>(k)) =
+          rotationVector(now.transpose() * limb.frame()) / (moved[k] - x[k]);
     }
-    const Eigen::Matrix3d normal =
-        jacobian.transpose() * jacobian + 1e-10 * Eigen::Matrix3d::Identity();
-    const Eigen::Vector3d step = normal.ldlt().solve(jacobian.transpose() * residual);
-    for (std::size_t k = 0; k < 3; ++k) x[k] += step(static_cast<int>(k));
-    if (step.norm() < 1e-13) break;
+    // The values at a limit that the step would take out are left out of
+    // it, one after the other, until the step keeps the rest within.
+    std::array<bool, 3> held{};
+    Eigen::Vector3d step = Eigen::Vector3d::Zero();
+    for (int round = 0; round < 3; ++round) {
+      Eigen::Matrix3d j = jacobian;
+      for (std::size_t k = 0; k < 3; ++k)
+        if (held[k]) j.col(static_cast<int>(k)).setZero();
+      const Eigen::Matrix3d normal = j.transpose() * j + 1e-10 * Eigen::Matrix3d::Identity();
+      step = normal.ldlt().solve(j.transpose() * residual);
+      bool more = false;
+      for (std::size_t k = 0; k < 3; ++k) {
+        const double v = step(static_cast<int>(k));
+        if (!held[k] && ((x[k] <= lower[k] && v < 0) || (x[k] >= upper[k] && v > 0))) {
+          held[k] = true;
+          more = true;
+        }
+      }
+      if (!more) break;
+    }
+    double moved = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double next = std::max(lower[k], std::min(upper[k], x[k] + step(static_cast<int>(k))));
+      moved += std::fabs(next - x[k]);
+      x[k] = next;
+    }
+    if (moved < 1e-13) break;
   }
   return x;
 }
