@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,44 @@ TEST_F(KvsJointsTest, MovesClampAtTheLimitsAndAddUp) {
   EXPECT_EQ(KVS_GetJointAngles(id_, foreign, &a), KVSERR_NOT_THAT_MANIKIN);
   EXPECT_EQ(KVS_GetJointAngles(id_, 12345, &a), KVSERR_INVALID_JOINT_ID);
   EXPECT_EQ(a[0], 0);
+}
+
+// A shoulder blended from the standing model's forward reach (x on its
+// upper limit of 90 degrees) to the arm hanging: the short way runs beyond
+// the limits near the end (z past its 168.8), where the kernel would clamp
+// the angles and the arm jump.  Every blend lies within the limits, is
+// what the joint then takes, and the elbow moves on evenly.
+TEST_F(KvsJointsTest, TheRotationBlendStaysWithinTheLimits) {
+  const long shoulder = Joint("GSR");
+  const t3DAngle reach = {90.00, 33.01, 97.39}, hanging = {0, 90, 0};
+  t3DDof limits{};
+  ASSERT_EQ(KVS_GetJointAngleLimits(id_, shoulder, &limits), KVSERR_OK);
+  long elbow = 0;
+  ASSERT_EQ(KVS_MapName2Id(id_, MPM_BODYPOINT, "GELR", &elbow), KVSERR_OK);
+  std::vector<t3DPoint> path;
+  for (int k = 0; k <= 13; ++k) {
+    t3DAngle blended{};
+    ASSERT_EQ(KVS_BlendJointRotation(id_, shoulder, &reach, &hanging, k / 13.0, &blended),
+              KVSERR_OK);
+    for (int d = 0; d < 3; ++d) {
+      EXPECT_GE(blended[d], limits.dofLimits[d][0] - 1e-6) << "u " << k << "/13, angle " << d;
+      EXPECT_LE(blended[d], limits.dofLimits[d][1] + 1e-6) << "u " << k << "/13, angle " << d;
+    }
+    ASSERT_EQ(KVS_MoveJoint(id_, shoulder, &blended, AM_ABSOLUTE), KVSERR_OK);
+    const std::array<double, 3> taken = Angles(shoulder);
+    for (int d = 0; d < 3; ++d) EXPECT_NEAR(taken[d], blended[d], 1e-6) << "u " << k << "/13";
+    t3DPoint p{};
+    ASSERT_EQ(KVS_GetBodyPointCoords(id_, elbow, &p), KVSERR_OK);
+    path.push_back(p);
+  }
+  double whole = 0, longest = 0;
+  for (size_t k = 1; k < path.size(); ++k) {
+    const double step = std::hypot(path[k].x - path[k - 1].x, path[k].y - path[k - 1].y,
+                                   path[k].z - path[k - 1].z);
+    whole += step;
+    longest = std::max(longest, step);
+  }
+  EXPECT_LE(longest, 1.5 * whole / 13) << "the elbow jumps";
 }
 
 TEST_F(KvsJointsTest, AJointWithoutYReadsZeroForItAndIgnoresIt) {
