@@ -12,6 +12,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/i_model_node.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
+#include "ngkernel/model_foundation/base_mechanisms/math/modifiable.h"
 #include "ngkernel/model_foundation/inner_model/inner_model.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin.h"
 
@@ -30,6 +31,16 @@ const NSModelFoundation::RegisterStorable kRegister(ProbabilityBasedPostureModel
                                                     typeid(ProbabilityBasedPostureModel));
 
 constexpr double kPi = 3.14159265358979323846;
+
+// A degree of freedom's value and limits asked of its owner directly (what
+// DegreeOfFreedom's accessors forward to): the model reads every entry's at
+// each evaluation.
+inline double ValueOf(const DegreeOfFreedom& dof) {
+  return dof.getOwner()->getCurrentValue(dof.getIndex());
+}
+inline void LimitsOf(const DegreeOfFreedom& dof, double& lower, double& upper) {
+  dof.getOwner()->getLimits(dof.getIndex(), lower, upper);
+}
 
 // The end slope from the end interval's slope `delta` and the neighbouring
 // point's slope `inner`: 2 delta - inner, zero when its sign opposes delta,
@@ -174,10 +185,10 @@ double ProbabilityBasedPostureModel::costDerivative(double p, double dp, double 
 }
 
 double ProbabilityBasedPostureModel::ratedValue(const Resolved& entry, double dv[3]) {
-  if (entry.shoulderAxis < 0) return entry.dof->getCurrentValue();
-  const double x = entry.shoulder[0].getCurrentValue();
-  const double y = entry.shoulder[1].getCurrentValue();
-  const double z = entry.shoulder[2].getCurrentValue();
+  if (entry.shoulderAxis < 0) return ValueOf(*entry.dof);
+  const double x = ValueOf(entry.shoulder[0]);
+  const double y = ValueOf(entry.shoulder[1]);
+  const double z = ValueOf(entry.shoulder[2]);
   const double swing = kPi / 2.0 - y;
   double unused[3];
   if (dv == nullptr) dv = unused;
@@ -198,7 +209,7 @@ double ProbabilityBasedPostureModel::relativeValue(const _dummy2& entry, const R
                                                    double* dr_dv) {
   const double v = ratedValue(resolved, nullptr);
   double lower = 0.0, upper = 0.0;
-  resolved.dof->getLimits(lower, upper);
+  LimitsOf(*resolved.dof, lower, upper);
   return relativeValue(entry, resolved, v, lower, upper, dr_dv);
 }
 
@@ -277,6 +288,7 @@ ProbabilityBasedPostureModel::resolveDegreesOfFreedom(const BasicManikin& maniki
   const NSModelFoundation::InnerModel& model = manikin.getInnerModel();
   for (const auto& entry : entries_) {
     Resolved r;
+    r.entry = &entry.second;
     const DegreeOfFreedom* dof = model.find<DegreeOfFreedom>(entry.first);
     if (dof) r.dof = *dof;
     const std::string& name = entry.first;
@@ -304,23 +316,23 @@ double ProbabilityBasedPostureModel::evaluate(const BasicManikin& manikin) {
   const std::vector<Resolved>& resolved = resolveDegreesOfFreedom(manikin);
   const double eps = epsilon();
   double sum = 0.0;
-  std::size_t slot = 0;
-  for (const auto& entry : entries_) {
-    const Resolved& r = resolved[slot++];
+  // The entries in their order, through the lookups.
+  for (const Resolved& r : resolved) {
     if (!r.dof) continue;
+    const _dummy2& entry = *r.entry;
     // Most degrees of freedom keep their values from one evaluation to the
     // next (an optimisation moves a few): their cost is the one found
     // before, from the same numbers.
-    const double v = ratedValue(r, nullptr);
+    const double v = r.shoulderAxis < 0 ? ValueOf(*r.dof) : ratedValue(r, nullptr);
     double lower = 0.0, upper = 0.0;
-    r.dof->getLimits(lower, upper);
+    LimitsOf(*r.dof, lower, upper);
     CostMemo& memo = r.memo;
     if (!(memo.valid && memo.value == v && memo.lower == lower && memo.upper == upper &&
-          memo.optAngle == entry.second.optAngle && memo.epsilon == eps)) {
+          memo.optAngle == entry.optAngle && memo.epsilon == eps)) {
       double dr_dv = 0.0, p = 0.0, dp = 0.0;
-      interpolate(entry.second, relativeValue(entry.second, r, v, lower, upper, &dr_dv), &p, &dp);
+      interpolate(entry, relativeValue(entry, r, v, lower, upper, &dr_dv), &p, &dp);
       const double cost = -std::log(1.0 - (1.0 - eps) * clampProbability(p));
-      memo = {true, v, lower, upper, entry.second.optAngle, eps, cost};
+      memo = {true, v, lower, upper, entry.optAngle, eps, cost};
     }
     sum += memo.cost * memo.cost;
   }
@@ -371,6 +383,52 @@ PostureModel::Gradient ProbabilityBasedPostureModel::evaluateGradient(const Basi
   return gradient;
 }
 
+const std::vector<std::array<int, 3>>& ProbabilityBasedPostureModel::gradientSlots(
+    const std::vector<Resolved>& resolved, long manikin,
+    const std::vector<DegreeOfFreedom>& dofs) const {
+  // Like the lookups, the slots name a model by its serial and a manikin by
+  // its id, neither of which is given again; the list is compared entry by
+  // entry.  A prediction's stages alternate between two lists (a part of
+  // the body, the whole of it): two are kept.
+  struct Kept {
+    std::uint64_t model = 0;
+    long manikin = 0;
+    std::vector<DegreeOfFreedom> dofs;
+    std::vector<std::array<int, 3>> slots;
+  };
+  thread_local std::array<Kept, 2> lists;
+  thread_local std::size_t replace = 0;
+  for (const Kept& k : lists) {
+    if (k.model == serial_ && k.manikin == manikin && k.slots.size() == resolved.size() &&
+        k.dofs == dofs) {
+      return k.slots;
+    }
+  }
+  Kept& kept = lists[replace];
+  replace = (replace + 1) % lists.size();
+  kept.model = 0;
+  kept.dofs = dofs;
+  kept.slots.assign(resolved.size(), {-1, -1, -1});
+  const auto slot_of = [&dofs](const DegreeOfFreedom& dof) {
+    auto it = std::lower_bound(dofs.begin(), dofs.end(), dof);
+    return it != dofs.end() && *it == dof ? static_cast<int>(it - dofs.begin()) : -1;
+  };
+  for (std::size_t i = 0; i < resolved.size(); ++i) {
+    const Resolved& r = resolved[i];
+    if (!r.dof) continue;
+    if (r.shoulderAxis < 0) {
+      kept.slots[i][0] = slot_of(*r.dof);
+      continue;
+    }
+    for (std::size_t k = 0; k < 3 && k < r.shoulder.size(); ++k) {
+      kept.slots[i][k] = slot_of(r.shoulder[k]);
+    }
+  }
+  kept.model = serial_;
+  kept.manikin = manikin;
+  return kept.slots;
+}
+
 void ProbabilityBasedPostureModel::addDenseGradient(const BasicManikin& manikin,
                                                     const std::vector<DegreeOfFreedom>& dofs,
                                                     const DOFSet& set, double* out) {
@@ -378,35 +436,31 @@ void ProbabilityBasedPostureModel::addDenseGradient(const BasicManikin& manikin,
   // (0 where the map has none), then added as the map's entries would be.
   (void)set;
   const std::vector<Resolved>& resolved = resolveDegreesOfFreedom(manikin);
+  const std::vector<std::array<int, 3>>& slots =
+      gradientSlots(resolved, manikin.getManikinId(), dofs);
   const double eps = epsilon();
   thread_local std::vector<double> gradient;
   gradient.assign(dofs.size(), 0.0);
-  const auto slot_of = [&dofs](const DegreeOfFreedom& dof) -> double* {
-    auto it = std::lower_bound(dofs.begin(), dofs.end(), dof);
-    return it != dofs.end() && *it == dof ? &gradient[static_cast<std::size_t>(it - dofs.begin())]
-                                          : nullptr;
-  };
-  std::size_t slot = 0;
-  for (const auto& entry : entries_) {
-    const Resolved& r = resolved[slot++];
+  for (std::size_t at = 0; at < resolved.size(); ++at) {
+    const Resolved& r = resolved[at];
     if (!r.dof) continue;
+    const _dummy2& entry = *r.entry;
+    const std::array<int, 3>& in = slots[at];
     const bool shoulder = r.shoulderAxis >= 0;
     double* own = nullptr;
     if (shoulder) {
-      bool wanted = false;
-      for (const DegreeOfFreedom& dof : r.shoulder) wanted = wanted || slot_of(dof) != nullptr;
-      if (!wanted) continue;
+      if (in[0] < 0 && in[1] < 0 && in[2] < 0) continue;
     } else {
-      own = slot_of(*r.dof);
-      if (!own) continue;
+      if (in[0] < 0) continue;
+      own = &gradient[static_cast<std::size_t>(in[0])];
     }
     double dr_dv = 0.0, p = 0.0, dp = 0.0;
-    const double relative = relativeValue(entry.second, r, &dr_dv);
+    const double relative = relativeValue(entry, r, &dr_dv);
     if (dr_dv == 0.0) {
       if (!shoulder) *own = 0.0;
       continue;
     }
-    interpolate(entry.second, relative, &p, &dp);
+    interpolate(entry, relative, &p, &dp);
     const double dcost = costDerivative(p, dp, eps, dr_dv);
     if (!shoulder) {
       *own = dcost;
@@ -415,7 +469,7 @@ void ProbabilityBasedPostureModel::addDenseGradient(const BasicManikin& manikin,
     double dv[3];
     ratedValue(r, dv);
     for (int k = 0; k < 3; ++k) {
-      if (double* g = slot_of(r.shoulder[k])) *g += dcost * dv[k];
+      if (in[k] >= 0) gradient[static_cast<std::size_t>(in[k])] += dcost * dv[k];
     }
   }
   for (std::size_t i = 0; i < dofs.size(); ++i) out[i] += gradient[i];

@@ -41,6 +41,7 @@
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_POSTURE_MODELS_PROBABILITY_BASED_POSTURE_MODEL_H
 #define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_MODELS_PROBABILITY_BASED_POSTURE_MODEL_H
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -149,6 +150,9 @@ class ProbabilityBasedPostureModel : public PostureModel {
     // manikin has all three.
     int shoulderAxis = -1;
     std::vector<NSModelFoundation::DegreeOfFreedom> shoulder;
+    // The entry itself (the entries stay where they are while the model
+    // keeps its serial).
+    const _dummy2* entry = nullptr;
     // evaluate's last cost (the slots belong to one thread).
     mutable CostMemo memo;
   };
@@ -157,6 +161,15 @@ class ProbabilityBasedPostureModel : public PostureModel {
   // thread (for the last few models and manikins it evaluated), so one
   // model may be evaluated on several threads for their manikins at once.
   const std::vector<Resolved>& resolveDegreesOfFreedom(const BasicManikin& manikin) const;
+  // Where each entry's degrees of freedom stand in `dofs` (ascending), as
+  // addDenseGradient looks them up: per entry the index of its degree of
+  // freedom, or of a shoulder's x, y and z, -1 where `dofs` lacks it.  An
+  // optimisation asks for the gradient over the same list at every point:
+  // the slots are kept per thread for the last two lists (with their model
+  // and manikin).
+  const std::vector<std::array<int, 3>>& gradientSlots(
+      const std::vector<Resolved>& resolved, long manikin,
+      const std::vector<NSModelFoundation::DegreeOfFreedom>& dofs) const;
   // The relative value of a degree of freedom and the scale dr/dv (0 at
   // the optimum).
   static double relativeValue(const _dummy2& entry, const Resolved& resolved, double* dr_dv);

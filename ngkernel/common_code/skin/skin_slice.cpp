@@ -766,20 +766,20 @@ void SkinSlice::calcPostureMatrices() const {
   const Vector3d axes[3] = {frame_.getCol(0), frame_.getCol(1), frame_.getCol(2)};
   const Point3d centre = center_->getWorldCoordinates();
   // Each degree of freedom moves one joint or the start part: one motion
-  // each.
-  static thread_local std::vector<SimpleBodyPart::RigidMotion> motions;
-  body_part_->getRigidMotions(motions);
+  // each, the part's own first, then those of each part it hangs on.
   // Row 3 is zero: the columns are directions.
   const Vector4d none(0, 0, 0, 0);
-  for (const SimpleBodyPart::RigidMotion& motion : motions) {
-    if (motion.turn) {
-      posture_matrices_.emplace_back(
-          motion.dof, Matrix4d(Vector4d(motion.axis ^ axes[0]), Vector4d(motion.axis ^ axes[1]),
-                               Vector4d(motion.axis ^ axes[2]),
-                               Vector4d(motion.axis ^ (centre - motion.origin))));
-    } else {
-      posture_matrices_.emplace_back(motion.dof,
-                                     Matrix4d(none, none, none, Vector4d(motion.axis)));
+  for (const SimpleBodyPart* part = body_part_; part; part = part->getHoldingPart()) {
+    for (const SimpleBodyPart::RigidMotion& motion : part->getOwnRigidMotions()) {
+      if (motion.turn) {
+        posture_matrices_.emplace_back(
+            motion.dof, Matrix4d(Vector4d(motion.axis ^ axes[0]), Vector4d(motion.axis ^ axes[1]),
+                                 Vector4d(motion.axis ^ axes[2]),
+                                 Vector4d(motion.axis ^ (centre - motion.origin))));
+      } else {
+        posture_matrices_.emplace_back(motion.dof,
+                                       Matrix4d(none, none, none, Vector4d(motion.axis)));
+      }
     }
   }
   const bool rotates = !effects_[X].empty() || !effects_[Y].empty() || !effects_[Z].empty();

@@ -33,12 +33,7 @@ const char* const kScaleAttributes[3] = {"ScaleX2DOF", "ScaleY2DOF", "ScaleZ2DOF
 // How one posture degree of freedom moves a part in the current posture: a
 // turn about the world `axis` through the world point `origin`, or (turn
 // false) a shift along `axis`.
-struct Motion {
-  DegreeOfFreedom dof;
-  Vector3d axis;
-  Point3d origin;
-  bool turn;
-};
+using Motion = SimpleBodyPart::RigidMotion;
 
 // Fills `motions` (emptied first; its room is kept from one posture to the
 // next).
@@ -155,10 +150,14 @@ bool AsksAnthropometrySorted(const SimpleBodyPart& part,
       }
     }
   }
+  // The part's anthropometry within the range of `sorted`, both ascending:
+  // one walk through both.
   const DOFSet& anthro = part.getInfluencingDOFs(DegreeOfFreedom::kAnthropometry);
+  auto s = sorted.begin();
   for (auto a = anthro.lower_bound(sorted.front()); a != anthro.end() && !(sorted.back() < *a);
        ++a) {
-    if (std::binary_search(sorted.begin(), sorted.end(), *a)) return true;
+    while (*s < *a) ++s;  // stops at the last entry at the latest: *a is not above it
+    if (!(*a < *s)) return true;
   }
   return false;
 }
@@ -571,11 +570,15 @@ void SimpleBodyPart::setRigidDerivatives(const Point3d& world, DOFPointMap& deri
 void SimpleBodyPart::getRigidMotions(std::vector<RigidMotion>& result) const {
   result.clear();
   for (const SimpleBodyPart* part = this; part; part = Holder(*part)) {
-    for (const Motion& motion : OwnMotions(*part)) {
-      result.push_back({motion.dof, motion.axis, motion.origin, motion.turn});
-    }
+    for (const Motion& motion : OwnMotions(*part)) result.push_back(motion);
   }
 }
+
+const std::vector<SimpleBodyPart::RigidMotion>& SimpleBodyPart::getOwnRigidMotions() const {
+  return OwnMotions(*this);
+}
+
+const SimpleBodyPart* SimpleBodyPart::getHoldingPart() const { return Holder(*this); }
 
 bool SimpleBodyPart::getDenseAxisDerivatives(const std::vector<DegreeOfFreedom>& dofs, int axis,
                                              Vector3d* out) const {

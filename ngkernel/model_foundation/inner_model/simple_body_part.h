@@ -88,6 +88,12 @@ class SimpleBodyPart : public AbstractBodyPart, public Modifiable {
   // Those motions from this part up to the root, the part's own first, into
   // `result` (emptied first; callers keep its room from call to call).
   void getRigidMotions(std::vector<RigidMotion>& result) const;
+  // The part's own of those motions (its start joint's turns, the start
+  // part's shifts), kept in the part until its coordinate system changes,
+  // and the part it hangs on (null for the root): getRigidMotions without
+  // the copy is the own motions of this part and of each holding part up.
+  const std::vector<RigidMotion>& getOwnRigidMotions() const;
+  const SimpleBodyPart* getHoldingPart() const;
   // The column `axis` (0, 1, 2) of getCoordSysDerivatives densely: out[i]
   // the derivative of the unscaled axis by dofs[i] (ascending), a x axis
   // for a turn about a on the way to the root, zero otherwise, from the

@@ -156,7 +156,9 @@ TEST_F(ShippedPostureModels, OnManTheNeutralPostureCostsNothingAndTheGradientIsE
 
 // The dense gradient is the map's, entry for entry to the bit (shoulders
 // rated from three angles included), added onto what the rows hold, for the
-// whole manikin, a scattered part of it and the shoulders alone.
+// whole manikin, a scattered part of it, as many of their neighbours and
+// the shoulders alone, asked for in turns and again (as the stages of a
+// prediction ask).
 TEST_F(ShippedPostureModels, DenseGradientAddsTheMapsEntries) {
   KorvelManikin manikin("M", "Man");
   std::vector<DegreeOfFreedom> all;
@@ -175,15 +177,20 @@ TEST_F(ShippedPostureModels, DenseGradientAddsTheMapsEntries) {
       const double v = dof.getCurrentValue();
       dof.setCurrentValue(v + (++k % 3 == 0 ? (upper - v) : (lower - v)) * 0.3);
     }
-    std::vector<std::vector<DegreeOfFreedom>> sets(3);
+    // Every third degree of freedom, and as many of their neighbours.
+    std::vector<std::vector<DegreeOfFreedom>> sets(4);
     for (std::size_t i = 0; i < all.size(); ++i) {
       sets[0].push_back(all[i]);
-      if (i % 3 == 1) sets[1].push_back(all[i]);
+      if (i % 3 == 1 && i + 1 < all.size()) {
+        sets[1].push_back(all[i]);
+        sets[3].push_back(all[i + 1]);
+      }
       const std::string joint = all[i].getName().substr(0, 4);
       if (joint == "GSR-" || joint == "GSL-") sets[2].push_back(all[i]);
     }
     ASSERT_EQ(sets[2].size(), 6u);  // both shoulders, x y z
-    for (const std::vector<DegreeOfFreedom>& dofs : sets) {
+    for (const int s : {0, 1, 0, 1, 3, 1, 3, 3, 2, 0, 2}) {
+      const std::vector<DegreeOfFreedom>& dofs = sets[static_cast<std::size_t>(s)];
       const DOFSet set(dofs.begin(), dofs.end());
       const PostureModel::Gradient map = model.evaluateGradient(manikin, set);
       std::vector<double> dense(dofs.size(), 0.5);

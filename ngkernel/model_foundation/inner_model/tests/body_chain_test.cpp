@@ -1,8 +1,10 @@
 // Kinematics of the fixture chain: positions against hand-computed rotation
 // products, derivatives against central differences, invalidation and the
 // change messages of value and limit changes.
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +261,53 @@ TEST(BodyChainTest, InfluencingSetsFollowTheChainAndThePointsOffsets) {
   EXPECT_EQ(out.size(), 3u + 3u + 2u);
   EXPECT_EQ(&c.j2->getOutgoingCoordSysInfluencingDOFs(DegreeOfFreedom::kAnthropometry),
             &c.p1->getInfluencingDOFs(DegreeOfFreedom::kAnthropometry));
+}
+
+// Whether a list of degrees of freedom asks for a part's anthropometry is
+// the same from an ascending vector as from a set: lists that hold the
+// part's anthropometric degrees of freedom first, last, alone or not at all,
+// among others of the chain on either side of them.
+TEST(BodyChainTest, AnAscendingListAsksForAnthropometryAsTheSetDoes) {
+  Chain c;
+  std::vector<DegreeOfFreedom> all = c.allDOFs();
+  std::sort(all.begin(), all.end());
+  const DegreeOfFreedom p1z = c.p1->getDOF(2), p2y = c.p2->getDOF(1);  // P2's anthropometry
+  const auto without = [&all](std::initializer_list<DegreeOfFreedom> drop) {
+    std::vector<DegreeOfFreedom> out;
+    for (const DegreeOfFreedom& d : all) {
+      if (std::find(drop.begin(), drop.end(), d) == drop.end()) out.push_back(d);
+    }
+    return out;
+  };
+  const auto from = [&all](const DegreeOfFreedom& first) {
+    return std::vector<DegreeOfFreedom>(std::find(all.begin(), all.end(), first), all.end());
+  };
+  const auto upTo = [&all](const DegreeOfFreedom& last) {
+    return std::vector<DegreeOfFreedom>(all.begin(), std::find(all.begin(), all.end(), last) + 1);
+  };
+  struct Case {
+    const char* name;
+    std::vector<DegreeOfFreedom> dofs;
+    bool asksP2;
+  };
+  const std::vector<Case> cases = {
+      {"all", all, true},
+      {"without P2's anthropometry", without({p1z, p2y}), false},
+      {"without P1's z scale", without({p1z}), true},
+      {"without P2's y scale", without({p2y}), true},
+      {"P1's z scale alone", {p1z}, true},
+      {"P1's x and y scales alone", {c.p1->getDOF(0), c.p1->getDOF(1)}, false},
+      {"up to P1's z scale", upTo(p1z), true},
+      {"from P2's y scale", from(p2y), true},
+      {"J2 and P2's posture value", {c.j2->getDOF(0), c.j2->getDOF(1), c.p2->getDOF(0)}, false},
+  };
+  for (const Case& k : cases) {
+    ASSERT_TRUE(std::is_sorted(k.dofs.begin(), k.dofs.end())) << k.name;
+    const DOFSet set(k.dofs.begin(), k.dofs.end());
+    EXPECT_EQ(c.p2->asksAnthropometry(k.dofs), k.asksP2) << k.name;
+    EXPECT_EQ(c.p2->asksAnthropometry(set), k.asksP2) << k.name;
+    EXPECT_EQ(c.p1->asksAnthropometry(k.dofs), c.p1->asksAnthropometry(set)) << k.name;
+  }
 }
 
 TEST(BodyChainTest, AValueChangeInvalidatesEverythingBelowOnce) {
