@@ -230,17 +230,16 @@ void BlendPosture(const TwStore& s, const TwKeyFrame& a, const TwKeyFrame& b, do
   r.lengthLOV = wA * a.lengthLOV + wB * b.lengthLOV;
 }
 
-// The arms' lifts of section `sec` (from key frame a to b), planned
-// once for the key frames as they are.
-const std::vector<TwArmLift>& SectionLifts(TwStore& s, long sec, const TwKeyFrame& a,
-                                           const TwKeyFrame& b) {
+// The arms' lifts of section `sec` (from key frame a to b) and its frames'
+// pace, planned once for the key frames as they are.
+const TwSectionPlan& SectionPlan(TwStore& s, long sec, const TwKeyFrame& a, const TwKeyFrame& b) {
   TwSectionPlan& plan = s.plans[sec];
   const bool same = !plan.from.empty() && plan.frames == a.numOfFrames && plan.from == a.angles &&
                     plan.to == b.angles && plan.fromLocation.x == a.location.x &&
                     plan.fromLocation.y == a.location.y && plan.fromLocation.z == a.location.z &&
                     plan.toLocation.x == b.location.x && plan.toLocation.y == b.location.y &&
                     plan.toLocation.z == b.location.z;
-  if (same) return plan.lifts;
+  if (same) return plan;
   plan.from = a.angles;
   plan.to = b.angles;
   plan.fromLocation = a.location;
@@ -249,12 +248,15 @@ const std::vector<TwArmLift>& SectionLifts(TwStore& s, long sec, const TwKeyFram
   // The plan tries postures on the manikin: its own comes back afterwards.
   TwKeyFrame held;
   const bool read = ReadPosture(s.manikin, held);
-  plan.lifts = TwPlanArmLifts(s.manikin, a, b, a.numOfFrames, [&](double u, TwKeyFrame& r) {
-    BlendPosture(s, a, b, u, r);
-    return 0L;
-  });
+  plan.lifts = TwPlanArmLifts(
+      s.manikin, a, b, a.numOfFrames,
+      [&](double u, TwKeyFrame& r) {
+        BlendPosture(s, a, b, u, r);
+        return 0L;
+      },
+      &plan.pace);
   if (read) TwApplyPosture(s.manikin, held);
-  return plan.lifts;
+  return plan;
 }
 
 }  // namespace
@@ -278,15 +280,23 @@ long TwInterpolate(TwStore& s, long f, TwKeyFrame& out, bool arms) {
   if (a.angles.size() != b.angles.size() || a.jointIds.size() != a.angles.size())
     return kInconsistent;
   if (!b.dynamics.jointIds.empty() && b.dynamics.size() != a.dynamics.size()) return kInconsistent;
-  const double u = static_cast<double>(f - s.timeCode[static_cast<size_t>(sec)]) /
-                   static_cast<double>(a.numOfFrames + 1);
+  const long into = f - s.timeCode[static_cast<size_t>(sec)];
+  const double u = static_cast<double>(into) / static_cast<double>(a.numOfFrames + 1);
   const double wA = 1.0 - u, wB = u;
   try {
     TwKeyFrame r;
-    BlendPosture(s, a, b, u, r);
     if (arms && u > 0 && &a != &b) {
-      const std::vector<TwArmLift>& lifts = SectionLifts(s, sec, a, b);
-      if (!TwApplyArmLifts(s.manikin, lifts, u, r)) return kInconsistent;
+      // The posture on the way round, at the frame's place along it (the
+      // forces and torques keep to the frame's time).
+      const TwSectionPlan& plan = SectionPlan(s, sec, a, b);
+      const double at = plan.pace.size() == static_cast<size_t>(a.numOfFrames) + 2 && into >= 0 &&
+                                into <= a.numOfFrames + 1
+                            ? plan.pace[static_cast<size_t>(into)]
+                            : u;
+      BlendPosture(s, a, b, at, r);
+      if (!TwApplyArmLifts(s.manikin, plan.lifts, at, r)) return kInconsistent;
+    } else {
+      BlendPosture(s, a, b, u, r);
     }
     const size_t m = a.dynamics.size();
     r.dynamics.jointIds = a.dynamics.jointIds;

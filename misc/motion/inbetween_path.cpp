@@ -557,11 +557,160 @@ bool Evaluate(const Search& s, const std::vector<Way>& ways, double floor,
   return true;
 }
 
+// The section's frame at u of the way round: the straight blend there with
+// the arms' ways added, set on the manikin.  The body it passes is read
+// from the straight blend (as the plan reads it) when `body` is given.
+bool FrameAt(long manikin, const std::function<long(double, TwKeyFrame&)>& blend,
+             const std::vector<TwArmLift>& lifts, double u, Body* body) {
+  TwKeyFrame posture;
+  if (blend(u, posture) != 0) return false;
+  if (body && (!TwApplyPosture(manikin, posture) || !ReadBody(manikin, *body))) return false;
+  return TwApplyArmLifts(manikin, lifts, u, posture) && TwApplyPosture(manikin, posture);
+}
+
+// The hands along a way, sampled: at each sample each hand's grasp point.
+using Track = std::vector<std::vector<Vec>>;
+
+// The hands at `p` samples along the track (between two, on the straight
+// line between them).
+std::vector<Vec> TrackAt(const Track& track, double p) {
+  const size_t last = track.size() - 1;
+  if (p <= 0) return track.front();
+  if (p >= static_cast<double>(last)) return track.back();
+  const size_t i = static_cast<size_t>(p);
+  const double t = p - static_cast<double>(i);
+  std::vector<Vec> out(track[i].size());
+  for (size_t h = 0; h < out.size(); ++h)
+    out[h] = Add(track[i][h], Mul(Sub(track[i + 1][h], track[i][h]), t));
+  return out;
+}
+
+// How far the hands are from where they were: the sum of their distances.
+double Step(const std::vector<Vec>& from, const std::vector<Vec>& to) {
+  double step = 0;
+  for (size_t h = 0; h < from.size(); ++h) step += Norm(Sub(to[h], from[h]));
+  return step;
+}
+
+// Walks the track from its start in `frames` steps of `step` each: a step
+// ends where the hands first come that far from the last frame.  Along a
+// straight piece of the track that distance is largest at the piece's
+// ends, so the first piece whose end is that far holds the place, and the
+// place is found by halving.  The frames' places (in samples) go to `at`;
+// returns the rest of the way to the end, or -1 where the track ends first.
+double Walk(const Track& track, long frames, double step, std::vector<double>& at) {
+  at.clear();
+  const size_t last = track.size() - 1;
+  double p = 0;
+  std::vector<Vec> from = track.front();
+  for (long k = 0; k < frames; ++k) {
+    size_t i = static_cast<size_t>(p);
+    while (i < last && Step(from, track[i + 1]) < step) ++i;
+    if (i >= last) return -1;
+    double lo = std::max(p, static_cast<double>(i)), hi = static_cast<double>(i + 1);
+    for (int n = 0; n < 40; ++n) {
+      const double mid = (lo + hi) / 2;
+      (Step(from, TrackAt(track, mid)) < step ? lo : hi) = mid;
+    }
+    p = hi;
+    from = TrackAt(track, p);
+    at.push_back(p);
+  }
+  return Step(from, track.back());
+}
+
+// The pace of a section's frames along its way round the body: the frames
+// are spread so that the hands on a way round take even steps from one to
+// the next.  The way is sampled eight times as finely as its frames (at
+// most 24 of them) and walked in steps of one length, found by halving,
+// that end at the next key frame; where no length does (the rest of the
+// way more than a tenth of a step off), the frames go where the hands'
+// lengths of way reach k / (frames + 1) of the whole instead.  The frames
+// checked (at most 24, evenly spread) are checked again there; where they
+// keep less clear of the body than evenly spread in u, the frames stay so
+// (false).  `pace` gets the fraction of the way of each frame, the key
+// frames' 0 and 1 included.
+bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame&)>& blend,
+          const std::vector<TwArmLift>& lifts, const std::vector<Arm>& arms,
+          const std::vector<ArmState>& atA, const std::vector<ArmState>& atB,
+          const std::vector<bool>& lifted, double clearance, std::vector<double>& pace) {
+  pace.clear();
+  const long count = std::min(frames, kMostSamples);
+  const long fine = 8 * (count + 1);
+  Track track(static_cast<size_t>(fine) + 1);
+  for (long i = 0; i <= fine; ++i) {
+    if (i > 0 && i < fine &&
+        !FrameAt(manikin, blend, lifts, static_cast<double>(i) / static_cast<double>(fine),
+                 nullptr))
+      return false;
+    for (size_t k = 0; k < arms.size(); ++k) {
+      if (!lifted[k]) continue;
+      Vec grasp = i == 0 ? atA[k].grasp : atB[k].grasp;
+      if (i > 0 && i < fine && !Point(manikin, arms[k].names->grasp, grasp)) return false;
+      track[static_cast<size_t>(i)].push_back(grasp);
+    }
+  }
+  std::vector<double> length(track.size(), 0.0);
+  for (size_t i = 1; i < track.size(); ++i) length[i] = length[i - 1] + Step(track[i - 1], track[i]);
+  const double whole = length.back();
+  if (!(whole > 0)) return false;
+
+  // Even steps: the longest step that still reaches the end.
+  std::vector<double> at;
+  double lo = 0, hi = whole;
+  for (int n = 0; n < 60; ++n) {
+    const double mid = (lo + hi) / 2;
+    const double rest = Walk(track, frames, mid, at);
+    (rest >= mid ? lo : hi) = mid;
+  }
+  const double rest = Walk(track, frames, lo, at);
+  if (!(rest >= 0 && std::fabs(rest - lo) <= 0.1 * lo)) {
+    // Even lengths of way instead.
+    at.clear();
+    for (long k = 1; k <= frames; ++k) {
+      const double want = whole * static_cast<double>(k) / static_cast<double>(frames + 1);
+      const size_t i = static_cast<size_t>(
+          std::upper_bound(length.begin(), length.end(), want) - length.begin());
+      if (i == 0 || i >= length.size()) return false;
+      const double piece = length[i] - length[i - 1];
+      at.push_back(static_cast<double>(i - 1) + (piece > 0 ? (want - length[i - 1]) / piece : 0));
+    }
+  }
+  pace.assign(1, 0.0);
+  for (double p : at) pace.push_back(std::min(1.0, p / static_cast<double>(fine)));
+  pace.push_back(1.0);
+
+  // Each arm's shortfall over the frames checked, paced or evenly spread.
+  auto shortfall = [&](bool paced, std::vector<double>& out) {
+    out.assign(arms.size(), 0.0);
+    for (long j = 1; j <= count; ++j) {
+      const long k = (j * (frames + 1) + (count + 1) / 2) / (count + 1);
+      const double u = paced ? pace[static_cast<size_t>(k)]
+                             : static_cast<double>(k) / static_cast<double>(frames + 1);
+      Body body;
+      if (!FrameAt(manikin, blend, lifts, u, &body)) return false;
+      for (size_t m = 0; m < arms.size(); ++m) {
+        ArmState state;
+        if (!ReadArm(manikin, *arms[m].names, body, state, clearance)) return false;
+        out[m] += std::min(0.0, Margin(state, atA[m], atB[m], clearance) + kClear);
+      }
+    }
+    return true;
+  };
+  std::vector<double> even, paced;
+  if (!shortfall(false, even) || !shortfall(true, paced)) return false;
+  for (size_t m = 0; m < arms.size(); ++m)
+    if (paced[m] < even[m] - 1e-9) return false;
+  return true;
+}
+
 }  // namespace
 
 std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const TwKeyFrame& b,
                                       long frames,
-                                      const std::function<long(double, TwKeyFrame&)>& blend) {
+                                      const std::function<long(double, TwKeyFrame&)>& blend,
+                                      std::vector<double>* pace) {
+  if (pace) pace->clear();
   std::vector<TwArmLift> lifts;
   if (frames < 1 || a.jointIds != b.jointIds || a.angles.size() != a.jointIds.size() ||
       b.angles.size() != b.jointIds.size())
@@ -592,6 +741,7 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
     samples.push_back(std::move(sample));
   }
 
+  std::vector<bool> lifted(arms.size(), false);
   for (size_t k = 0; k < arms.size(); ++k) {
     const Arm& arm = arms[k];
     // An arm that stays as it is between the key frames keeps it.
@@ -664,6 +814,7 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
       }
     }
     if (way == none) continue;
+    lifted[k] = true;
     // Each joint's share, by course.
     for (size_t f = 0; f < arm.freedoms.size(); ++f) {
       if (way[f] == 0) continue;
@@ -681,6 +832,8 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
       lift->change[freedom.dof] += way[f] * (freedom.only != 0 ? freedom.only : 1.0);
     }
   }
+  if (pace && !lifts.empty() && !Pace(manikin, frames, blend, lifts, arms, atA, atB, lifted, clearance, *pace))
+    pace->clear();
   return lifts;
 }
 

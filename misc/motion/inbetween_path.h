@@ -17,7 +17,8 @@
 // and a late course that grows from nothing at the first key frame to its
 // largest and falls back to nothing at the next, starting and ending with
 // no speed; the key frames stay as they are, and every angle within its
-// limits.  The way is searched from the straight blend on, a step of each
+// limits.  The frames of such a section are spread along the way so that
+// the hand takes even steps between them (where they keep as clear there).  The way is searched from the straight blend on, a step of each
 // change at a time (20 degrees, halved down to 5 where none gains), taking
 // the one that lessens the shortfall most without a hand step longer than
 // 1.5 times its mean step (or the straight blend's own unevenness), until
@@ -47,11 +48,16 @@ double TwArmClearance(long manikin);
 
 // Plans the ways round the body of the section from `a` to `b` with
 // `frames` frames between them; `blend(u, out)` gives the straight blend at
-// the fraction u of the way (0 on success).  The manikin's posture is
-// changed on the way; nothing is planned where a step fails.
+// the fraction u of the way (0 on success).  Where an arm takes a way
+// round, `pace` (when given) gets the fraction of the way of each frame,
+// from 0 at `a` to 1 at `b` (frames + 2 of them), spread so that the hand
+// takes even steps along its way; it stays empty where the frames keep
+// their even spread in u.  The manikin's posture is changed on the way;
+// nothing is planned where a step fails.
 std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const TwKeyFrame& b,
                                       long frames,
-                                      const std::function<long(double, TwKeyFrame&)>& blend);
+                                      const std::function<long(double, TwKeyFrame&)>& blend,
+                                      std::vector<double>* pace = nullptr);
 
 // Changes the arms' joints of `posture` (the straight blend at u) by their
 // ways round at u.  False for a joint the posture lacks.

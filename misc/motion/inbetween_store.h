@@ -55,6 +55,10 @@ struct TwSectionPlan {
   t3DPoint fromLocation{}, toLocation{};
   long frames = 0;
   std::vector<TwArmLift> lifts;
+  // Where an arm takes a way round: the fraction of the way of each frame
+  // (the key frames' 0 and 1 included), spread for even steps of the hand;
+  // empty where the frames are evenly spread.
+  std::vector<double> pace;
 };
 
 // Whoever changes keyFrames or a count clears `initialized`.

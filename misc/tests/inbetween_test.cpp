@@ -640,7 +640,11 @@ TEST_F(InBetweenMan, AReachBlendsToTheHangingArmOnTheShortWay) {
 // between them, each with the way out from its ring's centre.  A hand on
 // its own side of the body's middle at both key postures stays on it, and
 // the hand moves on steadily: no step between frames longer than 1.5
-// times its mean step.  The reaches: the two above, and the standing
+// times its mean step, and where the arm takes a way round (its frames
+// leave the straight blend) none longer than 1.25 or shorter than 0.75
+// times it (the frames were spread evenly in time, not along the way, and
+// the man's hand across his body stopped and rushed: 29 to 174 mm, mean
+// 120).  The reaches: the two above, and the standing
 // model's prediction for a man whose right grasp point is held at
 // (493.7, 40.1, 1274.5) with his soles on the floor (his whole posture,
 // the hip centre moved to (-62.39, -19.35, 897.02) from (0, 0, 900.19)).
@@ -883,16 +887,35 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     }
     ASSERT_EQ(TW_CalcPosture(id_, 14), 0);
     hand.push_back(at("RG1R_0_6"));
-    double whole = 0, longest = 0;
+    double whole = 0, longest = 0, shortest = 1e300;
+    std::string steps;
     for (size_t k = 1; k < hand.size(); ++k) {
       const P& a = hand[k - 1];
       const P& b = hand[k];
       const double step = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
       whole += step;
       longest = std::max(longest, step);
+      shortest = std::min(shortest, step);
+      steps += " " + std::to_string(std::lround(step));
     }
-    EXPECT_LE(longest, 1.5 * whole / static_cast<double>(hand.size() - 1))
-        << "the hand jumps: its longest step against its mean";
+    const double mean = whole / static_cast<double>(hand.size() - 1);
+    EXPECT_LE(longest, 1.5 * mean) << "the hand jumps: its longest step against its mean;" << steps;
+    // Where the frames leave the straight blend (a way round), the hand
+    // moves on at an even pace: no step far longer or shorter than the mean.
+    bool round = false;
+    for (long frame = 2; frame <= 13; ++frame) {
+      TwKeyFrame blended;
+      ASSERT_EQ(NSKorvelMisc::TwInterpolate(*TwFindStore(id_), frame, blended), 0) << frame;
+      ASSERT_TRUE(NSKorvelMisc::TwApplyPosture(id_, blended)) << frame;
+      const P straight = at("RG1R_0_6");
+      const P& taken = hand[static_cast<size_t>(frame - 1)];
+      round = round || std::hypot(straight[0] - taken[0], straight[1] - taken[1],
+                                  straight[2] - taken[2]) > 1;
+    }
+    if (round) {
+      EXPECT_LE(longest, 1.25 * mean) << "the hand rushes on its way round;" << steps;
+      EXPECT_GE(shortest, 0.75 * mean) << "the hand stops on its way round;" << steps;
+    }
     // The key postures are as they were.
     ASSERT_EQ(TW_CalcPosture(id_, 1), 0);
     const P again = at("RG1R_0_6");
