@@ -651,7 +651,8 @@ bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame
     }
   }
   std::vector<double> length(track.size(), 0.0);
-  for (size_t i = 1; i < track.size(); ++i) length[i] = length[i - 1] + Step(track[i - 1], track[i]);
+  for (size_t i = 1; i < track.size(); ++i)
+    length[i] = length[i - 1] + Step(track[i - 1], track[i]);
   const double whole = length.back();
   if (!(whole > 0)) return false;
 
@@ -669,8 +670,8 @@ bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame
     at.clear();
     for (long k = 1; k <= frames; ++k) {
       const double want = whole * static_cast<double>(k) / static_cast<double>(frames + 1);
-      const size_t i = static_cast<size_t>(
-          std::upper_bound(length.begin(), length.end(), want) - length.begin());
+      const size_t i = static_cast<size_t>(std::upper_bound(length.begin(), length.end(), want) -
+                                           length.begin());
       if (i == 0 || i >= length.size()) return false;
       const double piece = length[i] - length[i - 1];
       at.push_back(static_cast<double>(i - 1) + (piece > 0 ? (want - length[i - 1]) / piece : 0));
@@ -832,7 +833,8 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
       lift->change[freedom.dof] += way[f] * (freedom.only != 0 ? freedom.only : 1.0);
     }
   }
-  if (pace && !lifts.empty() && !Pace(manikin, frames, blend, lifts, arms, atA, atB, lifted, clearance, *pace))
+  if (pace && !lifts.empty() &&
+      !Pace(manikin, frames, blend, lifts, arms, atA, atB, lifted, clearance, *pace))
     pace->clear();
   return lifts;
 }
