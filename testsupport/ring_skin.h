@@ -22,7 +22,6 @@
 
 #include <cstddef>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -114,10 +113,15 @@ struct VolumeDef {
 // The sliced-skin volumes of a mass definition file as the body generator
 // writes it (one element a line), read with patterns of their own.
 inline std::vector<VolumeDef> ReadVolumeDefs(const std::string& path) {
+  // The value of ` name="…"` on the line (a plain search: compiling a
+  // pattern for every attribute took most of the tests' time).
   const auto attr = [](const std::string& line, const std::string& name) {
-    const std::regex pattern(" " + name + "=\"([^\"]*)\"");
-    std::smatch match;
-    return std::regex_search(line, match, pattern) ? match[1].str() : std::string();
+    const std::string key = " " + name + "=\"";
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = at + key.size();
+    const std::size_t to = line.find('"', from);
+    return to == std::string::npos ? std::string() : line.substr(from, to - from);
   };
   std::vector<VolumeDef> volumes;
   std::ifstream in(path);
