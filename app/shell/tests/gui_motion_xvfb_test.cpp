@@ -250,7 +250,15 @@ TEST_F(GuiMotion, TheReachProgressWindowShowsItsBarAndPercentageForEveryLimb) {
       if (HasFailure()) break;
     }
     EXPECT_GT(looks, 0) << "the window closed before it could be looked at";
+    // Seen enough: the window's stop ends the computation (the whole
+    // envelope takes seconds a limb, and its shape is another test's).
+    const bool stopped = IsShown("W_KV_UpdateProgress") && Press(window, "PB_Abort");
     ASSERT_TRUE(WaitForClose("W_KV_UpdateProgress", 300)) << "the reach did not end";
+    if (stopped) {
+      const std::string said = Box();
+      EXPECT_NE(said.find("stopped"), std::string::npos) << said;
+      ASSERT_TRUE(Answer("OK")) << BoxText();
+    }
     if (IsShown("W_KV_MessageBox")) FAIL() << BoxText();
     if (HasFailure()) return;
   }
