@@ -42,6 +42,7 @@
 #include "app/shell/autosave.h"
 #include "app/shell/custfunc.h"
 #include "app/shell/kvbinding.h"
+#include "app/shell/macrocmd.h"
 #include "app/shell/modules.h"
 #include "app/shell/prefenv.h"
 #include "app/shell/wizard.h"
@@ -559,6 +560,8 @@ int AppMain(int argc, char** argv) {
   if (argc >= 2 && argv[1] && argv[1][0] != '-') {
     std::snprintf(g_macroPath, sizeof g_macroPath, "%s", argv[1]);
     g_batch = 1;
+    // A job's command given the wrong number of arguments ends the job.
+    KV_MacroCmdCountErrorEndsScript(1);
   }
   if (argc > 1 && argv[1]) {
     if (strcasecmp(argv[1], "-V") == 0) {
