@@ -329,6 +329,32 @@ std::string WriteFailure(const std::string& path, int error) {
   }
 }
 
+std::string ReadProblem(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    const int error = errno;
+    if (error != ENOENT) return WriteFailure(path, error);
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+      const std::string folder = path.substr(0, slash);
+      struct stat dir;
+      if (stat(folder.c_str(), &dir) != 0) return "the folder " + folder + " does not exist";
+    }
+    return "the file does not exist";
+  }
+  if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == EACCES || error == EPERM) return "permission denied: you may not read it";
+    return WriteFailure(path, error);
+  }
+  close(fd);
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (st.st_size == 0) return "it is empty";
+  return "";
+}
+
 int ClearLeftovers(const std::string& temp_dir) {
   int removed = 0;
   for (const std::string& n : Entries(temp_dir)) {

@@ -48,6 +48,13 @@ int WriteBeside(const std::string& path, const void* data, std::size_t size);
 // it: "the folder /x does not exist", "the disk is full", ...
 std::string WriteFailure(const std::string& path, int error);
 
+// Why `path` cannot be read as a file, as a user reads it: "the file does
+// not exist", "the folder /x does not exist", "it is a folder, not a file",
+// "permission denied: you may not read it", "it is empty", or the system's
+// words for another error; empty when it is a regular file that opens for
+// reading and holds at least one byte.
+std::string ReadProblem(const std::string& path);
+
 // Notes that writing `path` failed with `error` (an errno value), for the
 // message of the caller that reports it.  CreateBeside, CommitBeside and
 // WriteBeside note their own failures; a writer that fails between them
