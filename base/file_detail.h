@@ -22,6 +22,13 @@ inline std::string NativeTrimmed(const char* name) {
   return s;
 }
 
+// The file a write of `path` replaces: `path` itself, or, when its last
+// component is a symbolic link, the file the link leads to (through every
+// further link; the target need not exist yet).  The writers below write
+// beside that file and rename onto it, so a link stays a link and the file
+// it names gets the new contents.
+std::string WriteTarget(const std::string& path);
+
 // Creates an empty file beside `path` under a fresh name, exclusively, and
 // opens it for writing.  It gets the permissions of `path` when that exists,
 // else those of a new file.  Returns the descriptor and sets `temp_name`, or
