@@ -100,6 +100,33 @@ TEST_F(VehicleTest, DefaultConfigurationGoesWhereTheUserClassAndAnswerSay) {
   }
 }
 
+// A default configuration that cannot be written names the file and why:
+// a home folder that is not there, and (for a user the permissions bind) one
+// that may not be written in.
+TEST_F(VehicleTest, DefaultConfigurationThatCannotBeWrittenSaysWhy) {
+  BeUser(kNormal);
+  struct Case {
+    std::string home;
+    std::string cause;
+  };
+  std::vector<Case> cases = {
+      {home_.file("gone"), "the folder " + home_.file("gone") + " does not exist"}};
+  const std::string locked = home_.file("locked");
+  ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
+  if (geteuid() != 0)
+    cases.push_back({locked, "permission denied: you may not write in the folder " + locked});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.home);
+    ScopedEnv home{"HOME", c.home};
+    shown_ = {};
+    PressBox(1);
+    EXPECT_EQ(KV_SaveDefaultConfigFile(), 24);
+    EXPECT_NE(Shown().find(c.home + "/korvelng.rc cannot be written: " + c.cause),
+              std::string::npos)
+        << Shown();
+  }
+}
+
 TEST_F(VehicleTest, ChosenConfigurationFileIsConfirmedAndChecked) {
   BeUser(kNormal);
   const std::string path = dir_.write("mine.rc", "old");
