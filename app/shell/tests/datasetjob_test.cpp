@@ -3,8 +3,10 @@
 // sets, a saved posture loads back, the export is written where the job
 // says, and the point command's variables reach the job.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -155,8 +157,18 @@ TEST(DataSetJob, RefusedLoadsNameTheFileAndTheirOwnCause) {
       {"ImportOBJ missing.obj", "missing.obj cannot be imported: the file does not exist"},
       {"ImportOBJ adir", "adir cannot be imported: it is a folder, not a file"},
   };
+  // A file that may not be read (root reads every file: the case needs
+  // another user).
+  std::vector<Case> unreadable;
+  if (geteuid() != 0) {
+    d.write("bad/locked.SAT", "locked");
+    ASSERT_EQ(::chmod((b + "/locked.SAT").c_str(), 0), 0);
+    unreadable.push_back({"OpenGeometryArchiveSetNew locked",
+                          "locked.SAT cannot be opened: permission denied: you may not read it"});
+  }
   std::string job;
   for (const Case& c : before) job += std::string(c.load) + "\n";
+  for (const Case& c : unreadable) job += std::string(c.load) + "\n";
   job +=
       "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
       "20383 20402 20422 21041 0 2012 21404 0\n";
@@ -183,6 +195,8 @@ TEST(DataSetJob, RefusedLoadsNameTheFileAndTheirOwnCause) {
   };
   for (const Case& c : before) EXPECT_NE(err.find(expand(c.said)), std::string::npos) << c.load;
   for (const Case& c : after) EXPECT_NE(err.find(expand(c.said)), std::string::npos) << c.load;
+  for (const Case& c : unreadable)
+    EXPECT_NE(err.find(expand(c.said)), std::string::npos) << c.load;
   for (const char* borrowed : {"KvsInterf", "90025", "Choose a view", "no workspace or no view",
                                "The call", "model file cannot be read", "skin geometry",
                                "cannot be opened, or"})
