@@ -1,6 +1,7 @@
 // Main-window services: saving and loading configuration files by user
 // class, the camera calibration window without a calibration, and the
 // calibration transform window (the fit, its messages, the point file).
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <array>
@@ -115,6 +116,19 @@ TEST_F(VehicleTest, DefaultConfigurationThatCannotBeWrittenSaysWhy) {
   ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
   if (geteuid() != 0)
     cases.push_back({locked, "permission denied: you may not write in the folder " + locked});
+  // A home on a read-only file system, where one can be mounted.
+  const std::string readOnly = home_.file("readonly");
+  ASSERT_EQ(mkdir(readOnly.c_str(), 0700), 0);
+  const bool mounted = ::mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+  if (mounted)
+    cases.push_back({readOnly, "the folder " + readOnly + " is on a read-only file system"});
+  struct Unmount {
+    bool on;
+    std::string at;
+    ~Unmount() {
+      if (on) ::umount2(at.c_str(), MNT_DETACH);
+    }
+  } unmount{mounted, readOnly};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.home);
     ScopedEnv home{"HOME", c.home};
