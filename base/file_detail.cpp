@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,7 +226,38 @@ std::string TemporaryDirectory() {
   return "/tmp";
 }
 
-int CreateBeside(const std::string& path, std::string* temp_name, bool keep_extension) {
+std::string WriteTarget(const std::string& path) {
+  std::string target = path;
+  // A chain of links is followed as the system does, to a bounded depth.
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    const ssize_t n = readlink(target.c_str(), buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buffer.size()) break;
+    const std::string link(buffer.data(), static_cast<std::size_t>(n));
+    if (link[0] == '/') {
+      target = link;
+    } else {
+      const std::size_t slash = target.rfind('/');
+      target = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + link;
+    }
+  }
+  if (target == path) return path;
+  // The folder of the final file, written as the system finds it.
+  const std::size_t slash = target.rfind('/');
+  if (slash == std::string::npos) return target;
+  const std::string folder = slash == 0 ? "/" : target.substr(0, slash);
+  char* real = realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return target;
+  std::string resolved = real;
+  std::free(real);
+  if (resolved.back() != '/') resolved += '/';
+  return resolved + target.substr(slash + 1);
+}
+
+int CreateBeside(const std::string& original, std::string* temp_name, bool keep_extension) {
+  const std::string path = WriteTarget(original);
   std::string name = path + ".~" + OwnerTag() + "-XXXXXX";
   int suffix = 0;
   if (keep_extension) {
@@ -241,7 +273,7 @@ int CreateBeside(const std::string& path, std::string* temp_name, bool keep_exte
   NoteFolder(path);
   const int fd = mkostemps(&name[0], suffix, O_CLOEXEC);
   if (fd < 0) {
-    NoteWriteFailure(path, errno);
+    NoteWriteFailure(original, errno);
     return -1;
   }
   struct stat st;
@@ -257,7 +289,7 @@ int CreateBeside(const std::string& path, std::string* temp_name, bool keep_exte
     const int error = errno;
     close(fd);
     unlink(name.c_str());
-    NoteWriteFailure(path, error);
+    NoteWriteFailure(original, error);
     errno = error;
     return -1;
   }
@@ -266,7 +298,7 @@ int CreateBeside(const std::string& path, std::string* temp_name, bool keep_exte
 }
 
 bool CommitBeside(const std::string& temp_name, const std::string& path, bool ok) {
-  if (ok && std::rename(temp_name.c_str(), path.c_str()) == 0) return true;
+  if (ok && std::rename(temp_name.c_str(), WriteTarget(path).c_str()) == 0) return true;
   const int error = errno;
   if (ok) NoteWriteFailure(path, error);
   unlink(temp_name.c_str());
@@ -327,6 +359,32 @@ std::string WriteFailure(const std::string& path, int error) {
       return text;
     }
   }
+}
+
+std::string ReadProblem(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    const int error = errno;
+    if (error != ENOENT) return WriteFailure(path, error);
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+      const std::string folder = path.substr(0, slash);
+      struct stat dir;
+      if (stat(folder.c_str(), &dir) != 0) return "the folder " + folder + " does not exist";
+    }
+    return "the file does not exist";
+  }
+  if (S_ISDIR(st.st_mode)) return "it is a folder, not a file";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == EACCES || error == EPERM) return "permission denied: you may not read it";
+    return WriteFailure(path, error);
+  }
+  close(fd);
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file";
+  if (st.st_size == 0) return "it is empty";
+  return "";
 }
 
 int ClearLeftovers(const std::string& temp_dir) {

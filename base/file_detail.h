@@ -22,6 +22,13 @@ inline std::string NativeTrimmed(const char* name) {
   return s;
 }
 
+// The file a write of `path` replaces: `path` itself, or, when its last
+// component is a symbolic link, the file the link leads to (through every
+// further link; the target need not exist yet).  The writers below write
+// beside that file and rename onto it, so a link stays a link and the file
+// it names gets the new contents.
+std::string WriteTarget(const std::string& path);
+
 // Creates an empty file beside `path` under a fresh name, exclusively, and
 // opens it for writing.  It gets the permissions of `path` when that exists,
 // else those of a new file.  Returns the descriptor and sets `temp_name`, or
@@ -47,6 +54,13 @@ int WriteBeside(const std::string& path, const void* data, std::size_t size);
 // Why writing `path` failed with `error` (an errno value), as a user reads
 // it: "the folder /x does not exist", "the disk is full", ...
 std::string WriteFailure(const std::string& path, int error);
+
+// Why `path` cannot be read as a file, as a user reads it: "the file does
+// not exist", "the folder /x does not exist", "it is a folder, not a file",
+// "permission denied: you may not read it", "it is empty", or the system's
+// words for another error; empty when it is a regular file that opens for
+// reading and holds at least one byte.
+std::string ReadProblem(const std::string& path);
 
 // Notes that writing `path` failed with `error` (an errno value), for the
 // message of the caller that reports it.  CreateBeside, CommitBeside and

@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cerrno>
 #include <cstdio>
 #include <initializer_list>
 #include <map>
@@ -103,19 +104,22 @@ class NewFile {
   void Flush(bool always = false) {
     if (!always && text_.size() < (1u << 20)) return;
     if (!text_.empty() && std::fwrite(text_.data(), 1, text_.size(), file_) != text_.size())
-      failed_ = true;
+      Failed(errno);
     text_.clear();
   }
 
   // Closes the file and renames it onto the target; false (and the target
-  // untouched) when anything failed.
+  // untouched) when anything failed.  The cause of a failed write is noted
+  // for the caller's message (file_detail::TakeWriteFailure of the target).
   bool Commit() {
     Flush(true);
-    const bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
+    if (!failed_ && (std::fflush(file_) != 0 || std::ferror(file_))) Failed(errno);
     const bool closed = std::fclose(file_) == 0;
+    if (!closed && !failed_) Failed(errno);
     file_ = nullptr;
-    const bool done = file_detail::CommitBeside(temp_, target_, ok && closed);
+    const bool done = file_detail::CommitBeside(temp_, target_, !failed_);
     temp_.clear();
+    if (!done && error_ != 0) file_detail::NoteWriteFailure(target_, error_);
     return done;
   }
 
@@ -133,6 +137,12 @@ class NewFile {
   std::FILE* file_ = nullptr;
   std::string text_;
   bool failed_ = false;
+  int error_ = 0;  // the errno value of the first failed write
+
+  void Failed(int error) {
+    if (!failed_) error_ = error != 0 ? error : EIO;
+    failed_ = true;
+  }
 };
 
 // Index of the entry `p` designates in an array of n records of `stride`

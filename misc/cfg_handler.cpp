@@ -146,6 +146,17 @@ int loadSections(int early) {
       s.report.section.clear();
       continue;
     }
+    // A section no module reads (a misspelt name, or one of another
+    // version) is kept for the file written back, and said so: its
+    // settings are not applied.
+    try {
+      s.report.notes.push_back(CfgLoadReport::Note{
+          s.report.sectionLine, "the section \"" + name +
+                                    "\" is not one this program reads; its settings were "
+                                    "skipped"});
+    } catch (const std::bad_alloc&) {
+      return 3;
+    }
     auto stored = findStored(name.c_str());
     if (stored == s.stored.end()) {
       try {
@@ -303,8 +314,15 @@ int CFG_SaveConfiguration(const char* path, int writeType) {
   }
   int code = writeConfiguration(file, writeType);
   bool ok = std::fflush(file) == 0 && !std::ferror(file) && fsync(fileno(file)) == 0;
-  ok = std::fclose(file) == 0 && ok;
-  if (code == 0 && !ok) code = 4;
+  int error = ok ? 0 : errno;
+  if (std::fclose(file) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (code == 0 && !ok) {
+    code = 4;
+    file_detail::NoteWriteFailure(target, error);  // for the caller's message
+  }
   // The file written holds the settings, not the earlier file's comments and
   // layout: the earlier file stays as "<name>.bak".
   if (code == 0) keepBackup(target);

@@ -16,6 +16,7 @@
 #include "app/core/kvworkspace.h"
 #include "app/core/macroplay.h"
 #include "app/toolkit/select.h"
+#include "base/file_detail.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -76,6 +77,14 @@ int Show(int number, const char* parameter = nullptr) {
                MSG_PAR_END);
   else
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, number, nullptr, MSG_PAR_END);
+  return number;
+}
+
+// A force file that was not loaded: the message names it and why ("%1%
+// cannot be opened: %2%."); the result is `number`.
+int NotLoaded(int number, const char* path, const std::string& why) {
+  KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 4105, nullptr, MSG_PAR_STRING, path,
+             MSG_PAR_STRING, why.c_str(), MSG_PAR_END);
   return number;
 }
 
@@ -529,7 +538,10 @@ int KV_ForceEditSaveForces(const char* path) {
 
 int KV_ForceEditLoadForces(const char* path) {
   const long manikin = Manikin();
-  if (!manikin) return Show(10);
+  if (!manikin)
+    return path && *path ? NotLoaded(10, path, "there is no manikin to take the forces; create or "
+                                               "open a manikin first")
+                         : Show(10);
   if (Rows(Table(kForces)) > 2 || Rows(Table(kSupports)) > 2) {
     unsigned pressed = 0;
     KV_ExtMessage("W_KV_Main", KV_SEV_QUERY, "TX_Replace", "TX_Merge", "TX_Cancel", nullptr,
@@ -548,13 +560,20 @@ int KV_ForceEditLoadForces(const char* path) {
         if (gKernel.deleteSupportPoint(manikin, s.list.ids.ids[k]) != 0) return Show(207);
     }
   }
-  if (!path || CFG_OpenFile(path) != 0) {
+  if (!path || !*path) return NotLoaded(13, "", "no file was named");
+  if (const std::string why = file_detail::ReadProblem(path); !why.empty())
+    return NotLoaded(13, path, why);
+  if (CFG_OpenFile(path) != 0) {
     CFG_CloseFile();
-    return Show(13);
+    return NotLoaded(13, path, "it cannot be opened");
   }
   const int rc = ReadFile(manikin);
+  const int line = CFG_TokenLine();
   CFG_CloseFile();
-  if (rc) Show(rc);
+  if (rc)
+    NotLoaded(rc, path,
+              "the forces or support points in it cannot be read (reading stopped on line " +
+                  std::to_string(line) + ")");
   KV_ForceEditInit();
   Raise();
   return rc;

@@ -25,6 +25,7 @@
 #include "app/core/macroplay.h"
 #include "app/geometry/geoconn.h"
 #include "app/toolkit/geostat.h"
+#include "base/file_detail.h"
 #include "base/filestat.h"
 #include "base/matfunc.h"
 #include "base/msgfile.h"
@@ -42,6 +43,14 @@ int Show(int number, const char* path = nullptr) {
                      MSG_PAR_END);
   else
     KV_MessageModule(kWindow, "GC", KV_SEV_ERROR, KV_MB_OK, number, nullptr, MSG_PAR_END);
+  return number;
+}
+
+// A connection file that was not loaded: the message names it and why
+// ("%1% cannot be opened: %2%."); the result is `number`.
+int ShowNotLoaded(int number, const char* path, const std::string& why) {
+  KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 4105, nullptr, MSG_PAR_STRING, path,
+             MSG_PAR_STRING, why.c_str(), MSG_PAR_END);
   return number;
 }
 
@@ -318,6 +327,9 @@ int KV_GeoConnectLoadFile(const char* path) {
     if (pressed != 1 && pressed != 2) return 0;
     if (pressed == 1) GeoConnClearAll();
   }
+  if (path && *path)
+    if (const std::string why = file_detail::ReadProblem(path); !why.empty())
+      return ShowNotLoaded(13, path, why);
   FileStatus status{};
   if (!path || FileGetStatus(path, &status) != 0) return Show(13, path ? path : "");
   Reader r;
@@ -332,9 +344,15 @@ int KV_GeoConnectLoadFile(const char* path) {
   }
   r.Run();
   const int rc = r.rc;
+  const int line = CFG_TokenLine();
   CFG_CloseFile();
   KV_GeoConnectInit();
-  if (rc) Show(rc);
+  if (rc == kSyntax)
+    ShowNotLoaded(rc, path,
+                  "it is not a valid connection file (reading stopped on line " +
+                      std::to_string(line) + ")");
+  else if (rc)
+    Show(rc);
   return rc;
 }
 

@@ -18,6 +18,7 @@
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/baseutils.h"
+#include "base/file_detail.h"
 #include "base/fname.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -175,12 +176,16 @@ int ImportCad(const char* name, int format) {
   const Plug& plug = g_plugs[format];
   if (!plug.reader) return kNoReader;
   // The VDA-FS check serves both: mode 1 before IGES, mode 0 before VDA-FS.
-  if (plug.check && plug.check(name, format == KV_IMPORT_IGES ? 1 : 0) != 0)
+  if (plug.check && plug.check(name, format == KV_IMPORT_IGES ? 1 : 0) != 0) {
+    // A file that cannot be read says why; one that can is of another kind.
+    if (std::string why = file_detail::ReadProblem(name ? name : ""); !why.empty())
+      return Refuse(name, why);
     return Refuse(name, format == KV_IMPORT_IGES
-                            ? "it cannot be opened, or it is no IGES file (its lines are not "
-                              "numbered as an IGES file's are)"
-                            : "it cannot be opened, or it is no VDA-FS file (its lines are not "
-                              "numbered as a VDA-FS file's are)");
+                            ? "it is no IGES file (its lines are not numbered as an IGES file's "
+                              "are)"
+                            : "it is no VDA-FS file (its lines are not numbered as a VDA-FS "
+                              "file's are)");
+  }
   tGeoIDList objects{0, nullptr, nullptr, nullptr};
   tIDList groups{0, nullptr};
   const std::string log = LogFile(format);
@@ -208,8 +213,10 @@ int ImportObj(const char* name) {
   switch (ReadObjFile(name, &list, &options, nullptr, 1)) {
     case OBJ_OK:
       break;
-    case OBJ_ERR_OPEN:
-      return Refuse(name, "it cannot be opened");
+    case OBJ_ERR_OPEN: {
+      const std::string why = file_detail::ReadProblem(name ? name : "");
+      return Refuse(name, why.empty() ? "it cannot be opened" : why);
+    }
     case OBJ_ERR_EMPTY:
       return Refuse(name, "it holds no points, lines or faces");
     case OBJ_ERR_NOT_TEXT:

@@ -109,27 +109,70 @@ int ShowNotSaved(int code, const std::string& path, const std::string& written) 
   return code;
 }
 
+// The first bytes of a file (at most `count`).
+std::string Head(const std::string& path, std::size_t count) {
+  std::string bytes(count, '\0');
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::string();
+  bytes.resize(std::fread(&bytes[0], 1, count, f));
+  std::fclose(f);
+  return bytes;
+}
+
+// Whether a file that no stored form of a data set fits looks like one of
+// them unenciphered: XML text or a zip archive.  What does not is either
+// enciphered under other settings or no data set at all; the bytes cannot
+// tell which.
+bool LooksUnenciphered(const std::string& path) {
+  std::string head = Head(path, 64);
+  const std::size_t first = head.find_first_not_of(" \t\r\n");
+  if (first != std::string::npos) head.erase(0, first);
+  static const char kPng[] = "\x89PNG";
+  return head.rfind("<", 0) == 0 || head.rfind("\xEF\xBB\xBF<", 0) == 0 ||
+         head.rfind("PK\x03\x04", 0) == 0 || head.rfind("\x1F\x8B", 0) == 0 ||
+         head.rfind(kPng, 0) == 0;
+}
+
+// Why the geometry store refused an archive whose file is there and
+// readable (the codes of KGS_LoadFromFile).
+std::string ArchiveCause(int code) {
+  switch (code) {
+    case 3:
+      return "it is no geometry archive the modeller can restore: it is damaged, cut short or "
+             "a file of another kind";
+    case 10:
+      return "it holds solid bodies, which the geometry store does not hold";
+    default:
+      return "the geometry store refused it (code " + std::to_string(code) + ")";
+  }
+}
+
 // A data set that was not loaded: the message names the file and why (it
-// does not exist, it is a folder, it may not be read, it is not a data set
-// of this kind, and what the kernel says of the place it broke off).
-int ShowNotLoaded(int code, const std::string& path) {
+// does not exist, nor its folder, it is a folder, it may not be read, it is
+// empty, there is no manikin to take it, it is not a data set of this kind
+// or not one these cipher settings read, what the kernel says of the place
+// it broke off: `kernel`, the kernel's text of the load's own failure).
+int ShowNotLoaded(int code, const std::string& path, bool geometry, const std::string& kernel) {
   constexpr int kNotOpened = 4105;  // "%1% cannot be opened: %2%."
   std::string cause;
-  struct stat st {};
-  if (code == KVSERR_OPEN_FILE_FAILED || code == KVSERR_READ_FILE_FAILED ||
-      code == KVSERR_UNKNOWN_FILE_FORMAT) {
-    if (::stat(path.c_str(), &st) != 0)
-      cause = errno == ENOENT ? "the file does not exist" : file_detail::WriteFailure(path, errno);
-    else if (S_ISDIR(st.st_mode))
-      cause = "it is a folder, not a file";
-    else if (::access(path.c_str(), R_OK) != 0)
-      cause = "permission denied: you may not read it";
-    else if (code == KVSERR_UNKNOWN_FILE_FORMAT)
+  if (code == kNoManikin && !geometry) {
+    cause = "there is no manikin to take it; create or open a manikin first";
+  } else if (std::string file = file_detail::ReadProblem(path); !file.empty()) {
+    cause = file;
+  } else if (geometry) {
+    cause = ArchiveCause(code);
+  } else if (code == KVSERR_UNKNOWN_FILE_FORMAT) {
+    // No stored form of a data set fits the file.
+    cause = LooksUnenciphered(path)
+                ? "it is not a file of this kind"
+                : "it cannot be read with this installation's cipher settings: it was written "
+                  "under other cipher settings, or it is not a file of this kind";
+  } else {
+    cause = kernel;
+    if (cause.empty() && (code == KVSERR_READ_FILE_FAILED || code == KVSERR_OPEN_FILE_FAILED))
       cause = "it is not a file of this kind";
   }
-  const std::string kernel = kvsLastErrorInfo();
-  if (cause.empty()) cause = kernel;
-  if (cause.empty()) return Show(code, path);
+  if (cause.empty()) cause = "the load stopped with code " + std::to_string(code);
   KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, kNotOpened, nullptr, MSG_PAR_STRING, path.c_str(),
              MSG_PAR_STRING, cause.c_str(), MSG_PAR_END);
   return code;
@@ -193,7 +236,7 @@ void HandOverTaskGeometry(long manikin) {
 // matches; one the file refuses is deleted again (the load is all or
 // nothing).  The kernel's code of the last load, or kNoManikin when none
 // could be made.
-long LoadIntoNewManikin(const std::string& path) {
+long LoadIntoNewManikin(const std::string& path, std::string* kernel) {
   static const long kGenders[] = {GENDER_MAN, GENDER_WOMAN, GENDER_CHILD};
   long rc = kNoManikin;
   for (const long gender : kGenders) {
@@ -205,6 +248,7 @@ long LoadIntoNewManikin(const std::string& path) {
     if (KV_CreateManikin("Manni", &state, &typology, "", &id) != 0 || id == 0) return kNoManikin;
     rc = KVS_LoadDataSet(id, path.c_str(), DST_BODYMEAS);
     if (rc == KVSERR_OK || rc == KVSERR_DATASET_PARTIALLY_READ) return rc;
+    *kernel = kvsLastErrorInfo();
     KV_DeleteManikin(id);
     KV_UpdateAnalysis(KV_UPD_MANIKINS);
     if (rc != KVSERR_GENDER_IS_DIFFERENT) return rc;
@@ -213,8 +257,10 @@ long LoadIntoNewManikin(const std::string& path) {
 }
 
 // Loads the file at `path` as a data set of the kind; the display and the
-// analyses follow a successful load.
-int LoadPath(const Kind& kind, const std::string& path) {
+// analyses follow a successful load.  A load the kernel refused leaves the
+// kernel's text of why in *kernel (a text of an earlier call never).
+int LoadPath(const Kind& kind, const std::string& path, std::string* kernel) {
+  kernel->clear();
   if (kind.type == DST_GEOMETRY) {
     tGeoIDList objects{};
     tIDList groups{};
@@ -237,8 +283,13 @@ int LoadPath(const Kind& kind, const std::string& path) {
   }
   const long manikin = Active();
   if (manikin == 0 && kind.type != DST_BODYMEAS) return kNoManikin;
-  const long rc =
-      manikin == 0 ? LoadIntoNewManikin(path) : KVS_LoadDataSet(manikin, path.c_str(), kind.type);
+  long rc = 0;
+  if (manikin == 0) {
+    rc = LoadIntoNewManikin(path, kernel);
+  } else {
+    rc = KVS_LoadDataSet(manikin, path.c_str(), kind.type);
+    if (rc != KVSERR_OK && rc != KVSERR_DATASET_PARTIALLY_READ) *kernel = kvsLastErrorInfo();
+  }
   if (rc != KVSERR_OK && rc != KVSERR_DATASET_PARTIALLY_READ) return static_cast<int>(rc);
   if (kind.type == DST_TASK && manikin != 0) {
     HandOverTaskGeometry(manikin);
@@ -316,8 +367,9 @@ int KV_NGLoadDataSet(long type, const char* name) {
     if (privateRc != 0 && globalRc != 0) return Show(privateRc, name);
     if (privateRc != 0 || (!IsFile(path) && globalRc == 0 && IsFile(global))) path = global;
   }
-  const int rc = LoadPath(kind, path);
-  if (rc != 0) return ShowNotLoaded(rc, path);
+  std::string kernel;
+  const int rc = LoadPath(kind, path, &kernel);
+  if (rc != 0) return ShowNotLoaded(rc, path, kind.type == DST_GEOMETRY, kernel);
   if (KV_MacroRecordMode()) KV_MacroRecordCommand(kOpenNewRow + k, name);
   return 0;
 }
@@ -341,8 +393,9 @@ int KV_FileSelFileOpen(const char* name, long type, long dirType) {
     trimmed.erase(trimmed.find_last_not_of(' ') + 1);
     if (int rc = PathIn(kind, dirType, trimmed, &path)) return Show(rc, name);
   }
-  const int rc = LoadPath(kind, path);
-  return rc != 0 ? ShowNotLoaded(rc, path) : 0;
+  std::string kernel;
+  const int rc = LoadPath(kind, path, &kernel);
+  return rc != 0 ? ShowNotLoaded(rc, path, kind.type == DST_GEOMETRY, kernel) : 0;
 }
 
 int KV_DeleteDataSet(const char* name) {

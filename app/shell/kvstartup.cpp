@@ -42,6 +42,7 @@
 #include "app/shell/autosave.h"
 #include "app/shell/custfunc.h"
 #include "app/shell/kvbinding.h"
+#include "app/shell/macrocmd.h"
 #include "app/shell/modules.h"
 #include "app/shell/prefenv.h"
 #include "app/shell/wizard.h"
@@ -86,6 +87,8 @@ char g_programName[256] = "korvelgui";
 // Batch mode: the job failed (missing macro, start-up not completed, Tcl
 // error); the exit code becomes 1.
 int g_batchFailed = 0;
+// The full configuration load could not apply every file whole.
+int g_configIncomplete = 0;
 bool g_entered = false;
 // The copy of the argument vector handed to the dialog manager; it lives
 // until the process ends.
@@ -280,6 +283,12 @@ void RunStartupMacro() {
       std::fprintf(stderr, "%s\n", info && *info ? info : "The macro file could not be run.");
       std::fflush(stderr);
       g_batchFailed = 1;
+    } else if (g_batch && g_configIncomplete) {
+      std::fprintf(stderr,
+                   "The job ran with settings the configuration files did not give it (their "
+                   "problems are above), so it ends with exit code 1.\n");
+      std::fflush(stderr);
+      g_batchFailed = 1;
     }
   } else if (g_batch) {
     std::fprintf(stderr, "FATAL ERROR: Macro file %s does not exist. Exiting...\n", g_macroPath);
@@ -469,9 +478,12 @@ int KV_InitKorvel() {
   BdmUpdateScreen(g_dialog);
   {
     StepTimer timer("configuration (full)");
-    if (int rc = KV_LoadConfiguration(0))
+    if (int rc = KV_LoadConfiguration(0)) {
       KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, rc, nullptr, MSG_PAR_STRING,
                  KV_ConfigLoadProblems(), MSG_PAR_END);
+      // A job runs on, but it did not run as its configuration says.
+      g_configIncomplete = 1;
+    }
   }
   if (!g_batch) KV_CallFuncForAllWorkspaces(UpdateWindowList, nullptr);
   // The wizard menu, then autosave, which starts in both modes (a batch run passes the event loop
@@ -556,9 +568,12 @@ int AppMain(int argc, char** argv) {
   std::snprintf(g_macroPath, sizeof g_macroPath, "%%USERPROFILE%%/.korvel.tcl");
   g_batch = 0;
   g_batchFailed = 0;
+  g_configIncomplete = 0;
   if (argc >= 2 && argv[1] && argv[1][0] != '-') {
     std::snprintf(g_macroPath, sizeof g_macroPath, "%s", argv[1]);
     g_batch = 1;
+    // A job's command given the wrong number of arguments ends the job.
+    KV_MacroCmdCountErrorEndsScript(1);
   }
   if (argc > 1 && argv[1]) {
     if (strcasecmp(argv[1], "-V") == 0) {

@@ -7,8 +7,9 @@
 // order, the main loop and the shutdown in a fixed order.
 //
 // Batch mode reports every failure in its exit code: a missing macro file,
-// an initialisation that did not complete and a job that ends with a Tcl
-// error (whose error information goes to standard error) give 1.
+// an initialisation that did not complete, a job that ends with a Tcl
+// error (whose error information goes to standard error) and a job that ran
+// with a configuration that could not be applied whole give 1.
 //
 // Process-wide state; GUI thread only.
 //
@@ -29,7 +30,9 @@
 // does not load, when the start-up did not complete (for example without the
 // system configuration file), when the job file does not exist, and when the
 // job ends with a Tcl error, whose error information (message, commands and
-// line) goes to standard error first.  Standard output and error go to the
+// line) goes to standard error first, and when the full configuration load
+// could not apply every file whole (the job runs, with what was applied;
+// standard error says so at its end).  Standard output and error go to the
 // logs `korvel_stdout_<pid>.log` and `korvel_stderr_<pid>.log` in `%TEMP%`;
 // the logs are opened only as the user's regular files, never through a
 // symbolic link. GUI mode needs an X display; without one the program says so

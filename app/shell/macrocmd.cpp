@@ -143,6 +143,9 @@ constexpr int kUndefinedRestriction = 420;
 
 bool AutoAnalysisCommand(const std::string& name, const char* argv[], int* rc);
 
+// Set for a batch job: a wrong argument count is a Tcl error.
+bool g_countErrorEndsScript = false;
+
 bool HasAction(int row) {
   switch (row) {
     case kNotImplemented:
@@ -603,6 +606,30 @@ int KV_CmdCheckNumberOfParameters(int row, int argc, const char* word) {
   return 0;
 }
 
+void KV_MacroCmdCountErrorEndsScript(int on) { g_countErrorEndsScript = on != 0; }
+
+}  // extern "C"
+
+std::string KV_CmdArgumentsTaken(int row) {
+  if (row < 0 || row >= MACRO_CMD_COUNT) return std::string();
+  const MacroCmdDef& def = kTable[row];
+  const int least = def.minArgs - 1, most = def.maxArgs - 1;
+  const auto count = [](int n) {
+    return n == 0 ? std::string("no arguments")
+                  : std::to_string(n) + (n == 1 ? " argument" : " arguments");
+  };
+  std::string taken;
+  if (least == most)
+    taken = count(least);
+  else if (most == least + 1)
+    taken = std::to_string(least) + " or " + count(most);
+  else
+    taken = std::to_string(least) + " to " + count(most);
+  return std::string(def.name) + " takes " + taken;
+}
+
+extern "C" {
+
 int MacroDispatchCmd(void* clientData, Tcl_Interp* interp, int argc, const char* argv[]) {
   const int row = static_cast<int>(reinterpret_cast<std::intptr_t>(clientData));
   if (KV_MacroPlayStoppedByUser()) {
@@ -610,6 +637,22 @@ int MacroDispatchCmd(void* clientData, Tcl_Interp* interp, int argc, const char*
     KV_MacroPlayResetTclStoppedByUser();
   }
   int rc = KV_CmdCheckNumberOfParameters(row, argc, argc > 0 ? argv[0] : nullptr);
+  if (rc == 1006) {
+    // The log says which command and what it takes; a job stops here, as
+    // at any other error of its script, so that it does not run on as if
+    // the command had done its work.
+    const int given = argc - 1;
+    const std::string text = KV_CmdArgumentsTaken(row) + "; it was given " +
+                             std::to_string(given) + (given == 1 ? " argument" : " arguments") +
+                             " (result 1006)";
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+    if (g_countErrorEndsScript) {
+      Tcl_SetObjResult(interp, Tcl_NewStringObj(text.c_str(), -1));
+      Tcl_SetErrorCode(interp, "KORVEL", "1006", static_cast<char*>(nullptr));
+      return TCL_ERROR;
+    }
+  }
   // Quit ends the script here, as a script that ended normally.
   if (rc == 0 && row == kQuit) return KV_MacroEndWithQuit(interp);
   if (rc == 0) {

@@ -15,7 +15,11 @@
 // are unknown to Tcl until their windows' functions come.  A command's result
 // is its code as text ("0" success, "1006" a wrong argument count); a failing
 // command does not end the script, a stop by the user does (except
-// `AutoAnalysisClear` and `WizStart`, which clear it).
+// `AutoAnalysisClear` and `WizStart`, which clear it).  A wrong argument
+// count writes a line naming the command and the arguments it takes to
+// standard error; in a batch job (KV_MacroCmdCountErrorEndsScript) it is a
+// Tcl error with that text (error code `KORVEL 1006`), which ends the job
+// with exit code 1 unless the job catches it.
 // `KORVEL_MACROPLAY_DEBUG` (any value) writes the count check's line to
 // standard output.
 //
@@ -99,6 +103,19 @@ int MacroDispatchCmd(void* clientData, Tcl_Interp* interp, int argc, const char*
 // begin with the row's name (or the row does not exist).  With
 // KORVEL_MACROPLAY_DEBUG set the check writes its line to standard output.
 int KV_CmdCheckNumberOfParameters(int row, int argc, const char* word);
+
+// With `on`, a wrong argument count is a Tcl error (the batch job sets it),
+// else the command's result 1006.
+void KV_MacroCmdCountErrorEndsScript(int on);
+
+}  // extern "C"
+
+// What the row's command takes, as a user reads it: "Quit takes no
+// arguments", "CalculatePosture takes 5 or 6 arguments"; empty for a row
+// that does not exist.
+std::string KV_CmdArgumentsTaken(int row);
+
+extern "C" {
 
 // The active manikin's identifier; 0, or 1 (and 0 written) without one.
 int KV_CmdGetKorvelID(long* id);

@@ -1,6 +1,7 @@
 // Main-window services: saving and loading configuration files by user
 // class, the camera calibration window without a calibration, and the
 // calibration transform window (the fit, its messages, the point file).
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <array>
@@ -97,6 +98,46 @@ TEST_F(VehicleTest, DefaultConfigurationGoesWhereTheUserClassAndAnswerSay) {
     }
     EXPECT_EQ(Exists(site), c.site);
     EXPECT_EQ(Exists(user), c.userFile);
+  }
+}
+
+// A default configuration that cannot be written names the file and why:
+// a home folder that is not there, and (for a user the permissions bind) one
+// that may not be written in.
+TEST_F(VehicleTest, DefaultConfigurationThatCannotBeWrittenSaysWhy) {
+  BeUser(kNormal);
+  struct Case {
+    std::string home;
+    std::string cause;
+  };
+  std::vector<Case> cases = {
+      {home_.file("gone"), "the folder " + home_.file("gone") + " does not exist"}};
+  const std::string locked = home_.file("locked");
+  ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
+  if (geteuid() != 0)
+    cases.push_back({locked, "permission denied: you may not write in the folder " + locked});
+  // A home on a read-only file system, where one can be mounted.
+  const std::string readOnly = home_.file("readonly");
+  ASSERT_EQ(mkdir(readOnly.c_str(), 0700), 0);
+  const bool mounted = ::mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+  if (mounted)
+    cases.push_back({readOnly, "the folder " + readOnly + " is on a read-only file system"});
+  struct Unmount {
+    bool on;
+    std::string at;
+    ~Unmount() {
+      if (on) ::umount2(at.c_str(), MNT_DETACH);
+    }
+  } unmount{mounted, readOnly};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.home);
+    ScopedEnv home{"HOME", c.home};
+    shown_ = {};
+    PressBox(1);
+    EXPECT_EQ(KV_SaveDefaultConfigFile(), 24);
+    EXPECT_NE(Shown().find(c.home + "/korvelng.rc cannot be written: " + c.cause),
+              std::string::npos)
+        << Shown();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "app/core/kvmessage.h"
 #include "app/core/options.h"
 #include "app/core/optsections.h"
+#include "base/file_detail.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "misc/cfg_handler.h"
@@ -40,8 +41,17 @@ unsigned AskPublicPrivate() {
   return pressed;
 }
 
+// A configuration that was not written: the message names the file and
+// why ("%1% cannot be written: %2%."); the result is 24.
 int Save(const char* path, int kind) {
-  return CFG_SaveConfiguration(path, kind) == 0 ? 0 : Error(24, path);
+  if (CFG_SaveConfiguration(path, kind) == 0) return 0;
+  std::string noted;
+  std::string why = file_detail::TakeWriteFailure(&noted);
+  if (why.empty()) why = KV_FolderWriteProblem(path);
+  if (why.empty()) return Error(24, path);
+  KV_Message(kMain, KV_SEV_ERROR, KV_MB_OK, 4104, nullptr, MSG_PAR_STRING, path, MSG_PAR_STRING,
+             why.c_str(), MSG_PAR_END);
+  return 24;
 }
 
 std::string Text(const char* name, const char* fallback) {

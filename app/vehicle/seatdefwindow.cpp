@@ -29,6 +29,7 @@
 #include "base/CSVFileReader.h"
 #include "base/baseutils.h"
 #include "base/cm_interface.h"
+#include "base/file_detail.h"
 #include "base/fname.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -1048,14 +1049,14 @@ int KV_SeatDefLoadKSD(const char* path) {
       KV_SeatDefReadArchive(path, &r, &members, satCopy.empty() ? nullptr : satCopy.c_str());
   if (rc == 0 && members == 2 && (satCopy.empty() || KV_SeatDefLoadGeometry(satCopy.c_str()) != 0))
     Show(KV_SEV_ERROR, 1035, path);
-  if (rc == 293) {
-    KV_Message("W_KV_ImportExport", KV_SEV_ERROR, KV_MB_OK, 293, nullptr, MSG_PAR_STRING, path,
-               MSG_PAR_END);
-    return rc;
-  }
   if (rc != 0) {
-    Show(KV_SEV_ERROR, 1032);
-    return 1032;
+    // The file and why: what keeps it from being read, else that it holds
+    // no seat definition ("%1% cannot be opened: %2%.").
+    std::string why = file_detail::ReadProblem(path);
+    if (why.empty()) why = "it is not a readable seat definition";
+    KV_Message(rc == 293 ? "W_KV_ImportExport" : kWindow, KV_SEV_ERROR, KV_MB_OK, 4105, nullptr,
+               MSG_PAR_STRING, path, MSG_PAR_STRING, why.c_str(), MSG_PAR_END);
+    return rc == 293 ? rc : 1032;
   }
   // A plain definition file brings its geometry in the ".sat" file of the
   // same directory and name, loaded only now that the definition read.

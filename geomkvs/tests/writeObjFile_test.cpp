@@ -3,7 +3,11 @@
 // or aborted export leaves behind.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <assimp/material.h>
 #include <assimp/scene.h>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file_detail.h"
 #include "base/memory.h"
 #include "base/str.h"
 #include "geomkvs/objfile.h"
@@ -493,6 +498,42 @@ TEST(WriteObjFile, FailuresLeaveThePreviousFiles) {
   EXPECT_EQ(TempDir::read(e.obj), "old obj");
   EXPECT_EQ(TempDir::read(e.target.file("export.mtl")), "old mtl");
   EXPECT_EQ(TempDir::read(e.protocol), "old protocol");
+}
+
+// A write the file system stops part-way (here a file size limit, which a
+// full disk meets the same way) leaves the earlier file and notes why, for
+// the caller's message.
+TEST(WriteObjFile, AWriteStoppedPartWayNotesWhy) {
+  TempDir dir;
+  const std::string obj = dir.file("big.obj");
+  dir.write("big.obj", "old obj");
+  Builder b;
+  for (int i = 0; i < 2000; ++i) b.Point("p", {i * 1.5, 2.25, -3.125}, "red");
+  const tObjObjects list = b.List();
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(channel[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{8192, 8192};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const int rc = WriteObjFile(obj.c_str(), nullptr, &list, nullptr);
+    const std::string said = std::to_string(rc) + ":" + file_detail::TakeWriteFailure(obj);
+    if (write(channel[1], said.data(), said.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string said;
+  char buffer[256];
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+    said.append(buffer, static_cast<std::size_t>(n));
+  close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(said, "1:the file would be larger than this process may write");
+  EXPECT_EQ(TempDir::read(obj), "old obj");
 }
 
 TEST(WriteObjFile, LibraryThatCannotBeWrittenShowsInTheProtocol) {

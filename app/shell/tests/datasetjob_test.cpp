@@ -3,8 +3,10 @@
 // sets, a saved posture loads back, the export is written where the job
 // says, and the point command's variables reach the job.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,115 @@ TEST(DataSetJob, SavesWithoutCipherSettingsNameTheMissingSettings) {
        {data + "/NoCipher.bodydims", data + "/NoCipher.pos", std::string("KORVEL_MODEL_KEY"),
         std::string("KORVEL_MODEL_IV"), std::string("environment variables")})
     EXPECT_NE(err.find(word), std::string::npos) << word << " in: " << err;
+}
+
+
+// Every refused load names the file and why, in its own words: a missing
+// file, a missing folder, a folder, an empty file, a file of another kind,
+// a missing manikin, and a data set enciphered under other cipher settings
+// than this installation's.  No refusal borrows another function's message
+// or a kernel text of an earlier call.
+TEST(DataSetJob, RefusedLoadsNameTheFileAndTheirOwnCause) {
+  Installation inst;
+  const auto& d = inst.dir();
+  const std::string b = d.file("bad"), data = d.file("data");
+  for (const std::string& dir : {b, data, b + "/adir", b + "/adir.SAT", b + "/adir.tsk"})
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  d.write("bad/empty.SAT", "");
+  d.write("bad/garbage.SAT", "\x13\x97\xa0 not an archive \xff\xfe\n");
+  d.write("bad/garbage.tsk", "\x13\x97\xa0 no data set \xff\xfe\x01\x02\n");
+  const std::string cipher1 = "KORVEL_MODEL_KEY=TestKey4567";
+  const std::string cipher2 = "KORVEL_MODEL_KEY=OtherKey890";
+  const std::string iv = "KORVEL_MODEL_IV=0123456789abcdef";
+  // A posture saved under the first settings, for a job under the second.
+  const std::string save = d.write(
+      "save.tcl",
+      "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+      "20383 20402 20422 21041 0 2012 21404 0\n"
+      "if {[SavePostureSetNew $env(BAD)/other] ne 0} { error {not saved} }\n");
+  ASSERT_EQ(inst.Run({save}, {"BAD=" + b, "MSSPDATP=" + data, cipher1, iv}), 0)
+      << inst.Log("stderr");
+  struct Case {
+    const char* load;  // the command and its file in the folder $b
+    const char* said;  // what the job's standard error says after "<b>/"
+  } const before[] = {
+      // With no manikin yet.
+      {"OpenGeometryArchiveSetNew missing", "missing.SAT cannot be opened: the file does not exist"},
+      {"OpenGeometryArchiveSetNew empty", "empty.SAT cannot be opened: it is empty"},
+      {"OpenGeometryArchiveSetNew adir", "adir.SAT cannot be opened: it is a folder, not a file"},
+      {"OpenGeometryArchiveSetNew garbage",
+       "garbage.SAT cannot be opened: it is no geometry archive the modeller can restore"},
+      {"OpenRestrictionsSetNew missing",
+       "missing.tsk cannot be opened: there is no manikin to take it"},
+  };
+  const Case after[] = {
+      {"OpenRestrictionsSetNew missing", "missing.tsk cannot be opened: the file does not exist"},
+      {"OpenRestrictionsSetNew nofolder/x",
+       "nofolder/x.tsk cannot be opened: the folder $b/nofolder does not exist"},
+      {"OpenRestrictionsSetNew adir", "adir.tsk cannot be opened: it is a folder, not a file"},
+      {"OpenRestrictionsSetNew garbage",
+       "garbage.tsk cannot be opened: it cannot be read with this installation's cipher settings"},
+      {"OpenPostureSetNew other",
+       "other.pos cannot be opened: it cannot be read with this installation's cipher settings"},
+      {"OpenGeoConnDataSet missing.con", "missing.con cannot be opened: the file does not exist"},
+      {"OpenGeoConnDataSet adir", "adir cannot be opened: it is a folder, not a file"},
+      {"OpenGeoConnDataSet garbage.tsk",
+       "garbage.tsk cannot be opened: it is not a valid connection file"},
+      {"LoadSeatDefinition missing.ksd", "missing.ksd cannot be opened: the file does not exist"},
+      {"LoadSeatDefinition adir", "adir cannot be opened: it is a folder, not a file"},
+      {"LoadSeatDefinition garbage.tsk",
+       "garbage.tsk cannot be opened: it is not a readable seat definition"},
+      {"OpenForceDataSet missing.frc", "missing.frc cannot be opened: the file does not exist"},
+      {"OpenForceDataSet adir", "adir cannot be opened: it is a folder, not a file"},
+      {"ImportIGES missing.igs", "missing.igs cannot be imported: the file does not exist"},
+      {"ImportIGES adir", "adir cannot be imported: it is a folder, not a file"},
+      {"ImportOBJ missing.obj", "missing.obj cannot be imported: the file does not exist"},
+      {"ImportOBJ adir", "adir cannot be imported: it is a folder, not a file"},
+  };
+  // A file that may not be read (root reads every file: the case needs
+  // another user).
+  std::vector<Case> unreadable;
+  if (geteuid() != 0) {
+    d.write("bad/locked.SAT", "locked");
+    ASSERT_EQ(::chmod((b + "/locked.SAT").c_str(), 0), 0);
+    unreadable.push_back({"OpenGeometryArchiveSetNew locked",
+                          "locked.SAT cannot be opened: permission denied: you may not read it"});
+  }
+  std::string job;
+  for (const Case& c : before) job += std::string(c.load) + "\n";
+  for (const Case& c : unreadable) job += std::string(c.load) + "\n";
+  job +=
+      "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+      "20383 20402 20422 21041 0 2012 21404 0\n";
+  for (const Case& c : after) job += std::string(c.load) + "\n";
+  // The file names of the commands lie in $b.
+  std::string words;
+  for (std::size_t at = 0; at < job.size();) {
+    const std::size_t end = job.find('\n', at);
+    std::string line = job.substr(at, end - at);
+    const std::size_t blank = line.find(' ');
+    if (blank != std::string::npos && line.rfind("Create", 0) != 0)
+      line = line.substr(0, blank) + " $env(BAD)/" + line.substr(blank + 1);
+    words += line + "\n";
+    at = end + 1;
+  }
+  const std::string loads = d.write("loads.tcl", words);
+  EXPECT_EQ(inst.Run({loads}, {"BAD=" + b, "MSSPDATP=" + data, cipher2, iv}), 0)
+      << inst.Log("stderr");
+  const std::string err = inst.Log("stderr");
+  auto expand = [&](std::string text) {
+    const std::size_t at = text.find("$b");
+    if (at != std::string::npos) text.replace(at, 2, b);
+    return b + "/" + text;
+  };
+  for (const Case& c : before) EXPECT_NE(err.find(expand(c.said)), std::string::npos) << c.load;
+  for (const Case& c : after) EXPECT_NE(err.find(expand(c.said)), std::string::npos) << c.load;
+  for (const Case& c : unreadable)
+    EXPECT_NE(err.find(expand(c.said)), std::string::npos) << c.load;
+  for (const char* borrowed : {"KvsInterf", "90025", "Choose a view", "no workspace or no view",
+                               "The call", "model file cannot be read", "skin geometry",
+                               "cannot be opened, or"})
+    EXPECT_EQ(err.find(borrowed), std::string::npos) << borrowed << " in:\n" << err;
 }
 
 }  // namespace KORVEL_UNITY_ID

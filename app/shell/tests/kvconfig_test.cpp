@@ -158,6 +158,11 @@ TEST_F(ConfigLoadTest, AFaultIsToldWithTheFileTheLineAndWhatWasApplied) {
        {": the file ends inside section \"PROBE_88\", which begins on line 13"}},
       {"no section", kPrivate + Probe("user") + "\nstray\n", {"user"},
        {", line 9: a SECTION \"NAME\" was expected here. The settings before line 9 were applied"}},
+      {"an unknown section",
+       kPrivate + Probe("user") + "SECTION \"STARTUP_OPTION\"\nPOSTURE_MODEL = \"steh\"\nENDSECTION\n",
+       {"user"},
+       {", line 8: the section \"STARTUP_OPTION\" is not one this program reads; its settings "
+        "were skipped."}},
       {"whole", kPrivate + Probe("user"), {"user"}, {}},
   };
   for (const Case& c : cases) {

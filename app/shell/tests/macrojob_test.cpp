@@ -1,6 +1,7 @@
 // The built-in macro commands in a batch job of the program: installed in
 // the job's interpreter, results as text, a failing command that does not
-// end the job, and the debug lines in the standard output log.
+// end the job, a wrong argument count that does, and the debug lines in the
+// standard output log.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,7 +29,10 @@ TEST(MacroJob, BuiltInCommandsRunInABatchJob) {
               "}\n"
               "expect known [info commands GetKorvelID] GetKorvelID\n"
               "expect belt [info commands ComputeBelt] ComputeBelt\n"
-              "expect count [GetKorvelID] 1006\n"
+              "expect count [catch {GetKorvelID} said options] 1\n"
+              "expect {count text} $said {GetKorvelID takes 1 argument; it was given 0 "
+              "arguments (result 1006)}\n"
+              "expect {count code} [dict get $options -errorcode] {KORVEL 1006}\n"
               "expect {no manikin} [GetKorvelID 0] 1\n"
               "expect variable $Korvel 0\n"
               "expect {any count} [SetHPoint a b c] 0\n"
@@ -58,6 +62,33 @@ TEST(MacroJob, BuiltInCommandsRunInABatchJob) {
       << out;
   EXPECT_TRUE(Contains(out, "MacroCommand 'SetHPoint' found, no of parameters doesn't matter"));
   EXPECT_TRUE(Contains(out, "Points:    0\nLines:     0\n")) << out;
+}
+
+// A command given the wrong number of arguments ends the job there with exit
+// code 1, and the log names the command and what it takes.
+TEST(MacroJob, AWrongArgumentCountEndsTheJobAndSaysWhatTheCommandTakes) {
+  Installation inst;
+  const auto& d = inst.dir();
+  const std::string after = d.file("after");
+  struct Case {
+    const char* call;
+    const char* said;
+  } const cases[] = {
+      {"Quit 3", "Quit takes no arguments; it was given 1 argument (result 1006)"},
+      {"CalculatePosture 1 0", "CalculatePosture takes 5 or 6 arguments; it was given 2"},
+      {"CreateManikinFromTypology M",
+       "CreateManikinFromTypology takes 18 or 19 arguments; it was given 1 argument"},
+  };
+  for (const Case& c : cases) {
+    const std::string job = d.write("count.tcl", std::string(c.call) +
+                                                     "\nset f [open {" + after +
+                                                     "} w]; puts $f ran; close $f\n");
+    std::remove(after.c_str());
+    EXPECT_EQ(inst.Run({job}), 1) << c.call;
+    const std::string err = inst.Log("stderr");
+    EXPECT_TRUE(Contains(err, c.said)) << c.call << "\n" << err;
+    EXPECT_TRUE(korvel_test::ReadFile(after).empty()) << c.call << ": the job ran on";
+  }
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -323,6 +323,66 @@ TEST(SaveFaultsJob, AStartClearsWhatKilledRunsLeftAndOnlyThat) {
     EXPECT_FALSE(Exists(tmp + "/korvel_writes_" + tag + ".list")) << tag;
 }
 
+// A save onto a symbolic link keeps the link and replaces the file it
+// names, whole, for every kind of file a job writes: the link still leads
+// to the same file, which holds the new contents, and nothing is left
+// beside either of them.
+TEST(SaveFaultsJob, ASaveOntoALinkReplacesTheLinkedFileAndKeepsTheLink) {
+  Installation inst;
+  const auto& d = inst.dir();
+  const std::string out = d.file("out"), real = d.file("real"), results = d.file("results");
+  const std::string archives = d.file("archives"), data = d.file("data"), tasks = d.file("tasks");
+  for (const std::string& dir : {out, real, archives, data, tasks})
+    ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  const std::string job = d.write(
+      "job.tcl", std::string(kSaveJob) +
+                     "lappend codes [SaveRestrictionsSetNew $out/Study]\n"
+                     "lappend codes [SavePostureSetNew $out/Study]\n"
+                     "AutoAnalysisClear\n"
+                     "AutoAnalysisSetTxtOutputFormat Excel\n"
+                     "AutoAnalysisSetFilename $out/report -2\n"
+                     "AutoAnalysisSetFilename Study 20002\n"
+                     "AutoAnalysisSetFilename Study 20004\n"
+                     "AutoAnalysisUseAllBP COORDINATES_SKELETONPOINT\n"
+                     "AutoAnalysisRunAll 1 1\n"
+                     "lappend codes [AutoAnalysisGenResults]\n"
+                     "AutoAnalysisClear\n"
+                     "set f [open $env(RESULTS) w]; puts -nonewline $f $codes; close $f\n");
+  std::vector<std::string> files = kSaved;
+  for (const char* n : {"Study.tsk", "Study.pos", "report_coords.csv"}) files.push_back(n);
+  // Links by an absolute and by a relative name, and one whose file does
+  // not exist yet.
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const std::string& n = files[k];
+    if (k != 1) std::ofstream(real + "/" + n, std::ios::binary) << "EARLIER " << n;
+    const std::string to = k % 2 == 0 ? real + "/" + n : "../real/" + n;
+    ASSERT_EQ(::symlink(to.c_str(), (out + "/" + n).c_str()), 0) << n;
+  }
+  ASSERT_EQ(RunWithFileSizeLimit(inst, {job},
+                                 {"OUT=" + out, "RESULTS=" + results, "ARCHIVP=" + archives,
+                                  "MSSPDATP=" + data, "RESTRIP=" + tasks,
+                                  "KORVEL_MODEL_KEY=TestKey4567",
+                                  "KORVEL_MODEL_IV=0123456789abcdef"},
+                                 0),
+            0)
+      << inst.Log("stderr");
+  EXPECT_EQ(ReadFile(results), "0 0 0 0 0 0 0 0") << inst.Log("stderr");
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const std::string& n = files[k];
+    SCOPED_TRACE(n);
+    struct stat st {};
+    ASSERT_EQ(::lstat((out + "/" + n).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+    const std::string written = ReadFile(real + "/" + n);
+    EXPECT_GT(written.size(), 32u);
+    EXPECT_EQ(written.rfind("EARLIER", 0), std::string::npos) << "the linked file kept its contents";
+  }
+  std::vector<std::string> sorted = files;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(Names(out), sorted);
+  EXPECT_EQ(Names(real), sorted);
+}
+
 // Quit in a job ends it there, with the job's exit code: the commands
 // after it do not run, and the job counts as one that ran.
 TEST(SaveFaultsJob, QuitEndsTheJobThere) {

@@ -376,4 +376,44 @@ TEST(Startup, TheBatchJobLoadsTrajectories) {
   EXPECT_TRUE(Contains(out, "broken=13")) << out;
 }
 
+// A job whose configuration could not be applied whole runs, but it ends
+// with exit code 1: its user file names the standing model in a section
+// that is misspelt, or is no configuration file; the job's manikin then
+// has the installation's model, not the one the file chose.  The same file
+// spelt right ends with 0.
+TEST(Startup, AJobWhoseConfigurationWasNotAppliedWholeEndsWithOne) {
+  const std::string header = "KORVEL_CONFIGURATION_FILE\nVERSION = 3\nREVISION = 9\nPUBLIC = 0\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    int exit;
+    const char* said;
+  } const cases[] = {
+      {"misspelt section",
+       header + "SECTION \"STARTUP_OPTION\"\nPOSTURE_MODEL = \"steh\"\nENDSECTION\n", 1,
+       "korvelng.rc, line 5: the section \"STARTUP_OPTION\" is not one this program reads"},
+      {"no header", "SECTION \"STARTUP_OPTIONS\"\nPOSTURE_MODEL = \"steh\"\nENDSECTION\n", 1,
+       "korvelng.rc, line 1: the file must begin with the lines"},
+      {"whole", header + "SECTION \"STARTUP_OPTIONS\"\nPOSTURE_MODEL = \"steh\"\nENDSECTION\n", 0,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Installation inst;
+    inst.dir().write("home/korvelng.rc", c.file);
+    const std::string ran = inst.dir().file("ran");
+    const std::string job = inst.dir().write(
+        "job.tcl", "set f [open {" + ran + "} w]; puts $f ran; close $f\n");
+    EXPECT_EQ(inst.Run({job}), c.exit) << inst.Log("stderr");
+    EXPECT_EQ(korvel_test::ReadFile(ran), "ran\n") << "the job runs all the same";
+    const std::string err = inst.Log("stderr");
+    if (c.said) {
+      EXPECT_TRUE(Contains(err, c.said)) << err;
+      EXPECT_TRUE(Contains(err, "so it ends with exit code 1")) << err;
+    } else {
+      EXPECT_EQ(err, "");
+    }
+  }
+}
+
 }  // namespace KORVEL_UNITY_ID
