@@ -198,34 +198,45 @@ int ImportCad(const char* name, int format) {
   return rc;
 }
 
-// One triangle mesh per group of the OBJ file, named after the group.
+// One triangle mesh per group of the OBJ file, named after the group; the
+// objects before any group line take the name of the file's object line
+// ("o name"), when it has one.
 int ImportObj(const char* name) {
   tObjObjects list{0, nullptr, nullptr};
   tObjReadOptions options{};
   options.useNormals = 1;
   options.useMaterialLibrary = 1;
   options.vertexScaling = 1.0;  // the file's units are the store's millimetres
-  switch (ReadObjFile(name, &list, &options, nullptr, 1)) {
+  tObjReadDetail detail{};
+  const int read = ReadObjFileDetail(name, &list, &options, nullptr, 1, &detail);
+  const std::string where =
+      detail.problemLine > 0 ? " (line " + std::to_string(detail.problemLine) + ")" : "";
+  switch (read) {
     case OBJ_OK:
       break;
     case OBJ_ERR_OPEN:
       return Refuse(name, "it cannot be opened");
     case OBJ_ERR_EMPTY:
+      if (detail.problemLine > 0)
+        return Refuse(name, "its line " + std::to_string(detail.problemLine) +
+                                " lacks the numbers of a vertex or normal, or holds a number "
+                                "beyond the range of coordinates (such as 1e999), and no point, "
+                                "line or face comes before it, so nothing was imported");
       return Refuse(name, "it holds no points, lines or faces");
     case OBJ_ERR_NOT_TEXT:
       return Refuse(name, "it is no OBJ file (it holds a NUL byte, so it is no text file)");
     case OBJ_ERR_VERTEX:
-      return Refuse(name,
-                    "a vertex line lacks its three numbers or holds a number beyond the range "
-                    "of coordinates (such as 1e999), so nothing was imported");
+      return Refuse(name, "a vertex line" + where +
+                              " lacks its three numbers or holds a number beyond the range "
+                              "of coordinates (such as 1e999), so nothing was imported");
     case OBJ_ERR_NORMAL:
-      return Refuse(name,
-                    "a normal line lacks its three numbers or holds a number beyond the range "
-                    "of coordinates, so nothing was imported");
+      return Refuse(name, "a normal line" + where +
+                              " lacks its three numbers or holds a number beyond the range "
+                              "of coordinates, so nothing was imported");
     case OBJ_ERR_TEXCOORD:
-      return Refuse(name,
-                    "a texture-coordinate line lacks its two numbers or holds a number beyond "
-                    "the range of coordinates, so nothing was imported");
+      return Refuse(name, "a texture-coordinate line" + where +
+                              " lacks its two numbers or holds a number beyond "
+                              "the range of coordinates, so nothing was imported");
     default:
       return Refuse(name, "the OBJ reader could not read it");
   }
@@ -233,7 +244,7 @@ int ImportObj(const char* name) {
   std::vector<long> shown;
   for (int32_t k = 0; k < list.numObjects; ++k) {
     kvs_geometry_object& object = list.objects[k];
-    const std::string group = object.name ? object.name : "";
+    const std::string group = object.name && *object.name ? object.name : detail.objectName;
     long global = 0, local = 0;
     const int made = KV_UtilCreateGeoObjectWithName(&object, KV_LAYER_KIND_ENVIRONMENT, &global,
                                                     &local, group.c_str(), 0);
