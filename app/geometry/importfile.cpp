@@ -112,6 +112,20 @@ int Refuse(const char* name, const std::string& why) {
   return kFailed;
 }
 
+// The note after a VDA-FS file that came in without the entities its
+// reader skipped: "%1% was imported without the entities its reader could
+// not take: %2%."  At most ten of the reader's notes are listed.
+void Skipped(const char* name, const std::vector<std::string>& notes, const std::string& log) {
+  if (notes.empty()) return;
+  constexpr std::size_t kListed = 10;
+  std::string list;
+  for (std::size_t k = 0; k < notes.size() && k < kListed; ++k) list += (k ? "; " : "") + notes[k];
+  if (notes.size() > kListed) list += "; and " + std::to_string(notes.size() - kListed) + " more";
+  if (!log.empty()) list += " (its report " + log + " says more)";
+  KV_MessageModule("W_KV_Main", "IMP", KV_SEV_WARNING, KV_MB_OK, 2, nullptr, MSG_PAR_STRING, name,
+                   MSG_PAR_STRING, list.c_str(), MSG_PAR_END);
+}
+
 // Why the reader of the format did not import the file (its result code);
 // empty for a cancel by the user.
 std::string ReaderProblem(int format, int code, const std::string& log) {
@@ -144,8 +158,8 @@ std::string ReaderProblem(int format, int code, const std::string& log) {
       case KGS_VDAFS_EMPTY:
         return "the VDA-FS reader found no geometry in it" + see;
       case KGS_VDAFS_PARTIAL:
-        return "the VDA-FS reader could read only part of it (it ends early or holds "
-               "statements in error), so nothing was imported" +
+        return "the VDA-FS reader could read only part of it (it ends before its END, or an "
+               "ENDSET or END closes what it does not open), so nothing was imported" +
                see;
       default:
         break;
@@ -194,6 +208,8 @@ int ImportCad(const char* name, int format) {
   if (read != 0) {
     const std::string why = ReaderProblem(format, read, log);
     if (!why.empty()) Refuse(name, why);
+  } else if (format == KV_IMPORT_VDAFS && plug.reader == ReadVdaFs && rc == kOk) {
+    Skipped(name, KGS_VDAFSSkipped(), log);
   }
   return rc;
 }
