@@ -17,6 +17,7 @@
 #include "app/geometry/kvlayer.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvgeoutil.h"
+#include "app/toolkit/kvprogress.h"
 #include "base/baseutils.h"
 #include "base/fname.h"
 #include "base/memory.h"
@@ -64,14 +65,36 @@ std::string IgesReaderProgram() {
   return dir + "igesreader";
 }
 
+// The translator's progress in the progress window, whose abort button
+// cancels the import.
+void IgesProgress(int percent, int* cancel, int) {
+  int aborted = 0;
+  KV_UpdateProgress(percent, &aborted);
+  if (aborted && cancel) *cancel = 1;
+}
+
 // The IGES translator runs in a process of its own: whatever it does with
-// the file, the study stays.
+// the file, the study stays.  Unless a macro plays, the progress window
+// shows the translation and can cancel it.
 int ReadIges(const char* name, const char* log, tGeoIDList* objects, tIDList* groups) {
   const std::string program = IgesReaderProgram();
   if (program.empty() || access(program.c_str(), X_OK) != 0) return kNoReaderProgram;
+  const bool progress = !KV_MacroPlayMode();
+  if (progress) {
+    KV_UpdateProgressReset();
+    KV_UpdateProgressSetTitleID("TX_KV_ImportingIges");
+    KV_UpdateProgressShow();
+    KGS_RegisterIgesImportProgressCallback(IgesProgress);
+  }
   int status = 0;
   const int rc =
       KGS_ImportIGESFileInChild(program.c_str(), name, log, nullptr, objects, groups, &status);
+  if (progress) {
+    KGS_DeregisterIgesImportProgressCallback();
+    KV_UpdateProgressHide();
+    KV_UpdateProgressAbort(0);
+    KV_UpdateProgressSetTitleID(nullptr);
+  }
   g_readerStatus = status;
   return rc;
 }
@@ -148,6 +171,9 @@ std::string ReaderProblem(int format, int code, const std::string& log) {
         return "the IGES reader found no geometry in it" + see;
       case KGS_IGES_PARTIAL:
         return "the IGES reader could read only part of it, so nothing was imported" + see;
+      case KGS_IGES_TOO_LARGE:
+      case KGS_IGES_NO_WORK_FOLDER:
+        return std::string(KGS_IGESImportProblem()) + "; nothing was imported";
       default:
         break;
     }
