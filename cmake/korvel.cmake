@@ -13,6 +13,16 @@ function(korvel_add_library target dir)
   add_library(${target} SHARED ${sources})
   target_link_libraries(${target} PUBLIC ${KAL_LIBS})
   set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 3)
+  korvel_local_third_party_symbols(${target})
+endfunction()
+
+# korvel_local_third_party_symbols(<shared library>)
+# Links the library with cmake/local-symbols.map: what it instantiates from
+# Eigen stays inside it instead of being exported (see the map for why).
+function(korvel_local_third_party_symbols target)
+  set(map ${PROJECT_SOURCE_DIR}/cmake/local-symbols.map)
+  target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
 # korvel_library_pch(<target> [header ...])

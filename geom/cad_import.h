@@ -42,13 +42,25 @@ void KGS_DeregisterCatiaV4ImportProgressCallback();
 // file (no IGES file, or one it gave up on); it read no geometry from it;
 // it read only part of it (entities it refused or could not translate);
 // the reader program could not be started, ended without a result (killed
-// by a signal, for one) or handed back a result that cannot be read.
+// by a signal, for one) or handed back a result that cannot be read; the
+// file's subfigure instances would place more entities than the store can
+// hold, or place one another in a ring (refused before any translation,
+// see geom/iges_expansion.h); the reader program found no folder for its
+// work in TEMP.  For the last two KGS_IGESImportProblem says why.
 enum {
   KGS_IGES_UNREADABLE = -11,
   KGS_IGES_EMPTY = -12,
   KGS_IGES_PARTIAL = -13,
   KGS_IGES_READER_FAILED = -14,
+  KGS_IGES_TOO_LARGE = -15,
+  KGS_IGES_NO_WORK_FOLDER = -16,
 };
+
+// Why the last IGES import answered KGS_IGES_TOO_LARGE or
+// KGS_IGES_NO_WORK_FOLDER, in words that name the cause (the count of
+// entities, the folder and the system's reason); empty after other
+// results.  Valid until the next import.
+const char* KGS_IGESImportProblem();
 
 // IGES file, translated in this process: 0 success, or the codes above.
 // The whole file or nothing: a file of which the translator refused a
@@ -67,8 +79,10 @@ int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char* r
 // (this process's owner tag, file_detail::OwnerTag), removed again on every
 // path, and by a later start's clean-up after a crash.  The
 // program writes its progress as lines of a percentage on its standard
-// output, which reach the registered progress callback; a cancel there
-// ends the program (-10).  childStatus (may be null) receives the
+// output, which reach the registered progress callback; while it writes
+// none, the callback hears the last percentage again every 100 ms, so
+// that a cancel is seen while the translator works; a cancel ends the
+// program (-10).  childStatus (may be null) receives the
 // program's exit status, or 128 and the signal that ended it.
 int KGS_ImportIGESFileInChild(const char* readerProgram, const char* inputPath, const char* logPath,
                               const char* groupName, tGeoIDList* geoIds, tIDList* groupIds,
@@ -93,8 +107,8 @@ class IgesProgressLines {
 // <log file> translates the file (an empty log name: no log) and writes
 // what it read as SAT text to the output file.  Exit status: 0; 14 the
 // option file or the modeller; 2 usage; 11, 12, 13 the file could not be
-// read, held no geometry, was read only in part; 20 the output could not
-// be written.
+// read, held no geometry, was read only in part; 15 its instances place
+// more than the store can hold; 20 the output could not be written.
 int KGS_IGESReaderMain(int argc, char** argv);
 
 // CATIA V4 file: there is no translator.  -1 without the option file

@@ -2,6 +2,7 @@
 // (no translator exists for them), the translators' option files and the
 // progress callbacks the user interface registers.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fname.h"
@@ -26,6 +28,7 @@
 #include "base/file_detail.h"
 #include "geom/cad_services.h"
 #include "geom/conversions.h"
+#include "geom/iges_expansion.h"
 #include "geom/import_insert.h"
 #include "geom/modeller_services.h"
 #include "platform/modeller/check.h"
@@ -40,6 +43,8 @@ tIgesImportProgress g_igesCallback = nullptr;
 tCatiaV4ImportProgress g_catiaCallback = nullptr;
 int g_igesCancel = 0;
 bool g_dbtFileSet = false;
+// Why the last IGES import was refused, where its code does not say it.
+std::string g_problem;
 
 bool FileExists(const std::string& path) {
   struct stat st;
@@ -132,6 +137,8 @@ namespace {
 // file; -10 cancelled; KGS_IGES_UNREADABLE, KGS_IGES_EMPTY or
 // KGS_IGES_PARTIAL (nothing is kept then).
 int Translate(const char* inputPath, const char* logPath, ENTITY_LIST& translated) {
+  g_problem = IgesExpansionProblem(inputPath);
+  if (!g_problem.empty()) return KGS_IGES_TOO_LARGE;
   SPAIOptions options;
   if (prepareIgesImport(options) != 0) return -1;
   g_igesCancel = 0;
@@ -212,14 +219,17 @@ constexpr ChildCode kChildCodes[] = {{0, 0},
                                      {10, -10},
                                      {11, KGS_IGES_UNREADABLE},
                                      {12, KGS_IGES_EMPTY},
-                                     {13, KGS_IGES_PARTIAL}};
+                                     {13, KGS_IGES_PARTIAL},
+                                     {15, KGS_IGES_TOO_LARGE}};
 // The program could not write what it read.
 constexpr int kChildNoOutput = 20;
 
-std::string TempDirectory() {
+// The folder for temporary files and the variable that names it (TEMP,
+// else TMPDIR; /tmp without either).
+std::pair<std::string, std::string> TempDirectory() {
   for (const char* n : {"TEMP", "TMPDIR"})
-    if (const char* v = std::getenv(n); v != nullptr && *v != '\0') return v;
-  return "/tmp";
+    if (const char* v = std::getenv(n); v != nullptr && *v != '\0') return {n, v};
+  return {"", "/tmp"};
 }
 
 // Removes the reader's folder and what it wrote there.
@@ -228,25 +238,40 @@ void RemoveFolder(const std::string& dir, const std::string& file) {
   ::rmdir(dir.c_str());
 }
 
+// How long the reader may stay silent before the callback hears from the
+// import again (with the last percentage), so that a user interface keeps
+// drawing and its cancel is seen while the translator works on one step.
+constexpr int kHeartbeatMs = 100;
+
 // The reader's progress lines from the pipe, handed to the registered
 // callback; a cancel there ends the reader.
 bool FollowProgress(int fd, pid_t child) {
   bool cancelled = false;
+  int last = 0;
   IgesProgressLines lines;
   char buffer[256];
+  auto report = [&](int percent) {
+    if (g_igesCallback == nullptr || cancelled) return;
+    last = percent;
+    g_igesCancel = 0;
+    g_igesCallback(percent, &g_igesCancel, 1);
+    if (g_igesCancel != 0) {
+      cancelled = true;
+      ::kill(child, SIGKILL);
+    }
+  };
   for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, g_igesCallback != nullptr && !cancelled ? kHeartbeatMs : -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      report(last);
+      continue;
+    }
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    lines.Feed(buffer, static_cast<std::size_t>(n), [&](int percent) {
-      if (g_igesCallback == nullptr || cancelled) return;
-      g_igesCancel = 0;
-      g_igesCallback(percent, &g_igesCancel, 1);
-      if (g_igesCancel != 0) {
-        cancelled = true;
-        ::kill(child, SIGKILL);
-      }
-    });
+    lines.Feed(buffer, static_cast<std::size_t>(n), report);
   }
   return cancelled;
 }
@@ -292,19 +317,31 @@ int KGS_ImportIGESFile(const char* inputPath, const char* logPath, const char*,
   return rc;
 }
 
+const char* KGS_IGESImportProblem() { return g_problem.c_str(); }
+
 int KGS_ImportIGESFileInChild(const char* readerProgram, const char* inputPath, const char* logPath,
                               const char* groupName, tGeoIDList* geoIds, tIDList* groupIds,
                               int* childStatus) {
   import_insert::Clear(geoIds, groupIds);
+  g_problem.clear();
   if (childStatus != nullptr) *childStatus = 0;
   if (readerProgram == nullptr || *readerProgram == '\0' || inputPath == nullptr)
     return KGS_IGES_READER_FAILED;
+  g_problem = IgesExpansionProblem(inputPath);
+  if (!g_problem.empty()) return KGS_IGES_TOO_LARGE;
   // The folder names the process, so that a clean-up after a crash can tell
   // whose it is.
-  std::string pattern = TempDirectory() + "/korvel_igesread_" + file_detail::OwnerTag() + "-XXXXXX";
+  const auto [variable, temp] = TempDirectory();
+  std::string pattern = temp + "/korvel_igesread_" + file_detail::OwnerTag() + "-XXXXXX";
   std::vector<char> dir(pattern.begin(), pattern.end());
   dir.push_back('\0');
-  if (::mkdtemp(dir.data()) == nullptr) return KGS_IGES_READER_FAILED;
+  if (::mkdtemp(dir.data()) == nullptr) {
+    const int error = errno;
+    g_problem = "the IGES reader needs a folder of its own in the folder for temporary files " +
+                (variable.empty() ? temp : variable + " (" + temp + ")") +
+                ", and none can be made there: " + std::strerror(error);
+    return KGS_IGES_NO_WORK_FOLDER;
+  }
   const std::string folder = dir.data();
   const std::string output = folder + "/translated.sat";
   int fds[2];

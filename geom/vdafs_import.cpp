@@ -8,6 +8,15 @@
 #include "geom/vda/vft.h"
 #include "platform/modeller/entity.h"
 
+namespace {
+std::vector<std::string>& SkippedNotes() {
+  static std::vector<std::string> notes;
+  return notes;
+}
+}  // namespace
+
+const std::vector<std::string>& KGS_VDAFSSkipped() { return SkippedNotes(); }
+
 void RemoveDeletable(ENTITY_LIST* list) {
   if (list == nullptr) return;
   std::vector<ENTITY*> marked;
@@ -28,6 +37,7 @@ extern "C" int KGS_ImportVDAFSFile(const char* inputPath, const char* reportPath
   if (reserved != nullptr) *reserved = 0;
   if (ids != nullptr) ids->count = 0;
   if (geoIds != nullptr) geoIds->count = 0;
+  SkippedNotes().clear();
   const int env = SetVdaEnvironment(inputPath, reportPath);
   if (env != 0) {
     gm->Lose();
@@ -36,12 +46,16 @@ extern "C" int KGS_ImportVDAFSFile(const char* inputPath, const char* reportPath
   initVFSImport(&entities);
   CallFortran(reinterpret_cast<void*>(&vda2sat), CTOF_END);
   RemoveDeletable(&entities);
-  // The whole file or nothing: a file the translator could not read to its
-  // end, or of which it refused statements, adds nothing to the store.
+  // A file the translator could not read to its end adds nothing to the
+  // store; entities it skipped (statements in error, curves on surfaces and
+  // faces whose surface is missing, ...) are left out and named, the rest
+  // comes in.
   const int refused = vft.mainCode != 0       ? KGS_VDAFS_UNREADABLE
-                      : vft.errorMessages > 0 ? KGS_VDAFS_PARTIAL
+                      : vft.cutShort          ? KGS_VDAFS_PARTIAL
                       : entities.count() == 0 ? KGS_VDAFS_EMPTY
                                               : 0;
+  SkippedNotes().clear();
+  if (refused == 0) SkippedNotes() = vft.errorNotes;
   // The insertion frees some entities itself (rejected curves with their
   // loops, stray faces): the serials tell which are still alive after it.
   const auto made = VfsMadeEntities();

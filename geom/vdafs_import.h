@@ -4,6 +4,7 @@
 #define KORVEL_GEOM_VDAFS_IMPORT_H
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,8 +15,12 @@ class ENTITY_LIST;
 
 extern "C" {
 // The import's refusals of a file: the translator could not read or
-// convert it; it read only part of it (the input ends without END, or it
-// reported errors on statements it skipped); it read no geometry from it.
+// convert it; it read only part of it (the input ends without END, an
+// ENDSET or END that does not close what it should ends the reading); it
+// read no geometry from it.  Statements in error and entities that cannot
+// be made (a CONS or FACE whose surface is missing, a SURF whose values
+// are broken off) are skipped, the rest is imported, and
+// KGS_VDAFSSkipped names them.
 enum { KGS_VDAFS_UNREADABLE = 30, KGS_VDAFS_PARTIAL = 31, KGS_VDAFS_EMPTY = 32 };
 
 // Imports the VDA-FS file `inputPath` and writes the translator's report to
@@ -37,6 +42,13 @@ int KGS_ImportVDAFSFile(const char* inputPath, const char* reportPath, tGeoIDLis
 // mode, a null path), else 0.
 int CheckVdaFile(int mode, const char* path, int* result);
 }
+
+// What the last import (that answered 0) left out, one note per message of
+// the translator in error, in the order written: the element and line of
+// a statement in error with the cause ("P2, line 00000030: Real number
+// expected"), or the element store's text, which names the elements
+// ("CONS C1: surface S9 not found").  Empty after a refusal.
+const std::vector<std::string>& KGS_VDAFSSkipped();
 
 // Takes every entity that carries the named attribute "DELETABLE" out of the
 // list (the entities themselves stay).

@@ -83,7 +83,8 @@ void DeInitObjObjects(tObjObjects* list);
 enum {
   OBJ_OK = 0,
   OBJ_ERR_OPEN = 1,      // the file cannot be opened
-  OBJ_ERR_EMPTY = 2,     // no element line (scan) / no object read (read)
+  OBJ_ERR_EMPTY = 2,     // no element line (scan) / no object read (read), also when a
+                         // vertex or normal line stopped the reading before any element
   OBJ_ERR_VERTEX = 3,    // a vertex line without three numbers; reading stopped there
   OBJ_ERR_NORMAL = 4,    // a normal line without three numbers; reading stopped there
   OBJ_ERR_TEXCOORD = 5,  // a texture-coordinate line without two numbers
@@ -112,6 +113,23 @@ int ScanObjFile(const char* fileName, tObjProgressCallback progress, char*** gro
 // texture-coordinate index).
 int ReadObjFile(const char* fileName, tObjObjects* list, const tObjReadOptions* options,
                 tObjProgressCallback progress, int32_t upperCase);
+
+// What a read found beside its result: the line (counted from 1) of the
+// first vertex, normal or texture-coordinate line that failed (0 when none
+// did; also set when the result is 2 because the failure came before any
+// element), and the name of the file's first object line ("o name", the
+// rest of the line trimmed, blanks made "_", upper case with upperCase)
+// before its first group line, cut to 255 bytes (empty when there is
+// none).  The dialect ignores object lines: the read's objects do not
+// carry that name; a caller may give it to the objects without a group.
+typedef struct {
+  long problemLine;
+  char objectName[256];
+} tObjReadDetail;
+
+// ReadObjFile, with what it found in detail (may be null; cleared first).
+int ReadObjFileDetail(const char* fileName, tObjObjects* list, const tObjReadOptions* options,
+                      tObjProgressCallback progress, int32_t upperCase, tObjReadDetail* detail);
 
 // ---- Export ----
 

@@ -374,7 +374,8 @@ class ObjReader {
       : options_(options), upperCase_(upperCase), directory_(std::move(directory)) {}
 
   // Reads the file; 0, or 3, 4, 5, 8, 9 as the read's results, or 2.
-  int Read(FILE* f, long long size, Progress* progress);
+  // detail (may be null) receives the failing line and the object name.
+  int Read(FILE* f, long long size, Progress* progress, tObjReadDetail* detail);
   // The object list; 0 or 7.
   int Convert(tObjObjects* out);
   // Fills the allocated list; false when memory is short.
@@ -492,12 +493,16 @@ void ObjReader::ClosePending() {
   }
 }
 
-int ObjReader::Read(FILE* f, long long size, Progress* progress) {
+int ObjReader::Read(FILE* f, long long size, Progress* progress, tObjReadDetail* detail) {
   LineReader reader(f, kObjLineMax);
   std::string line;
   bool tooLong = false;
   bool vertexError = false, normalError = false, texError = false;
+  long number = 0, failed = 0;
+  bool grouped = false;
+  std::string objectName;
   while (!vertexError && !normalError && reader.Next(&line, &tooLong)) {
+    ++number;
     // Text has no NUL: such a file is another kind of file, whose bytes
     // would otherwise make elements of any line starting with "p" or "l".
     if (line.find('\0') != std::string::npos) return OBJ_ERR_NOT_TEXT;
@@ -530,6 +535,11 @@ int ObjReader::Read(FILE* f, long long size, Progress* progress) {
       if (!skip_) OnFace(line);
     } else if (k == 'g') {
       OnGroup(line);
+      grouped = true;
+    } else if (keyword == "o") {
+      // An object line names nothing in the dialect; the first one before
+      // any group line is kept for the caller.
+      if (!grouped && objectName.empty()) objectName = GroupName(line);
     } else if (k == 'l' || k == 'p') {
       if (!skip_)
         (k == 'l' ? pendingLines_ : pendingPoints_).elements.push_back(ElementIndices(line));
@@ -539,14 +549,22 @@ int ObjReader::Read(FILE* f, long long size, Progress* progress) {
     } else if (keyword == "usemtl") {
       if (ScanKeywordToken(line, "usemtl", &token)) OnMaterial(token);
     }
+    if ((vertexError || normalError || texError) && failed == 0) failed = number;
     if (progress->Report(Percent(reader.Consumed(), size))) return OBJ_ERR_ABORTED;
+  }
+  if (detail) {
+    detail->problemLine = failed;
+    std::replace(objectName.begin(), objectName.end(), ' ', '_');
+    if (upperCase_ && !objectName.empty()) StrUpper(&objectName[0]);
+    std::snprintf(detail->objectName, sizeof detail->objectName, "%s", objectName.c_str());
   }
   ClosePending();
   DropInvalidIndices();
-  // A line that stopped the reading says so, whatever was read before it.
+  // Nothing read is 2 whatever stopped the reading (a vertex line before
+  // the first element, for one); then the line that stopped it.
+  if (points_.empty() && lines_.empty() && meshes_.empty()) return OBJ_ERR_EMPTY;
   if (vertexError) return OBJ_ERR_VERTEX;
   if (normalError) return OBJ_ERR_NORMAL;
-  if (points_.empty() && lines_.empty() && meshes_.empty()) return OBJ_ERR_EMPTY;
   if (texError) return OBJ_ERR_TEXCOORD;
   FinishNormalsAndTextures();
   MergeMeshes();
@@ -839,6 +857,12 @@ int ScanObjFile(const char* fileName, tObjProgressCallback progress, char*** gro
 
 int ReadObjFile(const char* fileName, tObjObjects* list, const tObjReadOptions* options,
                 tObjProgressCallback progress, int32_t upperCase) {
+  return ReadObjFileDetail(fileName, list, options, progress, upperCase, nullptr);
+}
+
+int ReadObjFileDetail(const char* fileName, tObjObjects* list, const tObjReadOptions* options,
+                      tObjProgressCallback progress, int32_t upperCase, tObjReadDetail* detail) {
+  if (detail) *detail = tObjReadDetail{};
   if (!fileName || !list) return OBJ_ERR_OPEN;
   long long size = 0;
   FileCloser file{OpenRegular(fileName, &size)};
@@ -847,7 +871,7 @@ int ReadObjFile(const char* fileName, tObjObjects* list, const tObjReadOptions* 
     ObjReader reader(options ? *options : DefaultOptions(), upperCase != 0,
                      objfile_detail::DirectoryOf(fileName));
     Progress report(progress);
-    const int rc = reader.Read(file.f, size, &report);
+    const int rc = reader.Read(file.f, size, &report, detail);
     if (rc != OBJ_OK) return rc;
     const int converted = reader.Convert(list);
     if (converted == OBJ_ERR_MEMORY) *list = tObjObjects{0, nullptr, nullptr};

@@ -318,12 +318,17 @@ bool ReadBody(In& in, kvs_geometry_object* r) {
       return true;
     }
     case GT_BSPLINE_CURVE: {
+      // A curve needs knots and control points: a record without either
+      // is malformed (and the record's release frees its arrays only when
+      // both counts are positive).
       tBSplineCurve& c = r->data.bsplineCurve;
       if (!in.Int(&c.bspType) || !in.Int(&c.order) || !in.Count(&c.numOfKnots, 8)) return false;
+      if (c.numOfKnots == 0) return in.ok = false;
       c.knots = in.Array<double>(c.numOfKnots);
       for (int i = 0; i < c.numOfKnots; ++i)
         if (!in.ok || !in.F64(&c.knots[i])) return false;
       if (!in.Count(&c.numOfControlPts, 32)) return false;
+      if (c.numOfControlPts == 0) return in.ok = false;
       c.controlPts = in.Array<t3DPoint>(c.numOfControlPts);
       c.weights = in.Array<double>(c.numOfControlPts);
       for (int i = 0; i < c.numOfControlPts; ++i)
@@ -333,19 +338,24 @@ bool ReadBody(In& in, kvs_geometry_object* r) {
       return in.F64(&c.tmin) && in.F64(&c.tmax);
     }
     case GT_BSPLINE_SURFACE: {
+      // Likewise a surface needs knots and control points in both
+      // directions.
       tBSplineSurface& s = r->data.bsplineSurface;
       if (!in.Int(&s.bspType) || !in.Int(&s.ordU) || !in.Int(&s.ordV) ||
           !in.Count(&s.numOfKnotsU, 8))
         return false;
+      if (s.numOfKnotsU == 0) return in.ok = false;
       s.knotsU = in.Array<double>(s.numOfKnotsU);
       for (int i = 0; i < s.numOfKnotsU; ++i)
         if (!in.ok || !in.F64(&s.knotsU[i])) return false;
       if (!in.Count(&s.numOfKnotsV, 8)) return false;
+      if (s.numOfKnotsV == 0) return in.ok = false;
       s.knotsV = in.Array<double>(s.numOfKnotsV);
       for (int i = 0; i < s.numOfKnotsV; ++i)
         if (!in.ok || !in.F64(&s.knotsV[i])) return false;
       int rows = 0, cols = 0;
       if (!in.Count(&rows, 1) || !in.Count(&cols, 1)) return false;
+      if (rows == 0 || cols == 0) return in.ok = false;
       // Each of the rows x cols entries takes 32 bytes (point and weight).
       if (!in.Fits(static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols), 32)) return false;
       s.numOfControlPtsU = rows;

@@ -17,6 +17,7 @@
 #include "app/geometry/kvlayer.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvgeoutil.h"
+#include "app/toolkit/kvprogress.h"
 #include "base/baseutils.h"
 #include "base/file_detail.h"
 #include "base/fname.h"
@@ -65,14 +66,36 @@ std::string IgesReaderProgram() {
   return dir + "igesreader";
 }
 
+// The translator's progress in the progress window, whose abort button
+// cancels the import.
+void IgesProgress(int percent, int* cancel, int) {
+  int aborted = 0;
+  KV_UpdateProgress(percent, &aborted);
+  if (aborted && cancel) *cancel = 1;
+}
+
 // The IGES translator runs in a process of its own: whatever it does with
-// the file, the study stays.
+// the file, the study stays.  Unless a macro plays, the progress window
+// shows the translation and can cancel it.
 int ReadIges(const char* name, const char* log, tGeoIDList* objects, tIDList* groups) {
   const std::string program = IgesReaderProgram();
   if (program.empty() || access(program.c_str(), X_OK) != 0) return kNoReaderProgram;
+  const bool progress = !KV_MacroPlayMode();
+  if (progress) {
+    KV_UpdateProgressReset();
+    KV_UpdateProgressSetTitleID("TX_KV_ImportingIges");
+    KV_UpdateProgressShow();
+    KGS_RegisterIgesImportProgressCallback(IgesProgress);
+  }
   int status = 0;
   const int rc =
       KGS_ImportIGESFileInChild(program.c_str(), name, log, nullptr, objects, groups, &status);
+  if (progress) {
+    KGS_DeregisterIgesImportProgressCallback();
+    KV_UpdateProgressHide();
+    KV_UpdateProgressAbort(0);
+    KV_UpdateProgressSetTitleID(nullptr);
+  }
   g_readerStatus = status;
   return rc;
 }
@@ -113,6 +136,20 @@ int Refuse(const char* name, const std::string& why) {
   return kFailed;
 }
 
+// The note after a VDA-FS file that came in without the entities its
+// reader skipped: "%1% was imported without the entities its reader could
+// not take: %2%."  At most ten of the reader's notes are listed.
+void Skipped(const char* name, const std::vector<std::string>& notes, const std::string& log) {
+  if (notes.empty()) return;
+  constexpr std::size_t kListed = 10;
+  std::string list;
+  for (std::size_t k = 0; k < notes.size() && k < kListed; ++k) list += (k ? "; " : "") + notes[k];
+  if (notes.size() > kListed) list += "; and " + std::to_string(notes.size() - kListed) + " more";
+  if (!log.empty()) list += " (its report " + log + " says more)";
+  KV_MessageModule("W_KV_Main", "IMP", KV_SEV_WARNING, KV_MB_OK, 2, nullptr, MSG_PAR_STRING, name,
+                   MSG_PAR_STRING, list.c_str(), MSG_PAR_END);
+}
+
 // Why the reader of the format did not import the file (its result code);
 // empty for a cancel by the user.
 std::string ReaderProblem(int format, int code, const std::string& log) {
@@ -135,6 +172,9 @@ std::string ReaderProblem(int format, int code, const std::string& log) {
         return "the IGES reader found no geometry in it" + see;
       case KGS_IGES_PARTIAL:
         return "the IGES reader could read only part of it, so nothing was imported" + see;
+      case KGS_IGES_TOO_LARGE:
+      case KGS_IGES_NO_WORK_FOLDER:
+        return std::string(KGS_IGESImportProblem()) + "; nothing was imported";
       default:
         break;
     }
@@ -145,8 +185,8 @@ std::string ReaderProblem(int format, int code, const std::string& log) {
       case KGS_VDAFS_EMPTY:
         return "the VDA-FS reader found no geometry in it" + see;
       case KGS_VDAFS_PARTIAL:
-        return "the VDA-FS reader could read only part of it (it ends early or holds "
-               "statements in error), so nothing was imported" +
+        return "the VDA-FS reader could read only part of it (it ends before its END, or an "
+               "ENDSET or END closes what it does not open), so nothing was imported" +
                see;
       default:
         break;
@@ -199,18 +239,26 @@ int ImportCad(const char* name, int format) {
   if (read != 0) {
     const std::string why = ReaderProblem(format, read, log);
     if (!why.empty()) Refuse(name, why);
+  } else if (format == KV_IMPORT_VDAFS && plug.reader == ReadVdaFs && rc == kOk) {
+    Skipped(name, KGS_VDAFSSkipped(), log);
   }
   return rc;
 }
 
-// One triangle mesh per group of the OBJ file, named after the group.
+// One triangle mesh per group of the OBJ file, named after the group; the
+// objects before any group line take the name of the file's object line
+// ("o name"), when it has one.
 int ImportObj(const char* name) {
   tObjObjects list{0, nullptr, nullptr};
   tObjReadOptions options{};
   options.useNormals = 1;
   options.useMaterialLibrary = 1;
   options.vertexScaling = 1.0;  // the file's units are the store's millimetres
-  switch (ReadObjFile(name, &list, &options, nullptr, 1)) {
+  tObjReadDetail detail{};
+  const int read = ReadObjFileDetail(name, &list, &options, nullptr, 1, &detail);
+  const std::string where =
+      detail.problemLine > 0 ? " (line " + std::to_string(detail.problemLine) + ")" : "";
+  switch (read) {
     case OBJ_OK:
       break;
     case OBJ_ERR_OPEN: {
@@ -218,21 +266,26 @@ int ImportObj(const char* name) {
       return Refuse(name, why.empty() ? "it cannot be opened" : why);
     }
     case OBJ_ERR_EMPTY:
+      if (detail.problemLine > 0)
+        return Refuse(name, "its line " + std::to_string(detail.problemLine) +
+                                " lacks the numbers of a vertex or normal, or holds a number "
+                                "beyond the range of coordinates (such as 1e999), and no point, "
+                                "line or face comes before it, so nothing was imported");
       return Refuse(name, "it holds no points, lines or faces");
     case OBJ_ERR_NOT_TEXT:
       return Refuse(name, "it is no OBJ file (it holds a NUL byte, so it is no text file)");
     case OBJ_ERR_VERTEX:
-      return Refuse(name,
-                    "a vertex line lacks its three numbers or holds a number beyond the range "
-                    "of coordinates (such as 1e999), so nothing was imported");
+      return Refuse(name, "a vertex line" + where +
+                              " lacks its three numbers or holds a number beyond the range "
+                              "of coordinates (such as 1e999), so nothing was imported");
     case OBJ_ERR_NORMAL:
-      return Refuse(name,
-                    "a normal line lacks its three numbers or holds a number beyond the range "
-                    "of coordinates, so nothing was imported");
+      return Refuse(name, "a normal line" + where +
+                              " lacks its three numbers or holds a number beyond the range "
+                              "of coordinates, so nothing was imported");
     case OBJ_ERR_TEXCOORD:
-      return Refuse(name,
-                    "a texture-coordinate line lacks its two numbers or holds a number beyond "
-                    "the range of coordinates, so nothing was imported");
+      return Refuse(name, "a texture-coordinate line" + where +
+                              " lacks its two numbers or holds a number beyond "
+                              "the range of coordinates, so nothing was imported");
     default:
       return Refuse(name, "the OBJ reader could not read it");
   }
@@ -240,7 +293,7 @@ int ImportObj(const char* name) {
   std::vector<long> shown;
   for (int32_t k = 0; k < list.numObjects; ++k) {
     kvs_geometry_object& object = list.objects[k];
-    const std::string group = object.name ? object.name : "";
+    const std::string group = object.name && *object.name ? object.name : detail.objectName;
     long global = 0, local = 0;
     const int made = KV_UtilCreateGeoObjectWithName(&object, KV_LAYER_KIND_ENVIRONMENT, &global,
                                                     &local, group.c_str(), 0);

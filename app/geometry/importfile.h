@@ -18,8 +18,9 @@
 // reader translates in the program $KORVEL_BIN/igesreader (without
 // KORVEL_BIN: the one beside the running program, or in bin/ beside its
 // folder), so that a
-// translator failing on a file leaves the study as it was.  GUI thread
-// only.
+// translator failing on a file leaves the study as it was; unless a macro
+// plays, the progress window "W_KV_UpdateProgress" shows its translation
+// and its abort button cancels it (1, no message).  GUI thread only.
 //
 // `KV_ImportFile` is the least form of the import subsystem, which has no
 // description of its own: format 6 reads an OBJ file with the curve library's

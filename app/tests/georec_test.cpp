@@ -273,6 +273,47 @@ TEST(GeoRec, ShortOrInflatedStreamsAreRefused) {
   kvs_geometry_object r{};
   EXPECT_EQ(KV_GeoObjRead(&r, f), 1);
   std::fclose(f);
+  // A B-spline curve or surface without knots or control points in a
+  // direction is no curve or surface (and its record's release would keep
+  // the arrays read before): refused.
+  auto curveBody = [](int knots, int points) {
+    Layout l;
+    l.I(0).I(GT_BSPLINE_CURVE).I(BT_POLYNOMIAL).I(4).I(knots);
+    for (int k = 0; k < knots; ++k) l.D(k);
+    l.I(points);
+    for (int k = 0; k < 4 * points; ++k) l.D(1);
+    return l.D(0).D(1).s;
+  };
+  auto surfaceBody = [](int knotsU, int knotsV, int rows, int cols) {
+    Layout l;
+    l.I(0).I(GT_BSPLINE_SURFACE).I(BT_POLYNOMIAL).I(2).I(2).I(knotsU);
+    for (int k = 0; k < knotsU; ++k) l.D(k);
+    l.I(knotsV);
+    for (int k = 0; k < knotsV; ++k) l.D(k);
+    l.I(rows).I(cols);
+    for (int k = 0; k < 4 * rows * cols; ++k) l.D(1);
+    return l.D(0).D(1).D(0).D(1).s;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    int expected;
+  } kBodies[] = {
+      {"curve of 4 knots and 2 points", curveBody(4, 2), 0},
+      {"curve of 3 knots and no point", curveBody(3, 0), 1},
+      {"curve of no knot and 2 points", curveBody(0, 2), 1},
+      {"surface of 4 by 4 knots and 2 by 2 points", surfaceBody(4, 4, 2, 2), 0},
+      {"surface of 3 by no knots", surfaceBody(3, 0, 2, 2), 1},
+      {"surface of 4 by 4 knots and no row", surfaceBody(4, 4, 0, 2), 1},
+  };
+  for (const auto& c : kBodies) {
+    SCOPED_TRACE(c.what);
+    FILE* stream = Stream(c.bytes);
+    kvs_geometry_object body{};
+    EXPECT_EQ(KV_GeoObjRead(&body, stream), c.expected);
+    std::fclose(stream);
+    if (c.expected == 0) DestroyGeoObjCont(&body);
+  }
   // A negative name length and a colour record cut short.
   f = Stream(Layout().I(-5).I(GT_POINT).s);
   EXPECT_EQ(KV_GeoObjRead(&r, f), 1);

@@ -15,6 +15,7 @@
 #include "app/shell/macrocmd.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/geostat.h"
+#include "app/toolkit/kvprogress.h"
 #include "base/memory.h"
 #include "korvel_source_dir.h"
 #include "testsupport/scoped_env.h"
@@ -81,6 +82,13 @@ class ImportFileTest : public GeoEnvTest {
     return 0;
   }
 
+  // The last box's text, its lines joined with single blanks.
+  std::string Shown() const {
+    std::string text;
+    for (const std::string& l : shown_.lines) text += l + " ";
+    return std::regex_replace(text, std::regex(" +"), " ");
+  }
+
   Tcl_Interp* interp_ = nullptr;
   korvel_test::TempDir dir_;
 };
@@ -108,6 +116,12 @@ TEST_F(ImportFileTest, ImportObjMakesOneMeshPerGroup) {
   KV_GetGeoStat(&status);
   EXPECT_EQ(status, KV_GEOSTAT_MODIFIED);
   EXPECT_EQ(Run("ImportOBJ", dir_.file("missing.obj")), "1");
+  // A file that names its object only by an object line: the mesh takes
+  // that name.
+  EXPECT_EQ(
+      Run("ImportOBJ", dir_.write("chair.obj", "o Chair\nv 0 0 0\nv 10 0 0\nv 0 10 0\nf 1 2 3\n")),
+      "0");
+  EXPECT_EQ(TypeOf(IdOf("CHAIR")), GT_TRIANGLE_LIST);
 }
 
 // IGES and VDA-FS: the check first (mode 1 before IGES, 0 before VDA-FS),
@@ -142,9 +156,10 @@ TEST_F(ImportFileTest, CadFormatsGoThroughTheirReaders) {
 
 // Files the readers cannot take whole, through the library's readers: an
 // IGES file whose reals kill the translator (it runs in a child process:
-// this one lives on), IGES and VDA-FS files cut short, an OBJ file with
-// numbers beyond the range of doubles.  Each answers 1, adds nothing, and
-// its message names the file and the cause.
+// this one lives on), IGES and VDA-FS files cut short, an IGES file whose
+// subfigures would place more than the store can hold (refused before the
+// reader runs), an OBJ file with numbers beyond the range of doubles.  Each answers 1, adds
+// nothing, and its message names the file and the cause.
 TEST_F(ImportFileTest, FilesTheReadersCannotTakeWholeAreRefusedWithTheirCause) {
   korvel_test::ScopedEnv bin("KORVEL_BIN", std::string(KORVEL_BIN_DIR));
   korvel_test::ScopedEnv vdaMessages("HEADER", std::string(KORVEL_SOURCE_DIR) + "/runtime/vda");
@@ -165,19 +180,23 @@ TEST_F(ImportFileTest, FilesTheReadersCannotTakeWholeAreRefusedWithTheirCause) {
     }
     huge += line + "\n";
   }
-  std::string vda;
-  int n = 0;
   // (The numbering check wants ten records at least.)
   std::vector<std::string> lines{"H = HEADER / 0"};
   for (int k = 1; k <= 12; ++k)
     lines.push_back("P" + std::to_string(k) + " = POINT / " + std::to_string(k) + "., 2., 3.");
   lines.push_back("H = END");
-  for (std::string text : lines) {
-    char id[16];
-    std::snprintf(id, sizeof id, "%08d", n += 10);
-    text.resize(72, ' ');
-    vda += text + id + "\n";
-  }
+  auto numbered = [](const std::vector<std::string>& statements) {
+    std::string text;
+    int n = 0;
+    for (std::string line : statements) {
+      char id[16];
+      std::snprintf(id, sizeof id, "%08d", n += 10);
+      line.resize(72, ' ');
+      text += line + id + "\n";
+    }
+    return text;
+  };
+  const std::string vda = numbered(lines);
   const struct {
     const char* what;
     std::string file;
@@ -187,11 +206,19 @@ TEST_F(ImportFileTest, FilesTheReadersCannotTakeWholeAreRefusedWithTheirCause) {
       {"huge reals", dir_.write("huge.igs", huge), KV_IMPORT_IGES, "the IGES reader failed on it"},
       {"IGES cut in half", dir_.write("half.igs", cockpit.substr(0, cockpit.size() / 2)),
        KV_IMPORT_IGES, "the IGES reader could not read it"},
+      {"IGES subfigures nested 40 deep, each placing the next twice",
+       std::string(KORVEL_SOURCE_DIR) + "/fuzz/corpus/iges_import_fuzz/subfigures_nested_40_deep",
+       KV_IMPORT_IGES,
+       "its subfigures place 1099511627776 entities, more than the 4294967295 objects the store "
+       "can hold; nothing was imported"},
       {"VDA-FS without its END", dir_.write("half.vda", vda.substr(0, 11 * 81)), KV_IMPORT_VDAFS,
        "could read only part of it"},
       {"OBJ of 1e999",
        dir_.write("huge.obj", "v 1e999 1e999 1e999\nv -1e999 0 0\nv 0 1 0\nf 1 2 3\n"),
        KV_IMPORT_OBJ, "beyond the range"},
+      {"OBJ with an indented vertex line first",
+       dir_.write("indented.obj", "  v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 2 3 4\n"), KV_IMPORT_OBJ,
+       "its line 1 lacks the numbers of a vertex"},
   };
   KV_MacroSetState(MACRO_STATE_IDLE);
   for (const auto& c : kCases) {
@@ -213,8 +240,7 @@ TEST_F(ImportFileTest, FilesTheReadersCannotTakeWholeAreRefusedWithTheirCause) {
     EXPECT_EQ(KV_ImportFile(c.file.c_str(), c.format), 1);
     EXPECT_EQ(count(), before) << "nothing imported";
     EXPECT_EQ(modals_, 1);
-    std::string text;
-    for (const std::string& l : shown_.lines) text += l + " ";
+    const std::string text = Shown();
     EXPECT_NE(text.find(c.file), std::string::npos) << text;
     EXPECT_NE(text.find(c.cause), std::string::npos) << text;
   }
@@ -222,6 +248,110 @@ TEST_F(ImportFileTest, FilesTheReadersCannotTakeWholeAreRefusedWithTheirCause) {
   answer_ = nullptr;
   EXPECT_EQ(KV_ImportFile(dir_.write("whole.vda", vda).c_str(), KV_IMPORT_VDAFS), 0);
   EXPECT_NE(IdOf("P12"), 0u);
+  // A statement in error is skipped: the rest comes in, and the note names
+  // the statement and why.
+  lines[5] = "Q5 = POINT / 5., X, 3.";
+  lines[6] = "Q6 = POINT / 6., 2., 3.";
+  const std::string skipped = dir_.write("skipped.vda", numbered(lines));
+  PressBox(1);
+  modals_ = 0;
+  EXPECT_EQ(KV_ImportFile(skipped.c_str(), KV_IMPORT_VDAFS), 0);
+  EXPECT_NE(IdOf("Q6"), 0u);
+  EXPECT_EQ(IdOf("Q5"), 0u);
+  EXPECT_EQ(modals_, 1);
+  const std::string text = Shown();
+  EXPECT_NE(text.find(skipped + " was imported without the entities its reader could not take: "
+                                "Q5, line 00000060: Real number expected"),
+            std::string::npos)
+      << text;
+}
+
+// Outside a macro the IGES import runs under the progress window: the
+// translation's reports reach its gauge while the window is shown, and its
+// abort button cancels the import (1, nothing imported, no message).
+TEST_F(ImportFileTest, TheIgesImportShowsItsProgressAndItsAbortCancelsIt) {
+  korvel_test::ScopedEnv bin("KORVEL_BIN", std::string(KORVEL_BIN_DIR));
+  const std::string cockpit = std::string(KORVEL_SOURCE_DIR) + "/examples/data/cockpit.igs";
+  struct Seen {
+    DM_ID window = 0, stop = 0;
+    int reports = 0, shown = 0;
+    bool press = false;
+  } seen;
+  seen.window = Id("W_KV_UpdateProgress");
+  seen.stop = Id("W_KV_UpdateProgress.PB_Abort");
+  ASSERT_NE(seen.stop, 0u);
+  static const DM_FuncMap kAbort[] = {
+      {"KV_UpdateProgressAbort",
+       [](DM_UInt argc, const DM_Value* argv, DM_Value* retval) -> DM_Boolean {
+         const int flag = argc > 0 && argv[0].type == DT_integer ? 1 : 0;
+         if (retval) {
+           retval->type = DT_integer;
+           retval->value.integer = KV_UpdateProgressAbort(flag);
+         }
+         return DM_TRUE;
+       },
+       nullptr}};
+  DM_BindFunctions(kAbort, 1, 0, 0, 0);
+  KV_UpdateProgressSetHook(
+      [](int, void* user) {
+        Seen& s = *static_cast<Seen*>(user);
+        ++s.reports;
+        if (!BdmGetBoolean(s.window, DMA_visible, 0)) return;
+        ++s.shown;
+        if (s.press) DM_QueueEvent(s.stop, DM_EV_select, 0);
+      },
+      &seen);
+  struct Reset {
+    ~Reset() { KV_UpdateProgressSetHook(nullptr, nullptr); }
+  } reset;
+  KV_MacroSetState(MACRO_STATE_IDLE);
+  answer_ = nullptr;
+  modals_ = 0;
+  auto count = [] {
+    tGeoIDList all{0, nullptr, nullptr, nullptr};
+    tIDList layers{0, nullptr};
+    EXPECT_EQ(KGS_GetObjectsOfTypeAndLayer(GT_ALL, -1, &all, &layers), 0);
+    const long k = all.count;
+    MemFreeF2(&all.types, __FILE__, __LINE__);
+    MemFreeF2(&all.localIDs, __FILE__, __LINE__);
+    MemFreeF2(&all.globalIDs, __FILE__, __LINE__);
+    MemFreeF2(&layers.ids, __FILE__, __LINE__);
+    return k;
+  };
+  const long empty = count();
+  ASSERT_EQ(KV_ImportFile(cockpit.c_str(), KV_IMPORT_IGES), 0);
+  EXPECT_GT(seen.shown, 0) << "reports while the window was shown";
+  EXPECT_FALSE(BdmGetBoolean(seen.window, DMA_visible, 0));
+  const long imported = count();
+  EXPECT_GT(imported, empty);
+  // The user presses Abort in the window.
+  seen = Seen{seen.window, seen.stop, 0, 0, true};
+  EXPECT_EQ(KV_ImportFile(cockpit.c_str(), KV_IMPORT_IGES), 1);
+  EXPECT_GT(seen.shown, 0);
+  EXPECT_EQ(modals_, 0) << "a cancel needs no message";
+  EXPECT_FALSE(BdmGetBoolean(seen.window, DMA_visible, 0));
+  EXPECT_EQ(KV_UpdateProgressGetAbortedFlag(), 0);
+  EXPECT_EQ(count(), imported) << "nothing more imported";
+}
+
+// TEMP naming no folder: the IGES import says so, with the folder and the
+// system's cause, where it said that the reader failed (it never ran).
+TEST_F(ImportFileTest, AnIgesImportWithoutItsTemporaryFolderNamesTemp) {
+  korvel_test::ScopedEnv bin("KORVEL_BIN", std::string(KORVEL_BIN_DIR));
+  const std::string cockpit = std::string(KORVEL_SOURCE_DIR) + "/examples/data/cockpit.igs";
+  const std::string missing = dir_.file("no such folder");
+  korvel_test::ScopedEnv temp("TEMP", missing);
+  KV_MacroSetState(MACRO_STATE_IDLE);
+  PressBox(1);
+  modals_ = 0;
+  EXPECT_EQ(KV_ImportFile(cockpit.c_str(), KV_IMPORT_IGES), 1);
+  EXPECT_EQ(modals_, 1);
+  const std::string text = Shown();
+  EXPECT_NE(text.find(cockpit), std::string::npos) << text;
+  EXPECT_NE(text.find("folder for temporary files TEMP (" + missing + ")"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
+  EXPECT_EQ(text.find("exit status"), std::string::npos) << text;
 }
 
 TEST_F(ImportFileTest, DeletePointAndDeleteAllGeometry) {

@@ -24,6 +24,8 @@
 #include <XCAFDoc_ShapeTool.hxx>
 
 #include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -656,6 +658,67 @@ TEST_F(IgesInChild, ProgressAndCancelling) {
   EXPECT_EQ(StoreSize(), before);
   EXPECT_EQ(geo.count, 0);
   EXPECT_EQ(Leftovers(), 0);
+}
+
+// A reader that writes no progress for a long time (one that only sleeps,
+// as the translator does while it works through one large step) is still
+// heard from: the callback gets the last percentage again, and its cancel
+// ends the reader.
+TEST_F(IgesInChild, ASilentReaderCanStillBeCancelled) {
+  const std::string silent = temp.write("silent-reader", "#!/bin/sh\nexec sleep 60\n");
+  ASSERT_EQ(::chmod(silent.c_str(), 0755), 0);
+  const std::string path = Standard();
+  g_seen.clear();
+  g_cancelAt = 0;
+  KGS_RegisterIgesImportProgressCallback(Record);
+  EXPECT_EQ(KGS_ImportIGESFileInChild(silent.c_str(), path.c_str(), dir.file("iges.log").c_str(),
+                                      nullptr, &geo, &groups, &status),
+            -10);
+  EXPECT_EQ(g_seen, std::vector<int>{-1}) << "one report of 0 % while translating";
+  EXPECT_EQ(status, 128 + SIGKILL);
+  EXPECT_EQ(geo.count, 0);
+  EXPECT_EQ(Leftovers(), 0);
+}
+
+// Refusals before the reader runs, each with its cause in words: a file
+// whose subfigures place more than the store can hold (forty levels, each
+// placing the next twice: 2^40 lines), in this process and in the child;
+// TEMP naming no folder where the reader's folder could be made.
+TEST_F(IgesInChild, RefusalsBeforeTheReaderNameTheirCause) {
+  const std::string nested =
+      std::string(KORVEL_SOURCE_DIR) + "/fuzz/corpus/iges_import_fuzz/subfigures_nested_40_deep";
+  const long before = StoreSize();
+  EXPECT_EQ(Import(nested), KGS_IGES_TOO_LARGE);
+  EXPECT_EQ(ImportInChild(nested), KGS_IGES_TOO_LARGE);
+  EXPECT_EQ(status, 0) << "the reader did not run";
+  std::string why = KGS_IGESImportProblem();
+  EXPECT_NE(why.find("place 1099511627776 entities, more than the 4294967295 objects the store"),
+            std::string::npos)
+      << why;
+  const std::string path = Standard();
+  const struct {
+    const char* what;
+    std::string temp;
+    const char* cause;
+  } kCases[] = {
+      {"TEMP missing", temp.file("missing"), "No such file or directory"},
+      {"TEMP a file", temp.write("plain", "x"), "Not a directory"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv t("TEMP", c.temp);
+    EXPECT_EQ(ImportInChild(path), KGS_IGES_NO_WORK_FOLDER);
+    why = KGS_IGESImportProblem();
+    EXPECT_NE(why.find("temporary files TEMP (" + c.temp + ")"), std::string::npos) << why;
+    EXPECT_NE(why.find(c.cause), std::string::npos) << why;
+  }
+  EXPECT_EQ(StoreSize(), before);
+  EXPECT_EQ(geo.count, 0);
+  EXPECT_EQ(Leftovers(), 0);
+  // The problem is the last import's: a good one clears it.
+  ASSERT_EQ(ImportInChild(path), 0);
+  EXPECT_STREQ(KGS_IGESImportProblem(), "");
+  Free(geo, groups);
 }
 
 // A translator that dies on its file (the huge reals), a file cut in half,

@@ -865,29 +865,39 @@ TEST(VdaImport, EntryInsertsThePointAndCleansUp) {
   EXPECT_EQ(KGS_ImportVDAFSFile(" ", "r", &geo, &ids, &reserved), 2);
 }
 
-// The whole file or nothing: a file that ends before its END, one with a
-// statement in error and one without geometry add nothing to the store,
-// answer their refusal and leave no entity behind; the same lines complete
-// are read.
-TEST(VdaImport, FilesReadOnlyInPartAreRefusedWhole) {
+// Only a file that ends before its END or holds no geometry is refused
+// whole (nothing added, no entity left behind); a statement in error and a
+// curve on a surface that does not exist are skipped, the rest comes in
+// (the point; the curve served only the curve on the surface), and the
+// skipped ones are named with the cause.
+TEST(VdaImport, FilesCutShortAreRefusedWholeAndBadEntitiesAreSkipped) {
   SavedEnvironment restore;
   korvel_test::TempDir tmp, dir;
   ScopedEnv tmpEnv("TMP_DIR", tmp.path());
   ScopedEnv header("HEADER", std::string(KORVEL_SOURCE_DIR) + "/runtime/vda");
   const std::string p1 = "P1 = POINT / 1., 2., 3.", p2 = "P2 = POINT / 4., 5., 6.";
+  const std::string cv = "CV = CURVE / 1, 0., 1., 2, 0., 1., 0., 1., 0., 0.";
   const struct {
     const char* what;
     std::vector<std::string> lines;
     int expected;
     long objects;
+    std::vector<std::string> skipped;  // what the notes say, one part per note
   } kCases[] = {
-      {"complete", {"H = HEADER / 0", p1, p2, "H = END"}, 0, 2},
-      {"cut off before its END", {"H = HEADER / 0", p1, p2}, KGS_VDAFS_PARTIAL, 0},
+      {"complete", {"H = HEADER / 0", p1, p2, "H = END"}, 0, 2, {}},
+      {"cut off before its END", {"H = HEADER / 0", p1, p2}, KGS_VDAFS_PARTIAL, 0, {}},
       {"a statement in error",
        {"H = HEADER / 0", p1, "P2 = POINT / 4., X, 6.", "H = END"},
-       KGS_VDAFS_PARTIAL,
-       0},
-      {"no geometry", {"H = HEADER / 0", "H = END"}, KGS_VDAFS_EMPTY, 0},
+       0,
+       1,
+       {"P2, line 00000030: Real number expected"}},
+      {"a curve on a surface that does not exist",
+       {"H = HEADER / 0", p1, cv, "C1 = CONS / S9, CV, 0., 1., 1, 0., 1., 2, 0., 1., 0., 1.",
+        "H = END"},
+       0,
+       1,
+       {"CONS C1: surface S9 not found"}},
+      {"no geometry", {"H = HEADER / 0", "H = END"}, KGS_VDAFS_EMPTY, 0, {}},
   };
   GEOMETRY_MANAGER* gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
   for (const auto& c : kCases) {
@@ -903,7 +913,15 @@ TEST(VdaImport, FilesReadOnlyInPartAreRefusedWhole) {
     EXPECT_EQ(lists.geo.count, c.objects);
     EXPECT_EQ(gm->ListAll().size(), before + static_cast<std::size_t>(c.objects));
     if (c.expected != 0) EXPECT_EQ(mmgr_live_entities(), alive) << "entities left behind";
+    const std::vector<std::string>& notes = KGS_VDAFSSkipped();
+    std::string all;
+    for (const std::string& n : notes) all += n + " | ";
+    ASSERT_EQ(notes.size(), c.skipped.size()) << all;
+    for (std::size_t k = 0; k < notes.size(); ++k)
+      EXPECT_NE(notes[k].find(c.skipped[k]), std::string::npos) << notes[k];
     EXPECT_EQ(vdafs_test::CountEntries(tmp.path()), 0);
+    for (long i = 0; i < lists.geo.count; ++i)
+      gm->DeleteObject(static_cast<unsigned long>(lists.geo.globalIDs[i]));
   }
   gm->Lose();
 }

@@ -114,8 +114,13 @@ struct VftWork {
   std::string reportPart;  // the report while it is written
   int errorFlag;           // a message of the element store could not be written
   int errorMessages;       // error messages (kinds 7 to 9) of the run
-  int mainCode = 0;        // the last run's code of vftmain (0: read and converted)
-  int readCount = 0;       // the statements the last run read
+  // Those messages in words, in the order written: the element and line
+  // of each statement skipped in error (kinds 8, 9), the element store's
+  // and the conversion's texts, which name their elements (kind 7).
+  std::vector<std::string> errorNotes;
+  bool cutShort = false;  // the reading ended before the input's END
+  int mainCode = 0;       // the last run's code of vftmain (0: read and converted)
+  int readCount = 0;      // the statements the last run read
 };
 
 extern VftWork vft;

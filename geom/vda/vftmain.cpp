@@ -196,7 +196,34 @@ void vftmsg(const char* text, int textLength, int kind, int* status) {
     *status = 1;
     return;
   }
-  if (kind >= 7) ++vft.errorMessages;
+  if (kind >= 7) {
+    ++vft.errorMessages;
+    auto trim = [](std::string t) {
+      const std::size_t b = t.find_first_not_of(' ');
+      if (b == std::string::npos) return std::string();
+      return t.substr(b, t.find_last_not_of(' ') - b + 1);
+    };
+    // The names of the texts are padded to 8 columns: one blank between
+    // words, none before a colon or comma.
+    std::string text;
+    for (char c : trim(body)) {
+      if ((c == ':' || c == ',') && !text.empty() && text.back() == ' ') text.pop_back();
+      if (c != ' ' || text.empty() || text.back() != ' ') text += c;
+    }
+    if (kind == 7) {
+      vft.errorNotes.push_back(text);
+    } else {
+      // A statement's messages make one note.
+      const std::string element = trim(std::string(vft.ENAMEZ, 8));
+      const std::string head = (element.empty() ? std::string() : element + ", ") + "line " +
+                               trim(std::string(vft.LINEID, 8)) + ": ";
+      std::vector<std::string>& notes = vft.errorNotes;
+      if (!notes.empty() && notes.back().compare(0, head.size(), head) == 0)
+        notes.back() += "; " + text;
+      else
+        notes.push_back(head + text);
+    }
+  }
   std::string heading;
   const std::string format = vft.MSGTXT[kind];
   const std::string lineid(vft.LINEID, 8);
@@ -238,6 +265,8 @@ void vftopen(const char* name, int nameLength, int* status) {
   vft.reportPart.clear();
   vft.errorFlag = 0;
   vft.errorMessages = 0;
+  vft.errorNotes.clear();
+  vft.cutShort = false;
   vft.recordsRead = -1;
   *status = OpenFiles(name, nameLength);
   if (*status != 0) {
@@ -390,6 +419,8 @@ extern "C" void vda2sat() {
   vft.mainCode = 5;
   vft.readCount = 0;
   vft.errorMessages = 0;
+  vft.errorNotes.clear();
+  vft.cutShort = false;
   if (err != 0) return;
   int read = 0, converted = 0, code = 0;
   vftmain(name, length, &read, &converted, &code);

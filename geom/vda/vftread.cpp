@@ -244,6 +244,7 @@ void vftread(int* count, int* status) {
     }
     vft.ENAMEZ[8] = '\0';
     if (ok == kVftFalse) {
+      vft.cutShort = true;
       if (VftMessage(30, 8, {std::string(header, 8)}) != 0) *status = 20;
       return;
     }
@@ -280,14 +281,17 @@ void vftread(int* count, int* status) {
       if (std::memcmp(set, vft.ENAMEZ, 8) == 0) {
         state = 2;
       } else {
+        vft.cutShort = true;
         if (VftMessage(26, 8, {std::string(set, 8), name()}) != 0) *status = 20;
         return;
       }
     } else if (type == ST_END) {
-      if (std::memcmp(header, vft.ENAMEZ, 8) == 0)
+      if (std::memcmp(header, vft.ENAMEZ, 8) == 0) {
         ms = VftMessage(27, 2, {name()});
-      else
+      } else {
+        vft.cutShort = true;
         ms = VftMessage(28, 8, {std::string(header, 8), name()});
+      }
       if (ms != 0) *status = 20;
       return;
     } else if (type == ST_TOP || VftReaderOf(type) == nullptr) {

@@ -11,6 +11,7 @@
 #include <assimp/Exporter.hpp>
 #include <assimp/Importer.hpp>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -83,13 +84,18 @@ TEST(ReadObjFile, DialectTable) {
        "t::(1 2 3)"},
       {"normals kept when on", V3 + normals3 + "f 1//1 2//2 3//3\n", kAllOn, 0,
        "t::(1 2 3 n1 2 3)"},
-      {"vertex error before any element: vertex error", "v 1 2\n" + V3 + "f 1 2 3\n", kAllOn, 3,
+      {"vertex error before any element: 2", "v 1 2\n" + V3 + "f 1 2 3\n", kAllOn, 2, ""},
+      {"an indented vertex line before any element: 2", "  v 1 2 3\n" + V3 + "f 1 2 3\n", kAllOn, 2,
        ""},
       {"a coordinate beyond the range of doubles", V3 + "f 1 2 3\nv 1e999 0 0\n", kAllOn, 3, ""},
-      {"inf and nan are no coordinates", "v inf 0 0\nv 0 nan 0\nv 0 0 1\nf 1 2 3\n", kAllOn, 3, ""},
+      {"inf and nan before any element: 2", "v inf 0 0\nv 0 nan 0\nv 0 0 1\nf 1 2 3\n", kAllOn, 2,
+       ""},
+      {"inf after an element: 3", V3 + "f 1 2 3\nv inf 0 0\n", kAllOn, 3, ""},
       {"a NUL byte: no text file", V3 + "f 1 2 3\n" + std::string("p 1\0 2\n", 7), kAllOn, 9, ""},
-      {"a normal beyond the range of doubles", V3 + normals3 + "vn 0 -1e400 0\nf 1 2 3\n", kAllOn,
-       4, ""},
+      {"a normal beyond the range of doubles before any element: 2",
+       V3 + normals3 + "vn 0 -1e400 0\nf 1 2 3\n", kAllOn, 2, ""},
+      {"a normal beyond the range of doubles after an element: 4",
+       V3 + normals3 + "f 1 2 3\nvn 0 -1e400 0\n", kAllOn, 4, ""},
       {"usemtl split, same material: merged",
        "mtllib a.mtl\n" + V4 + "g seat\nusemtl red\nf 1 2 3\nusemtl red\nf 2 3 4\n", kAllOn, 0,
        "t:seat@red:(1 2 3)(2 3 4)"},
@@ -220,6 +226,44 @@ TEST(ReadObjFile, GroupSelectionAndUpperCase) {
   List out;
   ASSERT_EQ(ReadObjFile(unnamed.c_str(), &out.list, &options, nullptr, 0), 0);
   EXPECT_EQ(Describe(out.list), "t::(1 2 3)");
+}
+
+// Beside the result: the first object line before any group (the dialect
+// ignores it, so the objects stay unnamed) and the line that failed.
+TEST(ReadObjFile, DetailNamesTheObjectLineAndTheFailingLine) {
+  TempDir dir;
+  const tObjReadOptions options = AllOn();
+  const struct {
+    const char* what;
+    std::string obj;
+    int32_t upperCase;
+    int rc;
+    long line;
+    const char* object;
+    const char* objects;  // Describe() of the list on 0
+  } kCases[] = {
+      {"object line, no group", "o my chair\n" + Vertices(3) + "f 1 2 3\n", 1, 0, 0, "MY_CHAIR",
+       "t::(1 2 3)"},
+      {"first object line kept", "o a\n" + Vertices(3) + "o b\nf 1 2 3\n", 0, 0, 0, "a",
+       "t::(1 2 3)"},
+      {"object line after a group", Vertices(3) + "g seat\no chair\nf 1 2 3\n", 0, 0, 0, "",
+       "t:seat:(1 2 3)"},
+      {"indented vertex line first", "  v 1 2 3\n" + Vertices(3) + "f 1 2 3\n", 0, 2, 1, "", ""},
+      {"vertex line after an element", Vertices(3) + "f 1 2 3\nv 1e999 0 0\n", 0, 3, 5, "", ""},
+      {"texture line, reading goes on", Vertices(3) + "vt 1\nvt 2\nf 1 2 3\n", 0, 5, 4, "", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.write("d.obj", c.obj);
+    tObjReadDetail detail;
+    std::memset(&detail, 'x', sizeof detail);
+    List out;
+    EXPECT_EQ(ReadObjFileDetail(path.c_str(), &out.list, &options, nullptr, c.upperCase, &detail),
+              c.rc);
+    EXPECT_EQ(detail.problemLine, c.line);
+    EXPECT_STREQ(detail.objectName, c.object);
+    if (c.rc == 0) EXPECT_EQ(Describe(out.list), c.objects) << "the object line names nothing";
+  }
 }
 
 TEST(ReadObjFile, DefaultOptionsNormalisationAndTextures) {

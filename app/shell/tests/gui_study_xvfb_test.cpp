@@ -5,6 +5,7 @@
 // the clicks and the typing are xdotool's, so they reach the program as a
 // person's would.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +38,20 @@ class GuiStudy : public ::testing::Test, protected MouseSession {
   }
   // The screen, captured into the temporary directory.
   Picture Screen() { return Capture(x_.display(), inst_.tmp() + "/screen.xwd"); }
+  // The red pixels inside the first workspace; -1 without a workspace or a
+  // picture of the screen.
+  long RedInWorkspace() {
+    const Frame wsp = Workspace();
+    const Picture screen = Screen();
+    if (wsp.width <= 0 || screen.width <= 0) return -1;
+    long red = 0;
+    for (long y = wsp.y + wsp.menuBar + 2; y < wsp.y + wsp.height - 2; ++y)
+      for (long x = wsp.x + 2; x < wsp.x + wsp.width - 2; ++x) {
+        const unsigned char* p = screen.at(x, y);
+        red += p[0] > 150 && p[1] < 80 && p[2] < 80;
+      }
+    return red;
+  }
 };
 
 // Geometry > Delete geometry...: the rim picked in the workspace asks for
@@ -364,6 +379,36 @@ TEST_F(GuiStudy, AClickOnAHandPartWithoutASkinSurfaceTargetsTheNearestHandPoint)
     back();
     ASSERT_TRUE(Press(editor, "GB_TargetButtons.PB_Stop"));
   }
+}
+
+// File > Import IGES...: while the reader translates (here a reader that
+// only sleeps, as the translator does through one long step) the progress
+// window is on the screen, and its Abort ends the import at once, with no
+// message and no geometry.
+TEST_F(GuiStudy, AnIgesImportShowsItsProgressWindowAndAbortEndsIt) {
+  korvel_test::TempDir bin;
+  const std::string reader = bin.write("igesreader", "#!/bin/sh\nexec sleep 120\n");
+  ASSERT_EQ(::chmod(reader.c_str(), 0755), 0);
+  if (!MouseSession::Start({"KORVEL_BIN=" + bin.path()}, ""))
+    GTEST_SKIP() << "no X server or no program on it";
+  const long redBefore = RedInWorkspace();
+  ASSERT_GE(redBefore, 0);
+  ASSERT_FALSE(ChooseFromMenu("File", "Import IGES...", "W_KV_FileSelect").empty());
+  ASSERT_TRUE(ChoosePath(korvel_test::RepoDir() + "/examples/data/cockpit.igs"));
+  const std::string window = WaitForWindow("W_KV_UpdateProgress", 30);
+  ASSERT_FALSE(window.empty()) << "no progress window while the reader runs";
+  SettleLayout(tk(), window, 5000);
+  const std::vector<Widget> widgets = Widgets(tk(), window);
+  const Widget* abort = Find(widgets, "PB_Abort");
+  ASSERT_NE(abort, nullptr);
+  EXPECT_TRUE(OnScreen(*abort));
+  ASSERT_TRUE(Click(*abort));
+  EXPECT_TRUE(WaitForClose("W_KV_UpdateProgress", 20)) << "the import went on after Abort";
+  Settle(tk());
+  EXPECT_FALSE(IsShown("W_KV_MessageBox")) << BoxText();
+  // Nothing came in: the workspace shows as much red (the cockpit's rim is
+  // red) as before the import.
+  EXPECT_EQ(RedInWorkspace(), redBefore) << "geometry came in";
 }
 
 }  // namespace KORVEL_UNITY_ID
