@@ -425,6 +425,34 @@ double Margin(const ArmState& now, const ArmState& a, const ArmState& b, double 
   return margin;
 }
 
+// Whether the straight blend needs no way round at one frame: none of the
+// arm's points comes nearer to a part than the clearance, than it is at
+// the closer key frame, and than the whole arm comes to that part at either
+// key frame.  (A hand turning beside the thigh it hangs by comes a little
+// nearer to it between the keys than at either, where its forearm is
+// nearer still: that is no reason to take it round.)  A hand on its own
+// side at both key frames stays on it.
+bool StraightKeepsClear(const ArmState& now, const ArmState& a, const ArmState& b,
+                        double clearance) {
+  std::array<double, 3> nearest{};
+  for (size_t o = 0; o < 3; ++o) {
+    nearest[o] = kInfinity;
+    for (size_t i = 0; i < kPoints; ++i)
+      nearest[o] = std::min({nearest[o], a.distance[i][o], b.distance[i][o]});
+  }
+  for (size_t i = 0; i < kPoints; ++i) {
+    for (size_t o = 0; o < 3; ++o) {
+      const double asked =
+          std::min({clearance, a.distance[i][o], b.distance[i][o], nearest[o]});
+      if (now.distance[i][o] < asked - kClear) return false;
+    }
+    const double keys = std::min(a.side[i], b.side[i]);
+    if (i >= kFirstHand && keys > 0 && now.side[i] < std::min(kSideSlack, keys / 2) - kClear)
+      return false;
+  }
+  return true;
+}
+
 // The course of a change over a section: 0 at both key frames, 1 at
 // `peak` (a fraction of the way), starting and ending with no speed:
 // sin^2(pi w) with w = u^k, k chosen so that w is 1/2 at the peak (a peak
@@ -771,6 +799,17 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
     double straight = 0;
     for (double m : each) straight += m;
     if (straight >= 0) continue;
+    // A straight blend that comes no nearer to the body than the arm does
+    // at the key frames stays as it is.
+    bool clear = true;
+    for (size_t j = 0; j < samples.size() && clear; ++j) {
+      ArmState state;
+      if (!TwApplyPosture(manikin, samples[j].posture) ||
+          !ReadArm(manikin, *arm.names, samples[j].body, state, clearance))
+        return lifts;
+      clear = StraightKeepsClear(state, atA[k], atB[k], clearance);
+    }
+    if (clear) continue;
     s.order.clear();
     for (size_t j = 0; j < samples.size(); ++j) s.order.push_back(j);
     std::stable_sort(s.order.begin(), s.order.end(),

@@ -11,8 +11,12 @@
 // fingertip against the trunk (pelvis to chest, one skin) and both thighs.
 // None may come closer to them than the clearance (the wrist skin's mean
 // radius and 10 mm), or than it is at the closer key frame; a hand on its
-// own side of the body's middle at both key frames stays on it.  Where a
-// frame breaks that, the arm takes a way round: the elbow bent further and
+// own side of the body's middle at both key frames stays on it.  A
+// straight blend none of whose points comes nearer to a part than that and
+// than the whole arm comes to it at either key frame stays the straight
+// blend (a hand turning beside the thigh it hangs by may come a few
+// millimetres nearer between the keys than at either).  Where a frame
+// breaks that, the arm takes a way round: the elbow bent further and
 // the shoulder's and the shoulder girdle's angles changed, each on an early
 // and a late course that grows from nothing at the first key frame to its
 // largest and falls back to nothing at the next, starting and ending with

@@ -532,6 +532,77 @@ TEST_F(InBetweenMan, KeyFramesFollowTheJointIndexMap) {
   EXPECT_EQ(TW_CalcPosture(id_, 1), 180);
 }
 
+// Key frames that turn only the right forearm of the manikin in the
+// posture he was made in (the arm hanging at his side): its elbow's first
+// angle at 10, 40 and 70 degrees with 2, 0 and 3 frames between, the last
+// section running back from 70 to 10 degrees.  Nothing lies in the way of
+// the turning forearm, and the hand comes no nearer to the thigh than the
+// blend of the keys takes it: every frame is the straight blend, the one
+// angle blended by itself and every other joint as the key frames hold it
+// (the way round the body gave the elbow 45.6 degrees on frame 7 where the
+// blend gives 40, and swung the shoulder by up to 32 degrees).
+TEST_F(InBetweenMan, AForearmTurningAtTheSideStaysOnTheStraightBlend) {
+  long elbow = 0;
+  ASSERT_EQ(KVS_MapName2Id(id_, MPM_JOINT, "GELR", &elbow), KVSERR_OK);
+  t3DDof limits{};
+  ASSERT_EQ(KVS_GetJointAngleLimits(id_, elbow, &limits), KVSERR_OK);
+  ASSERT_TRUE(limits.dofExists[0] && limits.dofLimits[0][0] <= 10 && limits.dofLimits[0][1] >= 70);
+  tJointAngleList made{};
+  ASSERT_EQ(KVS_GetJointAngleList(id_, &made), KVSERR_OK);
+  struct Held {
+    long id;
+    std::string name;
+    std::array<double, 3> angles;
+  };
+  std::vector<Held> held;
+  for (int i = 0; i < made.count; ++i) {
+    char* name = nullptr;
+    ASSERT_EQ(KVS_MapId2Name(id_, MPM_JOINT, made.ids[i], OF_GENERIC, &name), KVSERR_OK);
+    held.push_back({made.ids[i], name, {made.angles[i][0], made.angles[i][1], made.angles[i][2]}});
+    StrFreeF2(&name, nullptr, 0);
+  }
+  tListObject madeList{};
+  madeList.joints = made;
+  DestroyListObjectCont(&madeList, LT_JOINTS);
+
+  const double turns[] = {10, 40, 70};
+  const long counts[] = {2, 0, 3};
+  for (int k = 0; k < 3; ++k) {
+    t3DAngle a{};
+    ASSERT_EQ(KVS_GetJointAngles(id_, elbow, &a), KVSERR_OK);
+    a[0] = turns[k];
+    ASSERT_EQ(KVS_MoveJoint(id_, elbow, &a, AM_ABSOLUTE), KVSERR_OK);
+    ASSERT_EQ(TW_DefineKeyFrame(id_, -1, counts[k]), 0);
+  }
+  ASSERT_EQ(TW_GetNumOfFrames(id_), 5);
+  // Each frame: its section's key frames and the fraction of the way.
+  struct Frame {
+    long frame;
+    int a, b;
+    double u;
+  };
+  const Frame frames[] = {{1, 0, 1, 0}, {2, 0, 1, 1.0 / 3}, {3, 0, 1, 2.0 / 3}, {4, 1, 2, 0},
+                          {5, 2, 0, 0}, {6, 2, 0, 0.25},    {7, 2, 0, 0.5},     {8, 2, 0, 0.75}};
+  for (const Frame& f : frames) {
+    // The frame is the straight blend to the bit.
+    TwKeyFrame straight, taken;
+    ASSERT_EQ(NSKorvelMisc::TwInterpolate(*TwFindStore(id_), f.frame, straight), 0);
+    ASSERT_EQ(NSKorvelMisc::TwInterpolate(*TwFindStore(id_), f.frame, taken, true), 0);
+    EXPECT_TRUE(taken.angles == straight.angles) << "frame " << f.frame;
+    ASSERT_EQ(TW_CalcPosture(id_, f.frame), 0) << f.frame;
+    for (const Held& joint : held) {
+      t3DAngle now{};
+      ASSERT_EQ(KVS_GetJointAngles(id_, joint.id, &now), KVSERR_OK);
+      for (int d = 0; d < 3; ++d) {
+        const double want = joint.id == elbow && d == 0 ? (1 - f.u) * turns[f.a] + f.u * turns[f.b]
+                                                        : joint.angles[static_cast<size_t>(d)];
+        EXPECT_NEAR(now[d], want, 1e-6)
+            << "frame " << f.frame << ": " << joint.name << ", angle " << d;
+      }
+    }
+  }
+}
+
 // From a standing forward reach to the upright posture with the arms
 // hanging (the right shoulder's angles (0, 90, 0), where two of its axes
 // line up).  Reaches the standing model predicts: the shipped example's
@@ -661,6 +732,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     const char* what;
     std::vector<Angles> joints;
     bool standing;  // the standing posture model, the hip centre moved
+    bool round;     // its straight blend runs into the body: the arm takes a way round
   };
   const Reach reaches[] = {
       {"the woman's reach",
@@ -668,13 +740,13 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
         {"GSR", {66.48, 37.56, 61.19}},
         {"GELR", {2.36, -24.47, 0}},
         {"GHAR", {0, -2.52, -0.83}}},
-       false},
+       false, false},
       {"the man's reach across his body",
        {{"GSBR", {0, 57.79, -18.85}},
         {"GSR", {-66.82, 140.39, -60.00}},
         {"GELR", {4.72, -23.14, 0}},
         {"GHAR", {0, 7.09, -0.75}}},
-       false},
+       false, true},
       {"the man's predicted reach",
        {{"GHZ", {0.77, -0.03, -0.04}},   {"GHUR", {0.93, 1.12, 7.48}},
         {"GLK", {0.04, 0.27, -0.03}},    {"GHUL", {0.93, 1.27, 6.48}},
@@ -698,7 +770,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
         {"GK2L", {0, -0.01, 0}},         {"GKNR", {0, 6.41, 0}},
         {"GSPR", {0.43, 0, 88.68}},      {"GKNL", {0, 4.10, 0}},
         {"GSPL", {-1.34, 0, 87.61}}},
-       true},
+       true, false},
   };
   using P = std::array<double, 3>;
   auto id = [&](long type, const char* name) {
@@ -912,6 +984,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
       round = round || std::hypot(straight[0] - taken[0], straight[1] - taken[1],
                                   straight[2] - taken[2]) > 1;
     }
+    EXPECT_EQ(round, reach.round) << "the way round";
     if (round) {
       EXPECT_LE(longest, 1.25 * mean) << "the hand rushes on its way round;" << steps;
       EXPECT_GE(shortest, 0.75 * mean) << "the hand stops on its way round;" << steps;
