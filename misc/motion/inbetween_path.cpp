@@ -478,6 +478,18 @@ double Unevenness(const Vec& from, const std::vector<Vec>& frames, const Vec& to
   return whole > 0 ? longest * static_cast<double>(frames.size() + 1) / whole : 1.0;
 }
 
+// The hand's length of way from the first key frame through the frames
+// checked to the next.
+double PathLength(const Vec& from, const std::vector<Vec>& frames, const Vec& to) {
+  double whole = 0;
+  Vec last = from;
+  for (const Vec& next : frames) {
+    whole += Norm(Sub(next, last));
+    last = next;
+  }
+  return whole + Norm(Sub(to, last));
+}
+
 }  // namespace
 
 double TwSkinDistance(const std::vector<std::vector<t3DPoint>>& rings, const t3DPoint& point) {
@@ -854,6 +866,48 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
       }
     }
     if (way == none) continue;
+    // Then the shortest way that keeps as clear: each round tries every
+    // freedom a step either way and takes the change that shortens the
+    // hand's way most without coming nearer the body or a jump; where none
+    // does, the step halves.
+    {
+      std::vector<double> margins;
+      std::vector<std::vector<Vec>> hands;
+      if (!Evaluate(s, {way}, -kInfinity, margins, hands)) return lifts;
+      double length = PathLength(atA[k].grasp, hands[0], atB[k].grasp);
+      step = kFirstStep;
+      for (int round = 0; round < kMostRounds && step >= kLastStep / 4; ++round) {
+        std::vector<Way> tries;
+        for (size_t f = 0; f < arm.freedoms.size(); ++f)
+          for (double sign : {1.0, -1.0}) {
+            const Freedom& freedom = arm.freedoms[f];
+            Way next = way;
+            next[f] = std::max(freedom.only != 0 ? 0.0 : -freedom.most,
+                               std::min(freedom.most, next[f] + sign * step));
+            if (next[f] != way[f]) tries.push_back(next);
+          }
+        if (!Evaluate(s, tries, margin - kClear, margins, hands)) return lifts;
+        size_t chosen = tries.size();
+        double shortest = length;
+        for (size_t t = 0; t < tries.size(); ++t) {
+          if (margins[t] < margin - 1e-9) continue;
+          const double l = PathLength(atA[k].grasp, hands[t], atB[k].grasp);
+          if (l < shortest - 1e-6 &&
+              Unevenness(atA[k].grasp, hands[t], atB[k].grasp) <= even + 1e-9) {
+            shortest = l;
+            chosen = t;
+          }
+        }
+        if (chosen == tries.size()) {
+          step /= 2;
+        } else {
+          way = tries[chosen];
+          margin = std::max(margin, margins[chosen]);
+          length = shortest;
+        }
+      }
+    }
+    if (std::all_of(way.begin(), way.end(), [](double c) { return c == 0; })) continue;
     lifted[k] = true;
     // Each joint's share, by course.
     for (size_t f = 0; f < arm.freedoms.size(); ++f) {

@@ -26,7 +26,9 @@
 // change at a time (20 degrees, halved down to 5 where none gains), taking
 // the one that lessens the shortfall most without a hand step longer than
 // 1.5 times its mean step (or the straight blend's own unevenness), until
-// every frame clears; where none does, the way that comes nearest.
+// every frame clears; where none does, the way that comes nearest.  That
+// way is then shortened the same way, a step at a time taking the change
+// that shortens the hand's way most and keeps as clear, without a jump.
 #ifndef KORVEL_MISC_MOTION_INBETWEEN_PATH_H
 #define KORVEL_MISC_MOTION_INBETWEEN_PATH_H
 

@@ -722,7 +722,12 @@ TEST_F(InBetweenMan, AReachBlendsToTheHangingArmOnTheShortWay) {
 // Blended straight, the first man's elbow runs 58 mm into his waist and
 // his wrist 33 mm into his right thigh; the second's blend jumped 205 mm
 // where the shoulder's angles ran beyond their limits, the wrist 60 mm
-// into his thigh.
+// into his thigh.  And the standing man's grasp point dragged with the
+// mouse to (500, 0, 1300) on a chain from his right shoulder girdle (it
+// reaches (499.1, 0.6, 1299.3)), 10 frames between: where the arm takes a
+// way round, it takes one no longer than it needs, the hand's way at most
+// 1.5 times the straight line (it was 1,189 mm for 770, swinging out to
+// his right, back in front of his pelvis and out again).
 TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
   struct Angles {
     const char* joint;
@@ -733,6 +738,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     std::vector<Angles> joints;
     bool standing;  // the standing posture model, the hip centre moved
     bool round;     // its straight blend runs into the body: the arm takes a way round
+    long frames = 12;
   };
   const Reach reaches[] = {
       {"the woman's reach",
@@ -771,6 +777,13 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
         {"GSPR", {0.43, 0, 88.68}},      {"GKNL", {0, 4.10, 0}},
         {"GSPL", {-1.34, 0, 87.61}}},
        true, false},
+      {"the man's hand dragged to (500, 0, 1300) from his right shoulder girdle",
+       {{"GSBR", {0, -3.90, -66.54}},
+        {"GSR", {-3.84, 173.73, -12.42}},
+        {"GELR", {5.84, -11.62, 0}},
+        {"GHAR", {0, 6.63, 0.31}},
+        {"GR1R", {0, 3.54, 1.60}}},
+       false, true, 10},
   };
   using P = std::array<double, 3>;
   auto id = [&](long type, const char* name) {
@@ -926,7 +939,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
       const P target{493.7, 40.1, 1274.5};
       for (int c = 0; c < 3; ++c) ASSERT_NEAR(grasp[c], target[c], 1.0) << "the reach's target";
     }
-    ASSERT_EQ(TW_DefineKeyFrame(id_, -1, 12), 0);
+    ASSERT_EQ(TW_DefineKeyFrame(id_, -1, reach.frames), 0);
     for (const auto& [joint, angles] : upright) {
       const t3DAngle a{angles[0], angles[1], angles[2]};
       ASSERT_EQ(KVS_MoveJoint(id_, joint, &a, AM_ABSOLUTE), KVSERR_OK);
@@ -937,11 +950,12 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     ASSERT_EQ(TW_CalcPosture(id_, 1), 0);
     const Measure atReach = measure();
     const P reachGrasp = at("RG1R_0_6");
-    ASSERT_EQ(TW_CalcPosture(id_, 14), 0);
+    const long last = reach.frames + 2;
+    ASSERT_EQ(TW_CalcPosture(id_, last), 0);
     const Measure atHanging = measure();
     EXPECT_NEAR(at("GHAR")[2], at("GSR")[2] - 532, 5) << "the hanging wrist";
     std::vector<P> hand = {reachGrasp};
-    for (long frame = 2; frame <= 13; ++frame) {
+    for (long frame = 2; frame < last; ++frame) {
       ASSERT_EQ(TW_CalcPosture(id_, frame), 0) << frame;
       const Measure now = measure();
       hand.push_back(at("RG1R_0_6"));
@@ -957,7 +971,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
           EXPECT_GT(now.right[i], 0)
               << "frame " << frame << ": the " << pointNames[4 + i] << " crosses to the left";
     }
-    ASSERT_EQ(TW_CalcPosture(id_, 14), 0);
+    ASSERT_EQ(TW_CalcPosture(id_, last), 0);
     hand.push_back(at("RG1R_0_6"));
     double whole = 0, longest = 0, shortest = 1e300;
     std::string steps;
@@ -972,10 +986,16 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     }
     const double mean = whole / static_cast<double>(hand.size() - 1);
     EXPECT_LE(longest, 1.5 * mean) << "the hand jumps: its longest step against its mean;" << steps;
+    // Nor does it go far out of its way: its way at most 1.5 times the
+    // straight line between the key postures.
+    const P& from = hand.front();
+    const P& to = hand.back();
+    const double line = std::hypot(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
+    EXPECT_LE(whole, 1.5 * line) << "the hand's way against the straight line;" << steps;
     // Where the frames leave the straight blend (a way round), the hand
     // moves on at an even pace: no step far longer or shorter than the mean.
     bool round = false;
-    for (long frame = 2; frame <= 13; ++frame) {
+    for (long frame = 2; frame < last; ++frame) {
       TwKeyFrame blended;
       ASSERT_EQ(NSKorvelMisc::TwInterpolate(*TwFindStore(id_), frame, blended), 0) << frame;
       ASSERT_TRUE(NSKorvelMisc::TwApplyPosture(id_, blended)) << frame;
