@@ -442,8 +442,7 @@ bool StraightKeepsClear(const ArmState& now, const ArmState& a, const ArmState& 
   }
   for (size_t i = 0; i < kPoints; ++i) {
     for (size_t o = 0; o < 3; ++o) {
-      const double asked =
-          std::min({clearance, a.distance[i][o], b.distance[i][o], nearest[o]});
+      const double asked = std::min({clearance, a.distance[i][o], b.distance[i][o], nearest[o]});
       if (now.distance[i][o] < asked - kClear) return false;
     }
     const double keys = std::min(a.side[i], b.side[i]);

@@ -22,7 +22,8 @@
 // largest and falls back to nothing at the next, starting and ending with
 // no speed; the key frames stay as they are, and every angle within its
 // limits.  The frames of such a section are spread along the way so that
-// the hand takes even steps between them (where they keep as clear there).  The way is searched from the straight blend on, a step of each
+// the hand takes even steps between them (where they keep as clear
+// there).  The way is searched from the straight blend on, a step of each
 // change at a time (20 degrees, halved down to 5 where none gains), taking
 // the one that lessens the shortfall most without a hand step longer than
 // 1.5 times its mean step (or the straight blend's own unevenness), until
