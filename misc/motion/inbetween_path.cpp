@@ -425,6 +425,33 @@ double Margin(const ArmState& now, const ArmState& a, const ArmState& b, double 
   return margin;
 }
 
+// Whether the straight blend needs no way round at one frame: none of the
+// arm's points comes nearer to a part than the clearance, than it is at
+// the closer key frame, and than the whole arm comes to that part at either
+// key frame.  (A hand turning beside the thigh it hangs by comes a little
+// nearer to it between the keys than at either, where its forearm is
+// nearer still: that is no reason to take it round.)  A hand on its own
+// side at both key frames stays on it.
+bool StraightKeepsClear(const ArmState& now, const ArmState& a, const ArmState& b,
+                        double clearance) {
+  std::array<double, 3> nearest{};
+  for (size_t o = 0; o < 3; ++o) {
+    nearest[o] = kInfinity;
+    for (size_t i = 0; i < kPoints; ++i)
+      nearest[o] = std::min({nearest[o], a.distance[i][o], b.distance[i][o]});
+  }
+  for (size_t i = 0; i < kPoints; ++i) {
+    for (size_t o = 0; o < 3; ++o) {
+      const double asked = std::min({clearance, a.distance[i][o], b.distance[i][o], nearest[o]});
+      if (now.distance[i][o] < asked - kClear) return false;
+    }
+    const double keys = std::min(a.side[i], b.side[i]);
+    if (i >= kFirstHand && keys > 0 && now.side[i] < std::min(kSideSlack, keys / 2) - kClear)
+      return false;
+  }
+  return true;
+}
+
 // The course of a change over a section: 0 at both key frames, 1 at
 // `peak` (a fraction of the way), starting and ending with no speed:
 // sin^2(pi w) with w = u^k, k chosen so that w is 1/2 at the peak (a peak
@@ -448,6 +475,18 @@ double Unevenness(const Vec& from, const std::vector<Vec>& frames, const Vec& to
     last = next;
   }
   return whole > 0 ? longest * static_cast<double>(frames.size() + 1) / whole : 1.0;
+}
+
+// The hand's length of way from the first key frame through the frames
+// checked to the next.
+double PathLength(const Vec& from, const std::vector<Vec>& frames, const Vec& to) {
+  double whole = 0;
+  Vec last = from;
+  for (const Vec& next : frames) {
+    whole += Norm(Sub(next, last));
+    last = next;
+  }
+  return whole + Norm(Sub(to, last));
 }
 
 }  // namespace
@@ -771,6 +810,17 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
     double straight = 0;
     for (double m : each) straight += m;
     if (straight >= 0) continue;
+    // A straight blend that comes no nearer to the body than the arm does
+    // at the key frames stays as it is.
+    bool clear = true;
+    for (size_t j = 0; j < samples.size() && clear; ++j) {
+      ArmState state;
+      if (!TwApplyPosture(manikin, samples[j].posture) ||
+          !ReadArm(manikin, *arm.names, samples[j].body, state, clearance))
+        return lifts;
+      clear = StraightKeepsClear(state, atA[k], atB[k], clearance);
+    }
+    if (clear) continue;
     s.order.clear();
     for (size_t j = 0; j < samples.size(); ++j) s.order.push_back(j);
     std::stable_sort(s.order.begin(), s.order.end(),
@@ -815,6 +865,48 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
       }
     }
     if (way == none) continue;
+    // Then the shortest way that keeps as clear: each round tries every
+    // freedom a step either way and takes the change that shortens the
+    // hand's way most without coming nearer the body or a jump; where none
+    // does, the step halves.
+    {
+      std::vector<double> margins;
+      std::vector<std::vector<Vec>> hands;
+      if (!Evaluate(s, {way}, -kInfinity, margins, hands)) return lifts;
+      double length = PathLength(atA[k].grasp, hands[0], atB[k].grasp);
+      step = kFirstStep;
+      for (int round = 0; round < kMostRounds && step >= kLastStep / 4; ++round) {
+        std::vector<Way> tries;
+        for (size_t f = 0; f < arm.freedoms.size(); ++f)
+          for (double sign : {1.0, -1.0}) {
+            const Freedom& freedom = arm.freedoms[f];
+            Way next = way;
+            next[f] = std::max(freedom.only != 0 ? 0.0 : -freedom.most,
+                               std::min(freedom.most, next[f] + sign * step));
+            if (next[f] != way[f]) tries.push_back(next);
+          }
+        if (!Evaluate(s, tries, margin - kClear, margins, hands)) return lifts;
+        size_t chosen = tries.size();
+        double shortest = length;
+        for (size_t t = 0; t < tries.size(); ++t) {
+          if (margins[t] < margin - 1e-9) continue;
+          const double l = PathLength(atA[k].grasp, hands[t], atB[k].grasp);
+          if (l < shortest - 1e-6 &&
+              Unevenness(atA[k].grasp, hands[t], atB[k].grasp) <= even + 1e-9) {
+            shortest = l;
+            chosen = t;
+          }
+        }
+        if (chosen == tries.size()) {
+          step /= 2;
+        } else {
+          way = tries[chosen];
+          margin = std::max(margin, margins[chosen]);
+          length = shortest;
+        }
+      }
+    }
+    if (std::all_of(way.begin(), way.end(), [](double c) { return c == 0; })) continue;
     lifted[k] = true;
     // Each joint's share, by course.
     for (size_t f = 0; f < arm.freedoms.size(); ++f) {

@@ -11,18 +11,25 @@
 // fingertip against the trunk (pelvis to chest, one skin) and both thighs.
 // None may come closer to them than the clearance (the wrist skin's mean
 // radius and 10 mm), or than it is at the closer key frame; a hand on its
-// own side of the body's middle at both key frames stays on it.  Where a
-// frame breaks that, the arm takes a way round: the elbow bent further and
+// own side of the body's middle at both key frames stays on it.  A
+// straight blend none of whose points comes nearer to a part than that and
+// than the whole arm comes to it at either key frame stays the straight
+// blend (a hand turning beside the thigh it hangs by may come a few
+// millimetres nearer between the keys than at either).  Where a frame
+// breaks that, the arm takes a way round: the elbow bent further and
 // the shoulder's and the shoulder girdle's angles changed, each on an early
 // and a late course that grows from nothing at the first key frame to its
 // largest and falls back to nothing at the next, starting and ending with
 // no speed; the key frames stay as they are, and every angle within its
 // limits.  The frames of such a section are spread along the way so that
-// the hand takes even steps between them (where they keep as clear there).  The way is searched from the straight blend on, a step of each
+// the hand takes even steps between them (where they keep as clear
+// there).  The way is searched from the straight blend on, a step of each
 // change at a time (20 degrees, halved down to 5 where none gains), taking
 // the one that lessens the shortfall most without a hand step longer than
 // 1.5 times its mean step (or the straight blend's own unevenness), until
-// every frame clears; where none does, the way that comes nearest.
+// every frame clears; where none does, the way that comes nearest.  That
+// way is then shortened the same way, a step at a time taking the change
+// that shortens the hand's way most and keeps as clear, without a jump.
 #ifndef KORVEL_MISC_MOTION_INBETWEEN_PATH_H
 #define KORVEL_MISC_MOTION_INBETWEEN_PATH_H
 

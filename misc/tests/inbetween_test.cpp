@@ -532,6 +532,77 @@ TEST_F(InBetweenMan, KeyFramesFollowTheJointIndexMap) {
   EXPECT_EQ(TW_CalcPosture(id_, 1), 180);
 }
 
+// Key frames that turn only the right forearm of the manikin in the
+// posture he was made in (the arm hanging at his side): its elbow's first
+// angle at 10, 40 and 70 degrees with 2, 0 and 3 frames between, the last
+// section running back from 70 to 10 degrees.  Nothing lies in the way of
+// the turning forearm, and the hand comes no nearer to the thigh than the
+// blend of the keys takes it: every frame is the straight blend, the one
+// angle blended by itself and every other joint as the key frames hold it
+// (the way round the body gave the elbow 45.6 degrees on frame 7 where the
+// blend gives 40, and swung the shoulder by up to 32 degrees).
+TEST_F(InBetweenMan, AForearmTurningAtTheSideStaysOnTheStraightBlend) {
+  long elbow = 0;
+  ASSERT_EQ(KVS_MapName2Id(id_, MPM_JOINT, "GELR", &elbow), KVSERR_OK);
+  t3DDof limits{};
+  ASSERT_EQ(KVS_GetJointAngleLimits(id_, elbow, &limits), KVSERR_OK);
+  ASSERT_TRUE(limits.dofExists[0] && limits.dofLimits[0][0] <= 10 && limits.dofLimits[0][1] >= 70);
+  tJointAngleList made{};
+  ASSERT_EQ(KVS_GetJointAngleList(id_, &made), KVSERR_OK);
+  struct Held {
+    long id;
+    std::string name;
+    std::array<double, 3> angles;
+  };
+  std::vector<Held> held;
+  for (int i = 0; i < made.count; ++i) {
+    char* name = nullptr;
+    ASSERT_EQ(KVS_MapId2Name(id_, MPM_JOINT, made.ids[i], OF_GENERIC, &name), KVSERR_OK);
+    held.push_back({made.ids[i], name, {made.angles[i][0], made.angles[i][1], made.angles[i][2]}});
+    StrFreeF2(&name, nullptr, 0);
+  }
+  tListObject madeList{};
+  madeList.joints = made;
+  DestroyListObjectCont(&madeList, LT_JOINTS);
+
+  const double turns[] = {10, 40, 70};
+  const long counts[] = {2, 0, 3};
+  for (int k = 0; k < 3; ++k) {
+    t3DAngle a{};
+    ASSERT_EQ(KVS_GetJointAngles(id_, elbow, &a), KVSERR_OK);
+    a[0] = turns[k];
+    ASSERT_EQ(KVS_MoveJoint(id_, elbow, &a, AM_ABSOLUTE), KVSERR_OK);
+    ASSERT_EQ(TW_DefineKeyFrame(id_, -1, counts[k]), 0);
+  }
+  ASSERT_EQ(TW_GetNumOfFrames(id_), 5);
+  // Each frame: its section's key frames and the fraction of the way.
+  struct Frame {
+    long frame;
+    int a, b;
+    double u;
+  };
+  const Frame frames[] = {{1, 0, 1, 0}, {2, 0, 1, 1.0 / 3}, {3, 0, 1, 2.0 / 3}, {4, 1, 2, 0},
+                          {5, 2, 0, 0}, {6, 2, 0, 0.25},    {7, 2, 0, 0.5},     {8, 2, 0, 0.75}};
+  for (const Frame& f : frames) {
+    // The frame is the straight blend to the bit.
+    TwKeyFrame straight, taken;
+    ASSERT_EQ(NSKorvelMisc::TwInterpolate(*TwFindStore(id_), f.frame, straight), 0);
+    ASSERT_EQ(NSKorvelMisc::TwInterpolate(*TwFindStore(id_), f.frame, taken, true), 0);
+    EXPECT_TRUE(taken.angles == straight.angles) << "frame " << f.frame;
+    ASSERT_EQ(TW_CalcPosture(id_, f.frame), 0) << f.frame;
+    for (const Held& joint : held) {
+      t3DAngle now{};
+      ASSERT_EQ(KVS_GetJointAngles(id_, joint.id, &now), KVSERR_OK);
+      for (int d = 0; d < 3; ++d) {
+        const double want = joint.id == elbow && d == 0 ? (1 - f.u) * turns[f.a] + f.u * turns[f.b]
+                                                        : joint.angles[static_cast<size_t>(d)];
+        EXPECT_NEAR(now[d], want, 1e-6)
+            << "frame " << f.frame << ": " << joint.name << ", angle " << d;
+      }
+    }
+  }
+}
+
 // From a standing forward reach to the upright posture with the arms
 // hanging (the right shoulder's angles (0, 90, 0), where two of its axes
 // line up).  Reaches the standing model predicts: the shipped example's
@@ -651,7 +722,12 @@ TEST_F(InBetweenMan, AReachBlendsToTheHangingArmOnTheShortWay) {
 // Blended straight, the first man's elbow runs 58 mm into his waist and
 // his wrist 33 mm into his right thigh; the second's blend jumped 205 mm
 // where the shoulder's angles ran beyond their limits, the wrist 60 mm
-// into his thigh.
+// into his thigh.  And the standing man's grasp point dragged with the
+// mouse to (500, 0, 1300) on a chain from his right shoulder girdle (it
+// reaches (499.1, 0.6, 1299.3)), 10 frames between: where the arm takes a
+// way round, it takes one no longer than it needs, the hand's way at most
+// 1.5 times the straight line (it was 1,189 mm for 770, swinging out to
+// his right, back in front of his pelvis and out again).
 TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
   struct Angles {
     const char* joint;
@@ -661,6 +737,8 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     const char* what;
     std::vector<Angles> joints;
     bool standing;  // the standing posture model, the hip centre moved
+    bool round;     // its straight blend runs into the body: the arm takes a way round
+    long frames = 12;
   };
   const Reach reaches[] = {
       {"the woman's reach",
@@ -668,13 +746,13 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
         {"GSR", {66.48, 37.56, 61.19}},
         {"GELR", {2.36, -24.47, 0}},
         {"GHAR", {0, -2.52, -0.83}}},
-       false},
+       false, false},
       {"the man's reach across his body",
        {{"GSBR", {0, 57.79, -18.85}},
         {"GSR", {-66.82, 140.39, -60.00}},
         {"GELR", {4.72, -23.14, 0}},
         {"GHAR", {0, 7.09, -0.75}}},
-       false},
+       false, true},
       {"the man's predicted reach",
        {{"GHZ", {0.77, -0.03, -0.04}},   {"GHUR", {0.93, 1.12, 7.48}},
         {"GLK", {0.04, 0.27, -0.03}},    {"GHUL", {0.93, 1.27, 6.48}},
@@ -698,7 +776,14 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
         {"GK2L", {0, -0.01, 0}},         {"GKNR", {0, 6.41, 0}},
         {"GSPR", {0.43, 0, 88.68}},      {"GKNL", {0, 4.10, 0}},
         {"GSPL", {-1.34, 0, 87.61}}},
-       true},
+       true, false},
+      {"the man's hand dragged to (500, 0, 1300) from his right shoulder girdle",
+       {{"GSBR", {0, -3.90, -66.54}},
+        {"GSR", {-3.84, 173.73, -12.42}},
+        {"GELR", {5.84, -11.62, 0}},
+        {"GHAR", {0, 6.63, 0.31}},
+        {"GR1R", {0, 3.54, 1.60}}},
+       false, true, 10},
   };
   using P = std::array<double, 3>;
   auto id = [&](long type, const char* name) {
@@ -854,7 +939,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
       const P target{493.7, 40.1, 1274.5};
       for (int c = 0; c < 3; ++c) ASSERT_NEAR(grasp[c], target[c], 1.0) << "the reach's target";
     }
-    ASSERT_EQ(TW_DefineKeyFrame(id_, -1, 12), 0);
+    ASSERT_EQ(TW_DefineKeyFrame(id_, -1, reach.frames), 0);
     for (const auto& [joint, angles] : upright) {
       const t3DAngle a{angles[0], angles[1], angles[2]};
       ASSERT_EQ(KVS_MoveJoint(id_, joint, &a, AM_ABSOLUTE), KVSERR_OK);
@@ -865,11 +950,12 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     ASSERT_EQ(TW_CalcPosture(id_, 1), 0);
     const Measure atReach = measure();
     const P reachGrasp = at("RG1R_0_6");
-    ASSERT_EQ(TW_CalcPosture(id_, 14), 0);
+    const long last = reach.frames + 2;
+    ASSERT_EQ(TW_CalcPosture(id_, last), 0);
     const Measure atHanging = measure();
     EXPECT_NEAR(at("GHAR")[2], at("GSR")[2] - 532, 5) << "the hanging wrist";
     std::vector<P> hand = {reachGrasp};
-    for (long frame = 2; frame <= 13; ++frame) {
+    for (long frame = 2; frame < last; ++frame) {
       ASSERT_EQ(TW_CalcPosture(id_, frame), 0) << frame;
       const Measure now = measure();
       hand.push_back(at("RG1R_0_6"));
@@ -885,7 +971,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
           EXPECT_GT(now.right[i], 0)
               << "frame " << frame << ": the " << pointNames[4 + i] << " crosses to the left";
     }
-    ASSERT_EQ(TW_CalcPosture(id_, 14), 0);
+    ASSERT_EQ(TW_CalcPosture(id_, last), 0);
     hand.push_back(at("RG1R_0_6"));
     double whole = 0, longest = 0, shortest = 1e300;
     std::string steps;
@@ -900,10 +986,16 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     }
     const double mean = whole / static_cast<double>(hand.size() - 1);
     EXPECT_LE(longest, 1.5 * mean) << "the hand jumps: its longest step against its mean;" << steps;
+    // Nor does it go far out of its way: its way at most 1.5 times the
+    // straight line between the key postures.
+    const P& from = hand.front();
+    const P& to = hand.back();
+    const double line = std::hypot(to[0] - from[0], to[1] - from[1], to[2] - from[2]);
+    EXPECT_LE(whole, 1.5 * line) << "the hand's way against the straight line;" << steps;
     // Where the frames leave the straight blend (a way round), the hand
     // moves on at an even pace: no step far longer or shorter than the mean.
     bool round = false;
-    for (long frame = 2; frame <= 13; ++frame) {
+    for (long frame = 2; frame < last; ++frame) {
       TwKeyFrame blended;
       ASSERT_EQ(NSKorvelMisc::TwInterpolate(*TwFindStore(id_), frame, blended), 0) << frame;
       ASSERT_TRUE(NSKorvelMisc::TwApplyPosture(id_, blended)) << frame;
@@ -912,6 +1004,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
       round = round || std::hypot(straight[0] - taken[0], straight[1] - taken[1],
                                   straight[2] - taken[2]) > 1;
     }
+    EXPECT_EQ(round, reach.round) << "the way round";
     if (round) {
       EXPECT_LE(longest, 1.25 * mean) << "the hand rushes on its way round;" << steps;
       EXPECT_GE(shortest, 0.75 * mean) << "the hand stops on its way round;" << steps;
