@@ -1,0 +1,150 @@
+// A study kept and taken up again, done with the mouse and the keyboard
+// under an X server of 1280 x 1024 and a window manager: the environment
+// saved and opened from the File menu, the quit question that saves what it
+// names, a manikin opened from his file drawn as he was saved, and the
+// status line saying what each step did.  Judged from the X window tree, the
+// pixels of the workspace and the files written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/tests/mouse_session.h"
+#include "testsupport/kernel_installation.h"
+
+namespace KORVEL_UNITY_ID {
+
+using namespace korvel_gui_walk;
+
+class GuiKept : public ::testing::Test, protected MouseSession {
+ protected:
+  bool Start() { return MouseSession::Start({}, ""); }
+  Frame Workspace() {
+    for (const Shown& s : ShownWindows(*tk_))
+      if (s.title == "Workspace 1") return FrameOf(*tk_, s.path);
+    return Frame();
+  }
+  Picture Screen() { return Capture(x_.display(), inst_.tmp() + "/screen.xwd"); }
+  // The workspace's pixels that `pick` takes, on a fresh screenshot.
+  template <typename Pick>
+  long Drawn(Pick pick) {
+    const Frame w = Workspace();
+    const Picture screen = Screen();
+    if (screen.width == 0 || w.width == 0) return -1;
+    return screen.Count(w.x + 2, w.y + w.menuBar + 2, w.width - 4, w.height - w.menuBar - 4, pick);
+  }
+  // The cockpit's rim, drawn red.
+  long RimPixels() {
+    return Drawn([](const unsigned char* p) { return p[0] > 150 && p[1] < 80 && p[2] < 80; });
+  }
+  std::string StatusText() {
+    for (const Widget& w : Widgets(*tk_, main_))
+      if (w.object == "W_KV_Main.ET_Status") return TextOf(w.path);
+    return "(no status line)";
+  }
+  // A File menu entry that asks for a file, answered with `path`.
+  void FileEntry(const std::string& entry, const std::string& path) {
+    ASSERT_FALSE(ChooseFromMenu("File", entry, "W_KV_FileSelect").empty()) << entry << covered();
+    ASSERT_TRUE(ChoosePath(path)) << entry;
+    Settle(*tk_, 10000);
+  }
+  void CreateManikin() {
+    const std::string create = ChooseFromMenu("Manikin", "Create manikin...", "W_KV_CreateManikin");
+    ASSERT_FALSE(create.empty()) << covered();
+    ASSERT_TRUE(Press(create, "W_KV_CreateManikin.PB_Ok"));
+    ASSERT_TRUE(WaitForClose("W_KV_CreateManikin"));
+    Settle(*tk_, 20000);
+  }
+  void NewStudy() {
+    ASSERT_TRUE(ChooseEntry("File", "New"));
+    ASSERT_TRUE(Answer("Yes")) << asked();
+    Settle(*tk_, 10000);
+  }
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The entities of a SAT text archive: its lines that end a record ("#").
+long SatRecords(const std::string& text) {
+  long records = 0;
+  for (std::size_t at = text.find('#'); at != std::string::npos; at = text.find('#', at + 1))
+    ++records;
+  return records;
+}
+
+// The cockpit imported, saved as the environment, the study cleared, and
+// the environment opened again from the File menu: the rim is drawn again
+// and the status line says what each step did.  Then, with the cockpit
+// imported into a new study and a manikin saved to his manikin file, Ctrl+Q
+// asks about the environment alone; Yes asks where, writes the archive
+// there and the program ends.
+TEST_F(GuiKept, TheEnvironmentIsSavedOpenedAndSavedOnQuit) {
+  if (!Start()) GTEST_SKIP() << "no X server or no program on it";
+  const std::string study = inst().dir().file("study");
+  ASSERT_EQ(mkdir(study.c_str(), 0700), 0);
+  const std::string cockpit = korvel_test::RepoDir() + "/examples/data/cockpit.igs";
+
+  FileEntry("Import IGES...", cockpit);
+  const long rim = RimPixels();
+  ASSERT_GT(rim, 0) << "the rim is not drawn";
+  EXPECT_NE(StatusText().find("cockpit.igs"), std::string::npos) << StatusText();
+  FileEntry("Save environment...", study + "/cockpit");
+  const std::string archive = study + "/cockpit.SAT";
+  ASSERT_TRUE(FileComes(archive, 20)) << BoxText();
+  const long records = SatRecords(Slurp(archive));
+  EXPECT_GT(records, 10) << "the archive holds no geometry";
+  EXPECT_NE(StatusText().find("cockpit.SAT"), std::string::npos) << StatusText();
+
+  NewStudy();
+  EXPECT_LT(RimPixels(), rim / 10) << "New left the rim";
+  EXPECT_EQ(StatusText().find("cockpit"), std::string::npos) << "New kept the old message";
+  FileEntry("Open environment...", archive);
+  EXPECT_GT(RimPixels(), rim * 8 / 10) << "the opened environment has no rim";
+  EXPECT_NE(StatusText().find("Opened"), std::string::npos) << StatusText();
+  EXPECT_EQ(BoxText(), "");
+
+  // A new study with the cockpit imported and a manikin kept in his file.
+  NewStudy();
+  FileEntry("Import IGES...", cockpit);
+  CreateManikin();
+  FileEntry("Save manikin...", study + "/driver");
+  ASSERT_TRUE(FileComes(study + "/driver.manikin", 20)) << BoxText();
+
+  ASSERT_TRUE(Xdotool(x_.display(), {"key", "ctrl+q"}));
+  std::string question;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        question = BoxText();
+        return !question.empty();
+      },
+      20));
+  EXPECT_NE(question.find("Environment"), std::string::npos) << question;
+  for (const char* saved : {"Body dimensions", "Posture", "Task"})
+    EXPECT_EQ(question.find(saved), std::string::npos) << saved << " is named: " << question;
+  ASSERT_TRUE(Answer("Yes")) << asked();
+  const std::string again = study + "/again";
+  // The program ends as the file selection takes the name: no wait for
+  // the selection to close.
+  const std::string where = WaitForWindow("W_KV_FileSelect", 20);
+  ASSERT_FALSE(where.empty()) << "Yes asked nowhere to save the environment: " << BoxText();
+  {
+    const std::vector<Widget> widgets = Widgets(*tk_, where);
+    const Widget* field = Find(widgets, "W_KV_FileSelect.ET_Path");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(TypeInto(*field, again, false));
+  }
+  ASSERT_TRUE(Press(where, "W_KV_FileSelect.PB_Ok"));
+  EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); }, [] { return true; }, 20))
+      << "the program stays open: " << BoxText();
+  EXPECT_EQ(SatRecords(Slurp(again + ".SAT")), records) << "the archive written on quitting";
+}
+
+}  // namespace KORVEL_UNITY_ID
