@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -145,6 +146,68 @@ TEST_F(GuiKept, TheEnvironmentIsSavedOpenedAndSavedOnQuit) {
   EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); }, [] { return true; }, 20))
       << "the program stays open: " << BoxText();
   EXPECT_EQ(SatRecords(Slurp(again + ".SAT")), records) << "the archive written on quitting";
+}
+
+// A manikin saved to his file with Ctrl+S, the study cleared with Ctrl+N and
+// the manikin opened again with Ctrl+O is drawn as the saved one was: the
+// same place on the screen, shaded in as many tones and as bright, not flat
+// white.
+TEST_F(GuiKept, AManikinOpenedFromHisFileIsDrawnAsTheSavedOne) {
+  if (!Start()) GTEST_SKIP() << "no X server or no program on it";
+  // The manikin's pixels: grey ones where the empty workspace showed its
+  // background (not the window's controls), not the coloured axes.
+  struct Look {
+    long pixels = 0;
+    double brightness = 0;
+    long tones = 0;
+  };
+  const Picture empty = Screen();
+  ASSERT_GT(empty.width, 0);
+  auto background = [&](long x, long y) {
+    const unsigned char* p = empty.at(x, y);
+    return p[0] < 10 && p[1] < 10 && p[2] > 30 && p[2] < 80;
+  };
+  auto look = [&] {
+    Look l;
+    const Picture screen = Screen();
+    if (screen.width == 0) return l;
+    std::vector<bool> tone(256, false);
+    for (long y = 0; y < screen.height; ++y)
+      for (long x = 0; x < screen.width; ++x) {
+        const unsigned char* p = screen.at(x, y);
+        if (!background(x, y) || p[0] < 60 || std::abs(p[0] - p[1]) > 12 ||
+            std::abs(p[1] - p[2]) > 12)
+          continue;
+        ++l.pixels;
+        l.brightness += p[1];
+        tone[p[1]] = true;
+      }
+    if (l.pixels) l.brightness /= static_cast<double>(l.pixels);
+    for (bool t : tone) l.tones += t ? 1 : 0;
+    return l;
+  };
+  CreateManikin();
+  const Look made = look();
+  ASSERT_GT(made.pixels, 1000) << "the new manikin is not drawn";
+  ASSERT_GT(made.tones, 20) << "the new manikin is not shaded";
+
+  const std::string file = inst().dir().file("driver.manikin");
+  ASSERT_TRUE(Xdotool(x_.display(), {"key", "ctrl+s"}));
+  ASSERT_TRUE(ChoosePath(file));
+  ASSERT_TRUE(FileComes(file, 20)) << BoxText();
+  ASSERT_TRUE(Xdotool(x_.display(), {"key", "ctrl+n"}));
+  ASSERT_TRUE(Answer("Yes")) << asked();
+  Settle(*tk_, 10000);
+  const Look cleared = look();
+  ASSERT_LT(cleared.pixels, made.pixels / 10) << "New left the manikin";
+  ASSERT_TRUE(Xdotool(x_.display(), {"key", "ctrl+o"}));
+  ASSERT_TRUE(ChoosePath(file));
+  Settle(*tk_, 20000);
+  const Look opened = look();
+  EXPECT_EQ(BoxText(), "");
+  EXPECT_NEAR(opened.pixels, made.pixels, made.pixels / 10);
+  EXPECT_NEAR(opened.brightness, made.brightness, 10.0) << "shaded as bright as the saved one";
+  EXPECT_GT(opened.tones, made.tones / 2) << "the opened manikin is drawn flat";
 }
 
 }  // namespace KORVEL_UNITY_ID
