@@ -210,4 +210,31 @@ TEST_F(GuiKept, AManikinOpenedFromHisFileIsDrawnAsTheSavedOne) {
   EXPECT_GT(opened.tones, made.tones / 2) << "the opened manikin is drawn flat";
 }
 
+// The Comfort window open on a manikin's values, and File > New: no message
+// box, and the window's values go (none is a number any more).
+TEST_F(GuiKept, TheComfortWindowEmptiesItselfQuietlyWhenTheManikinGoes) {
+  if (!Start()) GTEST_SKIP() << "no X server or no program on it";
+  CreateManikin();
+  const std::string window = ChooseFromMenu("Analysis", "Comfort...", "W_KV_Comfort");
+  ASSERT_FALSE(window.empty()) << covered();
+  // The values shown: the texts of the value columns that read as numbers.
+  auto numbers = [&] {
+    std::vector<std::string> shown;
+    for (const Widget& w : Widgets(*tk_, window)) {
+      const std::size_t n = w.object.size();
+      if (!w.mapped || w.text.empty() || n < 3 || w.object.compare(n - 3, 3, "Val") != 0) continue;
+      char* end = nullptr;
+      std::strtod(w.text.c_str(), &end);
+      if (end && *end == '\0') shown.push_back(w.object + "=" + w.text);
+    }
+    return shown;
+  };
+  ASSERT_FALSE(numbers().empty()) << "the window shows no value of the manikin";
+  ASSERT_TRUE(ChooseEntry("File", "New"));
+  ASSERT_TRUE(Answer("Yes")) << asked();
+  Settle(*tk_, 10000);
+  EXPECT_EQ(BoxText(), "") << "New with the Comfort window open";
+  for (const std::string& left : numbers()) ADD_FAILURE() << "still shown: " << left;
+}
+
 }  // namespace KORVEL_UNITY_ID
