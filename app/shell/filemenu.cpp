@@ -19,6 +19,7 @@
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/prefman.h"
+#include "app/core/undoredo.h"
 #include "app/core/zoomlights.h"
 #include "app/geometry/exportfile.h"
 #include "app/geometry/importfile.h"
@@ -375,10 +376,17 @@ int KV_FileMenuImport(int format) {
     return kCancelled;
   // The geometry archive's load shows its own message, and so does the
   // import of a file it refuses (1; also a cancel, which needs none).
-  if (format == KV_CAD_SAT) return KV_NGLoadDataSet(DST_GEOMETRY, g_chosen.c_str());
+  if (format == KV_CAD_SAT) {
+    const int rc = KV_NGLoadDataSet(DST_GEOMETRY, g_chosen.c_str());
+    if (rc == 0) KV_SetNoUndo("TX_KV_NoUndoImport");
+    return rc;
+  }
   const int rc = KV_ImportFile(g_chosen.c_str(), format);
   if (rc != 0 && rc != 1) Show(kNotImported, g_chosen);
-  if (rc == 0) KV_Statusline(kImportedStatus, MSG_PAR_STRING, g_chosen.c_str(), MSG_PAR_END);
+  if (rc == 0) {
+    KV_Statusline(kImportedStatus, MSG_PAR_STRING, g_chosen.c_str(), MSG_PAR_END);
+    KV_SetNoUndo("TX_KV_NoUndoImport");
+  }
   return rc;
 }
 

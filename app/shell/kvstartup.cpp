@@ -311,7 +311,14 @@ void SetCustomColorOfSlot(int slot, const ColorMaterial* colour) {
 }  // namespace
 
 void KV_UndoSensitive(int flag) {
-  if (DM_ID a = KV_FindObject("W_KV_Main.M_Edit.MI_Undo")) BdmSetBoolean(a, DMA_sensitive, 0, flag);
+  if (DM_ID a = KV_FindObject("W_KV_Main.M_Edit.MI_Undo")) {
+    BdmSetBoolean(a, DMA_sensitive, 0, flag);
+    // Greyed by a step that cannot be undone, the item says which.
+    const char* reason = flag ? nullptr : KV_NoUndoReason();
+    const char* step = reason ? KV_GetStringFromISA(reason) : nullptr;
+    const std::string label = step && *step ? std::string("Undo (") + step + ")" : "Undo";
+    BdmSetString(a, DMA_text, 0, label.c_str());
+  }
   if (DM_ID b = KV_FindObject("W_KV_Main.GB_Tools.I_Undo"))
     BdmSetBoolean(b, DMA_sensitive, 0, flag);
 }

@@ -15,12 +15,14 @@
 #include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
 #include "app/core/options.h"
 #include "app/core/prefman.h"
 #include "app/core/typology.h"
 #include "app/core/undoredo.h"
 #include "app/core/zoomlights.h"
 #include "app/geometry/niceskin.h"
+#include "app/posture/kvdelman.h"
 #include "app/shell/macrorec.h"
 #include "app/toolkit/select.h"
 #include "base/msgfile.h"
@@ -28,6 +30,25 @@
 #include "graphic/kdsview.h"
 
 namespace {
+
+// The status line after the creation window made a manikin (his name).
+constexpr long kCreatedStatus = 4114, kUndoneStatus = 4115;
+
+// Undoing Create manikin deletes the manikin it made (his identifier in
+// `data`), and the display and the analyses follow.
+int UndoCreation(void* data) {
+  const long id = data ? *static_cast<long*>(data) : 0;
+  if (id <= 0 || KV_DeleteManikin(id) != 0) return 52;
+  KV_UpdateAnalysis(KV_UPD_MANIKINS);
+  UpdateExistingWorkspaces(KV_UPD_ALL_MANIKINS);
+  KV_SelectActiveManikin(1, 0);
+  KV_Statusline(kUndoneStatus, MSG_PAR_STRING, "Manni", MSG_PAR_END);
+  return 0;
+}
+void FreeCreation(void** data) {
+  delete static_cast<long*>(*data);
+  *data = nullptr;
+}
 
 int Refused(long code) {
   KV_Message("W_KV_CreateManikin", KV_SEV_ERROR, KV_MB_OK, 16, nullptr, MSG_PAR_LONG, code,
@@ -255,9 +276,16 @@ int KV_CreateManikinOk() {
                           typology.accelerationYear, typology.nation);
   long id = 0;
   const int rc = KV_CreateManikin("Manni", &state, &typology, shoes.c_str(), &id);
-  if (rc == 0)
+  if (rc == 0) {
     if (const DM_ID window = KV_FindObject("W_KV_CreateManikin"))
       BdmSetBoolean(window, DMA_visible, 0, 0);
+    KV_Statusline(kCreatedStatus, MSG_PAR_STRING, "Manni", MSG_PAR_END);
+    // A step of its own: Undo deletes him again.
+    // (Not taken, with no undo stack, the data stay ours.)
+    void* data = new long(id);
+    if (KV_SetUndo(UndoCreation, data, FreeCreation, "TX_KV_UndoCreateManikin") != 0)
+      FreeCreation(&data);
+  }
   return rc;
 }
 

@@ -237,4 +237,56 @@ TEST_F(GuiKept, TheComfortWindowEmptiesItselfQuietlyWhenTheManikinGoes) {
   for (const std::string& left : numbers()) ADD_FAILURE() << "still shown: " << left;
 }
 
+// Each step that changes the study says on the status line what it did.
+// Create manikin is a step Edit > Undo takes back (the manikin's pixels go);
+// after Import IGES, which is none, the Undo item says it cannot be undone.
+// A point made in the Create geometry window is named on the status line.
+TEST_F(GuiKept, StepsSayWhatTheyDidAndUndoTakesThemBackOrSaysWhyNot) {
+  if (!Start()) GTEST_SKIP() << "no X server or no program on it";
+  auto grey = [](const unsigned char* p) {
+    return p[0] > 100 && std::abs(p[0] - p[1]) < 12 && std::abs(p[1] - p[2]) < 12;
+  };
+  const long before = Drawn(grey);
+  CreateManikin();
+  EXPECT_NE(StatusText().find("Created the manikin"), std::string::npos) << StatusText();
+  const long drawn = Drawn(grey);
+  ASSERT_GT(drawn, before + 1000) << "the manikin is not drawn";
+  ASSERT_TRUE(ChooseEntry("Edit", "Undo"));
+  Settle(*tk_, 10000);
+  EXPECT_EQ(BoxText(), "") << "undoing Create manikin";
+  EXPECT_LT(Drawn(grey), before + (drawn - before) / 10) << "Undo left the manikin";
+  EXPECT_NE(StatusText().find("Undone"), std::string::npos) << StatusText();
+
+  // An import is no step of the undo stack: the Edit menu's Undo says so.
+  FileEntry("Import IGES...", korvel_test::RepoDir() + "/examples/data/cockpit.igs");
+  EXPECT_NE(StatusText().find("Imported"), std::string::npos) << StatusText();
+  std::string undo;
+  tk_->Send("foreach e [::walk::entries [::walk::menubar " + main_ +
+                "] {}] { if {[lindex $e 0 0] eq {Edit} && [string match Undo* [lindex $e 0 1]]} "
+                "{ set u $e } }; "
+                "list [lindex $u 0 end] [lindex $u 4]",
+            &undo);
+  EXPECT_NE(undo.find("an import cannot be undone"), std::string::npos) << undo;
+  EXPECT_NE(undo.find("disabled"), std::string::npos) << undo;
+
+  const std::string tools = ChooseFromMenu("Geometry", "Create geometry...", "W_KV_CADTools");
+  ASSERT_FALSE(tools.empty()) << covered();
+  ASSERT_TRUE(Press(tools, "W_KV_CADTools.PB_Mode1"));
+  const std::string window = WaitForWindow("W_KV_CreatePointFromCoords");
+  ASSERT_FALSE(window.empty()) << "the point window did not open";
+  Settle(*tk_);
+  const std::string box = "W_KV_CreatePointFromCoords.GB_Point.";
+  for (const auto& [field, text] :
+       {std::pair{"ET_Name", "SEATREF"}, {"ET_x", "100"}, {"ET_y", "0"}, {"ET_z", "50"}}) {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* w = Find(widgets, box + field);
+    ASSERT_NE(w, nullptr) << field;
+    ASSERT_TRUE(TypeInto(*w, text, false)) << field;
+  }
+  ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Create"));
+  Settle(*tk_);
+  EXPECT_EQ(BoxText(), "");
+  EXPECT_NE(StatusText().find("SEATREF"), std::string::npos) << StatusText();
+}
+
 }  // namespace KORVEL_UNITY_ID
