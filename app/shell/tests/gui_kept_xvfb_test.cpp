@@ -247,8 +247,21 @@ TEST_F(GuiKept, StepsSayWhatTheyDidAndUndoTakesThemBackOrSaysWhyNot) {
     return p[0] > 100 && std::abs(p[0] - p[1]) < 12 && std::abs(p[1] - p[2]) < 12;
   };
   const long before = Drawn(grey);
-  CreateManikin();
-  EXPECT_NE(StatusText().find("Created the manikin"), std::string::npos) << StatusText();
+  // The creation window says where the new manikin is put, and so does
+  // the status line once he is made.
+  const std::string create = ChooseFromMenu("Manikin", "Create manikin...", "W_KV_CreateManikin");
+  ASSERT_FALSE(create.empty()) << covered();
+  bool placed = false;
+  for (const Widget& w : Widgets(*tk_, create))
+    placed =
+        placed || (w.mapped && OnScreen(w) && w.text.find("at the origin") != std::string::npos);
+  EXPECT_TRUE(placed) << "the window does not say where the manikin is put";
+  ASSERT_TRUE(Press(create, "W_KV_CreateManikin.PB_Ok"));
+  ASSERT_TRUE(WaitForClose("W_KV_CreateManikin"));
+  Settle(*tk_, 20000);
+  EXPECT_NE(StatusText().find("Created the manikin Manni, standing at the origin"),
+            std::string::npos)
+      << StatusText();
   const long drawn = Drawn(grey);
   ASSERT_GT(drawn, before + 1000) << "the manikin is not drawn";
   ASSERT_TRUE(ChooseEntry("Edit", "Undo"));
