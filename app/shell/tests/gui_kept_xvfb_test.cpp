@@ -210,8 +210,9 @@ TEST_F(GuiKept, AManikinOpenedFromHisFileIsDrawnAsTheSavedOne) {
   EXPECT_GT(opened.tones, made.tones / 2) << "the opened manikin is drawn flat";
 }
 
-// The Comfort window open on a manikin's values, and File > New: no message
-// box, and the window's values go (none is a number any more).
+// The Comfort window open on a manikin's values with other windows of his
+// results, and File > New: no message box, and the Comfort window's values
+// go (none is a number any more).
 TEST_F(GuiKept, TheComfortWindowEmptiesItselfQuietlyWhenTheManikinGoes) {
   if (!Start()) GTEST_SKIP() << "no X server or no program on it";
   CreateManikin();
@@ -230,6 +231,17 @@ TEST_F(GuiKept, TheComfortWindowEmptiesItselfQuietlyWhenTheManikinGoes) {
     return shown;
   };
   ASSERT_FALSE(numbers().empty()) << "the window shows no value of the manikin";
+  // Other windows of the manikin's results open beside it.
+  const std::pair<const char*, const char*> others[] = {
+      {"Body mass...", "W_KV_BodyMassAnalysis"},
+      {"Distance analysis...", "W_KV_Distance"},
+      {"Posture preference rating...", "W_KV_PosturePreferenceRating"},
+      {"Clutch pedal discomfort...", "W_KV_ClutchPedalDiscomfort"},
+  };
+  for (const auto& [entry, object] : others) {
+    EXPECT_FALSE(ChooseFromMenu("Analysis", entry, object).empty()) << entry << covered();
+    if (!BoxText().empty()) Answer("OK", 5);
+  }
   ASSERT_TRUE(ChooseEntry("File", "New"));
   ASSERT_TRUE(Answer("Yes")) << asked();
   Settle(*tk_, 10000);
