@@ -314,4 +314,47 @@ TEST_F(GuiKept, StepsSayWhatTheyDidAndUndoTakesThemBackOrSaysWhyNot) {
   EXPECT_NE(StatusText().find("SEATREF"), std::string::npos) << StatusText();
 }
 
+// A seat reference point SGRP made in the Create geometry window, then a
+// car driver (the installation's posture model) from Create manikin: he sits
+// with his H-point on the point (his knee about as high as his hip, not
+// half a leg below it), and the status line says so.
+TEST_F(GuiKept, ADriverCreatedBesideASeatReferencePointSitsOnIt) {
+  if (!Start()) GTEST_SKIP() << "no X server or no program on it";
+  const std::string tools = ChooseFromMenu("Geometry", "Create geometry...", "W_KV_CADTools");
+  ASSERT_FALSE(tools.empty()) << covered();
+  ASSERT_TRUE(Press(tools, "W_KV_CADTools.PB_Mode1"));
+  const std::string window = WaitForWindow("W_KV_CreatePointFromCoords");
+  ASSERT_FALSE(window.empty()) << "the point window did not open";
+  Settle(*tk_);
+  const std::string box = "W_KV_CreatePointFromCoords.GB_Point.";
+  for (const auto& [field, text] :
+       {std::pair{"ET_Name", "SGRP"}, {"ET_x", "300"}, {"ET_y", "40"}, {"ET_z", "200"}}) {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* w = Find(widgets, box + field);
+    ASSERT_NE(w, nullptr) << field;
+    ASSERT_TRUE(TypeInto(*w, text, false)) << field;
+  }
+  ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Create"));
+  ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Close"));
+  CreateManikin();
+  EXPECT_NE(StatusText().find("seated with his H-point on the seat reference point SGRP"),
+            std::string::npos)
+      << StatusText();
+  auto at = [&](const char* point) {
+    std::string text;
+    std::vector<double> v;
+    if (tk_->Send(std::string("::korvel::bodypoint ") + point, &text))
+      for (const std::string& word : tk_->Split(text)) v.push_back(std::atof(word.c_str()));
+    return v;
+  };
+  const std::vector<double> hip = at("PHPT"), knee = at("GKNR");
+  ASSERT_EQ(hip.size(), 3u);
+  ASSERT_EQ(knee.size(), 3u);
+  EXPECT_NEAR(hip[0], 300, 1);
+  EXPECT_NEAR(hip[1], 40, 1);
+  EXPECT_NEAR(hip[2], 200, 1);
+  EXPECT_LT(std::abs(knee[2] - hip[2]), 200)
+      << "the knee is " << hip[2] - knee[2] << " mm below the H-point: he stands";
+}
+
 }  // namespace KORVEL_UNITY_ID
