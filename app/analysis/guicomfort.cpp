@@ -121,6 +121,12 @@ void Bar(DM_ID bar, int x, int y, int width, const char* colour) {
   }
 }
 
+// The window filled for the active manikin (an update: emptied quietly when
+// there is none), its values computed, its charts laid out.
+int ShowComfort(bool update);
+int Compute(long man);
+void Layout();
+
 }  // namespace
 
 extern "C" {
@@ -140,21 +146,47 @@ void comfortFontMetrics(int* height, int* width) {
 int KV_InitComfort() {
   State& s = S();
   if (!s.registered) {
-    KV_AddUpdateFunction(kWindow, 0x48A021, [](int) { KV_InitComfort(); });
+    KV_AddUpdateFunction(kWindow, 0x48A021, [](int) { ShowComfort(true); });
     s.registered = true;
   }
+  return ShowComfort(false);
+}
+
+}  // extern "C"
+
+namespace {
+
+int ShowComfort(bool update) {
+  State& s = S();
   DM_ID window = KV_FindObject(kWindow);
   const long man = ActiveManikin();
-  if (!man) {
+  if (!man && update) {
+    // The manikin went (File > New, deleted): the window shows no values
+    // and says nothing.
+    s.currentKnown = 0;
+    s.referenceKnown = 0;
+    s.motions.clear();
+  } else if (!man) {
     KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 10, nullptr, MSG_PAR_END);
     Visible(window, false);
     return 10;
+  } else if (int rc = Compute(man)) {
+    Visible(window, false);
+    return rc;
   }
+  Layout();
+  Visible(window, true);
+  return 0;
+}
+
+// The comfort values of the manikin and the joint motions his definitions
+// rate; 1 when the kernel computes none.
+int Compute(long man) {
+  State& s = S();
   tComfort c{};
   long known = 0;
   if (KVS_CalcComfortKnown(man, &c, &known) != KVSERR_OK || c.count < 8 || !c.regions) {
     if (c.regions) MemFreeF2(reinterpret_cast<void**>(&c.regions), __FILE__, __LINE__);
-    Visible(window, false);
     return 1;
   }
   s.current[0] = c.fatigue;
@@ -180,7 +212,12 @@ int KV_InitComfort() {
     }
     kvsFreeString(&name);
   }
+  return 0;
+}
 
+// The charts placed and filled from the state.
+void Layout() {
+  State& s = S();
   DM_ID menu = Obj("MT_Activate");
   const int mode = menu && BdmGetInteger(menu, DMA_activeitem, 0) == 2 ? 2 : 1;
   DM_ID check = Obj("CB_Reference");
@@ -277,9 +314,11 @@ int KV_InitComfort() {
     row(label, bar, refBar, value, secondValue, y, y + h + 2, true, m.current, m.referenceKnown,
         m.reference);
   }
-  Visible(window, true);
-  return 0;
 }
+
+}  // namespace
+
+extern "C" {
 
 int KV_ComfortSetReference() {
   const long man = ActiveManikin();

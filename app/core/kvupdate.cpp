@@ -17,6 +17,9 @@
 
 namespace {
 
+// The status line's text after New.
+constexpr long kNewStudyStatus = 4113;
+
 struct Registration {
   std::string window;
   DM_ID object = 0;
@@ -138,6 +141,8 @@ int KV_New() {
   // The workspaces reset their visibility modes and redraw here once they
   // exist; recording writes the command once macro recording exists.
   KV_UpdateAnalysis(KV_UPD_ALL);
+  // The status line says so, in place of what the old study did last.
+  KV_Statusline(kNewStudyStatus, MSG_PAR_END);
   return 0;
 }
 

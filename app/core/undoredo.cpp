@@ -42,6 +42,10 @@ void DropErrors() {
   }
 }
 
+// The step that emptied the stacks because it cannot be undone (a text
+// name), until the next undoable step.
+const char* g_noUndo = nullptr;
+
 void Sensitive(Stack& s, int flag) {
   if (s.sensitive) s.sensitive(flag);
 }
@@ -88,6 +92,7 @@ int Push(Stack& s, tUndoFunc f, void* data, tUndoFreeFunc freeData, const char* 
   else
     DropErrors();
   s.hasEntries = 1;
+  if (s.undo) g_noUndo = nullptr;
   if (g_block == 0) Sensitive(s, 1);
   const int pushed = KV_ZStackPush(&s.stack, e);
   if (pushed != 0) {
@@ -203,6 +208,15 @@ int KV_SetUndo(tUndoFunc function, void* data, tUndoFreeFunc freeData, const cha
 int KV_SetRedo(tUndoFunc function, void* data, tUndoFreeFunc freeData, const char* textName) {
   return Register(g_redo.inProgress ? g_undo : g_redo, function, data, freeData, textName);
 }
+
+int KV_SetNoUndo(const char* textName) {
+  if (g_undo.hasEntries) return 0;
+  g_noUndo = textName;
+  if (g_block == 0) Sensitive(g_undo, 0);
+  return 0;
+}
+
+const char* KV_NoUndoReason() { return g_noUndo; }
 
 int KV_Undo(int count) { return Run(g_undo, count); }
 int KV_Redo(int count) { return Run(g_redo, count); }

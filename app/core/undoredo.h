@@ -25,6 +25,14 @@ int KV_DeInitUndoRedo();
 // A null function empties the target stack instead.
 int KV_SetUndo(tUndoFunc function, void* data, tUndoFreeFunc freeData, const char* textName);
 int KV_SetRedo(tUndoFunc function, void* data, tUndoFreeFunc freeData, const char* textName);
+// A step that cannot be undone, done while the undo stack is empty: the
+// step (the name of a dialog text saying so) is kept as the reason why
+// Undo is off until an undoable step comes, and the undo sensitivity
+// function is called with 0 after it is set.  Steps before it stay
+// undoable.  0.
+int KV_SetNoUndo(const char* textName);
+// That step's text name, or null.
+const char* KV_NoUndoReason();
 int KV_Undo(int count);
 int KV_Redo(int count);
 int KV_GroupUndoActions(int count, const char* textName);

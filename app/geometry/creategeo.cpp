@@ -50,6 +50,8 @@ constexpr int kNoResult = 1;
 constexpr int kMemory = 8;
 constexpr int kLookup = 23;
 constexpr int kNothingCreated = 26;
+// The status line after objects were made (their names).
+constexpr long kCreatedStatus = 4120;
 constexpr int kProtected = 41;
 constexpr int kBadValue = 43;
 constexpr int kWrongType = 47;
@@ -1378,6 +1380,7 @@ int KV_CreateGeoElement(void) {
   if (const int rc = KV_GeoUndoInit(KV_GEOUNDO_CREATED)) return rc;
   int created = 0;
   int failure = kOk;
+  std::string names;  // what was made, for the status line
   for (Buffer* b : outputs) {
     if (!b->preview) continue;
     char given[256];
@@ -1414,6 +1417,7 @@ int KV_CreateGeoElement(void) {
     KGS_GetTypeAndLayer(b->global, &type, &layer);
     KV_GeoUndoAddObjectByLocInd(type, b->global);
     ++created;
+    names += (names.empty() ? "" : ", ") + present;
     if (type == GT_POINT && KV_MacroRecordMode())
       KV_MacroRecordCommand(kMacroCreatePoint, b->result.data.point.x, b->result.data.point.y,
                             b->result.data.point.z, present.c_str(), static_cast<long>(b->global),
@@ -1440,6 +1444,7 @@ int KV_CreateGeoElement(void) {
   if (s.picking) ResetPick();
   if (!created) KV_Message(kMain, KV_SEV_INFO, KV_MB_OK, kNothingCreated, nullptr, MSG_PAR_END);
   Updates();
+  if (created) KV_Statusline(kCreatedStatus, MSG_PAR_STRING, names.c_str(), MSG_PAR_END);
   if (failure != kOk) return failure;
   return rc;
 }

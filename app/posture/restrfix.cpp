@@ -10,6 +10,7 @@
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/macroplay.h"
+#include "app/core/undoredo.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restrrows.h"
 #include "app/posture/restrutil.h"
@@ -217,6 +218,8 @@ int KV_FixPointSelected(KDS_InputList* selected) {
     KV_MacroRecordCommand(77, name.c_str());
   }
   KV_UpdateAnalysis(128);
+  // Task changes are not steps of the undo stack: Undo says so.
+  KV_SetNoUndo("TX_KV_NoUndoTask");
   UpdateExistingWorkspaces(32);
   if (failed) {
     Show(46);
@@ -272,6 +275,8 @@ int KV_FixJointSelected(KDS_InputList* selected) {
   }
   ResUtil_UpdateJointHighLight(1, 1, 2, kJoint, table, row);
   KV_UpdateAnalysis(128);
+  // Task changes are not steps of the undo stack: Undo says so.
+  KV_SetNoUndo("TX_KV_NoUndoTask");
   UpdateExistingWorkspaces(4);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "app/core/kvdlgutil.h"
 #include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
+#include "app/core/undoredo.h"
 #include "app/posture/grasplib.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restrutil.h"
@@ -447,6 +448,8 @@ int KV_DefineGripRestriction(int hand) {
     KV_UpdateExtGrip(hand);  // shows its own failures
   }
   KV_UpdateAnalysis(128);
+  // Task changes are not steps of the undo stack: Undo says so.
+  KV_SetNoUndo("TX_KV_NoUndoTask");
   if (result != 0) Show(result);
   return result;
 }
@@ -468,6 +471,8 @@ int KV_ChangeGripResActivity(int hand, int item) {
   }
   UpdateIndicator(manikin, *h);
   KV_UpdateAnalysis(128);
+  // Task changes are not steps of the undo stack: Undo says so.
+  KV_SetNoUndo("TX_KV_NoUndoTask");
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "app/core/kvgraphadmin.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
+#include "app/core/undoredo.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restrrows.h"
 #include "app/posture/restrutil.h"
@@ -304,6 +305,8 @@ int Picked(KDS_InputList* selected) {
     AppendInputRow(table);
     g_def.state = kWaitElement;
     KV_UpdateAnalysis(128);
+    // Task changes are not steps of the undo stack: Undo says so.
+    KV_SetNoUndo("TX_KV_NoUndoTask");
   }
   UpdateExistingWorkspaces(256);
   if (failed) {

@@ -11,6 +11,7 @@
 #include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
+#include "app/core/undoredo.h"
 #include "app/geometry/kvgeoobj.h"
 #include "app/geometry/kvlayer.h"
 #include "app/posture/restrutil.h"
@@ -204,6 +205,8 @@ int KV_DispPelvisParam() {
     }
   }
   KV_UpdateAnalysis(128);
+  // Task changes are not steps of the undo stack: Undo says so.
+  KV_SetNoUndo("TX_KV_NoUndoTask");
   return 0;
 }
 
@@ -227,6 +230,8 @@ int KV_ChangePelvisResActivity(int which) {
     return 1;
   }
   KV_UpdateAnalysis(128);
+  // Task changes are not steps of the undo stack: Undo says so.
+  KV_SetNoUndo("TX_KV_NoUndoTask");
   return 0;
 }
 

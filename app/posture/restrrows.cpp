@@ -7,6 +7,7 @@
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/macroplay.h"
+#include "app/core/undoredo.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restrutil.h"
 #include "app/posture/restrvis.h"
@@ -272,6 +273,8 @@ int KV_DeleteRestrict(int kind) {
   const int result = KV_RestrRemoveRows(kind, 0, &deleted);
   if (deleted > 0) {
     KV_UpdateAnalysis(128);
+    // Task changes are not steps of the undo stack: Undo says so.
+    KV_SetNoUndo("TX_KV_NoUndoTask");
     UpdateExistingWorkspaces(WorkspaceFlags(kind));
   }
   if (result != 0) {
@@ -307,6 +310,8 @@ int KV_ChangeResActivity(int kind, int row) {
   else
     ResUtil_UpdateTargetVisRepr(0, 1, 2, kind, table, row);
   KV_UpdateAnalysis(128);
+  // Task changes are not steps of the undo stack: Undo says so.
+  KV_SetNoUndo("TX_KV_NoUndoTask");
   UpdateExistingWorkspaces(WorkspaceFlags(kind));
   return 0;
 }
@@ -328,6 +333,8 @@ int KV_RestrTfModified(int kind, int row, int column, const char* previous) {
       BdmSetStringIdx(table, DMA_content, U(row), U(column), before.c_str());
   }
   KV_UpdateAnalysis(128);
+  // Task changes are not steps of the undo stack: Undo says so.
+  KV_SetNoUndo("TX_KV_NoUndoTask");
   UpdateExistingWorkspaces(WorkspaceFlags(kind));
   return result;
 }

@@ -8,6 +8,7 @@
 #include "app/core/kvdlgutil.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
+#include "app/core/undoredo.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restrrows.h"
 #include "app/posture/restrutil.h"
@@ -253,6 +254,8 @@ int Picked(int kind, KDS_InputList* selected) {
     ResUtil_SetSelectState(0, 14, &value);
     AppendInputRow(kind, table);
     KV_UpdateAnalysis(128);
+    // Task changes are not steps of the undo stack: Undo says so.
+    KV_SetNoUndo("TX_KV_NoUndoTask");
     flags |= 32;
   }
   if (flags) UpdateExistingWorkspaces(flags);

@@ -26,6 +26,7 @@
 #include "app/shell/autosave.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/manikincreate.h"
+#include "app/toolkit/geostat.h"
 #include "app/toolkit/kvgeoutil.h"
 #include "base/baseutils.h"
 #include "base/file_detail.h"
@@ -50,6 +51,8 @@ constexpr long kDemonstratorEdition = 4;
 constexpr int kMalformed = 1;
 // The message of a data set the kernel did not save, with its cause.
 constexpr int kNotSaved = 4103;
+// The status line after a data set was saved or opened (its path).
+constexpr long kSavedStatus = 4111, kOpenedStatus = 4110;
 // All sections of the model-data export.
 constexpr int kAllSections = 511;
 // Command rows the recorder writes these actions under.
@@ -264,10 +267,16 @@ int LoadPath(const Kind& kind, const std::string& path, std::string* kernel) {
   if (kind.type == DST_GEOMETRY) {
     tGeoIDList objects{};
     tIDList groups{};
+    int before = 0;
+    KV_GetGeoStat(&before);
     const long rc = KGS_LoadFromFile(path.c_str(), &objects, &groups, nullptr);
     // The loaded objects and groups are shown in the environment.
     if (rc == 0) {
       KV_AddObjectsToEnvironment(&objects, &groups);
+      // An archive opened into an empty environment is that environment's
+      // file; added to other geometry it is a change to be saved.
+      KV_SetGeoStat(before == KV_GEOSTAT_EMPTY ? KV_GEOSTAT_SAVED : KV_GEOSTAT_MODIFIED,
+                    before == KV_GEOSTAT_EMPTY ? path.c_str() : nullptr);
       // A crash after this replays the file from the autosave copy.
       KV_AutosaveNoticeFileSel(path.c_str());
     }
@@ -343,9 +352,12 @@ int KV_NGSaveDataSet(long type, const char* name) {
       if (why.empty()) why = KV_FolderWriteProblem(path);
       return ShowNotSaved(static_cast<int>(rc), path, why);
     }
+    // The environment is saved as this file until it changes.
+    KV_SetGeoStat(KV_GEOSTAT_SAVED, path.c_str());
   } else if (const long rc = KVS_SaveDataSet(manikin, path.c_str(), kind.type)) {
     return ShowNotSaved(static_cast<int>(rc), path, "");
   }
+  KV_Statusline(kSavedStatus, MSG_PAR_STRING, path.c_str(), MSG_PAR_END);
   if (KV_MacroRecordMode()) KV_MacroRecordCommand(kSaveRow + k, name);
   return 0;
 }
@@ -370,6 +382,7 @@ int KV_NGLoadDataSet(long type, const char* name) {
   std::string kernel;
   const int rc = LoadPath(kind, path, &kernel);
   if (rc != 0) return ShowNotLoaded(rc, path, kind.type == DST_GEOMETRY, kernel);
+  KV_Statusline(kOpenedStatus, MSG_PAR_STRING, path.c_str(), MSG_PAR_END);
   if (KV_MacroRecordMode()) KV_MacroRecordCommand(kOpenNewRow + k, name);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/core/dumpws.h"
 #include "app/core/kvdisplay.h"
@@ -18,6 +19,7 @@
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/prefman.h"
+#include "app/core/undoredo.h"
 #include "app/core/zoomlights.h"
 #include "app/geometry/exportfile.h"
 #include "app/geometry/importfile.h"
@@ -26,8 +28,11 @@
 #include "app/geometry/objexport.h"
 #include "app/shell/autosave.h"
 #include "app/shell/datasetcmd.h"
+#include "app/toolkit/geostat.h"
+#include "app/toolkit/kvmancheck.h"
 #include "base/file_detail.h"
 #include "base/msgfile.h"
+#include "base/str.h"
 #include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "misc/tools/kv_utils.h"
@@ -46,6 +51,8 @@ constexpr int kNotEntered = 29;
 constexpr int kNoManikinFile = 4101;
 constexpr int kNotImported = 4102;
 constexpr int kFileNotWritten = 4104;
+// The status line after a file was opened, saved or imported (its path).
+constexpr long kOpenedStatus = 4110, kSavedStatus = 4111, kImportedStatus = 4112;
 
 struct FileKind {
   int kind;
@@ -60,6 +67,8 @@ const FileKind kKinds[] = {
     {KV_FILE_POSTURE, DST_POSTURE, "Posture", "*.pos", ".pos"},
     {KV_FILE_REFPOINTS, DST_REFPOINTS, "Reference points", "*.refpts", ".refpts"},
     {KV_FILE_MANIKIN, 0, "Manikin", "*.manikin", ".manikin"},
+    {KV_FILE_ENVIRONMENT, DST_GEOMETRY, "Environment", "*.SAT;*.sat", ".SAT"},
+    {KV_FILE_SKINPOINTS, DST_SKINPOINTS, "Skin points", "*.skinpts", ".skinpts"},
 };
 
 struct CadFormat {
@@ -167,6 +176,34 @@ int Show(int code, const std::string& what) {
   return code;
 }
 
+// The manikin last written to or read from a manikin file, and its record
+// then: while the active manikin's record is still that one, the file holds
+// all of his data and nothing of his is unsaved.
+long g_filedManikin = 0;
+std::vector<int32_t> g_filedInts;
+std::vector<float> g_filedFloats;
+std::vector<double> g_filedDoubles, g_filedWords;
+
+bool StateOf(long manikin, tDataRecord* record) {
+  InitDataRecordCont(record);
+  return KVS_SaveState2Memory(manikin, 1, TAC_ALL, record) == KVSERR_OK;
+}
+template <typename T>
+std::vector<T> Copy(const T* values, int count) {
+  return values && count > 0 ? std::vector<T>(values, values + count) : std::vector<T>();
+}
+template <typename T>
+bool Same(const std::vector<T>& kept, const T* values, int count) {
+  return kept == Copy(values, count);
+}
+void NoteFiled(long manikin, const tDataRecord& record) {
+  g_filedManikin = manikin;
+  g_filedInts = Copy(record.ints, record.intCount);
+  g_filedFloats = Copy(record.floats, record.floatCount);
+  g_filedDoubles = Copy(record.doubles, record.doubleCount);
+  g_filedWords = Copy(record.words, record.wordCount);
+}
+
 int ShowManikin(tWspContext* workspace, void*) {
   KV_WspManikinSetDisplay(workspace, 1);
   return 0;
@@ -222,6 +259,7 @@ int KV_SaveManikinFile(const char* path) {
   InitDataRecordCont(&record);
   int rc = KVS_SaveState2Memory(manikin, 1, TAC_ALL, &record) == KVSERR_OK ? 0 : kNotWritten;
   if (rc == 0 && KV_AutosaveWriteManikinFile(path, &record) != 0) rc = kNotWritten;
+  if (rc == 0) NoteFiled(manikin, record);
   DestroyDataRecordCont(&record);
   return rc;
 }
@@ -252,10 +290,30 @@ int KV_OpenManikinFile(const char* path) {
   }
   KV_CallFuncForAllWorkspaces(ShowManikin, nullptr);
   UpdateExistingWorkspaces(442);
+  // The record learns its skin materials when it is first drawn: once the
+  // workspaces have drawn it, the preferences (shading, lights, wireframe)
+  // reach those materials too, as for a manikin made by Create manikin.
+  if (graph && KV_GetAllExistingWspCntxts()) KV_PrefmanUpdateFromConfig(0);
   KV_UpdateAnalysis(0x7fffffff);
   if (graph) KV_SetPresModeFromManikin();
   KV_FitWorkspacesToContents();
+  tDataRecord opened;
+  if (StateOf(id, &opened)) NoteFiled(id, opened);
+  DestroyDataRecordCont(&opened);
   return 0;
+}
+
+int KV_ActiveManikinMatchesItsFile() {
+  long manikin = 0;
+  if (KVS_GetActiveManikin(&manikin) != KVSERR_OK || manikin <= 0 || manikin != g_filedManikin)
+    return 0;
+  tDataRecord now;
+  const bool same = StateOf(manikin, &now) && Same(g_filedInts, now.ints, now.intCount) &&
+                    Same(g_filedFloats, now.floats, now.floatCount) &&
+                    Same(g_filedDoubles, now.doubles, now.doubleCount) &&
+                    Same(g_filedWords, now.words, now.wordCount);
+  DestroyDataRecordCont(&now);
+  return same ? 1 : 0;
 }
 
 int KV_FileMenuOpen(int kind) {
@@ -267,6 +325,7 @@ int KV_FileMenuOpen(int kind) {
   if (k->dataSet) return KV_NGLoadDataSet(k->dataSet, g_chosen.c_str());
   const int rc = KV_OpenManikinFile(g_chosen.c_str());
   Show(rc == kDamaged ? kNoManikinFile : rc, g_chosen);
+  if (rc == 0) KV_Statusline(kOpenedStatus, MSG_PAR_STRING, g_chosen.c_str(), MSG_PAR_END);
   return rc;
 }
 
@@ -278,7 +337,35 @@ int KV_FileMenuSave(int kind) {
     return kCancelled;
   const std::string path = WithExtension(g_chosen, k->extension);
   if (k->dataSet) return KV_NGSaveDataSet(k->dataSet, path.c_str());
-  return Show(KV_SaveManikinFile(path.c_str()), path);
+  const int rc = Show(KV_SaveManikinFile(path.c_str()), path);
+  if (rc == 0) KV_Statusline(kSavedStatus, MSG_PAR_STRING, path.c_str(), MSG_PAR_END);
+  return rc;
+}
+
+int KV_FileMenuSaveUnsaved(int count, const long* kinds) {
+  std::vector<long> unsaved(static_cast<std::size_t>(count > 0 ? count : 0));
+  int n = 0;
+  if (count <= 0 || !kinds) return 0;
+  if (const int rc = KV_ListUnsavedDatasets(count, kinds, unsaved.data(), &n)) return rc;
+  for (int i = 0; i < n; ++i) {
+    if (unsaved[i] == DST_GEOMETRY) {
+      // An environment opened from or saved to a file goes back into it.
+      char* name = nullptr;
+      KV_GetGeoDataSetName(&name);
+      const std::string file = name ? name : "";
+      if (name) StrFreeF2(&name, __FILE__, __LINE__);
+      if (!file.empty()) {
+        if (const int rc = KV_NGSaveDataSet(DST_GEOMETRY, file.c_str())) return rc;
+        continue;
+      }
+    }
+    int kind = 0;
+    for (const FileKind& k : kKinds)
+      if (k.dataSet == unsaved[i]) kind = k.kind;
+    if (kind == 0) continue;
+    if (const int rc = KV_FileMenuSave(kind)) return rc;
+  }
+  return 0;
 }
 
 int KV_FileMenuImport(int format) {
@@ -289,9 +376,17 @@ int KV_FileMenuImport(int format) {
     return kCancelled;
   // The geometry archive's load shows its own message, and so does the
   // import of a file it refuses (1; also a cancel, which needs none).
-  if (format == KV_CAD_SAT) return KV_NGLoadDataSet(DST_GEOMETRY, g_chosen.c_str());
+  if (format == KV_CAD_SAT) {
+    const int rc = KV_NGLoadDataSet(DST_GEOMETRY, g_chosen.c_str());
+    if (rc == 0) KV_SetNoUndo("TX_KV_NoUndoImport");
+    return rc;
+  }
   const int rc = KV_ImportFile(g_chosen.c_str(), format);
   if (rc != 0 && rc != 1) Show(kNotImported, g_chosen);
+  if (rc == 0) {
+    KV_Statusline(kImportedStatus, MSG_PAR_STRING, g_chosen.c_str(), MSG_PAR_END);
+    KV_SetNoUndo("TX_KV_NoUndoImport");
+  }
   return rc;
 }
 

@@ -3,9 +3,10 @@
 // picture of the workspaces, and the manikin file that holds a whole
 // manikin (its measures, posture, task and points in one file).
 //
-// Kinds (KV_FILE_…): body dimensions, task, posture and reference points
-// are the data sets of datasetcmd.h; the whole manikin is the manikin file
-// of the autosave (its state as one record).  The file selection starts in
+// Kinds (KV_FILE_…): body dimensions, task, posture, reference points, skin
+// points and the environment (the store's geometry archive) are the data
+// sets of datasetcmd.h; the whole manikin is the manikin file of the
+// autosave (its state as one record).  The file selection starts in
 // the kind's private data-set directory (the home directory when that is
 // unset) and lists the kind's files; a name without an extension gets the
 // kind's.
@@ -40,7 +41,9 @@ enum {
   KV_FILE_TASK = 2,
   KV_FILE_POSTURE = 3,
   KV_FILE_REFPOINTS = 4,
-  KV_FILE_MANIKIN = 5
+  KV_FILE_MANIKIN = 5,
+  KV_FILE_ENVIRONMENT = 6,
+  KV_FILE_SKINPOINTS = 7
 };
 enum { KV_CAD_IGES = 0, KV_CAD_VDAFS = 1, KV_CAD_OBJ = 6, KV_CAD_SAT = 7, KV_CAD_INVENTOR = 8 };
 
@@ -60,6 +63,18 @@ int KV_MenuShortcut(int key);
 // menus with the key comes first (the macro editor's Undo undoes its text),
 // then the main window's.
 int KV_MenuShortcutIn(DM_ID window, int key);
+
+// Saves each of the `count` data-set kinds (DST_…) that is unsaved
+// (KV_ListUnsavedDatasets): an environment with a file of its own into that
+// file, anything else where the user chooses in the file selection, each
+// kind's in turn.  0 when all are saved (or nothing was unsaved), 1 when the
+// user cancelled a selection, else the code of the save that failed (shown);
+// the kinds after a cancel or a failure are not saved.
+int KV_FileMenuSaveUnsaved(int count, const long* kinds);
+
+// 1 while the active manikin is as he was last saved to or opened from a
+// manikin file (the file holds all his data sets), else 0.
+int KV_ActiveManikinMatchesItsFile();
 
 // The whole active manikin written to the manikin file `path` (the name as
 // given): 0, 10 no active manikin, 24 the file cannot be written.

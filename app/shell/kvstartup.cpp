@@ -41,6 +41,7 @@
 #include "app/shell/autoanalysis.h"
 #include "app/shell/autosave.h"
 #include "app/shell/custfunc.h"
+#include "app/shell/filemenu.h"
 #include "app/shell/kvbinding.h"
 #include "app/shell/macrocmd.h"
 #include "app/shell/modules.h"
@@ -319,7 +320,14 @@ void SetCustomColorOfSlot(int slot, const ColorMaterial* colour) {
 }  // namespace
 
 void KV_UndoSensitive(int flag) {
-  if (DM_ID a = KV_FindObject("W_KV_Main.M_Edit.MI_Undo")) BdmSetBoolean(a, DMA_sensitive, 0, flag);
+  if (DM_ID a = KV_FindObject("W_KV_Main.M_Edit.MI_Undo")) {
+    BdmSetBoolean(a, DMA_sensitive, 0, flag);
+    // Greyed by a step that cannot be undone, the item says which.
+    const char* reason = flag ? nullptr : KV_NoUndoReason();
+    const char* step = reason ? KV_GetStringFromISA(reason) : nullptr;
+    const std::string label = step && *step ? std::string("Undo (") + step + ")" : "Undo";
+    BdmSetString(a, DMA_text, 0, label.c_str());
+  }
   if (DM_ID b = KV_FindObject("W_KV_Main.GB_Tools.I_Undo"))
     BdmSetBoolean(b, DMA_sensitive, 0, flag);
 }
@@ -521,16 +529,25 @@ int KV_EndKorvel() {
 }
 
 int KV_QuitKorvel() {
-  // Unsaved data sets of the active manikin first: saving them cancels the
-  // quit.
+  // Unsaved data first: the environment, and the active manikin's data sets
+  // unless his manikin file holds him as he is.  Yes saves them (asking
+  // where) and quits; a cancelled or failed save keeps the program open.
   static const long kKinds[] = {DST_BODYMEAS,   DST_POSTURE,  DST_TASK,
                                 DST_SKINPOINTS, DST_GEOMETRY, DST_REFPOINTS};
+  static const long kEnvironment[] = {DST_GEOMETRY};
+  const bool filed = KV_ActiveManikinMatchesItsFile() != 0;
+  const long* kinds = filed ? kEnvironment : kKinds;
+  const int count = filed ? 1 : 6;
   int save = 0;
-  if (KV_CheckForUnsavedDatasets(2, 6, kKinds, &save) != 0 || save) return 1;
-  int answer = 0;
-  KV_Message("W_KV_Main", KV_SEV_QUERY, KV_MB_YESNO, 5, &answer, MSG_PAR_STRING, "KORVEL",
-             MSG_PAR_END);
-  if (answer == KV_ANS_NO) return 1;
+  if (KV_CheckForUnsavedDatasets(2, count, kinds, &save) != 0) return 1;
+  if (save) {
+    if (KV_FileMenuSaveUnsaved(count, kinds) != 0) return 1;
+  } else {
+    int answer = 0;
+    KV_Message("W_KV_Main", KV_SEV_QUERY, KV_MB_YESNO, 5, &answer, MSG_PAR_STRING, "KORVEL",
+               MSG_PAR_END);
+    if (answer == KV_ANS_NO) return 1;
+  }
   KV_DelAllTfSaveConts();
   KV_DeleteAllAnthroTmpFiles();
   if (KV_WizardIsRunning()) KV_WizardCancel();

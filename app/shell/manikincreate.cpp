@@ -15,19 +15,97 @@
 #include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
+#include "app/core/manstate.h"
 #include "app/core/options.h"
+#include "app/core/optsections.h"
 #include "app/core/prefman.h"
 #include "app/core/typology.h"
 #include "app/core/undoredo.h"
 #include "app/core/zoomlights.h"
 #include "app/geometry/niceskin.h"
+#include "app/posture/kvdelman.h"
 #include "app/shell/macrorec.h"
 #include "app/toolkit/select.h"
 #include "base/msgfile.h"
+#include "geom/kgs.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsview.h"
+#include "ngkernel/model_foundation/base_mechanisms/io/path_map.h"
 
 namespace {
+
+// The status line after the creation window made a manikin (his name).
+constexpr long kCreatedStatus = 4114, kUndoneStatus = 4115, kSeatedStatus = 4116;
+
+// Undoing Create manikin deletes the manikin it made (his identifier in
+// `data`), and the display and the analyses follow.
+int UndoCreation(void* data) {
+  const long id = data ? *static_cast<long*>(data) : 0;
+  if (id <= 0 || KV_DeleteManikin(id) != 0) return 52;
+  KV_UpdateAnalysis(KV_UPD_MANIKINS);
+  UpdateExistingWorkspaces(KV_UPD_ALL_MANIKINS);
+  KV_SelectActiveManikin(1, 0);
+  KV_Statusline(kUndoneStatus, MSG_PAR_STRING, "Manni", MSG_PAR_END);
+  return 0;
+}
+void FreeCreation(void** data) {
+  delete static_cast<long*>(*data);
+  *data = nullptr;
+}
+
+// The environment's seat reference point: the SAE template's "SAE_SgRP",
+// else a point named "SGRP"; false when it has neither.
+bool SeatReference(t3DPoint* at, std::string* name) {
+  for (const char* candidate : {"SAE_SgRP", "SGRP"}) {
+    unsigned long local = 0, global = 0;
+    long type = 0, notFound = 1;
+    if (KGS_GetTypeAndIdsByName(candidate, &local, &type, &global, &notFound) != 0 || notFound ||
+        type != GT_POINT)
+      continue;
+    kvs_geometry_object point{};
+    const bool read = KGS_GetData(type, local, &point) == 0;
+    if (read) *at = point.data.point;
+    DestroyGeoObjCont(&point);
+    if (!read) continue;
+    *name = candidate;
+    return true;
+  }
+  return false;
+}
+
+// A new manikin whose pre-adjustment posture (or, with none set, his posture
+// model's) is a seated one of the installation (any but the standing
+// "steh") takes it with his H-point on the environment's seat reference
+// point: true with the point's name when he was seated so.
+bool SeatOnReference(long id, std::string* where) {
+  char* posture = nullptr;
+  if (KVS_GetPreAdjustmentPosture(id, &posture) != KVSERR_OK || !posture) return false;
+  std::string name = posture;
+  kvsFreeString(&posture);
+  // None set: the one the options keep for his posture model, else the
+  // model's own of the same name ("auto").
+  long model = 0;
+  if (name.empty() && KVS_GetPostureModel(id, &model) == KVSERR_OK) {
+    char* kept = nullptr;
+    if (KV_OptionsGetPreAdjustmentPosture(model, &kept) == 0 && kept) name = kept;
+    std::free(kept);
+    if (name.empty() && KV_OptionsPostureModelName(model)) name = KV_OptionsPostureModelName(model);
+  }
+  t3DPoint at{};
+  std::string file;
+  if (name.empty() || name == "steh" || !SeatReference(&at, where) ||
+      !NSModelFoundation::PathMap::findFile("POSTURE_MODELS", name + ".pap", &file))
+    return false;
+  long hpoint = 0;
+  if (KVS_LoadDataSet(id, file.c_str(), DST_POSTURE) != KVSERR_OK ||
+      KVS_MapName2Id(id, MPM_BODYPOINT, "PHPT", &hpoint) != KVSERR_OK ||
+      KVS_TranslateManikin(id, AM_ABSOLUTE, &at, hpoint) != KVSERR_OK)
+    return false;
+  UpdateExistingWorkspaces(442);
+  KV_UpdateAnalysis(INT_MAX);
+  KV_FitWorkspacesToContents();
+  return true;
+}
 
 int Refused(long code) {
   KV_Message("W_KV_CreateManikin", KV_SEV_ERROR, KV_MB_OK, 16, nullptr, MSG_PAR_LONG, code,
@@ -255,9 +333,21 @@ int KV_CreateManikinOk() {
                           typology.accelerationYear, typology.nation);
   long id = 0;
   const int rc = KV_CreateManikin("Manni", &state, &typology, shoes.c_str(), &id);
-  if (rc == 0)
+  if (rc == 0) {
     if (const DM_ID window = KV_FindObject("W_KV_CreateManikin"))
       BdmSetBoolean(window, DMA_visible, 0, 0);
+    std::string seat;
+    if (SeatOnReference(id, &seat))
+      KV_Statusline(kSeatedStatus, MSG_PAR_STRING, "Manni", MSG_PAR_STRING, seat.c_str(),
+                    MSG_PAR_END);
+    else
+      KV_Statusline(kCreatedStatus, MSG_PAR_STRING, "Manni", MSG_PAR_END);
+    // A step of its own: Undo deletes him again.
+    // (Not taken, with no undo stack, the data stay ours.)
+    void* data = new long(id);
+    if (KV_SetUndo(UndoCreation, data, FreeCreation, "TX_KV_UndoCreateManikin") != 0)
+      FreeCreation(&data);
+  }
   return rc;
 }
 

@@ -24,6 +24,8 @@
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
 #include "app/tests/shell_fixture.h"
+#include "app/toolkit/geostat.h"
+#include "app/toolkit/kvmancheck.h"
 #include "base/baseutils.h"
 #include "base/memory.h"
 #include "base/str.h"
@@ -188,6 +190,47 @@ TEST_F(DataSetCmdTest, EveryKindSavesIntoItsDirectoryAndLoadsBack) {
   EXPECT_EQ(Eval("OpenRestrictionsSetNew k"), "0");
   EXPECT_EQ(Fixes(), 1);
   EXPECT_EQ(RefPoints(), 1);
+}
+
+// What is saved is not listed as unsaved: the manikin's data sets once they
+// are saved, the environment while it is as its archive was saved or opened
+// into an empty environment.  The environment counts with no manikin too.
+TEST_F(DataSetCmdTest, WhatIsSavedIsNotListedAsUnsaved) {
+  const long kinds[] = {DST_BODYMEAS, DST_POSTURE, DST_GEOMETRY};
+  auto unsaved = [&] {
+    long listed[3] = {0, 0, 0};
+    int count = -1;
+    EXPECT_EQ(KV_ListUnsavedDatasets(3, kinds, listed, &count), 0);
+    return std::vector<long>(listed, listed + std::max(count, 0));
+  };
+  KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
+  Bend(20.0);
+  EXPECT_EQ(unsaved(), (std::vector<long>{DST_POSTURE, DST_GEOMETRY}));
+  for (const char* kind : {"BodyDimensions", "Posture", "GeometryArchive"})
+    ASSERT_EQ(Eval(std::string("Save") + kind + "SetNew u"), "0") << kind;
+  EXPECT_EQ(unsaved(), std::vector<long>{});
+  char* name = nullptr;
+  ASSERT_EQ(KV_GetGeoDataSetName(&name), 0);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(std::string(name), private_.file("u.SAT"));
+  StrFreeF2(&name, __FILE__, __LINE__);
+
+  // Opened into an empty environment the archive is its file; added to
+  // other geometry it is a change.
+  const struct {
+    int before, after;
+  } opens[] = {{KV_GEOSTAT_EMPTY, KV_GEOSTAT_SAVED}, {KV_GEOSTAT_MODIFIED, KV_GEOSTAT_MODIFIED}};
+  for (const auto& o : opens) {
+    KV_SetGeoStat(o.before, nullptr);
+    ASSERT_EQ(Eval("OpenGeometryArchiveSetNew u"), "0");
+    int status = 0;
+    KV_GetGeoStat(&status);
+    EXPECT_EQ(status, o.after) << o.before;
+  }
+  ASSERT_EQ(KVS_DeleteManikin(man_), KVSERR_OK);
+  EXPECT_EQ(unsaved(), std::vector<long>{DST_GEOMETRY});
+  KV_SetGeoStat(KV_GEOSTAT_EMPTY, nullptr);
+  EXPECT_EQ(unsaved(), std::vector<long>{});
 }
 
 TEST_F(DataSetCmdTest, BodyDimensionsLoadOntoAnotherManikin) {

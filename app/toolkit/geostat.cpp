@@ -45,9 +45,10 @@ extern "C" {
 
 int KV_SetGeoStat(int status, const char* dataSet) {
   g_status = status;
-  if (status == KV_GEOSTAT_SAVED) {
-    g_hasDataSet = dataSet != nullptr;
-    g_dataSet = dataSet ? dataSet : "";
+  // An empty environment (a new study) has no file of its own any more.
+  if (status == KV_GEOSTAT_SAVED || status == KV_GEOSTAT_EMPTY) {
+    g_hasDataSet = status == KV_GEOSTAT_SAVED && dataSet != nullptr;
+    g_dataSet = g_hasDataSet ? dataSet : "";
   }
   return 0;
 }

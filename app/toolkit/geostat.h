@@ -16,7 +16,8 @@ extern "C" {
 
 enum { KV_GEOSTAT_SAVED = 20461, KV_GEOSTAT_MODIFIED = 20462, KV_GEOSTAT_EMPTY = 20463 };
 
-// With 20461 the stored name becomes a copy of `dataSet` (null: none).  0.
+// With 20461 the stored name becomes a copy of `dataSet` (null: none), with
+// 20463 there is none.  0.
 int KV_SetGeoStat(int status, const char* dataSet);
 // 0, or 3 for a null output.
 int KV_GetGeoStat(int* status);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/core/appcntxt.h"
 #include "app/core/kvdlgutil.h"
@@ -104,20 +105,20 @@ int KV_CheckAdultActiveManikin(const char* functionTextName) {
   return 908;
 }
 
-int KV_CheckForUnsavedDatasets(int situation, int count, const long* kinds, int* answer) {
-  if (answer) *answer = 0;
-  std::string text = Txt("TX_KV_UnsavedDataExists1") + "\n";
+int KV_ListUnsavedDatasets(int count, const long* kinds, long* unsaved, int* unsavedCount) {
+  if (!unsavedCount) return 3;
+  *unsavedCount = 0;
   const long m = ActiveManikin();
-  if (m <= 0) return 0;
-  bool unsaved = false;
   for (int i = 0; kinds && i < count; ++i) {
-    const char* name = KindText(kinds[i]);
-    if (!name) continue;
+    if (!KindText(kinds[i])) continue;
     long state = DSS_SAVED;
     if (kinds[i] == DST_GEOMETRY) {
+      // The environment belongs to the study, manikin or none.
       int status = 0;
       if (int rc = KV_GetGeoStat(&status)) return rc;
       state = status;
+    } else if (m <= 0) {
+      continue;
     } else {
       int context = 0;
       if (kinds[i] == DST_BODYMEAS) KV_AnthroFileContext(1, &context);
@@ -133,9 +134,20 @@ int KV_CheckForUnsavedDatasets(int situation, int count, const long* kinds, int*
       }
     }
     if (state == DSS_SAVED || state == kNotNeeded) continue;
-    unsaved = true;
-    text += "   " + Txt(name) + "\n";
+    if (unsaved) unsaved[*unsavedCount] = kinds[i];
+    ++*unsavedCount;
   }
+  return 0;
+}
+
+int KV_CheckForUnsavedDatasets(int situation, int count, const long* kinds, int* answer) {
+  if (answer) *answer = 0;
+  std::string text = Txt("TX_KV_UnsavedDataExists1") + "\n";
+  std::vector<long> unsavedKinds(static_cast<std::size_t>(count > 0 ? count : 0));
+  int unsavedCount = 0;
+  if (int rc = KV_ListUnsavedDatasets(count, kinds, unsavedKinds.data(), &unsavedCount)) return rc;
+  const bool unsaved = unsavedCount > 0;
+  for (int i = 0; i < unsavedCount; ++i) text += "   " + Txt(KindText(unsavedKinds[i])) + "\n";
   if (!unsaved) return 0;
   const char* title = "TX_KV_InfoMessage";
   const char* closing = "TX_KV_SaveItFirst";

@@ -27,10 +27,17 @@ int KV_CheckActiveManikin();
 // for an active manikin that is no man or woman; 10 without one.
 int KV_CheckAdultActiveManikin(const char* functionTextName);
 // Situation 1 error box with OK, 2 query, 3 warning, other information
-// (Yes and No).  *answer 1 for Yes or OK, else 0 (also when everything is
-// saved or there is no active manikin).  1 when the kernel cannot report a
+// (Yes and No), listing what KV_ListUnsavedDatasets names.  *answer 1 for
+// Yes or OK, else 0 (also when everything is saved).  1 when the kernel cannot report a
 // data set's state.
 int KV_CheckForUnsavedDatasets(int situation, int count, const long* kinds, int* answer);
+// The kinds of `kinds` (count of them) whose data are unsaved, in that
+// order, into `unsaved` (room for `count`; null: counted only) and their
+// number into *unsavedCount.  The environment (DST_GEOMETRY) counts with or
+// without an active manikin, the manikin's kinds only with one; an empty
+// environment and data a manikin was made with need no saving.  0, 3 for a
+// null count, 1 when the kernel cannot report a data set's state.
+int KV_ListUnsavedDatasets(int count, const long* kinds, long* unsaved, int* unsavedCount);
 // The nation list's active item's .userdata chooses the nation; 1 when the
 // kernel has no range for it.
 int KV_UpdateAccelerationRange(DM_ID nationList, DM_ID yearList);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/core/kvupdate.h"
+#include "app/core/undoredo.h"
 #include "app/posture/restrdef.h"
 #include "app/posture/restriction.h"
 #include "app/shell/kvbinding.h"
@@ -62,9 +63,13 @@ TEST_F(TaskEditorDialogTest, ButtonsActOnTheClickedRow) {
   ASSERT_EQ(Rows(0), 4);
   ASSERT_TRUE(DM_QueueCellEvent(Table(0), DM_EV_select, 3, 1, 0, nullptr));
   Pump();
+  ASSERT_EQ(KV_NoUndoReason(), nullptr);
   Press("W_KV_Restriction.GB_TargetButtons.PB_Delete");
   ASSERT_EQ(Rows(0), 3);
   EXPECT_EQ(Data(Table(0), 2, 1), keep);
+  // No step of the undo stack: the Undo item is to say why.
+  ASSERT_NE(KV_NoUndoReason(), nullptr);
+  EXPECT_STREQ(KV_NoUndoReason(), "TX_KV_NoUndoTask");
   ASSERT_TRUE(DM_QueueCellEvent(Table(0), DM_EV_select, 2, 1, 0, nullptr));
   Pump();
   Press("W_KV_Restriction.GB_TargetButtons.PB_Activity");

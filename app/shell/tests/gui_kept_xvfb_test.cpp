@@ -1,0 +1,360 @@
+// A study kept and taken up again, done with the mouse and the keyboard
+// under an X server of 1280 x 1024 and a window manager: the environment
+// saved and opened from the File menu, the quit question that saves what it
+// names, a manikin opened from his file drawn as he was saved, and the
+// status line saying what each step did.  Judged from the X window tree, the
+// pixels of the workspace and the files written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/tests/mouse_session.h"
+#include "testsupport/kernel_installation.h"
+
+namespace KORVEL_UNITY_ID {
+
+using namespace korvel_gui_walk;
+
+class GuiKept : public ::testing::Test, protected MouseSession {
+ protected:
+  bool Start() { return MouseSession::Start({}, ""); }
+  Frame Workspace() {
+    for (const Shown& s : ShownWindows(*tk_))
+      if (s.title == "Workspace 1") return FrameOf(*tk_, s.path);
+    return Frame();
+  }
+  Picture Screen() { return Capture(x_.display(), inst_.tmp() + "/screen.xwd"); }
+  // The workspace's pixels that `pick` takes, on a fresh screenshot.
+  template <typename Pick>
+  long Drawn(Pick pick) {
+    const Frame w = Workspace();
+    const Picture screen = Screen();
+    if (screen.width == 0 || w.width == 0) return -1;
+    return screen.Count(w.x + 2, w.y + w.menuBar + 2, w.width - 4, w.height - w.menuBar - 4, pick);
+  }
+  // The cockpit's rim, drawn red.
+  long RimPixels() {
+    return Drawn([](const unsigned char* p) { return p[0] > 150 && p[1] < 80 && p[2] < 80; });
+  }
+  std::string StatusText() {
+    for (const Widget& w : Widgets(*tk_, main_))
+      if (w.object == "W_KV_Main.ET_Status") return TextOf(w.path);
+    return "(no status line)";
+  }
+  // A File menu entry that asks for a file, answered with `path`.
+  void FileEntry(const std::string& entry, const std::string& path) {
+    ASSERT_FALSE(ChooseFromMenu("File", entry, "W_KV_FileSelect").empty()) << entry << covered();
+    ASSERT_TRUE(ChoosePath(path)) << entry;
+    Settle(*tk_, 10000);
+  }
+  void CreateManikin() {
+    const std::string create = ChooseFromMenu("Manikin", "Create manikin...", "W_KV_CreateManikin");
+    ASSERT_FALSE(create.empty()) << covered();
+    ASSERT_TRUE(Press(create, "W_KV_CreateManikin.PB_Ok"));
+    ASSERT_TRUE(WaitForClose("W_KV_CreateManikin"));
+    Settle(*tk_, 20000);
+  }
+  void NewStudy() {
+    ASSERT_TRUE(ChooseEntry("File", "New"));
+    ASSERT_TRUE(Answer("Yes")) << asked();
+    Settle(*tk_, 10000);
+  }
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The entities of a SAT text archive: its lines that end a record ("#").
+long SatRecords(const std::string& text) {
+  long records = 0;
+  for (std::size_t at = text.find('#'); at != std::string::npos; at = text.find('#', at + 1))
+    ++records;
+  return records;
+}
+
+// The cockpit imported, saved as the environment, the study cleared, and
+// the environment opened again from the File menu: the rim is drawn again
+// and the status line says what each step did.  Then, with the cockpit
+// imported into a new study and a manikin saved to his manikin file, Ctrl+Q
+// asks about the environment alone; Yes asks where, writes the archive
+// there and the program ends.
+TEST_F(GuiKept, TheEnvironmentIsSavedOpenedAndSavedOnQuit) {
+  if (!Start()) GTEST_SKIP() << "no X server or no program on it";
+  const std::string study = inst().dir().file("study");
+  ASSERT_EQ(mkdir(study.c_str(), 0700), 0);
+  const std::string cockpit = korvel_test::RepoDir() + "/examples/data/cockpit.igs";
+
+  FileEntry("Import IGES...", cockpit);
+  const long rim = RimPixels();
+  ASSERT_GT(rim, 0) << "the rim is not drawn";
+  EXPECT_NE(StatusText().find("cockpit.igs"), std::string::npos) << StatusText();
+  FileEntry("Save environment...", study + "/cockpit");
+  const std::string archive = study + "/cockpit.SAT";
+  ASSERT_TRUE(FileComes(archive, 20)) << BoxText();
+  const long records = SatRecords(Slurp(archive));
+  EXPECT_GT(records, 10) << "the archive holds no geometry";
+  EXPECT_NE(StatusText().find("cockpit.SAT"), std::string::npos) << StatusText();
+
+  NewStudy();
+  EXPECT_LT(RimPixels(), rim / 10) << "New left the rim";
+  EXPECT_EQ(StatusText().find("cockpit"), std::string::npos) << "New kept the old message";
+  FileEntry("Open environment...", archive);
+  EXPECT_GT(RimPixels(), rim * 8 / 10) << "the opened environment has no rim";
+  EXPECT_NE(StatusText().find("Opened"), std::string::npos) << StatusText();
+  EXPECT_EQ(BoxText(), "");
+
+  // A new study with the cockpit imported and a manikin kept in his file.
+  NewStudy();
+  FileEntry("Import IGES...", cockpit);
+  CreateManikin();
+  FileEntry("Save manikin...", study + "/driver");
+  ASSERT_TRUE(FileComes(study + "/driver.manikin", 20)) << BoxText();
+
+  ASSERT_TRUE(Xdotool(x_.display(), {"key", "ctrl+q"}));
+  std::string question;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        question = BoxText();
+        return !question.empty();
+      },
+      20));
+  EXPECT_NE(question.find("Environment"), std::string::npos) << question;
+  for (const char* saved : {"Body dimensions", "Posture", "Task"})
+    EXPECT_EQ(question.find(saved), std::string::npos) << saved << " is named: " << question;
+  ASSERT_TRUE(Answer("Yes")) << asked();
+  const std::string again = study + "/again";
+  // The program ends as the file selection takes the name: no wait for
+  // the selection to close.
+  const std::string where = WaitForWindow("W_KV_FileSelect", 20);
+  ASSERT_FALSE(where.empty()) << "Yes asked nowhere to save the environment: " << BoxText();
+  {
+    const std::vector<Widget> widgets = Widgets(*tk_, where);
+    const Widget* field = Find(widgets, "W_KV_FileSelect.ET_Path");
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(TypeInto(*field, again, false));
+  }
+  ASSERT_TRUE(Press(where, "W_KV_FileSelect.PB_Ok"));
+  EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); }, [] { return true; }, 20))
+      << "the program stays open: " << BoxText();
+  EXPECT_EQ(SatRecords(Slurp(again + ".SAT")), records) << "the archive written on quitting";
+}
+
+// A manikin saved to his file with Ctrl+S, the study cleared with Ctrl+N and
+// the manikin opened again with Ctrl+O is drawn as the saved one was: the
+// same place on the screen, shaded in as many tones and as bright, not flat
+// white.
+TEST_F(GuiKept, AManikinOpenedFromHisFileIsDrawnAsTheSavedOne) {
+  if (!Start()) GTEST_SKIP() << "no X server or no program on it";
+  // The manikin's pixels: grey ones where the empty workspace showed its
+  // background (not the window's controls), not the coloured axes.
+  struct Look {
+    long pixels = 0;
+    double brightness = 0;
+    long tones = 0;
+  };
+  const Picture empty = Screen();
+  ASSERT_GT(empty.width, 0);
+  auto background = [&](long x, long y) {
+    const unsigned char* p = empty.at(x, y);
+    return p[0] < 10 && p[1] < 10 && p[2] > 30 && p[2] < 80;
+  };
+  auto look = [&] {
+    Look l;
+    const Picture screen = Screen();
+    if (screen.width == 0) return l;
+    std::vector<bool> tone(256, false);
+    for (long y = 0; y < screen.height; ++y)
+      for (long x = 0; x < screen.width; ++x) {
+        const unsigned char* p = screen.at(x, y);
+        if (!background(x, y) || p[0] < 60 || std::abs(p[0] - p[1]) > 12 ||
+            std::abs(p[1] - p[2]) > 12)
+          continue;
+        ++l.pixels;
+        l.brightness += p[1];
+        tone[p[1]] = true;
+      }
+    if (l.pixels) l.brightness /= static_cast<double>(l.pixels);
+    for (bool t : tone) l.tones += t ? 1 : 0;
+    return l;
+  };
+  CreateManikin();
+  const Look made = look();
+  ASSERT_GT(made.pixels, 1000) << "the new manikin is not drawn";
+  ASSERT_GT(made.tones, 20) << "the new manikin is not shaded";
+
+  const std::string file = inst().dir().file("driver.manikin");
+  ASSERT_TRUE(Xdotool(x_.display(), {"key", "ctrl+s"}));
+  ASSERT_TRUE(ChoosePath(file));
+  ASSERT_TRUE(FileComes(file, 20)) << BoxText();
+  ASSERT_TRUE(Xdotool(x_.display(), {"key", "ctrl+n"}));
+  ASSERT_TRUE(Answer("Yes")) << asked();
+  Settle(*tk_, 10000);
+  const Look cleared = look();
+  ASSERT_LT(cleared.pixels, made.pixels / 10) << "New left the manikin";
+  ASSERT_TRUE(Xdotool(x_.display(), {"key", "ctrl+o"}));
+  ASSERT_TRUE(ChoosePath(file));
+  Settle(*tk_, 20000);
+  const Look opened = look();
+  EXPECT_EQ(BoxText(), "");
+  EXPECT_NEAR(opened.pixels, made.pixels, made.pixels / 10);
+  EXPECT_NEAR(opened.brightness, made.brightness, 10.0) << "shaded as bright as the saved one";
+  EXPECT_GT(opened.tones, made.tones / 2) << "the opened manikin is drawn flat";
+}
+
+// The Comfort window open on a manikin's values with other windows of his
+// results, and File > New: no message box, and the Comfort window's values
+// go (none is a number any more).
+TEST_F(GuiKept, TheComfortWindowEmptiesItselfQuietlyWhenTheManikinGoes) {
+  if (!Start()) GTEST_SKIP() << "no X server or no program on it";
+  CreateManikin();
+  const std::string window = ChooseFromMenu("Analysis", "Comfort...", "W_KV_Comfort");
+  ASSERT_FALSE(window.empty()) << covered();
+  // The values shown: the texts of the value columns that read as numbers.
+  auto numbers = [&] {
+    std::vector<std::string> shown;
+    for (const Widget& w : Widgets(*tk_, window)) {
+      const std::size_t n = w.object.size();
+      if (!w.mapped || w.text.empty() || n < 3 || w.object.compare(n - 3, 3, "Val") != 0) continue;
+      char* end = nullptr;
+      std::strtod(w.text.c_str(), &end);
+      if (end && *end == '\0') shown.push_back(w.object + "=" + w.text);
+    }
+    return shown;
+  };
+  ASSERT_FALSE(numbers().empty()) << "the window shows no value of the manikin";
+  // Other windows of the manikin's results open beside it.
+  const std::pair<const char*, const char*> others[] = {
+      {"Body mass...", "W_KV_BodyMassAnalysis"},
+      {"Distance analysis...", "W_KV_Distance"},
+      {"Posture preference rating...", "W_KV_PosturePreferenceRating"},
+      {"Clutch pedal discomfort...", "W_KV_ClutchPedalDiscomfort"},
+  };
+  for (const auto& [entry, object] : others) {
+    EXPECT_FALSE(ChooseFromMenu("Analysis", entry, object).empty()) << entry << covered();
+    if (!BoxText().empty()) Answer("OK", 5);
+  }
+  ASSERT_TRUE(ChooseEntry("File", "New"));
+  ASSERT_TRUE(Answer("Yes")) << asked();
+  Settle(*tk_, 10000);
+  EXPECT_EQ(BoxText(), "") << "New with the Comfort window open";
+  for (const std::string& left : numbers()) ADD_FAILURE() << "still shown: " << left;
+}
+
+// Each step that changes the study says on the status line what it did.
+// Create manikin is a step Edit > Undo takes back (the manikin's pixels go);
+// after Import IGES, which is none, the Undo item says it cannot be undone.
+// A point made in the Create geometry window is named on the status line.
+TEST_F(GuiKept, StepsSayWhatTheyDidAndUndoTakesThemBackOrSaysWhyNot) {
+  if (!Start()) GTEST_SKIP() << "no X server or no program on it";
+  auto grey = [](const unsigned char* p) {
+    return p[0] > 100 && std::abs(p[0] - p[1]) < 12 && std::abs(p[1] - p[2]) < 12;
+  };
+  const long before = Drawn(grey);
+  // The creation window says where the new manikin is put, and so does
+  // the status line once he is made.
+  const std::string create = ChooseFromMenu("Manikin", "Create manikin...", "W_KV_CreateManikin");
+  ASSERT_FALSE(create.empty()) << covered();
+  bool placed = false;
+  for (const Widget& w : Widgets(*tk_, create))
+    placed =
+        placed || (w.mapped && OnScreen(w) && w.text.find("at the origin") != std::string::npos);
+  EXPECT_TRUE(placed) << "the window does not say where the manikin is put";
+  ASSERT_TRUE(Press(create, "W_KV_CreateManikin.PB_Ok"));
+  ASSERT_TRUE(WaitForClose("W_KV_CreateManikin"));
+  Settle(*tk_, 20000);
+  EXPECT_NE(StatusText().find("Created the manikin Manni, standing at the origin"),
+            std::string::npos)
+      << StatusText();
+  const long drawn = Drawn(grey);
+  ASSERT_GT(drawn, before + 1000) << "the manikin is not drawn";
+  ASSERT_TRUE(ChooseEntry("Edit", "Undo"));
+  Settle(*tk_, 10000);
+  EXPECT_EQ(BoxText(), "") << "undoing Create manikin";
+  EXPECT_LT(Drawn(grey), before + (drawn - before) / 10) << "Undo left the manikin";
+  EXPECT_NE(StatusText().find("Undone"), std::string::npos) << StatusText();
+
+  // An import is no step of the undo stack: the Edit menu's Undo says so.
+  FileEntry("Import IGES...", korvel_test::RepoDir() + "/examples/data/cockpit.igs");
+  EXPECT_NE(StatusText().find("Imported"), std::string::npos) << StatusText();
+  std::string undo;
+  tk_->Send("foreach e [::walk::entries [::walk::menubar " + main_ +
+                "] {}] { if {[lindex $e 0 0] eq {Edit} && [string match Undo* [lindex $e 0 1]]} "
+                "{ set u $e } }; "
+                "list [lindex $u 0 end] [lindex $u 4]",
+            &undo);
+  EXPECT_NE(undo.find("an import cannot be undone"), std::string::npos) << undo;
+  EXPECT_NE(undo.find("disabled"), std::string::npos) << undo;
+
+  const std::string tools = ChooseFromMenu("Geometry", "Create geometry...", "W_KV_CADTools");
+  ASSERT_FALSE(tools.empty()) << covered();
+  ASSERT_TRUE(Press(tools, "W_KV_CADTools.PB_Mode1"));
+  const std::string window = WaitForWindow("W_KV_CreatePointFromCoords");
+  ASSERT_FALSE(window.empty()) << "the point window did not open";
+  Settle(*tk_);
+  const std::string box = "W_KV_CreatePointFromCoords.GB_Point.";
+  for (const auto& [field, text] :
+       {std::pair{"ET_Name", "SEATREF"}, {"ET_x", "100"}, {"ET_y", "0"}, {"ET_z", "50"}}) {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* w = Find(widgets, box + field);
+    ASSERT_NE(w, nullptr) << field;
+    ASSERT_TRUE(TypeInto(*w, text, false)) << field;
+  }
+  ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Create"));
+  Settle(*tk_);
+  EXPECT_EQ(BoxText(), "");
+  EXPECT_NE(StatusText().find("SEATREF"), std::string::npos) << StatusText();
+}
+
+// A seat reference point SGRP made in the Create geometry window, then a
+// car driver (the installation's posture model) from Create manikin: he sits
+// with his H-point on the point (his knee about as high as his hip, not
+// half a leg below it), and the status line says so.
+TEST_F(GuiKept, ADriverCreatedBesideASeatReferencePointSitsOnIt) {
+  if (!Start()) GTEST_SKIP() << "no X server or no program on it";
+  const std::string tools = ChooseFromMenu("Geometry", "Create geometry...", "W_KV_CADTools");
+  ASSERT_FALSE(tools.empty()) << covered();
+  ASSERT_TRUE(Press(tools, "W_KV_CADTools.PB_Mode1"));
+  const std::string window = WaitForWindow("W_KV_CreatePointFromCoords");
+  ASSERT_FALSE(window.empty()) << "the point window did not open";
+  Settle(*tk_);
+  const std::string box = "W_KV_CreatePointFromCoords.GB_Point.";
+  for (const auto& [field, text] :
+       {std::pair{"ET_Name", "SGRP"}, {"ET_x", "300"}, {"ET_y", "40"}, {"ET_z", "200"}}) {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* w = Find(widgets, box + field);
+    ASSERT_NE(w, nullptr) << field;
+    ASSERT_TRUE(TypeInto(*w, text, false)) << field;
+  }
+  ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Create"));
+  ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Close"));
+  CreateManikin();
+  EXPECT_NE(StatusText().find("seated with his H-point on the seat reference point SGRP"),
+            std::string::npos)
+      << StatusText();
+  auto at = [&](const char* point) {
+    std::string text;
+    std::vector<double> v;
+    if (tk_->Send(std::string("::korvel::bodypoint ") + point, &text))
+      for (const std::string& word : tk_->Split(text)) v.push_back(std::atof(word.c_str()));
+    return v;
+  };
+  const std::vector<double> hip = at("PHPT"), knee = at("GKNR");
+  ASSERT_EQ(hip.size(), 3u);
+  ASSERT_EQ(knee.size(), 3u);
+  EXPECT_NEAR(hip[0], 300, 1);
+  EXPECT_NEAR(hip[1], 40, 1);
+  EXPECT_NEAR(hip[2], 200, 1);
+  EXPECT_LT(std::abs(knee[2] - hip[2]), 200)
+      << "the knee is " << hip[2] - knee[2] << " mm below the H-point: he stands";
+}
+
+}  // namespace KORVEL_UNITY_ID
