@@ -11,6 +11,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -308,6 +309,27 @@ TEST_F(JointRangesJob, OutOfReachTheHeadKeepsToTheNecksRange) {
   }
   EXPECT_LE(extension, 75.0 + 0.5);
   EXPECT_LT(HeadOnThorax(reach) - HeadOnThorax(upright), 90.0);
+}
+
+// A target 300 mm above the floor, 400 mm ahead, in front of the right
+// shoulder: woman and man bend their knees and keep the thorax square, its
+// line (T12/L1 to C7/T1) leaning sideways in the front view within ISO
+// 11226's acceptable +/-10 degrees (Bijanzadeh et al. 2020, Table 2).
+// Before: the woman's knees straight and her thorax 61 degrees to the side,
+// the man's 45 degrees.
+TEST_F(JointRangesJob, APickFromLowInFrontBendsTheKneesAndKeepsTheThoraxSquare) {
+  for (const char* name : {"woman_low", "man_low"}) {
+    RomExport reach = Read(name, "reach");
+    const RomV thorax = reach.points["GHB"] - reach.points["GBL"];
+    EXPECT_LE(std::fabs(std::atan2(-thorax.y, thorax.z) * 180.0 / 3.14159265358979323846), 10.0)
+        << name;
+    for (const auto& [hip, knee, ankle] : {std::array<const char*, 3>{"GHUR", "GKNR", "GSPR"},
+                                           std::array<const char*, 3>{"GHUL", "GKNL", "GSPL"}})
+      EXPECT_LT(RomBetween(reach.points[hip] - reach.points[knee],
+                           reach.points[ankle] - reach.points[knee]),
+                170.0)
+          << name << " " << knee;
+  }
 }
 
 }  // namespace KORVEL_UNITY_ID
