@@ -378,11 +378,14 @@ std::vector<Dof> ArmDofs(long man, const Posture& p) {
 
 // The posture nearest to p (the smallest change of the arm's angles, damped
 // least squares on the hand point's differences) that puts the hand point
-// on `place`, within the arm's limits.
+// on `place`, within the arm's limits.  A degree of freedom held at its
+// limit loses its share of every step, so the rest of the arm closes the
+// gap over more iterations (the shoulder girdle at its elevation limit took
+// about 50 to put the hand within 0.01 mm).
 Posture OntoPlace(long man, Posture p, const std::vector<Dof>& dofs, const t3DPoint& place) {
   const double step = 0.01;    // degrees, of the difference quotients
   const double damping = 1.0;  // (mm per degree) squared
-  for (int iteration = 0; iteration < 20; ++iteration) {
+  for (int iteration = 0; iteration < 200; ++iteration) {
     const t3DPoint h = HandOf(man, p);
     const double e[3] = {place.x - h.x, place.y - h.y, place.z - h.z};
     if (std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]) < 0.01) break;

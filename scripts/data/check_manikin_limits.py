@@ -161,6 +161,10 @@ class RangesTest(unittest.TestCase):
             ("GHUR-x", "lower_woman", -35),       # hip-internalRotation-right: -a
             ("GSPL-x", "upper_man", 23),          # ankle-eversion-left: a
             ("GSR-x", "upper_man", 90),           # shoulder-externalRotation-right: a
+            # The sternoclavicular joint's elevation (Neumann): depression +,
+            # elevation -, both sides alike.
+            ("GSBR-y", "lower_man", -45),
+            ("GSBL-y", "lower_child", -45),
         ]
         for dof, column, expected in cases:
             self.assertAlmostEqual(float(self.by_dof[dof][column]), expected, places=6, msg=(dof, column))
@@ -179,7 +183,7 @@ class RangesTest(unittest.TestCase):
                                              (row["dof"], bound, body))
                     continue
                 for part in row["rom_source"].split("; "):
-                    self.assertIn(part.split()[-1], ("CDC", "AAOS-RA", "AAOS-NW"), row["dof"])
+                    self.assertIn(part.split()[-1], ("CDC", "AAOS-RA", "AAOS-NW", "NEUMANN2010"), row["dof"])
         for dof in spine:
             self.assertIn(dof, self.by_dof)
 
@@ -240,9 +244,21 @@ class SpineRangesTest(unittest.TestCase):
             self.assertAlmostEqual(low, lower - extra, places=2, msg=axis)
             self.assertAlmostEqual(high, upper + extra, places=2, msg=axis)
 
-    def test_motions_without_a_published_share_or_split_are_left_out(self):
-        for dof in ("GKH-z", "GHH-x", "GHH-y", "GHH-z", "GHB-x", "GHB-y", "GHB-z"):
-            self.assertNotIn(dof, self.spine)
+    def test_the_neck_joints_add_up_to_the_published_neck(self):
+        # Skull-C2 (GKH) and C2-T1 (GHH, GHB: three levels each of six):
+        # lateral bending 13 + 67 and axial rotation 77 + 55, both sides;
+        # flexion-extension 40 + 82 split 50 : 80 as the whole neck's
+        # flexion and extension.
+        for axis, lower, upper in (("y", -(13 + 67) / 2, (13 + 67) / 2), ("x", -(77 + 55) / 2, (77 + 55) / 2),
+                                   ("z", -122 * 80 / 130, 122 * 50 / 130)):
+            low = sum(self.bounds("%s-%s" % (j, axis))[0] for j in ("GHB", "GHH", "GKH"))
+            high = sum(self.bounds("%s-%s" % (j, axis))[1] for j in ("GHB", "GHH", "GKH"))
+            self.assertAlmostEqual(low, lower, places=2, msg=axis)
+            self.assertAlmostEqual(high, upper, places=2, msg=axis)
+        self.assertEqual(self.bounds("GHB-z"), self.bounds("GHH-z"))
+        self.assertAlmostEqual(self.bounds("GKH-z")[0], -40 * 80 / 130, places=3)
+        # The published whole-neck extension is about 60 to 75 degrees.
+        self.assertLessEqual(-sum(self.bounds(j + "-z")[0] for j in ("GHB", "GHH", "GKH")), 75.1)
 
     def test_every_range_holds_the_neutral_posture_and_names_its_sources(self):
         for dof, r in self.spine.items():

@@ -303,66 +303,25 @@
     </MDOFInfo>
     <MDOFInfo Name="GHB-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="1" RelDofVal="-0.75"/>
-      <MItem FuncVal="1" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
-      <MItem FuncVal="0.9999999999972634" RelDofVal="-0.2361111111111111"/>
-      <MItem FuncVal="0.9999999999527696" RelDofVal="-0.2222222222222222"/>
-      <MItem FuncVal="0.9999999993092874" RelDofVal="-0.20833333333333331"/>
-      <MItem FuncVal="0.999999991437185" RelDofVal="-0.19444444444444442"/>
-      <MItem FuncVal="0.9999999099686547" RelDofVal="-0.18055555555555555"/>
-      <MItem FuncVal="0.9999991966871395" RelDofVal="-0.16666666666666666"/>
-      <MItem FuncVal="0.9999939130811701" RelDofVal="-0.15277777777777776"/>
-      <MItem FuncVal="0.9999607981472376" RelDofVal="-0.1388888888888889"/>
-      <MItem FuncVal="0.9997851813592115" RelDofVal="-0.125"/>
-      <MItem FuncVal="0.998997083334359" RelDofVal="-0.1111111111111111"/>
-      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.09722222222222221"/>
-      <MItem FuncVal="0.9863856315052362" RelDofVal="-0.08333333333333333"/>
-      <MItem FuncVal="0.9602239446878637" RelDofVal="-0.06944444444444445"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.05555555555555555"/>
-      <MItem FuncVal="0.7826630012592755" RelDofVal="-0.041666666666666664"/>
-      <MItem FuncVal="0.5891659760028958" RelDofVal="-0.027777777777777776"/>
-      <MItem FuncVal="0.3190839415411874" RelDofVal="-0.013888888888888888"/>
+      <MItem FuncVal="0.9612043082960614" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.8316623396789479" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.5090398225544899" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.3190839415411874" RelDofVal="0.013888888888888888"/>
-      <MItem FuncVal="0.5891659760028958" RelDofVal="0.027777777777777776"/>
-      <MItem FuncVal="0.7826630012592755" RelDofVal="0.041666666666666664"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="0.05555555555555555"/>
-      <MItem FuncVal="0.9602239446878637" RelDofVal="0.06944444444444445"/>
-      <MItem FuncVal="0.9863856315052362" RelDofVal="0.08333333333333333"/>
-      <MItem FuncVal="0.9960042092465513" RelDofVal="0.09722222222222221"/>
-      <MItem FuncVal="0.998997083334359" RelDofVal="0.1111111111111111"/>
-      <MItem FuncVal="0.9997851813592115" RelDofVal="0.125"/>
-      <MItem FuncVal="0.9999607981472376" RelDofVal="0.1388888888888889"/>
-      <MItem FuncVal="0.9999939130811701" RelDofVal="0.15277777777777776"/>
-      <MItem FuncVal="0.9999991966871395" RelDofVal="0.16666666666666666"/>
-      <MItem FuncVal="0.9999999099686547" RelDofVal="0.18055555555555555"/>
-      <MItem FuncVal="0.999999991437185" RelDofVal="0.19444444444444442"/>
-      <MItem FuncVal="0.9999999993092874" RelDofVal="0.20833333333333331"/>
-      <MItem FuncVal="0.9999999999527696" RelDofVal="0.2222222222222222"/>
-      <MItem FuncVal="0.9999999999972634" RelDofVal="0.2361111111111111"/>
-      <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
-      <MItem FuncVal="1" RelDofVal="0.5"/>
-      <MItem FuncVal="1" RelDofVal="0.75"/>
+      <MItem FuncVal="0.5090398225544899" RelDofVal="0.25"/>
+      <MItem FuncVal="0.8316623396789479" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9612043082960614" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHB-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9749303621169916" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9498607242339833" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9247910863509748" RelDofVal="-0.25"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.002777777777777778"/>
+      <MItem FuncVal="0.9744945614815413" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9489891229630827" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9234836844446241" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.019816891918671475"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.3190839415411874" RelDofVal="0.034722222222222224"/>
-      <MItem FuncVal="0.5891659760028958" RelDofVal="0.06944444444444445"/>
-      <MItem FuncVal="0.7826630012592755" RelDofVal="0.10416666666666667"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="0.1388888888888889"/>
-      <MItem FuncVal="0.9602239446878637" RelDofVal="0.1736111111111111"/>
-      <MItem FuncVal="0.9863856315052362" RelDofVal="0.20833333333333334"/>
-      <MItem FuncVal="0.9960042092465513" RelDofVal="0.24305555555555558"/>
-      <MItem FuncVal="0.9969309563897293" RelDofVal="0.25"/>
-      <MItem FuncVal="0.9999999968092942" RelDofVal="0.5"/>
-      <MItem FuncVal="1" RelDofVal="0.75"/>
+      <MItem FuncVal="0.20465560168090335" RelDofVal="0.25"/>
+      <MItem FuncVal="0.3960676563568411" RelDofVal="0.5"/>
+      <MItem FuncVal="0.563508155174312" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHH-x" OptAngle="0">
@@ -378,66 +337,25 @@
     </MDOFInfo>
     <MDOFInfo Name="GHH-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="1" RelDofVal="-0.75"/>
-      <MItem FuncVal="1" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
-      <MItem FuncVal="0.9999999999972634" RelDofVal="-0.2361111111111111"/>
-      <MItem FuncVal="0.9999999999527696" RelDofVal="-0.2222222222222222"/>
-      <MItem FuncVal="0.9999999993092874" RelDofVal="-0.20833333333333331"/>
-      <MItem FuncVal="0.999999991437185" RelDofVal="-0.19444444444444442"/>
-      <MItem FuncVal="0.9999999099686547" RelDofVal="-0.18055555555555555"/>
-      <MItem FuncVal="0.9999991966871395" RelDofVal="-0.16666666666666666"/>
-      <MItem FuncVal="0.9999939130811701" RelDofVal="-0.15277777777777776"/>
-      <MItem FuncVal="0.9999607981472376" RelDofVal="-0.1388888888888889"/>
-      <MItem FuncVal="0.9997851813592115" RelDofVal="-0.125"/>
-      <MItem FuncVal="0.998997083334359" RelDofVal="-0.1111111111111111"/>
-      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.09722222222222221"/>
-      <MItem FuncVal="0.9863856315052362" RelDofVal="-0.08333333333333333"/>
-      <MItem FuncVal="0.9602239446878637" RelDofVal="-0.06944444444444445"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.05555555555555555"/>
-      <MItem FuncVal="0.7826630012592755" RelDofVal="-0.041666666666666664"/>
-      <MItem FuncVal="0.5891659760028958" RelDofVal="-0.027777777777777776"/>
-      <MItem FuncVal="0.3190839415411874" RelDofVal="-0.013888888888888888"/>
+      <MItem FuncVal="0.9612043082960614" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.8316623396789479" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.5090398225544899" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.3190839415411874" RelDofVal="0.013888888888888888"/>
-      <MItem FuncVal="0.5891659760028958" RelDofVal="0.027777777777777776"/>
-      <MItem FuncVal="0.7826630012592755" RelDofVal="0.041666666666666664"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="0.05555555555555555"/>
-      <MItem FuncVal="0.9602239446878637" RelDofVal="0.06944444444444445"/>
-      <MItem FuncVal="0.9863856315052362" RelDofVal="0.08333333333333333"/>
-      <MItem FuncVal="0.9960042092465513" RelDofVal="0.09722222222222221"/>
-      <MItem FuncVal="0.998997083334359" RelDofVal="0.1111111111111111"/>
-      <MItem FuncVal="0.9997851813592115" RelDofVal="0.125"/>
-      <MItem FuncVal="0.9999607981472376" RelDofVal="0.1388888888888889"/>
-      <MItem FuncVal="0.9999939130811701" RelDofVal="0.15277777777777776"/>
-      <MItem FuncVal="0.9999991966871395" RelDofVal="0.16666666666666666"/>
-      <MItem FuncVal="0.9999999099686547" RelDofVal="0.18055555555555555"/>
-      <MItem FuncVal="0.999999991437185" RelDofVal="0.19444444444444442"/>
-      <MItem FuncVal="0.9999999993092874" RelDofVal="0.20833333333333331"/>
-      <MItem FuncVal="0.9999999999527696" RelDofVal="0.2222222222222222"/>
-      <MItem FuncVal="0.9999999999972634" RelDofVal="0.2361111111111111"/>
-      <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
-      <MItem FuncVal="1" RelDofVal="0.5"/>
-      <MItem FuncVal="1" RelDofVal="0.75"/>
+      <MItem FuncVal="0.5090398225544899" RelDofVal="0.25"/>
+      <MItem FuncVal="0.8316623396789479" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9612043082960614" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHH-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9749303621169916" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9498607242339833" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9247910863509748" RelDofVal="-0.25"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.002777777777777778"/>
+      <MItem FuncVal="0.9744945614815413" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9489891229630827" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9234836844446241" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.019816891918671475"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.3190839415411874" RelDofVal="0.034722222222222224"/>
-      <MItem FuncVal="0.5891659760028958" RelDofVal="0.06944444444444445"/>
-      <MItem FuncVal="0.7826630012592755" RelDofVal="0.10416666666666667"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="0.1388888888888889"/>
-      <MItem FuncVal="0.9602239446878637" RelDofVal="0.1736111111111111"/>
-      <MItem FuncVal="0.9863856315052362" RelDofVal="0.20833333333333334"/>
-      <MItem FuncVal="0.9960042092465513" RelDofVal="0.24305555555555558"/>
-      <MItem FuncVal="0.9969309563897293" RelDofVal="0.25"/>
-      <MItem FuncVal="0.9999999968092942" RelDofVal="0.5"/>
-      <MItem FuncVal="1" RelDofVal="0.75"/>
+      <MItem FuncVal="0.20465560168090335" RelDofVal="0.25"/>
+      <MItem FuncVal="0.3960676563568411" RelDofVal="0.5"/>
+      <MItem FuncVal="0.563508155174312" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GSBR-y" OptAngle="0">
@@ -508,21 +426,14 @@
     </MDOFInfo>
     <MDOFInfo Name="GKH-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9749303621169916" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9498607242339833" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9247910863509748" RelDofVal="-0.25"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.002777777777777778"/>
+      <MItem FuncVal="0.9744816504250466" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9489633008500933" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9234449512751399" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.020312817387771687"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.3190839415411874" RelDofVal="0.034722222222222224"/>
-      <MItem FuncVal="0.5891659760028958" RelDofVal="0.06944444444444445"/>
-      <MItem FuncVal="0.7826630012592755" RelDofVal="0.10416666666666667"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="0.1388888888888889"/>
-      <MItem FuncVal="0.9602239446878637" RelDofVal="0.1736111111111111"/>
-      <MItem FuncVal="0.9863856315052362" RelDofVal="0.20833333333333334"/>
-      <MItem FuncVal="0.9960042092465513" RelDofVal="0.24305555555555558"/>
-      <MItem FuncVal="0.9969309563897293" RelDofVal="0.25"/>
-      <MItem FuncVal="0.9999999968092942" RelDofVal="0.5"/>
-      <MItem FuncVal="1" RelDofVal="0.75"/>
+      <MItem FuncVal="0.1997787161215954" RelDofVal="0.25"/>
+      <MItem FuncVal="0.38722861441260353" RelDofVal="0.5"/>
+      <MItem FuncVal="0.5522564224560573" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GSR-x" OptAngle="0">

@@ -34,6 +34,21 @@ SOURCES = {
                "Table 1 (AAOS column)",
     "AAOS-NW": "AAOS norm as tabulated by Norkin & White, Measurement of Joint Motion, Table A.1 "
                "(AAOS column)",
+    "NEUMANN2010": "Neumann DA, Kinesiology of the Musculoskeletal System, 2nd ed., Mosby 2010, chapter 5 "
+                   "(sternoclavicular joint); the same figures in Kapandji, The Physiology of the Joints, vol. 1",
+}
+
+# The sternoclavicular joint's elevation from the neutral posture (the arm
+# hanging): about 45 degrees.  The model's clavicle carries the whole
+# shoulder girdle, so this is its range.  Its other motions are published
+# too (depression about 10, protraction and retraction 15 to 30 each way)
+# but not used yet: the car drivers reach the wheel with up to 30 degrees of
+# the girdle's protraction, and within that range the posture model prices
+# it so high that they lean forward out of the published driving postures;
+# with the depression held to 10, the standard Man's balanced reach forward
+# and down no longer settles its equilibrium in ten passes.
+SHOULDER_GIRDLE = {
+    "sternoclavicular elevation": (45.0, "NEUMANN2010"),
 }
 
 # CDC Normal Joint Range of Motion Study (passive, goniometer), mean and 95 %
@@ -128,6 +143,8 @@ MOTIONS = {
                   "external rotation": "shoulder external rotation"},
     ("GEL", "y"): {"flexion": "elbow flexion", "extension": "elbow extension"},
     ("GEL", "x"): {"pronation": "forearm pronation", "supination": "forearm supination"},
+    # Elevation only (see SHOULDER_GIRDLE): the depression's bound stays open.
+    ("GSB", "y"): {"elevation": "sternoclavicular elevation"},
     ("GHA", "y"): {"flexion": "wrist flexion", "extension": "wrist extension"},
     ("GHA", "z"): {"ulnar deviation": "wrist ulnar deviation",
                    "radial deviation": "wrist radial deviation"},
@@ -200,6 +217,8 @@ def anatomical(motion, body):
         return (adult_mean(motion, "Woman") + adult_mean(motion, "Man")) / 2.0, "CDC"
     if motion in AAOS:
         return AAOS[motion]
+    if motion in SHOULDER_GIRDLE:
+        return SHOULDER_GIRDLE[motion]
     return None
 
 

@@ -2,13 +2,15 @@
 
 Each spinal joint of the skeleton stands for a run of intervertebral levels
 (GLK L4-5 and L5-S1, GLL L2-3 and L3-4, GBL T12-L1 and L1-2, GBB T1-T2 to
-T11-T12, GKH the skull to C2).  A joint's range of a motion is the sum of
-the published ranges of its levels; where a source gives a whole region
-only, the region's range is shared among its levels by a per-level source of
-the same motion.  A motion whose levels are not all covered by a source
-keeps what the covered levels give, and a motion with no per-level share or
-no split into its two directions is left out (GHH, GHB; the neck's flexion
-and extension).  Writes
+T11-T12, GHB C5-C6 to C7-T1, GHH C2-C3 to C4-C5, GKH the skull to C2).  A
+joint's range of a motion is the sum of the published ranges of its levels;
+where a source gives a whole region only, the region's range is shared among
+its levels by a per-level source of the same motion, or equally where no
+per-level source is at hand (the neck below C2).  A motion whose levels are
+not all covered by a source keeps what the covered levels give.  The neck's
+flexion and extension, published as one range per region, are split into
+their two directions in the proportion of the whole neck's published
+flexion and extension.  Writes
   runtime/data/sources/spine_ranges.csv
 with the kernel angles of joints.csv's conventions (zero_deg + sign * angle
 towards the row's movement, zero_deg - sign * angle towards its opposite).
@@ -36,8 +38,11 @@ SOURCES = {
                     "the moment-generating capacity of human neck muscles. Spine 23(4):412-422, Table 2, "
                     "as transcribed in mjhmilla/kinematicPassengerModel, "
                     "models/reference/VasavadaLiDelp1998_rangeOfMotion.csv",
+    "MUSCOLINO": "Muscolino JE, Cervical spine ranges of motion (ROM), learnmuscles.com anatomy glossary: "
+                 "the cervicocranial spine of a healthy young adult, flexion 50, extension 80 degrees",
 }
 
+CERVICAL_LEVELS = ["C2-C3", "C3-C4", "C4-C5", "C5-C6", "C6-C7", "C7-T1"]
 LUMBAR_LEVELS = ["L1-2", "L2-3", "L3-4", "L4-5", "L5-S1"]
 THORACIC_LEVELS = ["T%d-T%d" % (k, k + 1) for k in range(1, 12)]
 
@@ -73,8 +78,15 @@ THORACIC_LATERAL = [(10.0 + 12.0) / 2.0] * 6 + [(8.0 + 9.0) / 2.0] * 5
 THORACOLUMBAR_ROTATION = 10.0
 THORACIC_ROTATION = 6.0
 
-# Skull to C2 (Vasavada et al., Table 2), the full range of both sides.
-SKULL_C2 = {"lateral flexion": 13.0, "axial rotation": 77.0}
+# Skull to C2 and C2 to T1 (Vasavada et al., Table 2), the full range of both
+# sides or both directions.  C2-T1 is shared equally over its six levels: no
+# per-level figure is at hand.
+SKULL_C2 = {"lateral flexion": 13.0, "axial rotation": 77.0, "flexion-extension": 40.0}
+C2_T1 = {"lateral flexion": 67.0, "axial rotation": 55.0, "flexion-extension": 82.0}
+
+# The whole neck's flexion and extension from upright (Muscolino), which
+# split each region's flexion-extension range into its two directions.
+NECK_FLEXION, NECK_EXTENSION = 50.0, 80.0
 
 # The joints, their levels and the words of joints.csv's movements for each
 # motion: (axis, the movement that a positive anatomical angle names).
@@ -83,6 +95,8 @@ JOINTS = {
     "GLL": ["L2-3", "L3-4"],
     "GBL": ["T12-L1", "L1-2"],
     "GBB": THORACIC_LEVELS,
+    "GHB": CERVICAL_LEVELS[3:],
+    "GHH": CERVICAL_LEVELS[:3],
     "GKH": ["C0-C1", "C1-C2"],
 }
 TOWARDS = {"flexion": "flexion", "extension": "extension", "lateral flexion": "right lateral flexion",
@@ -97,9 +111,21 @@ def lumbar_level(motion, level):
     return LUMBAR_REGION[motion] * share, ["TROKE2005", key]
 
 
+def neck_share(region, motion):
+    """(degrees of a neck region (SKULL_C2 or C2_T1) towards one side or
+    direction, source keys)."""
+    if motion in ("flexion", "extension"):
+        part = (NECK_FLEXION if motion == "flexion" else NECK_EXTENSION) / (NECK_FLEXION + NECK_EXTENSION)
+        return region["flexion-extension"] * part, ["VASAVADA1998", "MUSCOLINO"]
+    return region[motion] / 2.0, ["VASAVADA1998"]
+
+
 def level_range(motion, level):
     """(degrees of one level towards one side or direction, source keys), or
     None where no source at hand gives it."""
+    if level in CERVICAL_LEVELS:
+        angle, keys = neck_share(C2_T1, motion)
+        return angle / len(CERVICAL_LEVELS), keys
     if level in LUMBAR_LEVELS:
         return lumbar_level(motion, level)
     if level in THORACIC_LEVELS:
@@ -118,9 +144,8 @@ def joint_range(joint, motion):
     """(degrees, levels summed, source keys) of a joint's motion; None when
     none of its levels has a figure."""
     if joint == "GKH":
-        if motion not in SKULL_C2:
-            return None
-        return SKULL_C2[motion] / 2.0, JOINTS[joint], ["VASAVADA1998"]
+        angle, keys = neck_share(SKULL_C2, motion)
+        return angle, JOINTS[joint], keys
     total, levels, keys = 0.0, [], []
     for level in JOINTS[joint]:
         found = level_range(motion, level)

@@ -1,0 +1,335 @@
+// Standing and seated reaches against published human ranges of motion and
+// reach.  Each job is the shipped standing example (`-c
+// examples/standing_reach.rc`) with another body and target, or a shipped
+// example itself; every posture is read back from its model data export
+// with a reader of its own: the joint angles of its JOINTS section against
+// the published ranges of runtime/data/sources/joints.csv (the table the
+// standard bodies are built from, not the kernel's files), and the joint
+// centres against published figures typed in here: the sternoclavicular
+// joint elevates about 45 degrees (Neumann 2010) and the neck extends about
+// 75.
+#include <dirent.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/shell/tests/startup_fixture.h"
+
+namespace KORVEL_UNITY_ID {
+
+using korvel_test::ReadFile;
+using korvel_test::RepoDir;
+using korvel_test::TempDir;
+
+struct RomV {
+  double x = 0, y = 0, z = 0;
+};
+RomV operator-(RomV a, RomV b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+double RomDot(RomV a, RomV b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double RomNorm(RomV a) { return std::sqrt(RomDot(a, a)); }
+double RomBetween(RomV u, RomV v) {
+  const double c = RomDot(u, v) / (RomNorm(u) * RomNorm(v));
+  return std::acos(std::max(-1.0, std::min(1.0, c))) * 180.0 / 3.14159265358979323846;
+}
+
+// A model data export: points (skeleton and skin) and the three angles of
+// every joint (x, y, z, degrees).
+struct RomExport {
+  std::map<std::string, RomV> points;
+  std::map<std::string, std::vector<double>> joints;
+};
+
+std::vector<double> RomNumbers(const std::string& text) {
+  std::vector<double> out;
+  std::stringstream in(text);
+  for (std::string w; in >> w;) {
+    char* end = nullptr;
+    const double v = std::strtod(w.c_str(), &end);
+    if (end && *end == '\0') out.push_back(v);
+  }
+  return out;
+}
+
+RomExport ReadRomExport(const std::string& path) {
+  RomExport e;
+  std::stringstream in(ReadFile(path));
+  std::string section;
+  for (std::string line; std::getline(in, line);) {
+    std::stringstream words(line);
+    std::string first;
+    words >> first;
+    if (first == "SECTION") {
+      words >> section;
+      continue;
+    }
+    if (first == "ENDSECTION") {
+      section.clear();
+      continue;
+    }
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    const std::vector<double> n = RomNumbers(line.substr(tab + 1));
+    if ((section == "SKELETON_POINTS" || section == "SKIN_POINTS") && n.size() >= 3)
+      e.points[first] = {n[n.size() - 3], n[n.size() - 2], n[n.size() - 1]};
+    else if (section == "JOINTS" && n.size() == 6)
+      e.joints[first] = {n[3], n[4], n[5]};
+  }
+  return e;
+}
+
+// The published range of every degree of freedom that has one, by sex
+// ("man", "woman"), from the bodies' source table; a side without a
+// published bound is open.
+using RomRanges = std::map<std::string, std::pair<double, double>>;
+RomRanges ReadPublishedRanges(const std::string& sex) {
+  RomRanges ranges;
+  std::stringstream in(ReadFile(RepoDir() + "/runtime/data/sources/joints.csv"));
+  std::string line;
+  std::getline(in, line);
+  std::vector<std::string> header;
+  {
+    std::stringstream h(line);
+    for (std::string f; std::getline(h, f, ',');) header.push_back(f);
+  }
+  const auto column = [&](const std::string& name) {
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  const std::size_t dof = column("dof"), lo = column("lower_" + sex), hi = column("upper_" + sex);
+  while (std::getline(in, line)) {
+    // The range columns come before the source column, the only one that
+    // may hold a comma.
+    std::vector<std::string> f;
+    std::stringstream row(line);
+    for (std::string c; std::getline(row, c, ',');) f.push_back(c);
+    if (f.size() <= std::max(lo, hi) || (f[lo].empty() && f[hi].empty())) continue;
+    ranges[f[dof]] = {f[lo].empty() ? -HUGE_VAL : std::strtod(f[lo].c_str(), nullptr),
+                      f[hi].empty() ? HUGE_VAL : std::strtod(f[hi].c_str(), nullptr)};
+  }
+  return ranges;
+}
+
+// Every exported joint angle that has a published range inside it; the
+// degrees of freedom checked are counted.
+int ExpectWithinRanges(const RomExport& e, const RomRanges& ranges, const std::string& what) {
+  int checked = 0;
+  for (const auto& [joint, angles] : e.joints) {
+    for (int k = 0; k < 3; ++k) {
+      const std::string dof = joint + "-" + "xyz"[k];
+      const auto it = ranges.find(dof);
+      if (it == ranges.end()) continue;
+      ++checked;
+      // The export writes three decimals.
+      EXPECT_GE(angles[k], it->second.first - 0.01) << what << ": " << dof;
+      EXPECT_LE(angles[k], it->second.second + 0.01) << what << ": " << dof;
+    }
+  }
+  return checked;
+}
+
+// The clavicle (sternoclavicular joint to shoulder joint) raised above the
+// perpendicular of the upper thoracic line (T6/T7 to C7/T1), degrees.
+double ClavicleElevation(RomExport& e) {
+  return 90.0 - RomBetween(e.points["GSR"] - e.points["GSBR"], e.points["GHB"] - e.points["GBB"]);
+}
+// The head line (C0/C1 to the vertex) against the upper thoracic line.
+double HeadOnThorax(RomExport& e) {
+  return RomBetween(e.points["PKSP"] - e.points["GKH"], e.points["GHB"] - e.points["GBB"]);
+}
+
+// What the report header says of the task.
+std::string Verdict(const std::string& header) {
+  const std::string text = ReadFile(header);
+  if (text.find("task not accomplished") != std::string::npos) return "not accomplished";
+  if (text.find("task accomplished") != std::string::npos) return "accomplished";
+  return "";
+}
+
+struct RomCase {
+  const char* name;
+  const char* sex;  // "man" or "woman"
+  long sexCode;     // the typology's sex
+  const char* hz;   // the H-point height that puts the soles on the floor
+  const char* target;
+};
+constexpr RomCase kRomCases[] = {
+    {"man_overhead", "man", 20561, "900.1", "100.0, -208.0, 2250.0"},
+    {"woman_side", "woman", 20562, "844", "0.0, -600.0, 1271.0"},
+    {"woman_out_of_reach", "woman", 20562, "844", "1500.0, -182.0, 1000.0"},
+    {"woman_low", "woman", 20562, "844", "400.0, -182.0, 300.0"},
+    {"man_low", "man", 20561, "900.1", "400.0, -182.0, 300.0"},
+    {"woman_front", "woman", 20562, "844", "500.0, -182.0, 1271.0"},
+    {"woman_high", "woman", 20562, "844", "250.0, -182.0, 1850.0"},
+};
+
+// The medium body of the sex standing flat-footed, the feet held, the right
+// hand's grasping point on the target, exported upright and after.
+std::string StandingJob(const RomCase& c) {
+  return std::string(
+             "proc check {what result} {\n"
+             "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
+             "}\n"
+             "set out $env(TEMP)\n"
+             "set posture [file join $env(KORVEL_ROOT) runtime data posture_models "
+             "steh.pap]\n"
+             "check create [CreateManikinFromTypology Rom 0 20601 ") +
+         std::to_string(c.sexCode) + " $posture 20322 20163 0 0 " + c.hz +
+         " 0 20383 20402 20422 21041 0 2012 21404 Korvel]\n"
+         "set man $Korvel\n"
+         "check upright [ExportExp [file join $out upright.exp]]\n"
+         "foreach point {FUR_3_6 FUL_3_6 FBR_0_9 FBL_0_9} { check $point [FixManPoint $man "
+         "$point] }\n"
+         "check hand [DefineFixationRestriction RG1R_0_6 {" +
+         c.target +
+         "}]\n"
+         "check posture [CalculatePosture $man 0 0 1 1]\n"
+         "check reach [ExportExp [file join $out reach.exp]]\n"
+         "check clear [AutoAnalysisClear]\n"
+         "check csv [AutoAnalysisSetTxtOutputFormat Excel]\n"
+         "check name [AutoAnalysisSetFilename [file join $out reach] -2]\n"
+         "check manikin [AutoAnalysisSetFilename Rom 20002]\n"
+         "check task [AutoAnalysisSetFilename Rom 20004]\n"
+         "check header [AutoAnalysisUseHeader]\n"
+         "check restrictions [AutoAnalysisUseRestrictions]\n"
+         "check run [AutoAnalysisRunAll 1 1]\n"
+         "check results [AutoAnalysisGenResults]\n";
+}
+
+class JointRangesJob : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir();
+    for (const RomCase& c : kRomCases) {
+      const std::string job = dir_->file(std::string(c.name) + ".tcl");
+      dir_->write(std::string(c.name) + ".tcl", StandingJob(c));
+      codes_[c.name] = korvel_test::RunJobScript(
+          {"-c", RepoDir() + "/examples/standing_reach.rc", job, dir_->file(c.name)});
+    }
+    codes_["standing_example"] = korvel_test::RunJobScript(
+        {"-c", RepoDir() + "/examples/standing_reach.rc",
+         RepoDir() + "/examples/standing_reach.tcl", dir_->file("standing_example")});
+    codes_["seated_example"] = korvel_test::RunJobScript(
+        {RepoDir() + "/examples/seated_reach.tcl", dir_->file("seated_example")});
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static RomExport Read(const std::string& run, const char* stem) {
+    EXPECT_EQ(codes_[run], 0) << "the job failed; its logs are in " << dir_->file(run);
+    return ReadRomExport(dir_->file(run + "/" + stem + ".exp"));
+  }
+  static const RomCase& Case(const std::string& name) {
+    for (const RomCase& c : kRomCases)
+      if (name == c.name) return c;
+    return kRomCases[0];
+  }
+  static inline TempDir* dir_ = nullptr;
+  static inline std::map<std::string, int> codes_;
+};
+
+// Every degree of freedom with a published range stays inside it, in every
+// reach, accomplished or not.  Among them the shoulder girdle (before: the
+// clavicle elevated by 100 degrees in the overhead reach), the neck and
+// the head's flexion (before: the head folded back onto the back).
+TEST_F(JointRangesJob, EveryExportedJointAngleStaysWithinItsPublishedRange) {
+  const RomRanges man = ReadPublishedRanges("man"), woman = ReadPublishedRanges("woman");
+  for (const char* dof :
+       {"GSBR-y", "GSBL-y", "GHB-z", "GHH-z", "GKH-z", "GHB-x", "GHH-y", "GBB-y", "GKNR-y"})
+    EXPECT_TRUE(man.count(dof) && woman.count(dof)) << dof << " has no published range";
+  for (const RomCase& c : kRomCases) {
+    const RomExport e = Read(c.name, "reach");
+    EXPECT_GT(ExpectWithinRanges(e, std::string(c.sex) == "man" ? man : woman, c.name), 60);
+  }
+  // The shipped examples: the standing woman, the seated man.
+  EXPECT_GT(ExpectWithinRanges(Read("standing_example", "standing_reach"), woman, "standing"), 60);
+  EXPECT_GT(ExpectWithinRanges(Read("seated_example", "seated_reach"), man, "seated"), 60);
+}
+
+// The clavicle rises against the upper thorax no more than the
+// sternoclavicular joint's published 45 degrees of elevation from where it
+// stood upright (before: 83 to 87 degrees in the side and overhead reaches).
+TEST_F(JointRangesJob, TheShoulderGirdleRisesNoMoreThanTheSternoclavicularJoint) {
+  for (const RomCase& c : kRomCases) {
+    RomExport upright = Read(c.name, "upright"), reach = Read(c.name, "reach");
+    EXPECT_LE(ClavicleElevation(reach) - ClavicleElevation(upright), 45.0 + 0.5) << c.name;
+  }
+}
+
+// The medium man cannot grip at 2,250 mm flat-footed: the report says so,
+// and the export shows the grip short of the target, above the mean of men
+// of his stature (ANSUR II, men of 1,730 to 1,780 mm: acromial height plus
+// the arm's segments to the grip, mean 2,120 mm).  Before: "accomplished",
+// the clavicle raised by 100 degrees.
+TEST_F(JointRangesJob, TheManCannotGripAtTwoMetresTwoHundredAndFifty) {
+  const RomCase& c = Case("man_overhead");
+  RomExport reach = Read(c.name, "reach");
+  EXPECT_EQ(Verdict(dir_->file(std::string(c.name) + "/reach_header.csv")), "not accomplished");
+  const RomV target{100.0, -208.0, 2250.0};
+  ASSERT_TRUE(reach.points.count("RG1R_0_6"));
+  EXPECT_GT(RomNorm(reach.points["RG1R_0_6"] - target), 5.0);
+  EXPECT_LT(reach.points["RG1R_0_6"].z, 2250.0 - 5.0);
+  EXPECT_GE(reach.points["RG1R_0_6"].z, 2120.0);
+  // His feet stayed on the floor where they stood.
+  RomExport upright = Read(c.name, "upright");
+  for (const char* point : {"FUR_3_6", "FBR_0_9", "FUL_3_6", "FBL_0_9"})
+    EXPECT_LT(RomNorm(reach.points[point] - upright.points[point]), 1.0) << point;
+}
+
+// A side target 418 mm from the woman's shoulder, which her straight arm of
+// 564 mm reaches, is taken without a shrug worth the name: the clavicle
+// rises by less than a third of its range (before: 83 degrees).
+TEST_F(JointRangesJob, TheWomanTakesASideTargetWithinHerArmsReachWithoutAShrug) {
+  const RomCase& c = Case("woman_side");
+  RomExport upright = Read(c.name, "upright"), reach = Read(c.name, "reach");
+  EXPECT_EQ(Verdict(dir_->file(std::string(c.name) + "/reach_header.csv")), "accomplished");
+  EXPECT_LT(RomNorm(reach.points["RG1R_0_6"] - RomV{0.0, -600.0, 1271.0}), 1.0);
+  EXPECT_LT(ClavicleElevation(reach) - ClavicleElevation(upright), 15.0);
+}
+
+// A target out of reach in front of her: the verdict says so, and the head
+// stays on the neck's published extension (about 75 degrees of the three
+// neck joints together) instead of folding back onto the back (before: the
+// head line 138 degrees from the upper thoracic line).
+TEST_F(JointRangesJob, OutOfReachTheHeadKeepsToTheNecksRange) {
+  const RomCase& c = Case("woman_out_of_reach");
+  RomExport upright = Read(c.name, "upright"), reach = Read(c.name, "reach");
+  EXPECT_EQ(Verdict(dir_->file(std::string(c.name) + "/reach_header.csv")), "not accomplished");
+  double extension = 0.0;
+  for (const char* joint : {"GHB", "GHH", "GKH"}) {
+    ASSERT_TRUE(reach.joints.count(joint)) << joint;
+    extension -= std::min(0.0, reach.joints[joint][2]);
+  }
+  EXPECT_LE(extension, 75.0 + 0.5);
+  EXPECT_LT(HeadOnThorax(reach) - HeadOnThorax(upright), 90.0);
+}
+
+// A target 300 mm above the floor, 400 mm ahead, in front of the right
+// shoulder: woman and man bend their knees and keep the thorax square, its
+// line (T12/L1 to C7/T1) leaning sideways in the front view within ISO
+// 11226's acceptable +/-10 degrees (Bijanzadeh et al. 2020, Table 2).
+// Before: the woman's knees straight and her thorax 61 degrees to the side,
+// the man's 45 degrees.
+TEST_F(JointRangesJob, APickFromLowInFrontBendsTheKneesAndKeepsTheThoraxSquare) {
+  for (const char* name : {"woman_low", "man_low"}) {
+    RomExport reach = Read(name, "reach");
+    const RomV thorax = reach.points["GHB"] - reach.points["GBL"];
+    EXPECT_LE(std::fabs(std::atan2(-thorax.y, thorax.z) * 180.0 / 3.14159265358979323846), 10.0)
+        << name;
+    for (const auto& [hip, knee, ankle] : {std::array<const char*, 3>{"GHUR", "GKNR", "GSPR"},
+                                           std::array<const char*, 3>{"GHUL", "GKNL", "GSPL"}})
+      EXPECT_LT(RomBetween(reach.points[hip] - reach.points[knee],
+                           reach.points[ankle] - reach.points[knee]),
+                170.0)
+          << name << " " << knee;
+  }
+}
+
+}  // namespace KORVEL_UNITY_ID
