@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -329,35 +330,48 @@ std::vector<StandingXY> Soles(const std::string& upright, const std::string& rea
   return soles;
 }
 
-// The example and two reaches of the same task beyond it, above the head
-// and near the floor: each posture keeps the whole body's centre of gravity
-// over the soles, as the model data give the segments' centres and masses
-// and the feet's skin (within a millimetre: the balance's tolerance).
-// Without the balance the first two leaned back 58 and 83 mm behind the
-// heels, and the reach to the floor put it 300 mm beside the feet.
+// The example's task with the right hand's point replaced (null: the
+// example itself), run once for the tests below; the folder that holds its
+// output.
+const TempDir* StandingReachRun(const TempDir* example, const char* target) {
+  if (target == nullptr) return example;
+  static std::map<std::string, std::unique_ptr<TempDir>>* runs =
+      new std::map<std::string, std::unique_ptr<TempDir>>;
+  auto it = runs->find(target);
+  if (it != runs->end()) return it->second.get();
+  std::string script = ReadFile(RepoDir() + "/examples/standing_reach.tcl");
+  const std::string own = "{500.0, -182.0, 1271.0}";
+  if (script.find(own) == std::string::npos) return nullptr;
+  script.replace(script.find(own), own.size(), target);
+  TempDir source;
+  auto job = std::make_unique<TempDir>();
+  const std::string file = source.write("reach.tcl", script);
+  if (korvel_test::RunJobScript(
+          {"-c", RepoDir() + "/examples/standing_reach.rc", file, job->path()}) != 0)
+    return nullptr;
+  return runs->emplace(target, std::move(job)).first->second.get();
+}
+
+// The example and reaches of the same task beyond it: above the head, near
+// the floor and to her right side.
+const struct {
+  const char* what;
+  const char* target;
+} kStandingReaches[] = {{"Example", nullptr},
+                        {"AboveTheHead", "{250.0, -182.0, 1850.0}"},
+                        {"NearTheFloor", "{400.0, -182.0, 150.0}"},
+                        {"ToTheSide", "{0.0, -600.0, 1271.0}"}};
+
+// Each posture keeps the whole body's centre of gravity over the soles, as
+// the model data give the segments' centres and masses and the feet's skin
+// (within a millimetre: the balance's tolerance).  Without the balance the
+// first two leaned back 58 and 83 mm behind the heels, and the reach to the
+// floor put it 300 mm beside the feet.
 TEST_F(StandingReachJob, TheCentreOfGravityStaysOverTheFeet) {
-  const std::string example = ReadFile(RepoDir() + "/examples/standing_reach.tcl");
-  const std::string target = "{500.0, -182.0, 1271.0}";
-  ASSERT_NE(example.find(target), std::string::npos);
-  const struct {
-    const char* what;
-    const char* target;
-  } kReaches[] = {{"Example", nullptr},
-                  {"AboveTheHead", "{250.0, -182.0, 1850.0}"},
-                  {"NearTheFloor", "{400.0, -182.0, 150.0}"}};
-  for (const auto& reach : kReaches) {
+  for (const auto& reach : kStandingReaches) {
     SCOPED_TRACE(reach.what);
-    TempDir own, job;
-    const TempDir* out = standing_;
-    if (reach.target) {
-      std::string script = example;
-      script.replace(script.find(target), target.size(), reach.target);
-      const std::string file = own.write("reach.tcl", script);
-      ASSERT_EQ(korvel_test::RunJobScript(
-                    {"-c", RepoDir() + "/examples/standing_reach.rc", file, job.path()}),
-                0);
-      out = &job;
-    }
+    const TempDir* out = StandingReachRun(standing_, reach.target);
+    ASSERT_NE(out, nullptr);
     const std::string upright = ReadFile(out->file("standing_reach_upright.exp"));
     const std::string computed = ReadFile(out->file("standing_reach.exp"));
     double mass = 0;
@@ -372,6 +386,36 @@ TEST_F(StandingReachJob, TheCentreOfGravityStaysOverTheFeet) {
     const std::string restrictions = ReadFile(out->file("standing_reach_restri.csv"));
     EXPECT_NE(restrictions.find("Balance\nLeft foot;Right foot;"), std::string::npos);
     EXPECT_NE(restrictions.find("\nActive;Active;"), std::string::npos) << restrictions;
+  }
+}
+
+// A foot that stands on the floor keeps its whole sole on it: no skin point
+// of either foot goes under the floor (by more than the half millimetre a
+// held point may miss its place), and every point of the soles stays within
+// 5 mm of it.  Held by heel and ball alone, the feet rolled about the line
+// between them, the reach to the floor by 14 degrees: one edge of each sole
+// 21 mm under the floor, the other 27 mm above it.
+TEST_F(StandingReachJob, TheSolesStayOnTheFloor) {
+  for (const auto& reach : kStandingReaches) {
+    SCOPED_TRACE(reach.what);
+    const TempDir* out = StandingReachRun(standing_, reach.target);
+    ASSERT_NE(out, nullptr);
+    const auto upright =
+        ExportSection(ReadFile(out->file("standing_reach_upright.exp")), "SKIN_POINTS");
+    const auto computed = ExportSection(ReadFile(out->file("standing_reach.exp")), "SKIN_POINTS");
+    int feet = 0, soles = 0;
+    for (const auto& [name, p] : computed) {
+      if ((name.rfind("FU", 0) != 0 && name.rfind("FB", 0) != 0) || p.size() != 3) continue;
+      ++feet;
+      EXPECT_GE(p[2], -0.5) << name;
+      const auto it = upright.find(name);
+      if (it == upright.end() || it->second.size() != 3 || std::fabs(it->second[2]) >= 3.0)
+        continue;
+      ++soles;
+      EXPECT_LE(std::fabs(p[2]), 5.0) << name << " on the sole";
+    }
+    EXPECT_GT(feet, 150) << "the export holds the feet's skin";
+    EXPECT_GT(soles, 50) << "the soles stand on the floor upright";
   }
 }
 
