@@ -389,6 +389,57 @@ TEST_F(StandingReachJob, TheCentreOfGravityStaysOverTheFeet) {
   }
 }
 
+// Standing people keep their centre of gravity away from the edges of their
+// support: healthy adults' functional limits of stability lie 20 to 59 %
+// closer to the centre of stance than the anatomical boundaries (Forth,
+// Fiedler & Paloski 2011, Gait & Posture 33:715).  The least share, 20 % of
+// the way from the middle of the support segment (heel to the ball's middle,
+// measured here on the upright export) to the heels, is the margin each
+// posture keeps inside the soles' hull, to the balance's tolerance of a
+// millimetre.  Before, the example and the reaches above the head and near
+// the floor stood on the rear edge of the heels (0.0 to 0.1 mm inside).
+TEST_F(StandingReachJob, TheCentreOfGravityKeepsAMarginInsideTheSoles) {
+  for (const auto& reach : kStandingReaches) {
+    SCOPED_TRACE(reach.what);
+    const TempDir* out = StandingReachRun(standing_, reach.target);
+    ASSERT_NE(out, nullptr);
+    const std::string upright = ReadFile(out->file("standing_reach_upright.exp"));
+    const std::string computed = ReadFile(out->file("standing_reach.exp"));
+    const auto skin = ExportSection(upright, "SKIN_POINTS");
+    double margin = 1e18;
+    for (const char* side : {"R", "L"}) {
+      const std::string s = side;
+      const auto heel = skin.find("FU" + s + "_3_6"), outer = skin.find("FB" + s + "_0_5"),
+                 inner = skin.find("FB" + s + "_0_13");
+      ASSERT_TRUE(heel != skin.end() && outer != skin.end() && inner != skin.end());
+      double length2 = 0;
+      for (int k = 0; k < 3; ++k) {
+        const double d = (outer->second[k] + inner->second[k]) / 2 - heel->second[k];
+        length2 += d * d;
+      }
+      margin = std::min(margin, 0.2 * std::sqrt(length2) / 2);
+    }
+    EXPECT_GT(margin, 15.0) << "a fifth of half an adult's support segment";
+    double mass = 0;
+    const StandingXY cog = GroundCentreOfGravity(computed, &mass);
+    const double inside = -OutsideHull(Soles(upright, computed), cog);
+    RecordProperty(std::string("CogInsideSolesMm") + reach.what, std::to_string(inside));
+    EXPECT_GE(inside, margin - 1.0) << "centre of gravity (" << cog.x << ", " << cog.y << ")";
+    // The report's balance gives the margin kept.
+    const std::string restrictions = ReadFile(out->file("standing_reach_restri.csv"));
+    const std::string heading = "Margin in front of the heels (mm)\n";
+    const std::size_t at = restrictions.find(heading);
+    ASSERT_NE(at, std::string::npos) << restrictions;
+    const std::size_t row = at + heading.size();
+    const std::vector<std::string> f =
+        StandingFields(restrictions.substr(row, restrictions.find('\n', row) - row));
+    double reported = 0;
+    ASSERT_EQ(f.size(), 6u);
+    ASSERT_TRUE(StandingNumber(f[5], &reported)) << f[5];
+    EXPECT_NEAR(reported, margin, 0.5);
+  }
+}
+
 // A foot that stands on the floor keeps its whole sole on it: no skin point
 // of either foot goes under the floor (by more than the half millimetre a
 // held point may miss its place), and every point of the soles stays within

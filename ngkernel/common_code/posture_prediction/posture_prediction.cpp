@@ -328,6 +328,11 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
 
   setProgress(0);
   collectRestrictions();
+  // Every computation starts with the balance's margin; one that ends on
+  // the edge of the support leaves it off, so that its report says so.
+  for (Restriction* r : calcRestrictions) {
+    if (auto* balance = dynamic_cast<BalanceRestriction*>(r)) balance->setRearMarginOn(true);
+  }
   if (dofs == nullptr) prepare();
 
   if (withEquilibration()) {
@@ -345,7 +350,31 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
 
   collectFixedDOFs();
   setProgress(5);
-  const int result = calculate(dofs);
+  int result = calculate(dofs);
+  // A standing task that cannot be met with the centre of gravity a margin
+  // in front of the heels may stand on the edge of its support: it is
+  // computed again from where it ended, the margin off, and keeps that
+  // posture when it meets the task (otherwise the first one, the margin
+  // on).
+  if (result != 0) {
+    std::vector<BalanceRestriction*> margins;
+    for (Restriction* r : calcRestrictions) {
+      auto* balance = dynamic_cast<BalanceRestriction*>(r);
+      if (balance != nullptr && takesPart(*balance) && balance->getRearMargin() > 0.0)
+        margins.push_back(balance);
+    }
+    if (!margins.empty()) {
+      NSModelFoundation::Posture first(*manikin, true);
+      for (BalanceRestriction* b : margins) b->setRearMarginOn(false);
+      const int edge = calculate(dofs);
+      if (edge == 0) {
+        first.resetOnDestroy(false);
+        result = 0;
+      } else {
+        for (BalanceRestriction* b : margins) b->setRearMarginOn(true);
+      }
+    }
+  }
 
   equilibrationInfo.valid = equilibrationRestriction != nullptr;
   if (equilibrationRestriction) {
