@@ -4,6 +4,7 @@
 // derivatives against differences), then on the fixture manikin (stance
 // files, binding, saved form, derivatives through the posture).
 #include "ngkernel/common_code/posture_prediction/restrictions/balance_restriction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/sole_level_restriction.h"
 
 #include <gtest/gtest.h>
 
@@ -541,6 +542,29 @@ TEST_F(BalanceManikinTest, TheRearMarginMovesTheHeelsForward) {
   EXPECT_NEAR(r.getValues()[0],
               plain.valueAt({c, ballOf("L"), world("LHeel"), ballOf("R"), world("RHeel")}), 1e-9);
   EXPECT_NE(withMargin, r.getValues()[0]);
+}
+
+// The sole level of a foot (its ball's two sides at one height): the height
+// difference of the two points as the manikin places them, and derivatives
+// that match the values' differences through the posture.  Unbound or with
+// a missing point it holds nothing.
+TEST_F(BalanceManikinTest, TheSoleLevelHoldsTwoPointsAtOneHeight) {
+  SoleLevelRestriction level("LBallOut", "LBallIn");
+  EXPECT_NE(level.getStatus(manikin_.get()), 0);
+  level.updateManRef(manikin_.get());
+  ASSERT_EQ(level.getStatus(manikin_.get()), 0);
+  DOF(*manikin_, "AnkleL-y").setCurrentValue(0.3);
+  const double expected =
+      point("LBallIn")->getWorldCoordinates().z() - point("LBallOut")->getWorldCoordinates().z();
+  EXPECT_NEAR(level.getValues()[0], expected, 1e-12);
+  EXPECT_TRUE(level.getBounds() == (BoundVector{{0.0, 0.0}}));
+  korvel_test::RestrictionCheckOptions options;
+  options.postures = 12;
+  options.diff.abs_floor = 1e-2;
+  EXPECT_TRUE(korvel_test::DerivativesMatchValues(level, level.getInfluencingDOFs(), options));
+  SoleLevelRestriction missing("LBallOut", "NoSuchPoint");
+  missing.updateManRef(manikin_.get());
+  EXPECT_NE(missing.getStatus(manikin_.get()), 0);
 }
 
 }  // namespace KORVEL_UNITY_ID
