@@ -987,6 +987,8 @@ struct Session {
         DestroyListObjectCont(&object, LT_NAMES);
         object.names = r;
         DestroyListObjectCont(&object, LT_NAMES);
+        double margin = 0;
+        Check(KVS_GetBalanceMargin(Id(), Restriction(), Maybe(&margin)));
         break;
       }
       case 45: {

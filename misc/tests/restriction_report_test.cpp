@@ -269,7 +269,7 @@ TEST_F(RestrictionReport, OneRestrictionOfEveryKind) {
 
   // Balance on the left foot of a standing model.
   ASSERT_EQ(t[9]->rows, 1);
-  ASSERT_EQ(t[9]->columns, 5);
+  ASSERT_EQ(t[9]->columns, 6);
   EXPECT_EQ(Text(At(*t[9], 0, 0)), StateText(RESTR_ACTIVE));
   EXPECT_EQ(Text(At(*t[9], 0, 1)), StateText(RESTR_INACTIVE));
   EXPECT_DOUBLE_EQ(At(*t[9], 0, 4).value, -1.0);

@@ -140,6 +140,10 @@ long KVS_DefineBalanceRestri(long manikinId, long footType, const char* conditio
  * and skip every other identifier. */
 long KVS_DelBalanceRestri(long manikinId, const tIDList* restrictions);
 long KVS_GetBalanceRestri(long manikinId, tRestrictionList* list);
+/* The distance in mm that the balance restriction `restrictionId` kept the
+ * centre of gravity in front of the heels in its last computation (0 when
+ * the task needed the edge of the support, or before it is bound). */
+long KVS_GetBalanceMargin(long manikinId, long restrictionId, double* margin);
 /* The foot points the balance rests on: "FUL_3_6", "FBL_0_5" left,
  * "FUR_3_6", "FBR_0_5" right.  Needs no KVS_Init; manikinId is not read. */
 long KVS_GetBalanceFixations(long manikinId, tNameList* left, tNameList* right);

@@ -808,6 +808,14 @@ extern "C" long KVS_GetBalanceRestri(long manikinId, tRestrictionList* list) {
   });
 }
 
+extern "C" long KVS_GetBalanceMargin(long manikinId, long restrictionId, double* margin) {
+  return kvsFrame("KVS_GetBalanceMargin", [&] {
+    kvsCheckPointers(margin);
+    manikinOf(manikinId);
+    *margin = kindOf<IBalanceRestriction>(restrictionId).getRearMargin();
+  });
+}
+
 extern "C" long KVS_GetBalanceFixations(long /*manikinId*/, tNameList* left, tNameList* right) {
   return kvsFrame("KVS_GetBalanceFixations", [&] {
     kvsCheckPointers(left, right);

@@ -194,6 +194,10 @@ IBalanceRestriction::FootType IBalanceRestriction::getFootType() const {
   return static_cast<FootType>(getObject()->getFootType());
 }
 
+double IBalanceRestriction::getRearMargin() const {
+  return guarded([&] { return getObject()->getRearMargin(); });
+}
+
 IDirectionRestriction::AxisType IDirectionRestriction::getAxisType() const {
   return guarded([&] { return static_cast<AxisType>(getObject()->getAxis()); });
 }

@@ -114,6 +114,10 @@ class IBalanceRestriction
 
   // The stance, read as it is.
   FootType getFootType() const;
+  // The distance (mm) its last computation kept the centre of gravity in
+  // front of the heels: the stance file's margin, or 0 when the task
+  // needed the edge of the support.
+  double getRearMargin() const;
 };
 
 class IDirectionRestriction

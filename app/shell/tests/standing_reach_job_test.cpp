@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -329,35 +330,48 @@ std::vector<StandingXY> Soles(const std::string& upright, const std::string& rea
   return soles;
 }
 
-// The example and two reaches of the same task beyond it, above the head
-// and near the floor: each posture keeps the whole body's centre of gravity
-// over the soles, as the model data give the segments' centres and masses
-// and the feet's skin (within a millimetre: the balance's tolerance).
-// Without the balance the first two leaned back 58 and 83 mm behind the
-// heels, and the reach to the floor put it 300 mm beside the feet.
+// The example's task with the right hand's point replaced (null: the
+// example itself), run once for the tests below; the folder that holds its
+// output.
+const TempDir* StandingReachRun(const TempDir* example, const char* target) {
+  if (target == nullptr) return example;
+  static std::map<std::string, std::unique_ptr<TempDir>>* runs =
+      new std::map<std::string, std::unique_ptr<TempDir>>;
+  auto it = runs->find(target);
+  if (it != runs->end()) return it->second.get();
+  std::string script = ReadFile(RepoDir() + "/examples/standing_reach.tcl");
+  const std::string own = "{500.0, -182.0, 1271.0}";
+  if (script.find(own) == std::string::npos) return nullptr;
+  script.replace(script.find(own), own.size(), target);
+  TempDir source;
+  auto job = std::make_unique<TempDir>();
+  const std::string file = source.write("reach.tcl", script);
+  if (korvel_test::RunJobScript(
+          {"-c", RepoDir() + "/examples/standing_reach.rc", file, job->path()}) != 0)
+    return nullptr;
+  return runs->emplace(target, std::move(job)).first->second.get();
+}
+
+// The example and reaches of the same task beyond it: above the head, near
+// the floor and to her right side.
+const struct {
+  const char* what;
+  const char* target;
+} kStandingReaches[] = {{"Example", nullptr},
+                        {"AboveTheHead", "{250.0, -182.0, 1850.0}"},
+                        {"NearTheFloor", "{400.0, -182.0, 150.0}"},
+                        {"ToTheSide", "{0.0, -600.0, 1271.0}"}};
+
+// Each posture keeps the whole body's centre of gravity over the soles, as
+// the model data give the segments' centres and masses and the feet's skin
+// (within a millimetre: the balance's tolerance).  Without the balance the
+// first two leaned back 58 and 83 mm behind the heels, and the reach to the
+// floor put it 300 mm beside the feet.
 TEST_F(StandingReachJob, TheCentreOfGravityStaysOverTheFeet) {
-  const std::string example = ReadFile(RepoDir() + "/examples/standing_reach.tcl");
-  const std::string target = "{500.0, -182.0, 1271.0}";
-  ASSERT_NE(example.find(target), std::string::npos);
-  const struct {
-    const char* what;
-    const char* target;
-  } kReaches[] = {{"Example", nullptr},
-                  {"AboveTheHead", "{250.0, -182.0, 1850.0}"},
-                  {"NearTheFloor", "{400.0, -182.0, 150.0}"}};
-  for (const auto& reach : kReaches) {
+  for (const auto& reach : kStandingReaches) {
     SCOPED_TRACE(reach.what);
-    TempDir own, job;
-    const TempDir* out = standing_;
-    if (reach.target) {
-      std::string script = example;
-      script.replace(script.find(target), target.size(), reach.target);
-      const std::string file = own.write("reach.tcl", script);
-      ASSERT_EQ(korvel_test::RunJobScript(
-                    {"-c", RepoDir() + "/examples/standing_reach.rc", file, job.path()}),
-                0);
-      out = &job;
-    }
+    const TempDir* out = StandingReachRun(standing_, reach.target);
+    ASSERT_NE(out, nullptr);
     const std::string upright = ReadFile(out->file("standing_reach_upright.exp"));
     const std::string computed = ReadFile(out->file("standing_reach.exp"));
     double mass = 0;
@@ -372,6 +386,87 @@ TEST_F(StandingReachJob, TheCentreOfGravityStaysOverTheFeet) {
     const std::string restrictions = ReadFile(out->file("standing_reach_restri.csv"));
     EXPECT_NE(restrictions.find("Balance\nLeft foot;Right foot;"), std::string::npos);
     EXPECT_NE(restrictions.find("\nActive;Active;"), std::string::npos) << restrictions;
+  }
+}
+
+// Standing people keep their centre of gravity away from the edges of their
+// support: healthy adults' functional limits of stability lie 20 to 59 %
+// closer to the centre of stance than the anatomical boundaries (Forth,
+// Fiedler & Paloski 2011, Gait & Posture 33:715).  The least share, 20 % of
+// the way from the middle of the support segment (heel to the ball's middle,
+// measured here on the upright export) to the heels, is the margin each
+// posture keeps inside the soles' hull, to the balance's tolerance of a
+// millimetre.  Before, the example and the reaches above the head and near
+// the floor stood on the rear edge of the heels (0.0 to 0.1 mm inside).
+TEST_F(StandingReachJob, TheCentreOfGravityKeepsAMarginInsideTheSoles) {
+  for (const auto& reach : kStandingReaches) {
+    SCOPED_TRACE(reach.what);
+    const TempDir* out = StandingReachRun(standing_, reach.target);
+    ASSERT_NE(out, nullptr);
+    const std::string upright = ReadFile(out->file("standing_reach_upright.exp"));
+    const std::string computed = ReadFile(out->file("standing_reach.exp"));
+    const auto skin = ExportSection(upright, "SKIN_POINTS");
+    double margin = 1e18;
+    for (const char* side : {"R", "L"}) {
+      const std::string s = side;
+      const auto heel = skin.find("FU" + s + "_3_6"), outer = skin.find("FB" + s + "_0_5"),
+                 inner = skin.find("FB" + s + "_0_13");
+      ASSERT_TRUE(heel != skin.end() && outer != skin.end() && inner != skin.end());
+      double length2 = 0;
+      for (int k = 0; k < 3; ++k) {
+        const double d = (outer->second[k] + inner->second[k]) / 2 - heel->second[k];
+        length2 += d * d;
+      }
+      margin = std::min(margin, 0.2 * std::sqrt(length2) / 2);
+    }
+    EXPECT_GT(margin, 15.0) << "a fifth of half an adult's support segment";
+    double mass = 0;
+    const StandingXY cog = GroundCentreOfGravity(computed, &mass);
+    const double inside = -OutsideHull(Soles(upright, computed), cog);
+    RecordProperty(std::string("CogInsideSolesMm") + reach.what, std::to_string(inside));
+    EXPECT_GE(inside, margin - 1.0) << "centre of gravity (" << cog.x << ", " << cog.y << ")";
+    // The report's balance gives the margin kept.
+    const std::string restrictions = ReadFile(out->file("standing_reach_restri.csv"));
+    const std::string heading = "Margin in front of the heels (mm)\n";
+    const std::size_t at = restrictions.find(heading);
+    ASSERT_NE(at, std::string::npos) << restrictions;
+    const std::size_t row = at + heading.size();
+    const std::vector<std::string> f =
+        StandingFields(restrictions.substr(row, restrictions.find('\n', row) - row));
+    double reported = 0;
+    ASSERT_EQ(f.size(), 6u);
+    ASSERT_TRUE(StandingNumber(f[5], &reported)) << f[5];
+    EXPECT_NEAR(reported, margin, 0.5);
+  }
+}
+
+// A foot that stands on the floor keeps its whole sole on it: no skin point
+// of either foot goes under the floor (by more than the half millimetre a
+// held point may miss its place), and every point of the soles stays within
+// 5 mm of it.  Held by heel and ball alone, the feet rolled about the line
+// between them, the reach to the floor by 14 degrees: one edge of each sole
+// 21 mm under the floor, the other 27 mm above it.
+TEST_F(StandingReachJob, TheSolesStayOnTheFloor) {
+  for (const auto& reach : kStandingReaches) {
+    SCOPED_TRACE(reach.what);
+    const TempDir* out = StandingReachRun(standing_, reach.target);
+    ASSERT_NE(out, nullptr);
+    const auto upright =
+        ExportSection(ReadFile(out->file("standing_reach_upright.exp")), "SKIN_POINTS");
+    const auto computed = ExportSection(ReadFile(out->file("standing_reach.exp")), "SKIN_POINTS");
+    int feet = 0, soles = 0;
+    for (const auto& [name, p] : computed) {
+      if ((name.rfind("FU", 0) != 0 && name.rfind("FB", 0) != 0) || p.size() != 3) continue;
+      ++feet;
+      EXPECT_GE(p[2], -0.5) << name;
+      const auto it = upright.find(name);
+      if (it == upright.end() || it->second.size() != 3 || std::fabs(it->second[2]) >= 3.0)
+        continue;
+      ++soles;
+      EXPECT_LE(std::fabs(p[2]), 5.0) << name << " on the sole";
+    }
+    EXPECT_GT(feet, 150) << "the export holds the feet's skin";
+    EXPECT_GT(soles, 50) << "the soles stand on the floor upright";
   }
 }
 

@@ -1,6 +1,6 @@
-#include "ngkernel/common_code/posture_prediction/restrictions/balance_restriction.h"
 #include "ngkernel/common_code/posture_prediction/posture_prediction.h"
 #include "ngkernel/common_code/posture_prediction/posture_prediction_users.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/balance_restriction.h"
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +31,7 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/limit_surface_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/pelvis_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/restr_set.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/sole_level_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/target_restriction.h"
 #include "ngkernel/common_code/ref_point/body_part_2_body_point_adapter.h"
 #include "ngkernel/common_code/ref_point/man_surf_2_body_point_adapter.h"
@@ -301,6 +302,10 @@ bool PosturePrediction::isForceModel() const {
   return postureModel != nullptr && postureModel->getName() == "kraft";
 }
 
+bool PosturePrediction::withEquilibration() const {
+  return !withoutEquilibrationRestriction && (isForceModel() || forceUseEquilibrationRestriction);
+}
+
 bool PosturePrediction::modelStageOn() const {
   return postureModelOptimizationEnabled && postureModel != nullptr;
 }
@@ -323,9 +328,14 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
 
   setProgress(0);
   collectRestrictions();
+  // Every computation starts with the balance's margin; one that ends on
+  // the edge of the support leaves it off, so that its report says so.
+  for (Restriction* r : calcRestrictions) {
+    if (auto* balance = dynamic_cast<BalanceRestriction*>(r)) balance->setRearMarginOn(true);
+  }
   if (dofs == nullptr) prepare();
 
-  if (!withoutEquilibrationRestriction && (isForceModel() || forceUseEquilibrationRestriction)) {
+  if (withEquilibration()) {
     NumericalParamFile::resetCache();
     const EquilibrationAccess& access = Access();
     if (access.create == nullptr) {
@@ -340,7 +350,31 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
 
   collectFixedDOFs();
   setProgress(5);
-  const int result = calculate(dofs);
+  int result = calculate(dofs);
+  // A standing task that cannot be met with the centre of gravity a margin
+  // in front of the heels may stand on the edge of its support: it is
+  // computed again from where it ended, the margin off, and keeps that
+  // posture when it meets the task (otherwise the first one, the margin
+  // on).
+  if (result != 0) {
+    std::vector<BalanceRestriction*> margins;
+    for (Restriction* r : calcRestrictions) {
+      auto* balance = dynamic_cast<BalanceRestriction*>(r);
+      if (balance != nullptr && takesPart(*balance) && balance->getRearMargin() > 0.0)
+        margins.push_back(balance);
+    }
+    if (!margins.empty()) {
+      NSModelFoundation::Posture first(*manikin, true);
+      for (BalanceRestriction* b : margins) b->setRearMarginOn(false);
+      const int edge = calculate(dofs);
+      if (edge == 0) {
+        first.resetOnDestroy(false);
+        result = 0;
+      } else {
+        for (BalanceRestriction* b : margins) b->setRearMarginOn(true);
+      }
+    }
+  }
 
   equilibrationInfo.valid = equilibrationRestriction != nullptr;
   if (equilibrationRestriction) {
@@ -362,6 +396,47 @@ void PosturePrediction::collectRestrictions() {
     Append(calcRestrictions, &r);
     for (Restriction* sub : r.getSubRestrictions()) Append(calcRestrictions, sub);
   }
+  addSoleLevels();
+}
+
+// A foot that the task holds by a point of its heel (FU?_...) and a point of
+// its ball (FB?_...) at one height stands on a level floor.  Held by those
+// two points alone it could still roll about the line between them, and the
+// posture model turns it until one edge of the sole lies 15 to 21 mm under
+// the floor: the ball's outer and inner sole edges (FB?_0_5, FB?_0_13) are
+// kept at one height, which holds the sole flat.  A foot held at different
+// heights (on a pedal, a step) keeps its freedom.  A task held in the
+// equilibrium of forces leaves the feet as they were: its passes do not
+// settle with the levels held (the standard Man's reach with his feet's
+// force couplings needs more than ten).
+void PosturePrediction::addSoleLevels() {
+  if (withEquilibration()) return;
+  // Two held points farther apart in height than this (mm) do not stand on
+  // one level floor.
+  constexpr double kLevelFloor = 5.0;
+  for (const char side : {'R', 'L'}) {
+    const std::string heel = std::string("FU") + side + "_", ball = std::string("FB") + side + "_";
+    bool heelHeld = false, ballHeld = false;
+    double heelZ = 0.0, ballZ = 0.0;
+    for (Restriction* r : calcRestrictions) {
+      const auto* fixed = dynamic_cast<const FixedPointRestriction*>(r);
+      if (fixed == nullptr) continue;
+      const std::string& name = fixed->getBodyObjectName();
+      if (name.rfind(heel, 0) == 0 && !heelHeld) {
+        heelHeld = true;
+        heelZ = fixed->getFixedPoint().z();
+      } else if (name.rfind(ball, 0) == 0 && !ballHeld) {
+        ballHeld = true;
+        ballZ = fixed->getFixedPoint().z();
+      }
+    }
+    if (!heelHeld || !ballHeld || std::fabs(heelZ - ballZ) > kLevelFloor) continue;
+    auto level = std::make_unique<SoleLevelRestriction>(ball + "0_5", ball + "0_13");
+    level->updateManRef(manikin);
+    if (level->getStatus(manikin) != 0) continue;
+    calcRestrictions.push_back(level.get());
+    soleLevels.push_back(std::move(level));
+  }
 }
 
 void PosturePrediction::releaseRestrictions() {
@@ -369,6 +444,7 @@ void PosturePrediction::releaseRestrictions() {
     for (Restriction& r : *task) r.deleteSubRestrictions();
   }
   calcRestrictions.clear();
+  soleLevels.clear();
 }
 
 void PosturePrediction::collectFixedDOFs() {

@@ -116,11 +116,10 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   // what it looks up in a manikin is kept per thread; a force-based model
   // holds its task's couplings and computation, so each thread needs its
   // own), the joint-value epoch, the numerical parameters, the log, the
-  // restrictions' defaults, serial numbers and shared caches.  Not thread-safe, to be called before the
-  // threads start or after they end: loading and looking up posture models,
-  // manikins, postures and the other registries (PostureModel::find,
-  // MasterList), NumericalParamFile::resetCache, SQPWrapper::setRoutine and
-  // setEquilibrationAccess.  An abort function is called on its
+  // restrictions' defaults, serial numbers and shared caches.  Not thread-safe, to be called before
+  // the threads start or after they end: loading and looking up posture models, manikins, postures
+  // and the other registries (PostureModel::find, MasterList), NumericalParamFile::resetCache,
+  // SQPWrapper::setRoutine and setEquilibrationAccess.  An abort function is called on its
   // prediction's thread.
   //
   // Runs computeCompletePosture of every prediction, on up to `threads`
@@ -189,6 +188,7 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   int computePosture(const NSModelFoundation::DOFSet* dofs);
   void setProgress(int p);
   void collectRestrictions();
+  void addSoleLevels();
   void releaseRestrictions();
   void collectFixedDOFs();
   void prepare();
@@ -210,6 +210,8 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   void bindManikin();
   bool modelStageOn() const;
   bool isForceModel() const;
+  // Whether the calculation holds the equilibrium of forces.
+  bool withEquilibration() const;
   void configure(NSModelFoundation::SQPWrapper& wrapper, int stage) const;
   int stageResult(int solveResult) const;
 
@@ -228,6 +230,9 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   bool forceUseEquilibrationRestriction;
   int allRestrictionsPhase = 2;
   std::unique_ptr<Restriction> equilibrationRestriction;
+  // The sole levels of the feet that stand on a level floor (addSoleLevels),
+  // for one calculation.
+  std::vector<std::unique_ptr<Restriction>> soleLevels;
   bool (*abortFunc)() = nullptr;
   EquilibrationInfo equilibrationInfo;
   bool modelStageRan_ = false;

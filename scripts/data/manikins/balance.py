@@ -16,6 +16,15 @@ well, so any margin would let the centre of gravity leave the feet
 backwards; without one the region lies on the soles (the toes and the outer
 edges of the balls not counted).
 
+"RearMarginShare" keeps the centre of gravity in front of the heels by that
+share of half of each foot's support segment (the kernel moves end 2 that far
+towards end 1).  Standing people do not lean to the edge of their support:
+Forth, Fiedler & Paloski 2011 (Gait & Posture 33:715-717) found the
+functional limits of stability of healthy adults 20 to 59 % closer to the
+centre of stance than the anatomical boundaries; the least of them, 20 %,
+is the margin kept behind.  The other edges of the region lie inside the
+soles already (the toes and the balls' outer halves are not counted).
+
 "MainCOGName" is the whole body's centre of gravity "STE-COG".  "Phi" is the
 value the balance measure gives on the border of the widened support region;
 no publication gives it.  It is a tuning value of the solver: 100 puts the
@@ -28,6 +37,7 @@ import re
 
 GENDERS = ["Man", "Woman", "Child"]
 PHI = "100"
+REAR_MARGIN_SHARE = "0.2"
 MAIN_COG = "STE-COG"
 
 
@@ -41,7 +51,8 @@ def foot_points(side):
 def stance_text():
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              '<KORVELModelNode><VersionInfoNode VERSION="0" REVISION="0" PATCHLVL="0"/>',
-             '<BBalanceRestrictionDefinition MainCOGName="%s" Phi="%s">' % (MAIN_COG, PHI)]
+             '<BBalanceRestrictionDefinition MainCOGName="%s" Phi="%s" RearMarginShare="%s">'
+             % (MAIN_COG, PHI, REAR_MARGIN_SHARE)]
     for member, side in (("MLeftFootInfo", "L"), ("MRightFootInfo", "R")):
         attrs = " ".join('%s="%s"' % pair for pair in foot_points(side))
         lines.append("<%s %s/>" % (member, attrs))
@@ -68,5 +79,6 @@ def run(runtime):
         with open(os.path.join(out, gender + "BalanceRestriction.def"), "w", encoding="utf-8",
                   newline="") as f:
             f.write(stance_text())
-        summary.append("%s: stance file, Phi %s" % (gender, PHI))
+        summary.append("%s: stance file, Phi %s, rear margin share %s"
+                       % (gender, PHI, REAR_MARGIN_SHARE))
     return summary

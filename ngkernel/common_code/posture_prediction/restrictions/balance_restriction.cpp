@@ -1,5 +1,6 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/balance_restriction.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ngkernel/common_code/mass/center_of_gravity.h"
@@ -133,6 +134,32 @@ double LineDistance(const Point3d& a, const Point3d& b, const Point3d& p) {
   return d;
 }
 
+// The length of a foot's support segment, from end 2 to end 1.
+double SegmentLength(const BalanceRestriction::FootInfo& foot) {
+  const Point3d e1 =
+      (foot.bodyPoint11->getWorldCoordinates() + foot.bodyPoint12->getWorldCoordinates()) * 0.5;
+  return (e1 - foot.bodyPoint2->getWorldCoordinates()).length();
+}
+
+// End 2 of a segment moved towards end 1 by `m` in the ground plane, and
+// its derivative for the ends' derivatives.
+Point3d MovedEnd(const Point3d& e1, const Point3d& e2, double m) {
+  const Vector3d a = Vec(e1) - Vec(e2);
+  const double length = a.length();
+  if (m == 0.0 || !(length > m)) return e2;
+  return e2 + a * (m / length);
+}
+
+Point3d MovedEndDer(const Point3d& e1, const Point3d& e2, const Point3d& de1, const Point3d& de2,
+                    double m) {
+  const Vector3d a = Vec(e1) - Vec(e2);
+  const double length = a.length();
+  if (m == 0.0 || !(length > m)) return de2;
+  const Vector3d unit = a * (1.0 / length);
+  const Vector3d da = Vec(de1) - Vec(de2);
+  return de2 + (da - unit * (unit * da)) * (m / length);
+}
+
 // (x / y)' for x, y and their derivatives.
 double QuotientDer(double x, double dx, double y, double dy) { return (dx * y - x * dy) / (y * y); }
 }  // namespace
@@ -256,6 +283,12 @@ void BalanceRestriction::updateManRef(BasicManikin* manikin) {
   const IModelNode top = file.getTopNode();
   main_cog_name_ = top.getStringAttribute("MainCOGName");
   phi_ = top.getDoubleAttribute("Phi");
+  // The share of the half support segment that the centre of gravity keeps
+  // away from the heels' line; a file without it keeps none.
+  rear_margin_share_ = top.attributeExists("RearMarginShare")
+                           ? std::max(0.0, std::min(1.0, top.getDoubleAttribute("RearMarginShare")))
+                           : 0.0;
+  rear_margin_left_ = rear_margin_right_ = 0.0;
 
   if (foot_type_ != kRightFoot) {
     if (!resolveFoot(top, "LeftFootInfo", left_foot_)) {
@@ -265,6 +298,7 @@ void BalanceRestriction::updateManRef(BasicManikin* manikin) {
     margin_ = (left_foot_.bodyPointR1->getWorldCoordinates() -
                left_foot_.bodyPointR2->getWorldCoordinates())
                   .length();
+    rear_margin_left_ = rear_margin_share_ * 0.5 * SegmentLength(left_foot_);
   }
   if (foot_type_ != kLeftFoot) {
     if (!resolveFoot(top, "RightFootInfo", right_foot_)) {
@@ -274,6 +308,7 @@ void BalanceRestriction::updateManRef(BasicManikin* manikin) {
     margin_ = (right_foot_.bodyPointR1->getWorldCoordinates() -
                right_foot_.bodyPointR2->getWorldCoordinates())
                   .length();
+    rear_margin_right_ = rear_margin_share_ * 0.5 * SegmentLength(right_foot_);
   }
 
   const auto* model = dynamic_cast<const NSModelFoundation::StringAttr*>(
@@ -326,7 +361,31 @@ BalanceRestriction::Stance BalanceRestriction::currentStance(const CenterOfGravi
 
 ValueVector BalanceRestriction::getValues() const {
   const CenterOfGravity& cog = mainCOG();
-  return {valueAt(currentStance(cog))};
+  return {valueAt(supportStance(currentStance(cog)))};
+}
+
+double BalanceRestriction::getRearMargin() const {
+  if (!rear_margin_on_) return 0.0;
+  if (foot_type_ == kLeftFoot) return rear_margin_left_;
+  if (foot_type_ == kRightFoot) return rear_margin_right_;
+  return std::min(rear_margin_left_, rear_margin_right_);
+}
+
+BalanceRestriction::Stance BalanceRestriction::supportStance(const Stance& s) const {
+  if (!rear_margin_on_) return s;
+  Stance moved = s;
+  moved.e2l = MovedEnd(s.e1l, s.e2l, rear_margin_left_);
+  moved.e2r = MovedEnd(s.e1r, s.e2r, rear_margin_right_);
+  return moved;
+}
+
+BalanceRestriction::Stance BalanceRestriction::supportStanceDer(const Stance& s,
+                                                                const Stance& d) const {
+  if (!rear_margin_on_) return d;
+  Stance moved = d;
+  moved.e2l = MovedEndDer(s.e1l, s.e2l, d.e1l, d.e2l, rear_margin_left_);
+  moved.e2r = MovedEndDer(s.e1r, s.e2r, d.e1r, d.e2r, rear_margin_right_);
+  return moved;
 }
 
 DOFSet BalanceRestriction::getInfluencingDOFs() const {
@@ -356,7 +415,7 @@ DerivativeMap BalanceRestriction::getDerivatives(const DOFSet& dofs) const {
     return it == map.end() ? Point3d() : it->second;
   };
 
-  const Stance flat = Flattened(s);
+  const Stance flat = Flattened(supportStance(s));
   const Evaluation e = evaluate(flat);
   DerivativeMap result;
   for (const auto& entry : dc) {
@@ -369,7 +428,9 @@ DerivativeMap BalanceRestriction::getDerivatives(const DOFSet& dofs) const {
     d.e2l = at(l2, dof);
     d.e1r = (at(r11, dof) + at(r12, dof)) * 0.5;
     d.e2r = at(r2, dof);
-    result.emplace_hint(result.end(), dof, DerivativeVector{derivativeWith(flat, e, Flattened(d))});
+    result.emplace_hint(
+        result.end(), dof,
+        DerivativeVector{derivativeWith(flat, e, Flattened(supportStanceDer(s, d)))});
   }
   return result;
 }
@@ -401,7 +462,7 @@ void BalanceRestriction::addDenseDerivatives(const std::vector<DegreeOfFreedom>&
   if (foot_type_ != kRightFoot) points(left_foot_, 1);
   if (foot_type_ != kLeftFoot) points(right_foot_, 4);
 
-  const Stance flat = Flattened(s);
+  const Stance flat = Flattened(supportStance(s));
   const Evaluation e = evaluate(flat);
   // getDerivatives' entries: the posture degrees of freedom that move the
   // centre of gravity; both lists ascend.
@@ -417,7 +478,7 @@ void BalanceRestriction::addDenseDerivatives(const std::vector<DegreeOfFreedom>&
     d.e2l = dense_[3][i];
     d.e1r = (dense_[4][i] + dense_[5][i]) * 0.5;
     d.e2r = dense_[6][i];
-    out[ld * i] += derivativeWith(flat, e, Flattened(d)) / divisor;
+    out[ld * i] += derivativeWith(flat, e, Flattened(supportStanceDer(s, d))) / divisor;
   }
 }
 

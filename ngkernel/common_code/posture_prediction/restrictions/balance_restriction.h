@@ -20,6 +20,14 @@
 // "BodyPointR2" (whose distance is the margin), "BodyPoint11",
 // "BodyPoint12" (end 1) and "BodyPoint2" (end 2).
 //
+// A stance file may give "RearMarginShare", the share of half of each
+// foot's support segment (its length when the restriction binds) by which
+// the centre of gravity is to stay in front of the heels: end 2 of each
+// segment moves that far towards end 1 before the measure sees it.  People
+// standing keep their centre of gravity away from the back of the heels;
+// the toes and the balls' outer halves are not counted in the region, so
+// its other edges lie inside the soles already.
+//
 // Errors are PosturePredictionException: 1 no manikin, 2 a foot type out
 // of range, 6 a foot type without name, 47 the centre of gravity not found,
 // 48, 49, 50 a degenerate stance.  A body point not found, a manikin
@@ -101,6 +109,14 @@ class BalanceRestriction : public Restriction {
   int getFootType() const { return foot_type_; }
   double getPhi() const { return phi_; }
   double getMargin() const { return margin_; }
+  // The distance the centre of gravity keeps in front of the heels (mm;
+  // the smaller of the used feet's), 0 while switched off.
+  double getRearMargin() const;
+  double getRearMarginShare() const { return rear_margin_share_; }
+  // Switches the rear margin on (the default) or off: a task that cannot be
+  // met inside the margin may stand on the edge of the support.
+  void setRearMarginOn(bool on) { rear_margin_on_ = on; }
+  bool isRearMarginOn() const { return rear_margin_on_; }
   const std::string& getMainCOGName() const { return main_cog_name_; }
   const FootInfo& getLeftFoot() const { return left_foot_; }
   const FootInfo& getRightFoot() const { return right_foot_; }
@@ -127,6 +143,10 @@ class BalanceRestriction : public Restriction {
   int foot_type_;
   double phi_ = 0.0;
   double margin_ = 0.0;
+  double rear_margin_share_ = 0.0;
+  double rear_margin_left_ = 0.0;
+  double rear_margin_right_ = 0.0;
+  bool rear_margin_on_ = true;
 
  private:
   // Everything one value computation decides, for its derivative twin.
@@ -134,6 +154,11 @@ class BalanceRestriction : public Restriction {
 
   const CenterOfGravity& mainCOG() const;
   Stance currentStance(const CenterOfGravity& cog) const;
+  // The stance whose heels have moved forward by the rear margin, and the
+  // derivatives of its points for the current stance `s` and its point
+  // derivatives `d`.
+  Stance supportStance(const Stance& s) const;
+  Stance supportStanceDer(const Stance& s, const Stance& d) const;
   // The points projected onto the ground.
   static Stance Flattened(const Stance& s);
   // The points mirrored at the x-z plane.

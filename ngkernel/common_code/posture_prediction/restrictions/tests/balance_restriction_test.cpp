@@ -4,6 +4,7 @@
 // derivatives against differences), then on the fixture manikin (stance
 // files, binding, saved form, derivatives through the posture).
 #include "ngkernel/common_code/posture_prediction/restrictions/balance_restriction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/sole_level_restriction.h"
 
 #include <gtest/gtest.h>
 
@@ -331,8 +332,8 @@ class BalanceManikinTest : public ::testing::Test {
   }
   // Writes the stance file; an empty foot leaves its member out.
   void writeStance(const std::string& left, const std::string& right,
-                   const std::string& cog = "STE-COG") {
-    std::string body = "<BStance MainCOGName=\"" + cog + "\" Phi=\"100\">";
+                   const std::string& cog = "STE-COG", const std::string& extra = "") {
+    std::string body = "<BStance MainCOGName=\"" + cog + "\" Phi=\"100\"" + extra + ">";
     if (!left.empty()) body += "<MLeftFootInfo " + left + "/>";
     if (!right.empty()) body += "<MRightFootInfo " + right + "/>";
     installation_.write("BALANCE_RESTRICTION_PATH", "FixtureBalanceRestriction.def",
@@ -498,6 +499,72 @@ TEST_F(BalanceManikinTest, DerivativesThroughThePosture) {
     options.diff.abs_floor = 1e-2;
     EXPECT_TRUE(korvel_test::DerivativesMatchValues(r, influencing, options));
   }
+}
+
+// A stance file's rear margin moves each heel end towards the ball by its
+// share of half the foot's segment: the value is the measure's on the moved
+// ends (checked against a plain measure given them by hand), its derivatives
+// match the values' differences, and switched off it is the measure's on
+// the feet as they are.
+TEST_F(BalanceManikinTest, TheRearMarginMovesTheHeelsForward) {
+  writeStance(Feet("L"), Feet("R"), "STE-COG", " RearMarginShare=\"0.2\"");
+  BalanceRestriction r(BalanceRestriction::kBothFeet);
+  r.updateManRef(manikin_.get());
+  ASSERT_EQ(r.getStatus(manikin_.get()), 0);
+  EXPECT_EQ(r.getRearMarginShare(), 0.2);
+  auto world = [&](const std::string& name) { return point(name)->getWorldCoordinates(); };
+  Point3d moved[2];
+  double margins[2];
+  const char* sides[2] = {"L", "R"};
+  for (int k = 0; k < 2; ++k) {
+    const std::string s = sides[k];
+    const Point3d ball = (world(s + "BallIn") + world(s + "BallOut")) * 0.5,
+                  heel = world(s + "Heel");
+    margins[k] = 0.2 * 0.5 * (ball - heel).length();
+    const Vector3d along(ball.x() - heel.x(), ball.y() - heel.y(), 0.0);
+    moved[k] = heel + along * (margins[k] / along.length());
+  }
+  EXPECT_NEAR(r.getRearMargin(), std::min(margins[0], margins[1]), 1e-12);
+  ASSERT_GT(r.getRearMargin(), 0.0);
+  PlainBalance plain(BalanceRestriction::kBothFeet, 100.0, r.getMargin());
+  const Point3d c = world("STE-COG");
+  auto ballOf = [&](const std::string& s) {
+    return (world(s + "BallIn") + world(s + "BallOut")) * 0.5;
+  };
+  const double withMargin = plain.valueAt({c, ballOf("L"), moved[0], ballOf("R"), moved[1]});
+  EXPECT_NEAR(r.getValues()[0], withMargin, 1e-9);
+  korvel_test::RestrictionCheckOptions options;
+  options.postures = 12;
+  options.diff.abs_floor = 1e-2;
+  EXPECT_TRUE(korvel_test::DerivativesMatchValues(r, r.getInfluencingDOFs(), options));
+  r.setRearMarginOn(false);
+  EXPECT_EQ(r.getRearMargin(), 0.0);
+  EXPECT_NEAR(r.getValues()[0],
+              plain.valueAt({c, ballOf("L"), world("LHeel"), ballOf("R"), world("RHeel")}), 1e-9);
+  EXPECT_NE(withMargin, r.getValues()[0]);
+}
+
+// The sole level of a foot (its ball's two sides at one height): the height
+// difference of the two points as the manikin places them, and derivatives
+// that match the values' differences through the posture.  Unbound or with
+// a missing point it holds nothing.
+TEST_F(BalanceManikinTest, TheSoleLevelHoldsTwoPointsAtOneHeight) {
+  SoleLevelRestriction level("LBallOut", "LBallIn");
+  EXPECT_NE(level.getStatus(manikin_.get()), 0);
+  level.updateManRef(manikin_.get());
+  ASSERT_EQ(level.getStatus(manikin_.get()), 0);
+  DOF(*manikin_, "AnkleL-y").setCurrentValue(0.3);
+  const double expected =
+      point("LBallIn")->getWorldCoordinates().z() - point("LBallOut")->getWorldCoordinates().z();
+  EXPECT_NEAR(level.getValues()[0], expected, 1e-12);
+  EXPECT_TRUE(level.getBounds() == (BoundVector{{0.0, 0.0}}));
+  korvel_test::RestrictionCheckOptions options;
+  options.postures = 12;
+  options.diff.abs_floor = 1e-2;
+  EXPECT_TRUE(korvel_test::DerivativesMatchValues(level, level.getInfluencingDOFs(), options));
+  SoleLevelRestriction missing("LBallOut", "NoSuchPoint");
+  missing.updateManRef(manikin_.get());
+  EXPECT_NE(missing.getStatus(manikin_.get()), 0);
 }
 
 }  // namespace KORVEL_UNITY_ID
