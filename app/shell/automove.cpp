@@ -143,10 +143,17 @@ std::string InUserWords(long manikin, const std::string& why) {
 // test set again before its next check.
 // The faces the task's active targets aim at (a face, or a group and so its
 // faces "NAME(i)"): a hand that reaches one, or a foot set on one (a heel on
-// the floor, a ball of the foot on a pedal), touches it by design.
+// the floor, a ball of the foot on a pedal), touches it by design.  A face
+// of a solid ("RIM(2)", a wheel's grip region) stands for the solid: the
+// hand that holds it touches the solid's other faces by design too.
 bool AimedAt(const std::vector<std::string>& aims, const std::string& face) {
-  for (const std::string& aim : aims)
+  for (const std::string& aim : aims) {
     if (face == aim || face.rfind(aim + "(", 0) == 0) return true;
+    const std::size_t open = aim.rfind('(');
+    if (open != std::string::npos && open > 0 && aim.back() == ')' &&
+        face.rfind(aim.substr(0, open + 1), 0) == 0)
+      return true;
+  }
   return false;
 }
 std::vector<std::string> TargetFaces(long manikin) {

@@ -185,8 +185,9 @@ TEST_F(ImportFileTest, FilesTheReadersCannotTakeWholeAreRefusedWithTheirCause) {
     const char* cause;
   } kCases[] = {
       {"huge reals", dir_.write("huge.igs", huge), KV_IMPORT_IGES, "the IGES reader failed on it"},
+      // Some entities before the cut are whole, the rest is lost.
       {"IGES cut in half", dir_.write("half.igs", cockpit.substr(0, cockpit.size() / 2)),
-       KV_IMPORT_IGES, "the IGES reader could not read it"},
+       KV_IMPORT_IGES, "the IGES reader could read only part of it"},
       {"VDA-FS without its END", dir_.write("half.vda", vda.substr(0, 11 * 81)), KV_IMPORT_VDAFS,
        "could read only part of it"},
       {"OBJ of 1e999",

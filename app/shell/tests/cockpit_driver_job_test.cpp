@@ -123,6 +123,8 @@ double Between(P3 u, P3 v) { return AngleAt({0, 0, 0}, u, v); }
 //   a side;
 // - the pelvis square to the seat: the line between the hip joints turned
 //   and tilted at most 5 degrees;
+// - both hands on the rim, each on its own side where drivers hold a wheel
+//   (9-and-3 or 10-and-2; examples/data/README.md names the sources);
 // - the inner angles of knee, trunk and thigh, elbow, and foot and calf
 //   (the shank against the line from heel to ball), on both sides, within
 //   the ranges of Porter & Gyi 1998's drivers (Table 2).
@@ -155,6 +157,13 @@ TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
       EXPECT_LT(Norm(p.at("PHPT")), 1.0);
       EXPECT_LT(std::fabs(TorusDistance(p.at("RG1R_0_6"))), 1.0);
       EXPECT_LT(std::fabs(TorusDistance(p.at("RG1L_0_6"))), 1.0);
+      // Each hand on its own side of the wheel, where drivers hold it:
+      // between 10-and-2 and 9-and-3 (a minute's slack).
+      const double right = ClockHour(p.at("RG1R_0_6")), left = ClockHour(p.at("RG1L_0_6"));
+      EXPECT_GE(right, 2.0 - 1.0 / 60) << "right hand at " << right << " o'clock";
+      EXPECT_LE(right, 3.0 + 1.0 / 60) << "right hand at " << right << " o'clock";
+      EXPECT_GE(left, 9.0 - 1.0 / 60) << "left hand at " << left << " o'clock";
+      EXPECT_LE(left, 10.0 + 1.0 / 60) << "left hand at " << left << " o'clock";
       EXPECT_TRUE(OnFloor(p.at("FUR_3_6"), 1.0));
       EXPECT_TRUE(OnFloor(p.at("FUL_3_6"), 1.0));
       EXPECT_TRUE(OnPedal(p.at("FBR_0_9"), 1.0));
