@@ -116,11 +116,10 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   // what it looks up in a manikin is kept per thread; a force-based model
   // holds its task's couplings and computation, so each thread needs its
   // own), the joint-value epoch, the numerical parameters, the log, the
-  // restrictions' defaults, serial numbers and shared caches.  Not thread-safe, to be called before the
-  // threads start or after they end: loading and looking up posture models,
-  // manikins, postures and the other registries (PostureModel::find,
-  // MasterList), NumericalParamFile::resetCache, SQPWrapper::setRoutine and
-  // setEquilibrationAccess.  An abort function is called on its
+  // restrictions' defaults, serial numbers and shared caches.  Not thread-safe, to be called before
+  // the threads start or after they end: loading and looking up posture models, manikins, postures
+  // and the other registries (PostureModel::find, MasterList), NumericalParamFile::resetCache,
+  // SQPWrapper::setRoutine and setEquilibrationAccess.  An abort function is called on its
   // prediction's thread.
   //
   // Runs computeCompletePosture of every prediction, on up to `threads`
@@ -228,6 +227,8 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   bool forceUseEquilibrationRestriction;
   int allRestrictionsPhase = 2;
   std::unique_ptr<Restriction> equilibrationRestriction;
+  // The hands kept apart for the computation (collectRestrictions).
+  std::vector<std::unique_ptr<Restriction>> handSeparations_;
   bool (*abortFunc)() = nullptr;
   EquilibrationInfo equilibrationInfo;
   bool modelStageRan_ = false;
