@@ -1074,8 +1074,7 @@ TEST_F(AnalysisReportsComfort, ModelsWithoutComfortValuesGiveOneLine) {
 }
 
 // LUBA's class scores (Kee & Karwowski 2001): the score of the class a
-// joint angle falls in, here at the classes' representative angles, where
-// the shipped definitions pass through the score.
+// joint angle falls in, here at the classes' middles.
 struct LubaCase {
   const char* model;
   long posture;
