@@ -5,9 +5,11 @@
 # The cockpit (examples/data/cockpit.igs, see examples/data/README.md) is
 # built for the H-point at the origin, the seat reference point: a steering
 # wheel, a floor H30 below the H-point and an accelerator pedal where a car
-# package puts them.  A driver's task: both hands' grasp points on the rim,
-# both heels on the floor, the right ball of the foot on the pedal, the
-# H-point at the seat reference point.
+# package puts them.  A driver's task: each hand's grasp point on the rim
+# on its own side, where drivers hold a wheel (the rim's grip regions
+# RIM(2), right, from 2 to 3 o'clock, and RIM(3), left, from 9 to 10), both
+# heels on the floor, the right ball of the foot on the pedal, the H-point
+# at the seat reference point.
 #
 # First a very short woman of the USA typology in the car driver's
 # pre-adjustment posture.  Pre-positioning puts the manikin by its
@@ -56,8 +58,8 @@ proc createDriver {sex height} {
 
 # The driver's hands and feet; the H-point comes apart.
 proc driverTask {} {
-  check "the right hand on the rim" [DefineTargetRestriction RG1R_0_6 RIM(0)]
-  check "the left hand on the rim" [DefineTargetRestriction RG1L_0_6 RIM(0)]
+  check "the right hand on the rim" [DefineTargetRestriction RG1R_0_6 RIM(2)]
+  check "the left hand on the rim" [DefineTargetRestriction RG1L_0_6 RIM(3)]
   check "the right heel on the floor" [DefineTargetRestriction FUR_3_6 FLOOR]
   check "the left heel on the floor" [DefineTargetRestriction FUL_3_6 FLOOR]
   check "the right ball of the foot on the pedal" [DefineTargetRestriction FBR_0_9 PEDAL]

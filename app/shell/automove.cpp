@@ -29,6 +29,7 @@
 #include "base/msgfile.h"
 #include "geom/geofacet.h"
 #include "geom/kgs.h"
+#include "geomkvs/convertTriangleLists.h"
 #include "graphic/bdm.h"
 #include "graphic/kdsmanikin.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -133,18 +134,26 @@ std::string InUserWords(long manikin, const std::string& why) {
   return out + why.substr(at);
 }
 
-// The body parts of the computed posture that touch a face of the
-// environment, as "part - face" pairs in the user's words ("Right thigh -
-// RIM(0)"), by the kernel's collision test of the manikin's collision
-// approximation against the faces' facets; empty when nothing touches or
+// The body parts of the computed posture that touch a face or a triangle
+// mesh of the environment, as "part - object" pairs in the user's words
+// ("Right thigh - RIM(0)"), by the kernel's collision test of the manikin's
+// collision approximation against the faces' facets and the meshes'
+// triangles; empty when nothing touches or
 // there is no environment.  The collision detection window builds its own
 // test set again before its next check.
 // The faces the task's active targets aim at (a face, or a group and so its
 // faces "NAME(i)"): a hand that reaches one, or a foot set on one (a heel on
-// the floor, a ball of the foot on a pedal), touches it by design.
+// the floor, a ball of the foot on a pedal), touches it by design.  A face
+// of a solid ("RIM(2)", a wheel's grip region) stands for the solid: the
+// hand that holds it touches the solid's other faces by design too.
 bool AimedAt(const std::vector<std::string>& aims, const std::string& face) {
-  for (const std::string& aim : aims)
+  for (const std::string& aim : aims) {
     if (face == aim || face.rfind(aim + "(", 0) == 0) return true;
+    const std::size_t open = aim.rfind('(');
+    if (open != std::string::npos && open > 0 && aim.back() == ')' &&
+        face.rfind(aim.substr(0, open + 1), 0) == 0)
+      return true;
+  }
   return false;
 }
 std::vector<std::string> TargetFaces(long manikin) {
@@ -180,26 +189,41 @@ bool FootElement(const std::string& generic) {
          (generic[2] == 'R' || generic[2] == 'L');
 }
 
+// The triangles of an environment object into `facets`: a face's facets,
+// or a triangle mesh's own triangles (an imported OBJ file).
+bool EnvironmentFacets(long type, unsigned long id, tGeoTriangleList* facets) {
+  if (type == GT_FACE) return ExtGeoFacet_GetTriangles(id, -1, facets) == 0;
+  kvs_geometry_object record{};
+  const bool read = KGS_GetData(GT_TRIANGLE_LIST, id, &record) == 0;
+  if (read) t3DTriangleList2tGeoTriangleList(&record.data.triangleList, facets);
+  DestroyGeoObjCont(&record);
+  return read;
+}
+
 std::string EnvironmentContacts(long manikin) {
-  tIDList ids{0, nullptr};
-  tNameList names{0, nullptr};
-  if (KGS_GetGlobalIndicesOfType(GT_FACE, &ids, &names) != 0) return "";
   KVS_CollDetectClearObjects();
   KV_ColDetReInitNecessary();
   bool added = false;
-  for (int k = 0; k < ids.count; ++k) {
-    const char* name = names.names ? names.names[k] : nullptr;
-    auto* facets =
-        static_cast<tGeoTriangleList*>(MemAlloc0F2(sizeof(tGeoTriangleList), __FILE__, __LINE__));
-    if (name && *name && facets &&
-        ExtGeoFacet_GetTriangles(static_cast<unsigned long>(ids.ids[k]), -1, facets) == 0 &&
-        facets->numOfTriangles > 0 && KVS_CollDetectAddTriangleList(name, facets) == KVSERR_OK)
-      added = true;
-    GeoFacet_DeleteTriangleList(&facets);
-    if (names.names && names.names[k]) StrFreeF2(&names.names[k], __FILE__, __LINE__);
+  // The faces and the triangle meshes of the environment, each under its
+  // own name.
+  for (const long type : {GT_FACE, GT_TRIANGLE_LIST}) {
+    tIDList ids{0, nullptr};
+    tNameList names{0, nullptr};
+    if (KGS_GetGlobalIndicesOfType(type, &ids, &names) != 0) continue;
+    for (int k = 0; k < ids.count; ++k) {
+      const char* name = names.names ? names.names[k] : nullptr;
+      auto* facets =
+          static_cast<tGeoTriangleList*>(MemAlloc0F2(sizeof(tGeoTriangleList), __FILE__, __LINE__));
+      if (name && *name && facets &&
+          EnvironmentFacets(type, static_cast<unsigned long>(ids.ids[k]), facets) &&
+          facets->numOfTriangles > 0 && KVS_CollDetectAddTriangleList(name, facets) == KVSERR_OK)
+        added = true;
+      GeoFacet_DeleteTriangleList(&facets);
+      if (names.names && names.names[k]) StrFreeF2(&names.names[k], __FILE__, __LINE__);
+    }
+    MemFreeF2(&names.names, __FILE__, __LINE__);
+    MemFreeF2(&ids.ids, __FILE__, __LINE__);
   }
-  MemFreeF2(&names.names, __FILE__, __LINE__);
-  MemFreeF2(&ids.ids, __FILE__, __LINE__);
   const std::vector<std::string> aims = TargetFaces(manikin);
   std::string text;
   tListObject result{};

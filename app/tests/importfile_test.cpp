@@ -204,8 +204,9 @@ TEST_F(ImportFileTest, FilesTheReadersCannotTakeWholeAreRefusedWithTheirCause) {
     const char* cause;
   } kCases[] = {
       {"huge reals", dir_.write("huge.igs", huge), KV_IMPORT_IGES, "the IGES reader failed on it"},
+      // Some entities before the cut are whole, the rest is lost.
       {"IGES cut in half", dir_.write("half.igs", cockpit.substr(0, cockpit.size() / 2)),
-       KV_IMPORT_IGES, "the IGES reader could not read it"},
+       KV_IMPORT_IGES, "the IGES reader could read only part of it"},
       {"IGES subfigures nested 40 deep, each placing the next twice",
        std::string(KORVEL_SOURCE_DIR) + "/fuzz/corpus/iges_import_fuzz/subfigures_nested_40_deep",
        KV_IMPORT_IGES,

@@ -2,7 +2,8 @@
 // CASCADE's IGES writer (built and run by make_cockpit beside this file):
 //
 //   RIM    a steering wheel, a rim (a torus of 180 mm major and 15 mm minor
-//          radius) with a spoke of 12 mm radius across it, red, on level 1;
+//          radius) with a spoke of 12 mm radius across it, and over the rim
+//          the two grip regions where drivers hold it, red, on level 1;
 //   LEVER  a gear lever, a shaft of 10 mm radius and 220 mm length with a
 //          knob (a cylinder of 20 mm radius and 40 mm height) over its top,
 //          green, on level 2;
@@ -27,15 +28,20 @@
 // its place across the car are the example's own: 45 degrees, 100 mm wide
 // on the line of the right hip joint (y = -100).  The figures are printed
 // for the example's README.
+#include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
+#include <BRep_Builder.hxx>
 #include <IGESCAFControl_Writer.hxx>
 #include <Interface_Static.hxx>
 #include <Quantity_Color.hxx>
 #include <TDataStd_Name.hxx>
 #include <TDocStd_Document.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <XCAFApp_Application.hxx>
 #include <XCAFDoc_ColorTool.hxx>
 #include <XCAFDoc_DocumentTool.hxx>
@@ -64,7 +70,33 @@ int main(int argc, char** argv) {
   const TopoDS_Shape spoke = BRepPrimAPI_MakeCylinder(spokeAxis, 12.0, 360.0).Shape();
   BRepAlgoAPI_Fuse wheel(torus, spoke);
   if (!wheel.IsDone()) return 1;
-  const TopoDS_Shape rim = wheel.Shape();
+  // The grip regions, where drivers hold the wheel: the rim's surface from
+  // 2 to 3 o'clock for the right hand and from 9 to 10 o'clock for the left
+  // one (between the 10-and-2 and the 9-and-3 positions), seen by the
+  // driver.  Angles about the rim's axis from 12 o'clock, the rim's
+  // in-plane up, towards the driver's left: 9 o'clock at 90 degrees.
+  const gp_Dir rimUp(std::sin(tilt), 0, std::cos(tilt)), rimLeft(0, 1, 0);
+  auto gripRegion = [&](double fromDegrees) {
+    const double from = fromDegrees * pi / 180.0;
+    const gp_Dir start(std::cos(from) * rimUp.XYZ() + std::sin(from) * rimLeft.XYZ());
+    const gp_Ax2 axes(rimAxis.Location(), rimAxis.Direction(), start);
+    const TopoDS_Shape sector = BRepPrimAPI_MakeTorus(axes, 180.0, 15.0, 30.0 * pi / 180.0).Shape();
+    for (TopExp_Explorer f(sector, TopAbs_FACE); f.More(); f.Next())
+      if (BRepAdaptor_Surface(TopoDS::Face(f.Current())).GetType() == GeomAbs_Torus)
+        return f.Current();
+    return TopoDS_Shape();
+  };
+  const TopoDS_Shape rightGrip = gripRegion(270.0), leftGrip = gripRegion(60.0);
+  if (rightGrip.IsNull() || leftGrip.IsNull()) return 1;
+  // The wheel's faces first (RIM(0) the rim's torus, RIM(1) the spoke),
+  // then the grip regions over the rim (RIM(2) right, RIM(3) left), as one
+  // group of faces, as the file holds a solid's faces.
+  TopoDS_Compound rim;
+  BRep_Builder builder;
+  builder.MakeCompound(rim);
+  for (const TopoDS_Shape& part : {wheel.Shape(), rightGrip, leftGrip})
+    for (TopExp_Explorer face(part, TopAbs_FACE); face.More(); face.Next())
+      builder.Add(rim, face.Current());
   // The lever beside the right thigh, upright from the console at z = 0.
   const gp_Ax2 shaftAxis(gp_Pnt(380, -300, 0), gp_Dir(0, 0, 1));
   const TopoDS_Shape shaft = BRepPrimAPI_MakeCylinder(shaftAxis, 10.0, 220.0).Shape();

@@ -1074,8 +1074,7 @@ TEST_F(AnalysisReportsComfort, ModelsWithoutComfortValuesGiveOneLine) {
 }
 
 // LUBA's class scores (Kee & Karwowski 2001): the score of the class a
-// joint angle falls in, here at the classes' representative angles, where
-// the shipped definitions pass through the score.
+// joint angle falls in, here at the classes' middles.
 struct LubaCase {
   const char* model;
   long posture;
@@ -1156,6 +1155,95 @@ TEST_F(AnalysisReportsComfort, TheJointMotionsTheDefinitionsRateShowWithTheirLub
   ASSERT_GE(found, 0);
   EXPECT_NEAR(At(t, found, 1).value, 1, 0.32);
   EXPECT_NEAR(At(t, found, 2).value, 5, 0.01);
+}
+
+// LUBA's published class table (runtime/data/sources/luba_classes.csv,
+// Kee & Karwowski 2001), read here on its own: the score of the class of
+// `motion` in `posture` that holds `degrees` of deviation (a bound belongs
+// to the lower class); -1 when none does.
+double PublishedLubaScore(const std::string& joint, const std::string& motion,
+                          const std::string& posture, double degrees) {
+  std::ifstream in(korvel_test::SourceDir() + "/runtime/data/sources/luba_classes.csv");
+  std::string line;
+  std::getline(in, line);  // the heading
+  while (std::getline(in, line)) {
+    // joint,motion,class_low_deg,class_high_deg,posture,score,... (the
+    // first six fields are unquoted).
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    std::string field;
+    while (f.size() < 6 && std::getline(fields, field, ',')) f.push_back(field);
+    if (f.size() < 6 || f[0] != joint || f[1] != motion || f[4] != posture) continue;
+    const double low = std::stod(f[2]);
+    const bool open = f[3].empty();
+    if ((degrees > low || (low == 0.0 && degrees >= 0.0)) && (open || degrees <= std::stod(f[3])))
+      return std::stod(f[5]);
+  }
+  return -1.0;
+}
+
+// A row named LUBA shows LUBA's class score of the angle, whatever the
+// angle inside its class: an elbow bent 45.5 to 56 degrees standing scores
+// 3, a wrist extended 70 degrees 7 (the table's top class), and a seated
+// manikin's report has the elbow's flexion too.  The joint angle is read
+// back from the manikin before it is looked up in the table.
+TEST_F(AnalysisReportsComfort, ALubaRowShowsThePublishedClassScoreOfTheAngle) {
+  const struct {
+    const char* model;
+    long posture;
+    const char* table;  // the table's posture
+    const char* joint;
+    int axis;            // the joint angle's index
+    double sign;         // kernel angle per degree of the motion
+    const char* motion;  // the table's joint and motion
+    const char* lubaJoint;
+    double degrees;
+    const char* row;
+  } cases[] = {
+      {"steh", PM_STANDING, "standing", "GELR", 1, -1, "flexion", "elbow", 45.5,
+       "LUBA elbow flexion (secondary reproduction), right"},
+      {"steh", PM_STANDING, "standing", "GELR", 1, -1, "flexion", "elbow", 56,
+       "LUBA elbow flexion (secondary reproduction), right"},
+      {"steh", PM_STANDING, "standing", "GELR", 1, -1, "flexion", "elbow", 30,
+       "LUBA elbow flexion (secondary reproduction), right"},
+      {"steh", PM_STANDING, "standing", "GHAR", 1, -1, "extension", "wrist", 70,
+       "LUBA wrist flexion and extension, right"},
+      {"steh", PM_STANDING, "standing", "GHAR", 1, 1, "flexion", "wrist", 25,
+       "LUBA wrist flexion and extension, right"},
+      {"auto", PM_CAR, "sitting", "GELR", 1, -1, "flexion", "elbow", 50,
+       "LUBA elbow flexion (secondary reproduction), right"},
+      {"auto", PM_CAR, "sitting", "GELR", 1, -1, "flexion", "elbow", 125,
+       "LUBA elbow flexion (secondary reproduction), right"},
+      {"h30", PM_H30, "sitting", "GHAR", 2, 1, "ulnar deviation", "wrist", 12,
+       "LUBA wrist radial and ulnar deviation, right"},
+      {"h30", PM_H30, "sitting", "GHAR", 2, -1, "radial deviation", "wrist", 15,
+       "LUBA wrist radial and ulnar deviation, right"},
+  };
+  const long man = Man();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.model << " " << c.row << " " << c.degrees);
+    ASSERT_EQ(KVS_SetPostureModel(man, c.posture), KVSERR_OK);
+    long id = 0;
+    ASSERT_EQ(KVS_MapName2Id(man, MPM_JOINT, c.joint, &id), KVSERR_OK);
+    t3DAngle angle{0, 0, 0};
+    angle[c.axis] = c.sign * c.degrees;
+    ASSERT_EQ(KVS_MoveJoint(man, id, &angle, AM_ABSOLUTE), KVSERR_OK);
+    t3DAngle back{};
+    ASSERT_EQ(KVS_GetJointAngles(man, id, &back), KVSERR_OK);
+    const double published =
+        PublishedLubaScore(c.lubaJoint, c.motion, c.table, c.sign * back[c.axis]);
+    ASSERT_GT(published, 0) << "no class holds " << back[c.axis];
+    ASSERT_EQ(PrepareComfortReport(nullptr, &report_, 0), 0);
+    ASSERT_EQ(KV_CreateComfortReport(&report_, nullptr, nullptr), 0);
+    const tReportTable& t = report_.table;
+    int found = -1;
+    for (int r = 11; r < t.rows; ++r)
+      if (Text(At(t, r, 0)) == c.row) found = r;
+    ASSERT_GE(found, 0) << "no row of that name";
+    ASSERT_EQ(At(t, found, 1).type, RCT_NUMBER);
+    EXPECT_EQ(At(t, found, 1).value, published);
+    ASSERT_EQ(KVS_MoveJoint(man, id, &kNeutral, AM_ABSOLUTE), KVSERR_OK);
+  }
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -323,11 +323,11 @@ TEST_F(AutoAnalysis, ComfortOfTheRunAgainstTheKernel) {
   }
 }
 
-// Two manikins on posture models whose definitions rate different joint
-// motions (the car driver's none of the elbow's flexion, the standing
-// model's that too): the merged comfort has one table per row of the first
+// Two manikins on different posture models (the car driver's, seated, and
+// the standing one): the merged comfort has one table per row of the first
 // run's report, each manikin's value taken from its row of the same name,
-// LUBA's class score of its bent wrist (flexion 40: 2, 70: 5).
+// LUBA's class score of its bent wrist (flexion 40: 2, 70: 5) and of its
+// straight elbow (0-45: 1, seated and standing alike).
 TEST_F(AutoAnalysis, MergedComfortTakesEachManikinsRowOfTheSameName) {
   const long men[2] = {Create("Man"), Create("Man")};
   const struct {
@@ -376,9 +376,11 @@ TEST_F(AutoAnalysis, MergedComfortTakesEachManikinsRowOfTheSameName) {
     const tReportCell* neck = cell("TX_KV_Neck", m);
     ASSERT_NE(neck, nullptr);
     EXPECT_EQ(std::string(neck->text != nullptr ? neck->text : ""), "TX_KV_NoData");
+    const tReportCell* elbow = cell("LUBA elbow flexion (secondary reproduction), right", m);
+    ASSERT_NE(elbow, nullptr);
+    ASSERT_EQ(elbow->type, RCT_NUMBER);
+    EXPECT_EQ(elbow->value, 1);
   }
-  // The first run's model does not rate the elbow's flexion: no table.
-  EXPECT_EQ(byTitle.count("LUBA elbow flexion (secondary reproduction), right"), 0u);
 }
 
 TEST_F(AutoAnalysis, SingleRunWritesTheRunReportsEachTime) {

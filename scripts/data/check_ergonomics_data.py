@@ -7,7 +7,7 @@ figures)
 and stages 2 and 3 from the committed source tables into a temporary
 installation and compares every file with the committed one byte for byte;
 then checks the committed discomfort definitions against the LUBA class
-scores and the strength files against the Anderson et al. 2007 model, both
+scores (each class's score for an angle inside it) and the strength files against the Anderson et al. 2007 model, both
 evaluated here on their own.
 
 Usage: check_ergonomics_data.py <repository>
@@ -118,69 +118,71 @@ class RegenerationTest(unittest.TestCase):
 
 
 def comf_functions(model):
+    """{name: (dof, neutral degrees, [(side, from, to or None, score)])} of the class functions."""
     # The kernel's element names hold "::", which a namespace-aware parser refuses.
     with open(os.path.join(RUNTIME, "data", "discomfort", model + ".comf"), encoding="utf-8") as f:
         top = ElementTree.fromstring(f.read().replace("::", "__"))
+    kinds = {e.tag for e in top.find("MDiscomfort")}
+    assert kinds == {"MDiscomfort__ClassFunc"}, kinds
     result = {}
-    for f in top.iter("MDiscomfort__BodyPartFunc"):
+    for f in top.iter("MDiscomfort__ClassFunc"):
         name = f.find("BDiscomfort__Func").get("Name")
         dof = f.find("MDOF")
-        result[name] = (float(f.get("ConstPart")), dof.get("Name"),
-                        {k: float(v) for k, v in dof.attrib.items() if k != "Name"})
+        result[name] = (dof.get("Name"), float(dof.get("NeutralDegrees")),
+                        [(c.get("Side"), float(c.get("From")), float(c.get("To")) if c.get("To") else None,
+                          float(c.get("Score"))) for c in dof.findall("MClass")])
     return result
 
 
-def rating(function, degrees, lower, upper):
-    """The kernel's body-part term for one degree of freedom, optimum 0."""
-    const, _, a = function
-    if degrees == 0:
-        return const
-    q = degrees / (upper if degrees > 0 else lower)
-    if q < 0.1:
-        return const + abs(degrees) * a["RegrCoeff"]
-    if degrees > 0:
-        return const + q ** a["PosExponent"] * a["PosExpFactor"] + a["RegrCoeff"] * degrees
-    return const + q ** a["NegExponent"] * a["NegExpFactor"] - a["RegrCoeff"] * degrees
+def rating(function, degrees):
+    """The score of the committed classes for a kernel angle in degrees:
+    the class of the deviation's side that holds it (a bound belongs to the
+    lower class); a side without classes scores as the neutral class."""
+    _, neutral, cls = function
+    d = degrees - neutral
+    side = [c for c in cls if c[0] == ("+" if d >= 0 else "-")]
+    if not side:
+        side, d = [c for c in cls if c[1] == 0.0], 0.0
+    for _, low, high, score in side:
+        if high is None or abs(d) <= high:
+            return score
+    return side[-1][3]
 
 
 class DiscomfortTest(unittest.TestCase):
     def setUp(self):
-        self.joints = {r["dof"]: r for r in read_rows(os.path.join(RUNTIME, "data", "sources", "joints.csv"))}
         self.luba = read_rows(os.path.join(RUNTIME, "data", "sources", "luba_classes.csv"))
 
-    def limits(self, dof):
-        return float(self.joints[dof]["lower_man"]), float(self.joints[dof]["upper_man"])
-
-    def test_every_reachable_wrist_and_forearm_class_rates_with_its_score_at_its_middle(self):
-        # Right wrist: flexion and ulnar deviation positive; right forearm:
-        # supination positive.  The forearm rows hold one score for both
-        # postures.
+    def test_an_angle_in_each_luba_class_rates_with_that_class_s_score_in_every_model(self):
+        # Right side: wrist flexion and ulnar deviation positive, elbow
+        # flexion and forearm pronation negative (joints.csv's signs).  The
+        # forearm rows hold one score for both postures.
         kernel_side = {("wrist", "flexion"): ("GHAR-y", 1), ("wrist", "extension"): ("GHAR-y", -1),
                        ("wrist", "ulnar deviation"): ("GHAR-z", 1), ("wrist", "radial deviation"): ("GHAR-z", -1),
+                       ("elbow", "flexion"): ("GELR-y", -1),
                        ("elbow", "pronation"): ("GELR-x", -1), ("elbow", "supination"): ("GELR-x", 1)}
-        for model, posture in (("auto", "sitting"), ("steh", "standing")):
-            functions = {f[1]: f for f in comf_functions(model).values()}
+        for model in MODELS:
+            posture = "standing" if model == "steh" else "sitting"
+            functions = {f[0]: f for f in comf_functions(model).values()}
+            self.assertEqual(set(functions), {"GHAR-y", "GHAR-z", "GHAL-y", "GHAL-z", "GELR-y", "GELL-y",
+                                              "GELR-x", "GELL-x"}, model)
+            checked = 0
             for r in self.luba:
                 if (r["joint"], r["motion"]) not in kernel_side or \
                         r["posture"] not in (posture, "not stated in secondary source"):
                     continue
                 dof, sign = kernel_side[(r["joint"], r["motion"])]
-                lower, upper = self.limits(dof)
-                limit = upper if sign > 0 else -lower
                 low = float(r["class_low_deg"])
-                if low >= limit:
-                    continue  # beyond the range of motion
-                high = min(float(r["class_high_deg"]) if r["class_high_deg"] else limit, limit)
-                value = rating(functions[dof], sign * (low + high) / 2, lower, upper)
-                self.assertEqual(round(value), float(r["score"]), (model, r["motion"], low, value))
-
-    def test_a_model_rates_the_elbow_only_where_its_optimum_is_the_straight_arm(self):
-        for model in MODELS:
-            top = ElementTree.parse(os.path.join(RUNTIME, "data", "posture_models", model + ".pm")).getroot()
-            optimum = {i.get("Name"): float(i.get("OptAngle")) for i in top.iter("MDOFInfo")}
-            rated = {f[1] for f in comf_functions(model).values()}
-            self.assertEqual("GELR-y" in rated, optimum["GELR-y"] == 0.0, model)
-            self.assertTrue({"GHAR-y", "GHAR-z", "GHAL-y", "GHAL-z", "GELR-x", "GELL-x"} <= rated, model)
+                high = float(r["class_high_deg"]) if r["class_high_deg"] else low + 30.0
+                # Inside the class and on its upper bound (a bound belongs
+                # to the lower class); an open class also far beyond.
+                for angle in ((low + high) / 2, high if r["class_high_deg"] else low + 0.5, low + 200.0):
+                    if angle == low + 200.0 and r["class_high_deg"]:
+                        continue
+                    value = rating(functions[dof], sign * angle)
+                    self.assertEqual(value, float(r["score"]), (model, r["motion"], angle, value))
+                    checked += 1
+            self.assertGreaterEqual(checked, 30, model)
 
 
 class StrengthTest(unittest.TestCase):

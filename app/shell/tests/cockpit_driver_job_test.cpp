@@ -123,6 +123,8 @@ double Between(P3 u, P3 v) { return AngleAt({0, 0, 0}, u, v); }
 //   a side;
 // - the pelvis square to the seat: the line between the hip joints turned
 //   and tilted at most 5 degrees;
+// - both hands on the rim, each on its own side where drivers hold a wheel
+//   (9-and-3 or 10-and-2; examples/data/README.md names the sources);
 // - the inner angles of knee, trunk and thigh, elbow, and foot and calf
 //   (the shank against the line from heel to ball), on both sides, within
 //   the ranges of Porter & Gyi 1998's drivers (Table 2).
@@ -155,6 +157,13 @@ TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
       EXPECT_LT(Norm(p.at("PHPT")), 1.0);
       EXPECT_LT(std::fabs(TorusDistance(p.at("RG1R_0_6"))), 1.0);
       EXPECT_LT(std::fabs(TorusDistance(p.at("RG1L_0_6"))), 1.0);
+      // Each hand on its own side of the wheel, where drivers hold it:
+      // between 10-and-2 and 9-and-3 (a minute's slack).
+      const double right = ClockHour(p.at("RG1R_0_6")), left = ClockHour(p.at("RG1L_0_6"));
+      EXPECT_GE(right, 2.0 - 1.0 / 60) << "right hand at " << right << " o'clock";
+      EXPECT_LE(right, 3.0 + 1.0 / 60) << "right hand at " << right << " o'clock";
+      EXPECT_GE(left, 9.0 - 1.0 / 60) << "left hand at " << left << " o'clock";
+      EXPECT_LE(left, 10.0 + 1.0 / 60) << "left hand at " << left << " o'clock";
       EXPECT_TRUE(OnFloor(p.at("FUR_3_6"), 1.0));
       EXPECT_TRUE(OnFloor(p.at("FUL_3_6"), 1.0));
       EXPECT_TRUE(OnPedal(p.at("FBR_0_9"), 1.0));
@@ -231,6 +240,76 @@ TEST(CockpitTallMan, WithOneHandOnTheRimHeSitsUpright) {
   for (const char* side : {"R", "L"})
     EXPECT_GT(p.at(std::string("GKN") + side).x, p.at(std::string("GHU") + side).x + 200.0)
         << side << " knee behind the hip";
+}
+
+// The signed distance of p from the gear lever of examples/data/README.md
+// (a shaft of 10 mm radius from (380, -300, 0) 220 mm up, a knob of 20 mm
+// radius over z 210 to 250): negative inside.
+double LeverDistance(P3 p) {
+  const auto cylinder = [&](double radius, double bottom, double top) {
+    const double radial = std::hypot(p.x - 380.0, p.y + 300.0) - radius;
+    const double axial = std::max(bottom - p.z, p.z - top);
+    if (radial <= 0.0 && axial <= 0.0) return std::max(radial, axial);
+    return std::hypot(std::max(radial, 0.0), std::max(axial, 0.0));
+  };
+  return std::min(cylinder(10.0, 0.0, 220.0), cylinder(20.0, 210.0, 250.0));
+}
+
+// The least width of a hand's palm across its skin rings in an export
+// ("HA<side>_<ring>_<k>", sixteen points a ring, each to the one opposite).
+double PalmThickness(const std::map<std::string, P3>& p, char side) {
+  double least = 1e9;
+  for (int ring = 0; p.count(std::string("HA") + side + "_" + std::to_string(ring) + "_1"); ++ring)
+    for (int k = 1; k <= 8; ++k) {
+      const std::string base = std::string("HA") + side + "_" + std::to_string(ring) + "_";
+      least = std::min(least,
+                       Norm(p.at(base + std::to_string(k)) - p.at(base + std::to_string(k + 8))));
+    }
+  return least;
+}
+
+// Two hands never take one place: a driver with both grasp points on the
+// gear lever (a spot small enough for both) holds it with her hands apart
+// by at least a palm's thickness, measured on the exported skin, each grasp
+// point on the lever's surface; with self-collision on as well.  Both hands
+// once met at one point, 9 mm apart, and the task read as accomplished.
+TEST(CockpitTwoHands, BothHandsOnTheLeverKeepAPalmsThicknessApart) {
+  TempDir dir;
+  const std::string job = dir.write(
+      "lever.tcl",
+      "proc check {what result} {\n"
+      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
+      "}\n"
+      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      "check manikin [CreateManikinFromTypology Driver 0 20601 20562 $posture 20322 \\\n"
+      "    20163 0 0 0 0 20381 20402 20422 21041 0 2012 21404 Korvel]\n"
+      "set man $Korvel\n"
+      "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]]\n"
+      "check seat [DefineFixationRestriction PHPT {0.0, 0.0, 0.0}]\n"
+      "check right [DefineTargetRestriction RG1R_0_6 LEVER(0)]\n"
+      "check left [DefineTargetRestriction RG1L_0_6 LEVER(0)]\n"
+      "check apart [CalculatePosture $man 0 0 1 1]\n"
+      "check export [ExportExp [file join $env(TEMP) apart.exp]]\n"
+      "check {with self-collision} [CalculatePosture $man 0 1 1 1]\n"
+      "check export [ExportExp [file join $env(TEMP) self.exp]]\n");
+  ASSERT_EQ(korvel_test::RunJobScript({job, dir.file("out")}), 0) << "logs in " << dir.path();
+  for (const char* run : {"apart", "self"}) {
+    SCOPED_TRACE(run);
+    const std::map<std::string, P3> p =
+        ExportedPoints(korvel_test::ReadFile(dir.file(std::string("out/") + run + ".exp")));
+    ASSERT_TRUE(p.count("RG1R_0_6") && p.count("RG1L_0_6") && p.count("HAR_0_1") &&
+                p.count("HAL_0_16"))
+        << p.size() << " points";
+    const P3 right = p.at("RG1R_0_6"), left = p.at("RG1L_0_6");
+    EXPECT_LT(std::fabs(LeverDistance(right)), 1.0) << right.x << " " << right.y << " " << right.z;
+    EXPECT_LT(std::fabs(LeverDistance(left)), 1.0) << left.x << " " << left.y << " " << left.z;
+    const double palm = 0.5 * (PalmThickness(p, 'R') + PalmThickness(p, 'L'));
+    ASSERT_GT(palm, 15.0);
+    ASSERT_LT(palm, 60.0);
+    // The computation's tolerance: 1 mm.
+    EXPECT_GE(Norm(right - left), palm - 1.0) << "palm " << palm;
+    RecordProperty(std::string(run) + "GraspPointsApartMm", std::to_string(Norm(right - left)));
+  }
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -44,6 +44,17 @@ inline double TorusDistance(P3 p) {
   return std::hypot(rho - kMajor, h) - kMinor;
 }
 
+// Where p lies round the rim as the driver sees it, in hours of a clock
+// face (0 to 12): 12 at the rim's top (its in-plane up), 3 on the driver's
+// right, 9 on the left.
+inline double ClockHour(P3 p) {
+  const P3 d = p - kRimCentre;
+  const P3 q = d - Dot(d, kRimAxis) * kRimAxis;
+  const P3 up{std::sin(kTilt), 0.0, std::cos(kTilt)}, right{0.0, -1.0, 0.0};
+  const double degrees = std::atan2(Dot(q, right), Dot(q, up)) * 180.0 / kPi;
+  return (degrees < 0.0 ? degrees + 360.0 : degrees) / 30.0;
+}
+
 // Closest distance of p to the triangle abc (the regions of the triangle's
 // Voronoi diagram, as in Ericson's Real-Time Collision Detection, 5.1.5).
 inline double TriangleDistance(P3 p, P3 a, P3 b, P3 c) {

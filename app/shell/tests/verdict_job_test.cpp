@@ -7,9 +7,11 @@
 // thighs' skin of the woman's model definition: the first posture is clear
 // of it, the second passes through both thighs.  The header of the analysis,
 // as CSV and as HTML, must say so where it gives the verdict.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,78 @@ TEST(VerdictJob, TheVerdictNamesWhatThePostureRunsInto) {
     // The hand the task puts on the rim touches it by design.
     EXPECT_EQ(named.find("Right hand - RIM(0)"), std::string::npos) << verdict;
   }
+}
+
+// A triangle mesh counts as environment for the contacts: a bar of 40 x
+// 500 x 40 mm imported from an OBJ file across the seated driver's lap, as
+// the job's own file gives it.  The model data export shows the bar inside
+// both thighs (each thigh's skin points beside the bar lie above and below
+// it); the verdict must name both thighs with the bar.
+constexpr double kBarX[2] = {230.0, 270.0}, kBarY = 250.0, kBarZ[2] = {-12.0, 28.0};
+
+std::string BarObj() {
+  std::string text = "g BAR\n";
+  for (double z : kBarZ)
+    for (const auto& [x, y] : {std::pair{kBarX[0], -kBarY}, std::pair{kBarX[1], -kBarY},
+                               std::pair{kBarX[1], kBarY}, std::pair{kBarX[0], kBarY}})
+      text += "v " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+  // Bottom, top and the four sides, each two triangles.
+  return text +
+         "f 1 3 2\nf 1 4 3\nf 5 6 7\nf 5 7 8\nf 1 2 6\nf 1 6 5\nf 2 3 7\nf 2 7 6\n"
+         "f 3 4 8\nf 3 8 7\nf 4 1 5\nf 4 5 8\n";
+}
+
+TEST(VerdictJob, AMeshThroughTheThighsIsNamed) {
+  TempDir dir, out;
+  const std::string bar = dir.write("bar.obj", BarObj());
+  const std::string script = dir.write("mesh.tcl", std::string(R"(
+proc check {what result} {
+  if {$result ne "0"} { error "$what failed with result $result" }
+}
+set out $env(TEMP)
+set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]
+check "creating the manikin" [CreateManikinFromTypology Driver 0 20601 20562 $posture 20322 \
+    20163 0 0 0 0 20381 20402 20422 21041 0 2012 21404 Korvel]
+set man $Korvel
+check "importing the cockpit" [ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]]
+check "importing the bar" [ImportOBJ ")") + bar + R"("]
+check "the seat reference" [DefineFixationRestriction PHPT {0.0, 0.0, 0.0}]
+check "the hand on the rim" [DefineTargetRestriction RG1R_0_6 RIM(0)]
+check "computing" [CalculatePosture $man 0 0 1 1]
+check "exporting" [ExportExp [file join $out mesh.exp]]
+check "clearing" [AutoAnalysisClear]
+check "the format" [AutoAnalysisSetTxtOutputFormat Excel]
+check "the reports" [AutoAnalysisSetFilename [file join $out mesh] -2]
+check "the manikin" [AutoAnalysisSetFilename Driver 20002]
+check "the task" [AutoAnalysisSetFilename Cockpit 20004]
+check "the header" [AutoAnalysisUseHeader]
+check "analysing" [AutoAnalysisRunAll 1 1]
+check "writing" [AutoAnalysisGenResults]
+)");
+  ASSERT_EQ(korvel_test::RunJobScript({script, out.path()}), 0) << out.path();
+
+  // Each thigh's skin points within 30 mm of the bar's middle in x: some
+  // above the bar's top and some below its bottom, all inside its length.
+  const std::map<std::string, P3> points = ExportedPoints(ReadFile(out.file("mesh.exp")));
+  for (const double side : {-1.0, 1.0}) {
+    double low = 1e9, high = -1e9;
+    int near = 0;
+    for (const auto& [name, p] : points) {
+      if (name.rfind("OS", 0) != 0 || p.y * side <= 0 ||
+          std::fabs(p.x - 0.5 * (kBarX[0] + kBarX[1])) > 30.0)
+        continue;
+      ++near;
+      EXPECT_LT(std::fabs(p.y), kBarY) << name;
+      low = std::min(low, p.z);
+      high = std::max(high, p.z);
+    }
+    ASSERT_GT(near, 4) << "no thigh skin beside the bar, side " << side;
+    EXPECT_LT(low, kBarZ[0] - 10.0) << side;
+    EXPECT_GT(high, kBarZ[1] + 10.0) << side;
+  }
+  const std::string verdict = Verdict(ReadFile(out.file("mesh_header.csv")), 1);
+  EXPECT_NE(verdict.find("Right thigh - BAR"), std::string::npos) << verdict;
+  EXPECT_NE(verdict.find("Left thigh - BAR"), std::string::npos) << verdict;
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <typeinfo>
 
 #include "ngkernel/common_code/ergonomics/discomfort_exception.h"
@@ -34,6 +35,9 @@ const NSModelFoundation::RegisterStorable kRegisterBodyPart(
 const NSModelFoundation::RegisterStorable kRegisterHealth(Discomfort::HealthFunc::getClassName(),
                                                           &Discomfort::HealthFunc::create,
                                                           typeid(Discomfort::HealthFunc));
+const NSModelFoundation::RegisterStorable kRegisterClass(Discomfort::ClassFunc::getClassName(),
+                                                         &Discomfort::ClassFunc::create,
+                                                         typeid(Discomfort::ClassFunc));
 
 // The discomfort kept by the library.
 std::unique_ptr<Discomfort>& Kept() {
@@ -176,6 +180,56 @@ double Discomfort::HealthFunc::eval(const BasicManikin& manikin) const {
     sum += polynomial(joint, c) * joint.weight;
   }
   return Bounded(sum * scale, minResult, maxResult);
+}
+
+// --------------------------------------------------------------- ClassFunc
+
+Discomfort::ClassFunc::ClassFunc(const IModelNode& node, const std::string&) : Func(node) {
+  const std::list<IModelNode> members = node.getMemberNodes();
+  if (members.size() != 1) throw DiscomfortException(kSource, __LINE__, 6, getName());
+  const IModelNode& child = members.front();
+  dof = child.getStringAttribute("Name");
+  neutralDegrees = child.getDoubleAttribute("NeutralDegrees");
+  bool valid = std::isfinite(neutralDegrees);
+  for (const IModelNode& entry : child.getMemberNodes()) {
+    const std::string side = entry.getStringAttribute("Side");
+    Class c;
+    c.from = entry.getDoubleAttribute("From");
+    c.to = entry.attributeExists("To") ? entry.getDoubleAttribute("To") : HUGE_VAL;
+    c.score = entry.getDoubleAttribute("Score");
+    std::vector<Class>* classes = side == "+" ? &positive : side == "-" ? &negative : nullptr;
+    // Each class begins where the one before it ends (the first at the
+    // neutral position), and only the last is open.
+    const double start = classes && !classes->empty() ? classes->back().to : 0.0;
+    valid = valid && classes && std::isfinite(c.from) && std::isfinite(c.score) &&
+            c.from == start && c.to > c.from;
+    if (!valid) break;
+    classes->push_back(c);
+  }
+  if (!valid || (positive.empty() && negative.empty()))
+    throw DiscomfortException(kSource, __LINE__, 6, getName());
+}
+
+NSModelFoundation::Storable* Discomfort::ClassFunc::create(const IModelNode& node,
+                                                           const std::string& context) {
+  return new ClassFunc(node, context);
+}
+
+double Discomfort::ClassFunc::score(double degrees) const {
+  const std::vector<Class>& own = degrees >= 0.0 ? positive : negative;
+  const std::vector<Class>& classes = own.empty() ? (degrees >= 0.0 ? negative : positive) : own;
+  // A side without classes: the class at the neutral position.
+  const double deviation = own.empty() ? 0.0 : std::fabs(degrees);
+  for (const Class& c : classes)
+    if (deviation <= c.to) return c.score;
+  // Beyond the last closed class: its score.
+  return classes.back().score;
+}
+
+double Discomfort::ClassFunc::eval(const BasicManikin& manikin) const {
+  const DegreeOfFreedom* found = manikin.getInnerModel().find<DegreeOfFreedom>(dof);
+  if (found == nullptr) throw DiscomfortException(kSource, __LINE__, 5, dof);
+  return score(found->getCurrentValue() * 180.0 / kPi - neutralDegrees);
 }
 
 // -------------------------------------------------------------- Discomfort

@@ -21,6 +21,17 @@
 // bounds without a gap, each with lower <= upper and finite numbers: others
 // are refused while reading (DiscomfortException 6, the joint's name).
 //
+// Class functions ("Discomfort::ClassFunc") score one degree of freedom by
+// classes of its deviation from the joint's neutral position, as a
+// published scoring table does: one member child "DOF" ("Name",
+// "NeutralDegrees") whose member children "Class" ("Side" "+" or "-" for
+// the deviation's sign, "From", "To" in degrees of deviation, "Score"; no
+// "To" for an open class above "From") give each side's classes.  A side's
+// classes must run from 0 upwards without a gap, each with From < To, only
+// the last open: others are refused while reading (DiscomfortException 6,
+// the function's name).  An angle on a class bound takes the lower class; a
+// side without classes scores as the class at the neutral position.
+//
 // The functions are listed in file order.
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_ERGONOMICS_DISCOMFORT_H
 #define KORVEL_NGKERNEL_COMMON_CODE_ERGONOMICS_DISCOMFORT_H
@@ -135,6 +146,37 @@ class Discomfort : public NSModelFoundation::Storable {
 
    private:
     std::map<std::string, _t2> joints;
+  };
+
+  class ClassFunc : public Func {
+   public:
+    // One class of a side: deviations from `from` to `to` degrees (`to`
+    // infinite for an open class).
+    struct Class {
+      double from = 0.0;
+      double to = 0.0;
+      double score = 0.0;
+    };
+    ClassFunc(const IModelNode& node, const std::string& context);
+    static NSModelFoundation::Storable* create(const IModelNode& node, const std::string& context);
+    static std::string getClassName() { return "Discomfort::ClassFunc"; }
+    std::string getClassNameForObject() const override { return getClassName(); }
+    // The score of the class that the degree of freedom's deviation from
+    // the neutral position lies in, unscaled and unbounded: the published
+    // score itself.  DiscomfortException 5 (the name) when the manikin
+    // lacks the degree of freedom.
+    double eval(const BasicManikin& manikin) const override;
+
+    const std::string& getDOF() const { return dof; }
+    double getNeutralDegrees() const { return neutralDegrees; }
+    // The score of a deviation of `degrees` (signed) from the neutral
+    // position.
+    double score(double degrees) const;
+
+   private:
+    std::string dof;
+    double neutralDegrees = 0.0;
+    std::vector<Class> positive, negative;
   };
 
   using Functions = std::vector<std::unique_ptr<Func>>;

@@ -28,6 +28,7 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/force_coupling_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/geometry_object.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/group.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/hand_separation_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/limit_surface_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/pelvis_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/restr_set.h"
@@ -397,6 +398,31 @@ void PosturePrediction::collectRestrictions() {
     for (Restriction* sub : r.getSubRestrictions()) Append(calcRestrictions, sub);
   }
   addSoleLevels();
+  // Two hands never take one place: a point of the right hand and one of
+  // the left hand that the task places (grasp points on a wheel's rim, say)
+  // keep at least the hands' own thickness apart, in task order.  With the
+  // self-penetration test the hands' collision test keeps them apart.
+  if (selfPenetrationTestEnabled) return;
+  std::vector<const BodyPoint*> right, left;
+  for (const Restriction* r : calcRestrictions) {
+    const auto* dep = dynamic_cast<const BodyObjectDepRestriction<BodyPoint>*>(r);
+    const BodyPoint* point = dep != nullptr ? dep->getBodyObject() : nullptr;
+    if (point == nullptr) continue;
+    for (auto [side, points] : {std::pair{'R', &right}, std::pair{'L', &left}})
+      if (HandSeparationRestriction::onHand(*point, side) &&
+          std::find(points->begin(), points->end(), point) == points->end())
+        points->push_back(point);
+  }
+  if (right.empty() || left.empty()) return;
+  const double least = (HandSeparationRestriction::handThickness(*manikin, 'R') +
+                        HandSeparationRestriction::handThickness(*manikin, 'L')) /
+                       2.0;
+  if (!(least > 0.0)) return;
+  for (const BodyPoint* r : right)
+    for (const BodyPoint* l : left) {
+      handSeparations_.push_back(std::make_unique<HandSeparationRestriction>(*r, *l, least));
+      calcRestrictions.push_back(handSeparations_.back().get());
+    }
 }
 
 // A foot that the task holds by a point of its heel (FU?_...) and a point of
@@ -445,6 +471,7 @@ void PosturePrediction::releaseRestrictions() {
   }
   calcRestrictions.clear();
   soleLevels.clear();
+  handSeparations_.clear();
 }
 
 void PosturePrediction::collectFixedDOFs() {

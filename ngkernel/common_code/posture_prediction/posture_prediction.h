@@ -233,6 +233,8 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   // The sole levels of the feet that stand on a level floor (addSoleLevels),
   // for one calculation.
   std::vector<std::unique_ptr<Restriction>> soleLevels;
+  // The hands kept apart for the computation (collectRestrictions).
+  std::vector<std::unique_ptr<Restriction>> handSeparations_;
   bool (*abortFunc)() = nullptr;
   EquilibrationInfo equilibrationInfo;
   bool modelStageRan_ = false;

@@ -3,34 +3,28 @@ models (runtime/data/discomfort/<model>.comf) from the LUBA class scores.
 
 Reads
   runtime/data/sources/luba_classes.csv          class scores (stage 1)
-  runtime/data/sources/joints.csv                conventions, the Man's ranges of motion
-  runtime/data/posture_models/PostureModels, <model>.pm   the models and their optima
+  runtime/data/sources/joints.csv                conventions: each degree of freedom's neutral and signs
+  runtime/data/posture_models/PostureModels, <model>.pm   the models
 
 LUBA (Kee & Karwowski 2001) scores each joint motion by classes of its
-deviation from the neutral position.  One body-part function per degree of
-freedom and side ("LUBA wrist flexion and extension, right", ...): its
-constant part is the score of the neutral class (the first); on each side
-of the degree of freedom the term F q^e (q the deviation over the Man's
-range of motion on that side; no linear part) passes through the score
-above the neutral one of the two highest classes the range of motion
-reaches, at their representative angles: the middle of a closed class, the
-middle between an open class's bound and the limit of motion.  A side that
-reaches only one class above the neutral one passes through half its step
-at the class bound and the whole step at the representative angle; a side
-that reaches none adds nothing.
+deviation from the neutral position.  One class function per degree of
+freedom and side ("LUBA wrist flexion and extension, right", ...): the
+published classes of each direction of the degree of freedom, counted from
+its anatomical zero (joints.csv), so that the value is the score of the
+class the angle lies in, the published score itself.  Every model rates
+every motion: the classes count from the joint's neutral position, not
+from the model's optimum.
 
-A degree of freedom enters a model's file only where the model's optimum is
-its anatomical zero (LUBA counts from the neutral position, the discomfort
-from the model's optimum).  Motions used: wrist flexion, extension, radial
-and ulnar deviation, elbow flexion, forearm pronation and supination; the
-standing scores for "steh", the sitting ones for the seated models (the
-forearm rows hold one score for both).  Pronation and supination count
-from the forearm's mid-position, the kernel's zero of that degree of
-freedom (palms facing the thighs): the usual neutral of forearm rotation,
-which the pages read do not restate.
+Motions used: wrist flexion, extension, radial and ulnar deviation, elbow
+flexion, forearm pronation and supination; the standing scores for "steh",
+the sitting ones for the seated models (the forearm rows hold one score
+for both).  Pronation and supination count from the forearm's
+mid-position, the kernel's zero of that degree of freedom (palms facing
+the thighs): the usual neutral of forearm rotation, which the pages read
+do not restate.  The elbow's extension side has no class: it scores as the
+neutral class.
 """
 
-import math
 import os
 import xml.etree.ElementTree as ElementTree
 
@@ -62,38 +56,10 @@ def classes(rows, joint, motion, posture):
     return result
 
 
-def side_fit(cls, limit):
-    """(factor, exponent) of one side: `cls` its classes, `limit` the range of
-    motion on that side in degrees (> 0)."""
-    neutral = cls[0][2]
-    reached = []
-    for low, high, score in cls[1:]:
-        if low >= limit:
-            break
-        top = limit if high is None or high > limit else high
-        reached.append((low, (low + top) / 2.0, score - neutral))
-    if not reached:
-        return 0.0, 1.0
-    if len(reached) == 1:
-        (bound, rep, step), = reached
-        points = [(bound / limit, step / 2.0), (rep / limit, step)]
-    else:
-        points = [(rep / limit, step) for _, rep, step in reached[-2:]]
-    (q1, t1), (q2, t2) = points
-    exponent = math.log(t2 / t1) / math.log(q2 / q1)
-    return t1 / q1 ** exponent, exponent
-
-
-def model_optima(runtime, model):
-    top = ElementTree.parse(os.path.join(runtime, "data", "posture_models", model + ".pm")).getroot()
-    return {i.get("Name"): float(i.get("OptAngle")) for i in top.iter("MDOFInfo")}
-
-
 def functions(runtime, model):
-    """[(name, const part, dof, (pos factor, pos exponent), (neg factor, neg exponent))]."""
+    """[(name, dof, neutral degrees, {"+": classes, "-": classes})]."""
     luba = _read(os.path.join(runtime, "data", "sources", "luba_classes.csv"))
     joints = {r["dof"]: r for r in _read(os.path.join(runtime, "data", "sources", "joints.csv"))}
-    optima = model_optima(runtime, model)
     posture = "standing" if model in STANDING else "sitting"
     result = []
     for joint, pairs in MOTIONS.items():
@@ -102,8 +68,6 @@ def functions(runtime, model):
                 dof = next(d for d, r in joints.items() if r["joint"] == kernel_joint
                            and first in (r["movement"], r["opposite"]))
                 row = joints[dof]
-                if optima.get(dof) != float(row["zero_deg"]):
-                    continue
                 # The kernel side of each motion: the movement named first
                 # in joints.csv is the sign's direction.
                 sides = {}
@@ -111,25 +75,24 @@ def functions(runtime, model):
                     if motion is None:
                         continue
                     positive = (motion == row["movement"]) == (row["sign"] == "+1")
-                    limit = float(row["upper_man"]) if positive else -float(row["lower_man"])
-                    cls = classes(luba, joint, motion, posture)
-                    sides["pos" if positive else "neg"] = (side_fit(cls, limit), cls[0][2])
-                neutral = {n for _, n in sides.values()}
-                if len(neutral) != 1:
+                    sides["+" if positive else "-"] = classes(luba, joint, motion, posture)
+                if len({cls[0][2] for cls in sides.values()}) != 1:
                     raise ValueError("%s: the two directions' neutral classes differ" % dof)
-                result.append(("%s, %s" % (TITLES[(joint, first)], side), neutral.pop(), dof,
-                               sides.get("pos", ((0.0, 1.0), 0))[0], sides.get("neg", ((0.0, 1.0), 0))[0]))
+                result.append(("%s, %s" % (TITLES[(joint, first)], side), dof, float(row["zero_deg"]), sides))
     return result
 
 
 def comf_text(entries):
     lines = ["<KORVELModelNode>", '  <VersionInfoNode PATCHLVL="0" REVISION="0" VERSION="0"/>', "  <MDiscomfort>"]
-    for name, const, dof, (pf, pe), (nf, ne) in entries:
-        lines += ['    <MDiscomfort::BodyPartFunc ConstPart="%s">' % num(const),
+    for name, dof, neutral, sides in entries:
+        lines += ["    <MDiscomfort::ClassFunc>",
                   '      <BDiscomfort::Func Name="%s"/>' % name,
-                  '      <MDOF Name="%s" NegExpFactor="%s" NegExponent="%s" PosExpFactor="%s" PosExponent="%s" '
-                  'RegrCoeff="0"/>' % (dof, num(nf), num(ne), num(pf), num(pe)),
-                  "    </MDiscomfort::BodyPartFunc>"]
+                  '      <MDOF Name="%s" NeutralDegrees="%s">' % (dof, num(neutral))]
+        for sign in ("+", "-"):
+            for low, high, score in sides.get(sign, []):
+                to = "" if high is None else ' To="%s"' % num(high)
+                lines.append('        <MClass From="%s" Score="%s" Side="%s"%s/>' % (num(low), num(score), sign, to))
+        lines += ["      </MDOF>", "    </MDiscomfort::ClassFunc>"]
     lines += ["  </MDiscomfort>", "</KORVELModelNode>"]
     return "\n".join(lines) + "\n"
 

@@ -215,6 +215,81 @@ TEST_F(DiscomfortTest, ReadingRefusesWhatIsNoDefinition) {
   EXPECT_NO_THROW(read(ComfFile(Health(Range(-1, 0.5) + Range(0.2, 1)))));
 }
 
+// A class function of the hip's flexion, neutral at 10 degrees: classes
+// "+" 0-20: 1, 20-40: 4, > 40: 9, "-" 0-15: 2 only.
+std::string Classes(const std::string& classes, const std::string& dof = "HipL-y") {
+  return "<MDiscomfort::ClassFunc><BDiscomfort::Func Name=\"C\"/><MDOF Name=\"" + dof +
+         "\" NeutralDegrees=\"10\">" + classes + "</MDOF></MDiscomfort::ClassFunc>";
+}
+std::string Class(const char* side, double from, double to, double score) {
+  std::string text = "<MClass Side=\"" + std::string(side) + "\" From=\"" + std::to_string(from) +
+                     "\" Score=\"" + std::to_string(score) + "\"";
+  if (std::isfinite(to)) text += " To=\"" + std::to_string(to) + "\"";
+  return text + "/>";
+}
+
+// The score of the class the deviation from the neutral position lies in,
+// unscaled and unbounded; a bound belongs to the lower class, and deviations
+// beyond a closed last class keep its score.
+TEST_F(DiscomfortTest, AClassFunctionScoresTheClassOfTheDeviation) {
+  const Discomfort& comfort =
+      read(ComfFile(Classes(Class("+", 0, 20, 1) + Class("+", 20, 40, 4) +
+                            Class("+", 40, HUGE_VAL, 9) + Class("-", 0, 15, 2))));
+  const auto& f = dynamic_cast<const Discomfort::ClassFunc&>(*comfort.find("C"));
+  EXPECT_EQ(f.getDOF(), "HipL-y");
+  const struct {
+    double degrees, score;
+  } cases[] = {{10, 1},  {30, 1},  {30.001, 4}, {50, 4}, {50.5, 9},
+               {120, 9}, {9.9, 2}, {-5, 2},     {-40, 2}};
+  const DegreeOfFreedom& hip = dof("HipL-y");
+  double lo = 0.0, hi = 0.0;
+  hip.getLimits(lo, hi);
+  for (const auto& c : cases) {
+    const double radians = c.degrees * kPi / 180.0;
+    if (radians < lo || radians > hi) continue;
+    hip.setCurrentValue(radians);
+    EXPECT_EQ(f.eval(*manikin_), c.score) << c.degrees;
+    EXPECT_EQ(f.score(c.degrees - 10), c.score) << c.degrees;
+  }
+  // A side without classes scores as the class at the neutral position.
+  Discomfort::resetInstance();
+  const Discomfort& one = read(ComfFile(Classes(Class("-", 0, 15, 2) + Class("-", 15, 30, 6))));
+  EXPECT_EQ(dynamic_cast<const Discomfort::ClassFunc&>(*one.find("C")).score(25), 2);
+  EXPECT_EQ(dynamic_cast<const Discomfort::ClassFunc&>(*one.find("C")).score(-25), 6);
+  Discomfort::resetInstance();
+  EXPECT_EQ(Error([&] {
+              read(ComfFile(Classes(Class("+", 0, 20, 1), "Nope-y"))).find("C")->eval(*manikin_);
+            }),
+            std::make_pair(80005L, std::string("Nope-y")));
+}
+
+// Classes that do not run from the neutral position without a gap are
+// refused while reading, with the function's name.
+TEST_F(DiscomfortTest, ReadingRefusesClassesThatDoNotTile) {
+  const std::string two = "<MDOF Name=\"HipL-y\" NeutralDegrees=\"0\"/>";
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"no class", Classes("")},
+      {"not from 0", Classes(Class("+", 5, 20, 1))},
+      {"a gap", Classes(Class("+", 0, 20, 1) + Class("+", 25, 40, 2))},
+      {"an overlap", Classes(Class("+", 0, 20, 1) + Class("+", 15, 40, 2))},
+      {"an open class before another", Classes(Class("+", 0, HUGE_VAL, 1) + Class("+", 20, 40, 2))},
+      {"an empty class", Classes(Class("+", 0, 0, 1))},
+      {"no side", Classes("<MClass Side=\"x\" From=\"0\" To=\"1\" Score=\"1\"/>")},
+      {"two degrees of freedom", "<MDiscomfort::ClassFunc><BDiscomfort::Func Name=\"C\"/>" + two +
+                                     two + "</MDiscomfort::ClassFunc>"},
+  };
+  for (const auto& c : cases) {
+    write("other", ComfFile(c.text));
+    Discomfort::resetInstance();
+    EXPECT_EQ(Error([&] { Discomfort::getInstance(other_); }),
+              std::make_pair(80006L, std::string("C")))
+        << c.what;
+  }
+}
+
 TEST_F(DiscomfortTest, FunctionsAreListedInFileOrderAndALaterDOFReplaces) {
   const auto dofText = [](double regr) {
     return "<MDOF Name=\"HipL-y\" RegrCoeff=\"" + std::to_string(regr) +

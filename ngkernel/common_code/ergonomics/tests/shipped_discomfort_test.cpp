@@ -1,7 +1,8 @@
 // The discomfort definitions of the repository's installation
 // (runtime/data/discomfort/), read by the kernel for the shipped posture
 // models on the standard Man: a wrist or elbow posture in each class of
-// LUBA (Kee & Karwowski 2001) rates with that class's score.
+// LUBA (Kee & Karwowski 2001) rates with that class's score, in every
+// model.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,13 +43,11 @@ class ShippedDiscomfort : public ::testing::Test {
   korvel_test::StandardBodyInstallation installation_;
 };
 
-// A class's representative angle (the middle of a closed class; of an open
-// one, the middle between its bound and the Man's limit of motion) rates
-// with the class's score: exactly where the definition is fitted (every
-// class above the neutral one, and the lone class above it at its bound:
-// half the step), rounded elsewhere.  Kernel angles on the right side:
-// flexion and ulnar deviation positive, elbow flexion and forearm
-// pronation negative.
+// An angle in each class of LUBA's tables (Kee & Karwowski 2001) rates
+// with that class's score, the published number itself: inside the class,
+// on its bound (which belongs to the lower class) and just above it.
+// Kernel angles on the right side: flexion and ulnar deviation positive,
+// elbow flexion and forearm pronation negative.
 TEST_F(ShippedDiscomfort, AWristOrElbowPostureInEachLubaClassRatesAsTheTableSays) {
   NSKorvel::KorvelManikin man("M", "Man");
   struct Case {
@@ -57,46 +56,54 @@ TEST_F(ShippedDiscomfort, AWristOrElbowPostureInEachLubaClassRatesAsTheTableSays
     const char* dof;
     double degrees;
     double score;
-    bool fitted;
   };
   const char* flexion = "LUBA wrist flexion and extension, right";
   const char* deviation = "LUBA wrist radial and ulnar deviation, right";
   const char* elbow = "LUBA elbow flexion (secondary reproduction), right";
   const char* rotation = "LUBA elbow pronation and supination (secondary reproduction), right";
   const Case cases[] = {
-      // Wrist flexion 0-20, 20-60, > 60 (limit 80): 1, 2, 5.
-      {"auto", flexion, "GHAR-y", 10, 1, false},
-      {"auto", flexion, "GHAR-y", 40, 2, true},
-      {"auto", flexion, "GHAR-y", 70, 5, true},
-      // Extension 0-20, 20-45, > 45 (limit 70): 1, 2, 7.
-      {"auto", flexion, "GHAR-y", -10, 1, false},
-      {"auto", flexion, "GHAR-y", -32.5, 2, true},
-      {"auto", flexion, "GHAR-y", -57.5, 7, true},
-      // Ulnar deviation 0-10, 10-20, > 20 (limit 30): 1, 3, 6.
-      {"auto", deviation, "GHAR-z", 5, 1, false},
-      {"auto", deviation, "GHAR-z", 15, 3, true},
-      {"auto", deviation, "GHAR-z", 25, 6, true},
-      // Radial deviation 0-10, 10-30 (limit 20; > 30 lies beyond it): 1, 3.
-      {"auto", deviation, "GHAR-z", -5, 1, false},
-      {"auto", deviation, "GHAR-z", -10, 2, true},
-      {"auto", deviation, "GHAR-z", -15, 3, true},
+      // Wrist flexion 0-20, 20-60, > 60: 1, 2, 5.
+      {"auto", flexion, "GHAR-y", 10, 1},
+      {"auto", flexion, "GHAR-y", 20, 1},
+      {"auto", flexion, "GHAR-y", 20.5, 2},
+      {"auto", flexion, "GHAR-y", 60, 2},
+      {"auto", flexion, "GHAR-y", 70, 5},
+      // Extension 0-20, 20-45, > 45: 1, 2, 7 (70 degrees: 7, no more).
+      {"auto", flexion, "GHAR-y", -10, 1},
+      {"auto", flexion, "GHAR-y", -32.5, 2},
+      {"auto", flexion, "GHAR-y", -45.5, 7},
+      {"auto", flexion, "GHAR-y", -70, 7},
+      // Ulnar deviation 0-10, 10-20, > 20: 1, 3, 6.
+      {"auto", deviation, "GHAR-z", 5, 1},
+      {"auto", deviation, "GHAR-z", 15, 3},
+      {"auto", deviation, "GHAR-z", 25, 6},
+      // Radial deviation 0-10, 10-30, > 30: 1, 3, 7.
+      {"auto", deviation, "GHAR-z", -5, 1},
+      {"auto", deviation, "GHAR-z", -10.5, 3},
+      {"auto", deviation, "GHAR-z", -19, 3},
       // The same wrist table standing.
-      {"steh", flexion, "GHAR-y", 70, 5, true},
-      // Elbow flexion 0-45, 45-120, > 120 (limit 144.6): 1, 3, 5 standing;
-      // 1, 2, 5 sitting (the H30 model keeps the straight arm as optimum).
-      {"steh", elbow, "GELR-y", -22.5, 1, false},
-      {"steh", elbow, "GELR-y", -82.5, 3, true},
-      {"steh", elbow, "GELR-y", -132.3, 5, true},
-      {"h30", elbow, "GELR-y", -82.5, 2, true},
-      {"h30", elbow, "GELR-y", -132.3, 5, true},
-      // Pronation 0-70, > 70 (limit 76.9): 2, 7, from the mid-position;
-      // supination 0-90 (limit 85; > 90 lies beyond it): 2.  Rated in
-      // "auto" too: its forearm keeps the mid-position as optimum.
-      {"auto", rotation, "GELR-x", -35, 2, false},
-      {"auto", rotation, "GELR-x", -70, 4.5, true},
-      {"auto", rotation, "GELR-x", -73.45, 7, true},
-      {"auto", rotation, "GELR-x", 80, 2, true},
-      {"steh", rotation, "GELR-x", -73.45, 7, true},
+      {"steh", flexion, "GHAR-y", 70, 5},
+      {"steh", flexion, "GHAR-y", -70, 7},
+      // Elbow flexion 0-45, 45-120, > 120: 1, 3, 5 standing; 1, 2, 5
+      // sitting, also in "auto", whose optimum is not the straight arm.
+      {"steh", elbow, "GELR-y", -22.5, 1},
+      {"steh", elbow, "GELR-y", -45, 1},
+      {"steh", elbow, "GELR-y", -50, 3},
+      {"steh", elbow, "GELR-y", -56, 3},
+      {"steh", elbow, "GELR-y", -132.3, 5},
+      {"h30", elbow, "GELR-y", -82.5, 2},
+      {"h30", elbow, "GELR-y", -132.3, 5},
+      {"auto", elbow, "GELR-y", -55, 2},
+      {"auto", elbow, "GELR-y", -121, 5},
+      // The elbow's extension side has no class: the neutral class's 1.
+      {"auto", elbow, "GELR-y", 0.5, 1},
+      // Pronation 0-70, > 70: 2, 7, from the mid-position; supination
+      // 0-90: 2.
+      {"auto", rotation, "GELR-x", -35, 2},
+      {"auto", rotation, "GELR-x", -70, 2},
+      {"auto", rotation, "GELR-x", -73.45, 7},
+      {"auto", rotation, "GELR-x", 80, 2},
+      {"steh", rotation, "GELR-x", -73.45, 7},
   };
   for (const Case& c : cases) {
     const Discomfort& comfort = Of(c.model);
@@ -104,24 +111,18 @@ TEST_F(ShippedDiscomfort, AWristOrElbowPostureInEachLubaClassRatesAsTheTableSays
     ASSERT_NE(function, nullptr) << c.model << " " << c.function;
     DegreeOfFreedom& dof = man.findRef<DegreeOfFreedom>(c.dof);
     dof.setCurrentValue(c.degrees * kDeg);
-    const double rating = function->eval(man);
-    if (c.fitted) {
-      EXPECT_NEAR(rating, c.score, 1e-9) << c.model << " " << c.dof << " " << c.degrees;
-    } else {
-      EXPECT_EQ(std::lround(rating), std::lround(c.score))
-          << c.model << " " << c.dof << " " << c.degrees << ": " << rating;
-    }
+    EXPECT_EQ(function->eval(man), c.score) << c.model << " " << c.dof << " " << c.degrees;
     dof.setCurrentValue(0.0);
   }
   // The left wrist mirrors the right (its flexion is negative).
   man.findRef<DegreeOfFreedom>("GHAL-y").setCurrentValue(-70 * kDeg);
-  EXPECT_NEAR(Of("auto").find("LUBA wrist flexion and extension, left")->eval(man), 5, 1e-9);
+  EXPECT_EQ(Of("auto").find("LUBA wrist flexion and extension, left")->eval(man), 5);
   man.findRef<DegreeOfFreedom>("GHAL-y").setCurrentValue(0.0);
   man.findRef<DegreeOfFreedom>("GELL-x").setCurrentValue(73.45 * kDeg);
-  EXPECT_NEAR(Of("auto")
-                  .find("LUBA elbow pronation and supination (secondary reproduction), left")
-                  ->eval(man),
-              7, 1e-9);
+  EXPECT_EQ(Of("auto")
+                .find("LUBA elbow pronation and supination (secondary reproduction), left")
+                ->eval(man),
+            7);
   man.findRef<DegreeOfFreedom>("GELL-x").setCurrentValue(0.0);
   // The neutral posture rates with the neutral class's score in every
   // function: 2 for forearm rotation, 1 for the others.
@@ -136,9 +137,6 @@ TEST_F(ShippedDiscomfort, AWristOrElbowPostureInEachLubaClassRatesAsTheTableSays
                           man.findRef<NSModelFoundation::BodyPoint>("GK1R").getWorldCoordinates();
   EXPECT_GT(across.x(), 0.0);
   EXPECT_LT(std::fabs(across.y()), 0.5 * across.x());
-  // "auto" takes the elbow's optimum from Porter & Gyi, not LUBA's straight
-  // arm: its elbow is not rated.
-  EXPECT_EQ(Of("auto").find(elbow), nullptr);
 }
 
 }  // namespace KORVEL_UNITY_ID

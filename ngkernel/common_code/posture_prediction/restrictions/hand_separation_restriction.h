@@ -1,0 +1,70 @@
+// An auxiliary restriction that the posture prediction builds for one
+// computation when the task puts a point of the right hand and a point of
+// the left hand somewhere: the two points keep at least a least distance
+// apart, the hands' own thickness, so that two hands never take one place
+// (both grasp points on the same spot of a wheel's rim).  One value, the
+// points' distance less that least distance, bounded below by 0; its
+// squared error counts only a shortfall.  Neither saved, restored nor
+// copied (PosturePredictionException 2).
+#ifndef KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_RESTRICTIONS_HAND_SEPARATION_RESTRICTION_H
+#define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_RESTRICTIONS_HAND_SEPARATION_RESTRICTION_H
+
+#include <string>
+
+#include "ngkernel/common_code/posture_prediction/restrictions/restriction.h"
+#include "ngkernel/model_foundation/inner_model/body_point.h"
+
+namespace NSModelFoundation {
+class BasicManikin;
+}
+
+namespace NSCommonCode {
+namespace NSPosturePrediction {
+
+class HandSeparationRestriction : public Restriction {
+ public:
+  // The points must outlive the restriction.
+  HandSeparationRestriction(const NSModelFoundation::BodyPoint& right,
+                            const NSModelFoundation::BodyPoint& left, double least);
+
+  void save(NSModelFoundation::OModelNode& node, NSModelFoundation::OModelNode::SaveType type,
+            bool qualified) const override;
+  void restore(const NSModelFoundation::IModelNode& node) override;
+  std::string getClassNameForObject() const override { return "HandSeparationRestriction"; }
+
+  // |right - left| - least.
+  ValueVector getValues() const override;
+  DerivativeMap getDerivatives(const DOFSet& dofs) const override;
+  // The shortfall's square: 0 while the points are far enough apart.
+  double getSqrError() const override;
+  GradientMap getSqrErrorDer(const DOFSet& dofs) const override;
+  BoundVector getBounds() const override;
+  int getNumOfValues() const override { return 1; }
+  // Both points' posture degrees of freedom.
+  DOFSet getInfluencingDOFs() const override;
+  HandSeparationRestriction* clone() const override;
+  // The points' names, then creation order.
+  bool lessThan(const Restriction& other) const override;
+  bool isRelevantForLowerHalf() const override { return false; }
+
+  double getLeastDistance() const { return least_; }
+
+  // Whether the point lies on a hand or a finger of the given side ('R'
+  // or 'L'): its body part is "HA<side>" or a phalanx "<finger>G<1-3><side>".
+  static bool onHand(const NSModelFoundation::BodyPoint& point, char side);
+  // The thickness of the manikin's hand of that side: the least width
+  // across the palm's skin rings ("HA<side>_<ring>_<k>", rings from 0,
+  // sixteen points a ring from 1, each measured to the point opposite); 0
+  // when the skin has no such points.
+  static double handThickness(const NSModelFoundation::BasicManikin& manikin, char side);
+
+ private:
+  const NSModelFoundation::BodyPoint& right_;
+  const NSModelFoundation::BodyPoint& left_;
+  double least_;
+};
+
+}  // namespace NSPosturePrediction
+}  // namespace NSCommonCode
+
+#endif  // KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_RESTRICTIONS_HAND_SEPARATION_RESTRICTION_H

@@ -1,0 +1,84 @@
+// The restriction that keeps two hands apart, on the standard Man: which
+// points lie on a hand, the palm's thickness from the skin, the value and
+// its squared error, and exact derivatives against central differences.
+#include "ngkernel/common_code/posture_prediction/restrictions/hand_separation_restriction.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ngkernel/common_code/misc/korvel_manikin.h"
+#include "ngkernel/model_foundation/base_mechanisms/math/degree_of_freedom.h"
+#include "ngkernel/model_foundation/inner_model/body_point.h"
+#include "testsupport/restriction_check.h"
+#include "testsupport/standard_body_installation.h"
+
+namespace KORVEL_UNITY_ID {
+
+using NSCommonCode::NSPosturePrediction::HandSeparationRestriction;
+using NSModelFoundation::BodyPoint;
+using NSModelFoundation::DegreeOfFreedom;
+
+class HandSeparation : public ::testing::Test {
+ protected:
+  HandSeparation() : man_("M", "Man") {}
+  const BodyPoint& point(const std::string& name) { return man_.findRef<BodyPoint>(name); }
+
+  korvel_test::StandardBodyInstallation installation_;
+  NSKorvel::KorvelManikin man_;
+};
+
+// Grasp points and palm skin lie on their own hand only; a point of the
+// forearm or the pelvis on neither.
+TEST_F(HandSeparation, APointIsOnTheHandItsBodyPartBelongsTo) {
+  const struct {
+    const char* name;
+    bool right, left;
+  } cases[] = {{"RG1R_0_6", true, false}, {"RG1L_0_6", false, true}, {"HAR_0_1", true, false},
+               {"ZG3L_0_1", false, true}, {"UAR_0_1", false, false}, {"PHPT", false, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(HandSeparationRestriction::onHand(point(c.name), 'R'), c.right) << c.name;
+    EXPECT_EQ(HandSeparationRestriction::onHand(point(c.name), 'L'), c.left) << c.name;
+  }
+}
+
+// The palm is thinner than it is broad (the distance between its skin
+// points at the knuckles of the index and the little finger) and as thick
+// on both sides.
+TEST_F(HandSeparation, ThePalmsThicknessIsItsLeastWidth) {
+  const double right = HandSeparationRestriction::handThickness(man_, 'R');
+  const double left = HandSeparationRestriction::handThickness(man_, 'L');
+  const double breadth =
+      (point("ZG1R_0_1").getWorldCoordinates() - point("KG1R_0_1").getWorldCoordinates()).length();
+  EXPECT_GT(right, 15.0);
+  EXPECT_LT(right, 0.75 * breadth);
+  EXPECT_NEAR(left, right, 0.5);
+}
+
+// The value is the distance less the least one; only a shortfall counts as
+// error; the derivatives are the values' central differences.
+TEST_F(HandSeparation, ValueErrorAndDerivatives) {
+  const BodyPoint &right = point("RG1R_0_6"), &left = point("RG1L_0_6");
+  const double apart = (right.getWorldCoordinates() - left.getWorldCoordinates()).length();
+  ASSERT_GT(apart, 100.0);
+  const HandSeparationRestriction near(right, left, apart - 40.0), far(right, left, apart + 10.0);
+  EXPECT_NEAR(near.getValues()[0], 40.0, 1e-9);
+  EXPECT_TRUE(near.isFulfilled());
+  EXPECT_EQ(near.getSqrError(), 0.0);
+  EXPECT_NEAR(far.getValues()[0], -10.0, 1e-9);
+  EXPECT_FALSE(far.isFulfilled());
+  EXPECT_NEAR(far.getSqrError(), 100.0, 1e-6);
+  const NSModelFoundation::DOFSet dofs = far.getInfluencingDOFs();
+  ASSERT_FALSE(dofs.empty());
+  // One value, a length difference of points half a metre from the body's
+  // root: a floor of 1 mm per radian for the derivatives that cancel out.
+  korvel_test::RestrictionCheckOptions options;
+  options.diff.abs_floor = 1.0;
+  EXPECT_TRUE(korvel_test::DerivativesMatchValues(far, dofs, options));
+  // The squared error's gradient: 2 v dv where short, 0 where not.
+  for (const auto& [dof, g] : far.getSqrErrorDer(dofs))
+    EXPECT_NEAR(g, 2.0 * -10.0 * far.getDerivatives({dof}).at(dof)[0], 1e-9);
+  for (const auto& [dof, g] : near.getSqrErrorDer(dofs)) EXPECT_EQ(g, 0.0);
+}
+
+}  // namespace KORVEL_UNITY_ID
