@@ -465,7 +465,8 @@ TEST_F(GuiFields, TheTaskEditorStaysWhereItIsAsRowsCome) {
   for (const Widget& w : Widgets(*tk_, main_))
     if (w.object == "W_KV_Main.ET_Status") status = w;
   int row = 2;
-  for (const char* point : {"PHPT", "PKSP", "PFSR", "PZSR", "PZSL", "PFSL", "PKSL", "PKSR", "PHSR", "PDSR", "PDSL"}) {
+  for (const char* point :
+       {"PHPT", "PKSP", "PFSR", "PZSR", "PZSL", "PFSL", "PKSL", "PKSR", "PHSR", "PDSR", "PDSL"}) {
     SCOPED_TRACE(point);
     const Widget before = Cell(editor, table, row, 1);
     ASSERT_FALSE(before.path.empty()) << "no row " << row;
@@ -481,12 +482,11 @@ TEST_F(GuiFields, TheTaskEditorStaysWhereItIsAsRowsCome) {
     const Widget after = Cell(editor, table, row, 1);
     EXPECT_EQ(after.y, before.y) << "the row's cell moved under the mouse";
     if (!status.path.empty() && status.mapped) {
-      const bool covers = now.frameX < status.x + status.width &&
-                          status.x < now.frameX + now.frameWidth &&
-                          now.frameY < status.y + status.height &&
-                          status.y < now.frameY + now.frameHeight;
-      const bool coveredBefore = opened.frameY < status.y + status.height &&
-                                 status.y < opened.frameY + opened.frameHeight;
+      const bool covers =
+          now.frameX < status.x + status.width && status.x < now.frameX + now.frameWidth &&
+          now.frameY < status.y + status.height && status.y < now.frameY + now.frameHeight;
+      const bool coveredBefore =
+          opened.frameY < status.y + status.height && status.y < opened.frameY + opened.frameHeight;
       EXPECT_TRUE(!covers || coveredBefore) << "the editor came over the status line";
     }
     ++row;
@@ -498,7 +498,8 @@ TEST_F(GuiFields, TheTaskEditorStaysWhereItIsAsRowsCome) {
 // a task-editor target row "abc def" (no body point, part or skin
 // surface), a target geometry the scene lacks, and the Seated reach
 // wizard's target object typed and sent with Next, which keeps the wizard
-// on its page (the manikin is not left sitting with nothing to reach).
+// on its page (the manikin is not left sitting with nothing to reach) and
+// the name in its field, and says that the page asks for a point.
 TEST_F(GuiFields, NamesThatNameNothingAreRefusedByName) {
   if (!Start(kCreateMan)) GTEST_SKIP() << "no X server, window manager or program";
   const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
@@ -556,9 +557,13 @@ TEST_F(GuiFields, NamesThatNameNothingAreRefusedByName) {
   ASSERT_TRUE(Press(wizard, "W_KV_Wizard.PB_Next"));
   const std::string message = WaitForMessage(5);
   EXPECT_NE(message.find("\"NOSUCHPOINT\""), std::string::npos) << message;
+  // It says what the page asks for, and keeps the name typed for mending.
+  EXPECT_NE(message.find("asks for a point"), std::string::npos) << message;
   if (!message.empty()) ASSERT_TRUE(Answer("OK", 5));
   Settle(*tk_);
   EXPECT_TRUE(Get(wizard, "GB_Select.ET_Object").mapped) << "the wizard went on without its object";
+  EXPECT_EQ(TextOf(Get(wizard, "GB_Select.ET_Object").path), "NOSUCHPOINT")
+      << "the refused name was cleared";
   Press(wizard, "W_KV_Wizard.PB_Cancel");
 }
 
