@@ -122,7 +122,8 @@ TEST_F(GuiKeyboard, DialogsTakeTheFocusAndAnswerReturnAndEscape) {
 
 // Help > About (the Help menu stands last, in the menu bar's » where the
 // bar has no room): the window shows the program's version and the folder of
-// its documents, uncut, and Return closes it.
+// its documents, uncut, and Return closes it; Quit answered by the keyboard
+// ends the program with exit code 0.
 TEST_F(GuiKeyboard, HelpAboutShowsTheVersionAndWhereTheDocumentsAre) {
   if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
   long px = 0, py = 0;
@@ -165,6 +166,18 @@ TEST_F(GuiKeyboard, HelpAboutShowsTheVersionAndWhereTheDocumentsAre) {
   EXPECT_EQ(stat(documents.c_str(), &st), 0) << documents << " is not there";
   ASSERT_TRUE(Key("Return"));
   EXPECT_TRUE(WaitForClose("W_KV_Info", 10)) << "Return left About open";
+
+  // Ctrl+Q, Yes chosen with Shift+Tab and Return: the program ends, and
+  // ends well (exit 0: the leak checker of a sanitizer build counts the font
+  // library's caches as no leak of the program's).
+  ASSERT_TRUE(Key("ctrl+q"));
+  ASSERT_FALSE(WaitForWindow("W_KV_MessageBox", 20).empty()) << "Ctrl+Q asked nothing";
+  WaitFor([&] { return FocusText() == "No"; }, 10);
+  ASSERT_TRUE(Xdotool(display(), {"key", "shift+Tab"}));
+  ASSERT_TRUE(Xdotool(display(), {"key", "Return"}));
+  EXPECT_TRUE(WaitUntil([&] { return !program().Running(); }, [] { return true; }, 30))
+      << "the program did not end" << BoxText();
+  EXPECT_EQ(program().HowEnded(), "exit 0");
 }
 
 }  // namespace KORVEL_UNITY_ID
