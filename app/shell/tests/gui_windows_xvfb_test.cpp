@@ -222,6 +222,28 @@ TEST_F(GuiWindows, TheOptionsKeepEveryChangeAndCloseAsASettingsWindowDoes) {
 
 namespace KORVEL_UNITY_ID {
 
+// Analysis > Automatic analysis: every column of its tables says what it
+// holds (the data sets' table had an unnamed third column).
+TEST_F(GuiWindows, TheAutomaticAnalysisTablesNameEveryColumn) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string window =
+      ChooseFromMenu("Analysis", "Automatic analysis...", "W_KV_AutoAnalysis");
+  ASSERT_FALSE(window.empty()) << covered();
+  ASSERT_TRUE(SettleLayout(*tk_, window));
+  for (const char* table : {"W_KV_AutoAnalysis.GB_BodyMeasures.TF_BodyMeasures",
+                            "W_KV_AutoAnalysis.GB_Tasks.TF_Tasks"}) {
+    SCOPED_TRACE(table);
+    int columns = 0;
+    for (int column = 1; column <= 12; ++column) {
+      const Widget heading = Cell(window, table, 1, column);
+      if (heading.path.empty()) break;
+      ++columns;
+      EXPECT_FALSE(TextOf(heading.path).empty()) << "column " << column << " has no heading";
+    }
+    EXPECT_GE(columns, 2);
+  }
+}
+
 // An option changed and kept for the session, then saved with Tools > Save
 // default configuration: the options window opened again closes without
 // asking whether to close it unsaved.
