@@ -212,6 +212,10 @@ struct View {
   // as they grow they take the room below and right of them, beyond which
   // they scroll.
   std::set<DM_ID> settled;
+  // Settled windows made smaller than their content asks for by the room
+  // from their place, with the place they had: moved elsewhere by the user,
+  // they take the size they ask for as far as the new place has room.
+  std::map<DM_ID, std::pair<int, int>> shrunk;
   // The frame the window manager puts around a window: left, right, top,
   // bottom (learnt from the first window mapped; a guess until then).
   int frameL = 1, frameR = 1, frameT = 28, frameB = 1;
@@ -278,9 +282,12 @@ proc ::dmtk::raiseover {} {
 # A read-only entry field (a status line) whose text runs past its end shows
 # the whole text, wrapped to the field's width, while the mouse is over it.
 # The keyboard focus to a widget once it is on the screen (tried for `n`
-# more 50 ms steps while its window is being laid out).
+# more 50 ms steps while its window is being laid out), unless the user has
+# given the focus to another widget of the window meanwhile.
 proc ::dmtk::focuson {w n} {
   if {![::winfo exists $w]} return
+  set f [::focus]
+  if {$f ne "" && $f ne $w && $f ne [::winfo toplevel $w]} return
   if {[::winfo viewable $w]} {
     ::focus -force $w
   } elseif {$n > 0} {
@@ -1137,6 +1144,12 @@ void FitWindow(DM_ID id, bool fresh) {
   const int modelH = modelSize(model.second, known ? opened->second.second : 0, reqH);
   const auto [capW, capH] = RoomAt(id, w);
   const bool grow = v.growHosts.erase(id) > 0;
+  const int askW = std::max({IntOf(Eval({"winfo", "reqwidth", inner})), footW, 1});
+  if (v.settled.count(id) && (askW > capW || reqH > capH))
+    v.shrunk[id] = {IntOf(Eval({"winfo", "rootx", w.path})),
+                    IntOf(Eval({"winfo", "rooty", w.path}))};
+  else
+    v.shrunk.erase(id);
   // Another tab shown: the window takes its size, as it did when it opened,
   // unless the user gave the window a size of their own.
   bool follow = false;
@@ -1413,6 +1426,8 @@ void CheckFrames() {
       const auto [roomW, roomH] = RoomAt(id, w);
       const int width = std::min(cw, roomW), height = std::min(ch, roomH);
       if (width != cw || height != ch) {
+        v.shrunk[id] = {IntOf(Eval({"winfo", "rootx", w.path})),
+                        IntOf(Eval({"winfo", "rooty", w.path}))};
         v.sizes[id] = {width, height};
         Eval({"wm", "geometry", w.path, Num(width) + "x" + Num(height)});
         Eval({"::dmtk::fit", w.path, Num(width), Num(height)});
@@ -1871,6 +1886,7 @@ void ShowWindow(DM_ID id, const Widget& w) {
     Eval({"wm", "withdraw", w.path});
     v.unchecked.erase(id);
     v.settled.erase(id);
+    v.shrunk.erase(id);
   }
 }
 
@@ -1948,6 +1964,10 @@ void Build(DM_ID id, const std::string& parentPath) {
       Script("::dmtk::scrolled " + path);
       // Return and Escape answer the window as a desktop dialog does (see
       // ::dmtk::dialogkey); the keys reach it from every widget inside.
+      // A window the room from its place made smaller grows again where the
+      // user moves it (see ::dmtk::moved).
+      Script("bind " + path + " <Configure> {+if {\"%W\" eq \"" + path + "\"} {::dmtk::moved " +
+             sid + "}}");
       for (const char* key : {"Return", "KP_Enter"})
         Script("bind " + path + " <" + key + "> {::dmtk::dialogkey " + sid + " return %W}");
       Script("bind " + path + " <Escape> {::dmtk::dialogkey " + sid + " escape %W}");
@@ -2857,6 +2877,31 @@ DM_ID DefaultButton(DM_ID window, bool shown) {
   return 0;
 }
 
+void FitWindow(DM_ID id, bool fresh);
+// ::dmtk::moved id: the window's frame changed; a window made smaller by
+// the room from its place that the user moved elsewhere is fitted again
+// once Tk is idle (the size it asks for, as far as the new place has room).
+int CmdMoved(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
+  View& v = *g_view;
+  const auto it = v.shrunk.find(id);
+  const Widget* w = WidgetOf(id);
+  if (it == v.shrunk.end() || !w) return TCL_OK;
+  const std::pair<int, int> at{IntOf(Eval({"winfo", "rootx", w->path})),
+                               IntOf(Eval({"winfo", "rooty", w->path}))};
+  if (at == it->second) return TCL_OK;
+  it->second = at;
+  Script("after idle {catch {::dmtk::refit " + Num(id) + "}}");
+  return TCL_OK;
+}
+int CmdRefit(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
+  if (g_view->shrunk.count(id) && Flag(id, DMA_visible)) FitWindow(id, false);
+  return TCL_OK;
+}
+
 // ::dmtk::dialogkey id key widget: Return or Escape pressed in the window
 // `id` while `widget` has the keyboard focus, as desktop dialogs take them.
 // Return presses the focused push button, else the window's default
@@ -3289,6 +3334,8 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
                   {"::dmtk::modified", CmdModified},
                   {"::dmtk::enter", CmdEnter},
                   {"::dmtk::dialogkey", CmdDialogKey},
+                  {"::dmtk::moved", CmdMoved},
+                  {"::dmtk::refit", CmdRefit},
                   {"::dmtk::listselect", CmdListSelect},
                   {"::dmtk::combo", CmdCombo},
                   {"::dmtk::canvas", CmdCanvas},
