@@ -513,8 +513,10 @@ void KV_AutoAddTestSampleRow(const char* file, const std::vector<std::string>& m
   const DM_UInt r = static_cast<DM_UInt>(BdmGetInteger(table, DMA_rowcount, 0) + 1);
   BdmSetInteger(table, DMA_rowcount, 0, static_cast<DM_Int>(r));
   BdmSetStringIdx(table, DMA_content, r, 1, file);
-  BdmSetStringIdx(table, DMA_content, r, 2, "1");
+  BdmSetStringIdx(table, DMA_content, r, 2, Text("TX_KV_yes").c_str());
   BdmSetIntegerIdx(table, DMA_userdata, r, 2, 1);
+  // The manikins the row makes: the sample's members.
+  BdmSetStringIdx(table, DMA_content, r, 3, std::to_string(members.size()).c_str());
   BdmSetIntegerIdx(table, DMA_userdata, r, 3, static_cast<DM_Int>(g_members.size()));
 }
 
@@ -558,8 +560,10 @@ int KV_AutoAddRow(int kind, const char* file) {
   const DM_UInt r = static_cast<DM_UInt>(row);
   BdmSetStringIdx(table, DMA_content, r, 1, file);
   if (kind == 1) {
-    BdmSetStringIdx(table, DMA_content, r, 2, "0");
+    // A data set: no test sample, one manikin.
+    BdmSetStringIdx(table, DMA_content, r, 2, Text("TX_KV_no").c_str());
     BdmSetIntegerIdx(table, DMA_userdata, r, 2, 0);
+    BdmSetStringIdx(table, DMA_content, r, 3, "1");
     BdmSetIntegerIdx(table, DMA_userdata, r, 3, 0);
   } else {
     AutoAnaTaskRow defaults;

@@ -423,16 +423,18 @@ int Prepare(int command, long man) {
   }
   static const int kSteps[12] = {0, 0, 0, -3, -1, -1, 0, 3, 1, 1, 0, 0};
   const bool run = command == 3 || command == 4 || command == 7 || command == 8;
-  if (Checked("CB_PrintContinuously") || Checked("CB_GenerateMovieFile")) {
-    // A recorded run (a movie, or every frame printed) starts at the
-    // motion's first frame in its direction, wherever an earlier run or a
-    // chosen frame left the manikin: the movie's first frame is the
-    // motion's.  A run resumed while recording goes on where it paused.
-    if (run && !g.recordingArmed) g.c.current = kSteps[command] > 0 ? 0 : g.c.last + 1;
+  const bool recording = Checked("CB_PrintContinuously") || Checked("CB_GenerateMovieFile");
+  if (recording) {
+    // A recorded run (a movie, or every frame printed) records the motion
+    // from its first frame to its last, whichever play button starts it
+    // (fast or backwards), wherever an earlier run or a chosen frame left
+    // the manikin: the movie's first frame is the motion's, and it has every
+    // frame.  A run resumed while recording goes on where it paused.
+    if (run && !g.recordingArmed) g.c.current = 0;
     g.recordingArmed = true;
     if (const DM_ID close = Obj("PB_Close")) BdmSetBoolean(close, DMA_sensitive, 0, 0);
   }
-  g.c.step = kSteps[command];
+  g.c.step = recording && run ? 1 : kSteps[command];
   g.c.continuous = run;
   g.c.state = command;
   if (command == KV_IB_GOTO_SLIDER) {

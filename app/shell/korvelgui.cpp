@@ -265,10 +265,14 @@ int OnScreenCmd(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[])
 
 // Wherever the program runs with the leak checker: Mesa's software rasteriser
 // keeps what it allocated for drawing (batch pictures are drawn offscreen)
-// until the process ends.  The checker's run-time asks for this function; it
-// is there also when only the libraries below the GUI are compiled with the
-// sanitizers and the program, compiled as usual, links their run-time.
-extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+// until the process ends, and so does the font library under Tk's fonts in
+// the interactive program (its caches, which made every quit end with exit
+// code 1).  The checker's run-time asks for this function; it is there also
+// when only the libraries below the GUI are compiled with the sanitizers and
+// the program, compiled as usual, links their run-time.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\nleak:libfontconfig.so\n";
+}
 
 int main(int argc, char** argv) {
   const bool gui = argc < 2 || !argv[1] || argv[1][0] == '-';

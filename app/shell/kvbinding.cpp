@@ -7,6 +7,7 @@
 #include "app/shell/filemenu.h"
 #include "app/shell/kvservices.h"
 #include "app/shell/kvstartup.h"
+#include "app/shell/macrocmd.h"
 #include "app/shell/macroedit.h"
 #include "app/shell/macrorec.h"
 #include "app/shell/manikincreate.h"
@@ -23,6 +24,7 @@ namespace {
 const DM_FuncMap kCallbacks[] = {
     KV_ROW(KV_InitKorvel),
     KV_ROW(KV_QuitKorvel),
+    KV_ROW(KV_CmdDlgAbout),
     KV_ROW(KV_FileMenuOpen),
     KV_ROW(KV_FileMenuSave),
     KV_ROW(KV_FileMenuImport),

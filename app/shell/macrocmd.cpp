@@ -27,6 +27,7 @@
 #include "app/shell/restrstate.h"
 #include "app/shell/selectcmd.h"
 #include "base/baseutils.h"
+#include "base/fname.h"
 #include "base/msgfile.h"
 #include "base/str.h"
 #include "geom/kgs.h"
@@ -382,12 +383,8 @@ int RunAction(int row, Tcl_Interp* interp, int argc, const char* argv[], long ac
   switch (row) {
     case kNotImplemented:
       return Info(1, "NotImplemented");
-    case kDlgAbout: {
-      DM_ID info = KV_FindObject("W_KV_Info");
-      if (!info) return 1;
-      BdmSetBoolean(info, DMA_visible, 0, 1);
-      return 0;
-    }
+    case kDlgAbout:
+      return KV_CmdDlgAbout();
     case kNew:
       return KV_New();
     case kQuit:
@@ -700,6 +697,24 @@ int KV_CmdGetJointAngles(long manikin, long joint, double angles[3]) {
   if (manikin <= 0 || KVS_GetJointAngles(manikin, joint, &read) != KVSERR_OK) return 1;
   for (int i = 0; i < 3; ++i) angles[i] = read[i];
   if (KV_MacroRecordMode()) KV_MacroRecordCommand(kGetJointAngles, manikin, joint);
+  return 0;
+}
+
+int KV_CmdDlgAbout() {
+  DM_ID info = KV_FindObject("W_KV_Info");
+  if (!info) return 1;
+  // The version text start-up wrote into the window's title.
+  if (DM_ID version = DM_PathToID(info, "ST_Version")) {
+    const char* title = BdmGetStringEx(info, DMA_title, 0, 0);
+    BdmSetString(version, DMA_text, 0, title ? title : "");
+  }
+  if (DM_ID documents = DM_PathToID(info, "ST_Documents")) {
+    char folder[1024];
+    std::snprintf(folder, sizeof folder, "%s", "%KORVEL_RT%/manual/pdf");
+    if (FlnEvaluatePath(folder, sizeof folder) != 0) std::snprintf(folder, sizeof folder, "-");
+    BdmSetString(documents, DMA_text, 0, folder);
+  }
+  BdmSetBoolean(info, DMA_visible, 0, 1);
   return 0;
 }
 

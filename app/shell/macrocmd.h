@@ -129,6 +129,10 @@ int KV_CmdGetJointAngles(long manikin, long joint, double angles[3]);
 // The ten count lines on standard output ("?" for a count that could not
 // be read); 0, or 1 when a count failed.
 int KV_CmdGetGeomOverview();
+// The About window (`W_KV_Info`, Help > About) shown with the program's
+// version and the folder of its documents (the installation's
+// manual/pdf); 0, or 1 when the dialog has no such window.
+int KV_CmdDlgAbout();
 // Fix restrictions on a body point of the manikin at its current place, and
 // their removal (the fix restriction of exactly that name).  0, or 1.
 int KV_CmdFixHPoint(long manikin);

@@ -203,6 +203,49 @@ const GeoBits kGeoBits[] = {
     {20311, 0x80, 0x20000}, {20313, 0x4, 0x400},
 };
 
+// What a page that asks for an object asks for, in words ("a joint or a
+// body point of the active manikin, or a point"), from its filter's masks.
+std::string AskedFor(long manikinMask, long geometryMask) {
+  auto text = [](const char* name) {
+    const char* t = KV_GetStringFromISA(name);
+    return std::string(t && *t ? t : name);
+  };
+  auto join = [&](const std::vector<std::string>& kinds) {
+    std::string out;
+    for (std::size_t k = 0; k < kinds.size(); ++k) {
+      if (k > 0) out += k + 1 == kinds.size() ? " " + text("TX_KV_WizOr") + " " : ", ";
+      out += kinds[k];
+    }
+    return out;
+  };
+  std::vector<std::string> manikin, geometry;
+  static const struct {
+    long bits;
+    const char* name;
+  } kManikinKinds[] = {{1, "TX_KV_WizJoint"},
+                       {2, "TX_KV_WizBodyPoint"},
+                       {4, "TX_KV_WizBodyElement"},
+                       {0xd0, "TX_KV_WizSkinPoint"}};
+  for (const auto& k : kManikinKinds)
+    if (manikinMask & k.bits) manikin.push_back(text(k.name));
+  static const struct {
+    long type;
+    const char* name;
+  } kGeometryKinds[] = {{20301, "TX_KV_WizPoint"},          {20313, "TX_KV_WizLineSegment"},
+                        {20302, "TX_KV_WizLine"},           {20303, "TX_KV_WizPolyline"},
+                        {20305, "TX_KV_WizCircle"},         {20306, "TX_KV_WizPlane"},
+                        {20308, "TX_KV_WizBsplineCurve"},   {20310, "TX_KV_WizCurveOnSurface"},
+                        {20309, "TX_KV_WizBsplineSurface"}, {20311, "TX_KV_WizFace"}};
+  for (const auto& k : kGeometryKinds)
+    for (const GeoBits& b : kGeoBits)
+      if (b.type == k.type && (geometryMask & b.mask)) geometry.push_back(text(k.name));
+  std::string out;
+  if (!manikin.empty()) out = join(manikin) + " " + text("TX_KV_WizOfTheManikin");
+  if (!geometry.empty())
+    out += (out.empty() ? "" : ", " + text("TX_KV_WizOr") + " ") + join(geometry);
+  return out.empty() ? text("TX_KV_WizNothing") : out;
+}
+
 void SetUserdata(DM_ID o, long value) {
   DM_Value v{};
   v.type = DT_integer;
@@ -760,12 +803,14 @@ int KV_WizardSelectETModified(void) {
   const char* value = BdmGetStringEx(field, DMA_content, 0, 0);
   std::string name = value ? value : "";
   if (name.empty()) return 0;
+  // A refused name stays in the field for the user to mend; the message
+  // names it and what the page asks for.
   auto clear = [&](long number, const std::string& parameter) {
-    BdmSetString(field, DMA_content, 0, "");
     SetUserdata(field, 0);
     g_wizard.refused = true;
+    const std::string asked = AskedFor(g_wizard.manikinMask, g_wizard.geometryMask);
     KV_MessageModule(kWindow, "WIZ", KV_SEV_ERROR, KV_MB_OK, number, nullptr, MSG_PAR_STRING,
-                     parameter.c_str(), MSG_PAR_END);
+                     parameter.c_str(), MSG_PAR_STRING, asked.c_str(), MSG_PAR_END);
     return number;
   };
   if (g_wizard.manikinMask) {

@@ -304,8 +304,15 @@ TEST_F(WizardTest, TypedObjectsByFilter) {
       "set report {}\n"
       "foreach {f n} {0x10000 GELR 0x20000 NOSUCH 0x1 p_upper 0x2 p_upper 0x1 NOPE} {\n"
       "  lappend report [TestType $f $n]\n}\n");
+  testing::internal::CaptureStderr();
   ASSERT_EQ(KV_WizardRun(file.c_str(), "T"), 0);
-  EXPECT_EQ(Result(), "0:GELR 99: 0:P_UPPER 99: 132:");
+  const std::string said = testing::internal::GetCapturedStderr();
+  // A refused name stays for the user to mend, and the message says what
+  // the page asks for.
+  EXPECT_EQ(Result(), "0:GELR 99:NOSUCH 0:P_UPPER 99:P_UPPER 132:NOPE");
+  for (const char* asked : {"It asks for a body point of the active manikin.",
+                            "It asks for a line.", "The page asks for a point."})
+    EXPECT_NE(said.find(asked), std::string::npos) << asked << " in: " << said;
   KV_MacroDeRegisterCmd("TestType");
 }
 

@@ -54,6 +54,14 @@ int Save(const char* path, int kind) {
   return 24;
 }
 
+// The default configuration saved: what the options window shows is saved
+// now, so that closing it asks nothing.
+int SaveDefault(const char* path, int kind) {
+  const int rc = Save(path, kind);
+  if (rc == 0) KV_OptionsSetSaveFlags();
+  return rc;
+}
+
 std::string Text(const char* name, const char* fallback) {
   const char* text = KV_GetStringFromISA(name);
   return std::string(text ? text : fallback).substr(0, 79);
@@ -97,7 +105,7 @@ int KV_SaveDefaultConfigFile(void) {
     switch (AskPublicPrivate()) {
       case 1:
         if (KV_ConfigSiteFile(path, sizeof path)) return Error(24, path);
-        return Save(path, 0);
+        return SaveDefault(path, 0);
       case 2:
         break;
       default:
@@ -105,7 +113,7 @@ int KV_SaveDefaultConfigFile(void) {
     }
   }
   if (KV_ConfigUserFile(path, sizeof path)) return Error(24, path);
-  return Save(path, 1);
+  return SaveDefault(path, 1);
 }
 
 int KV_SaveAConfigFileTo(const char* path) {

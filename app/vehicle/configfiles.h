@@ -14,7 +14,8 @@ extern "C" {
 
 // The installation user and expert users choose public (the site file),
 // private (the user file) or nothing (question 48); everyone else saves the
-// user file as private.  24 when the save fails.
+// user file as private; a saved file leaves nothing of the options window
+// unsaved.  24 when the save fails.
 int KV_SaveDefaultConfigFile(void);
 // The file selection for a file to save (15 when it cannot open); the
 // chosen path goes to KV_SaveAConfigFileTo.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -34,9 +35,13 @@ int Decimals(int type) {
 }
 
 // Formats a number cell; false when the text does not fit 20 characters.
+// A value that rounds to zero at the cell's decimals (a distance of 4.5e-13
+// mm left by the optimiser) is written as zero, not in exponent form.
 bool FormatNumber(const tReportCell& cell, bool decimal_point, std::string& out) {
   char text[20];
-  if (StrFromDoubleDP(text, sizeof text, cell.value, Decimals(cell.type)) != 0) return false;
+  const int decimals = Decimals(cell.type);
+  const double value = std::fabs(cell.value) < 0.5 * std::pow(10.0, -decimals) ? 0.0 : cell.value;
+  if (StrFromDoubleDP(text, sizeof text, value, decimals) != 0) return false;
   out = text;
   if (!decimal_point) {
     const std::size_t dot = out.find('.');

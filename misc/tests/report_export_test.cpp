@@ -309,6 +309,27 @@ TEST_F(ReportExport, AppendingToAMissingFileStartsIt) {
   EXPECT_EQ(Read("new.tex").rfind("\\documentstyle", 0), 0u);
 }
 
+// A number that rounds to zero at its cell's decimals reads as zero, as the
+// cells around it do, not in exponent form (a distance of 4.5e-13 mm that
+// the optimiser leaves): read back by python's csv module.
+TEST_F(ReportExport, NearZeroNumbersReadAsZero) {
+  const std::string file = dir.file("z.csv");
+  tReport report{};
+  InitReport(&report, nullptr);
+  report.content = RCF_TABLES;
+  report.title = StrNew("Distances");
+  report.fileName = StrNew(file.c_str());
+  report.format = RF_CSV;
+  report.newFile = 1;
+  report.decimalPoint = 1;
+  FillTable(&report.table, "Fixations", 1, 6,
+            {Num(4.5e-13), Num(-8.4e-8), Num(0.004), Num(0.006), Num(1.3e-7, RCT_NUMBER_5),
+             Num(0.25, RCT_NUMBER_5)});
+  ASSERT_EQ(KV_ExportReport(&report, nullptr), 0);
+  FreeReport(&report);
+  EXPECT_EQ(CsvRows(file), "Distances\n\nFixations\n0.00|0.00|0.00|0.01|0.00000|0.25000");
+}
+
 TEST_F(ReportExport, DecimalComma) {
   struct Case {
     int format;

@@ -26,7 +26,7 @@ proc SeatedReachSitDone {} {
 proc SeatedReachTarget {} {
   global Next Prev Target TargetType
   WizSetDescr "Step 2 of 3: name or pick the point the right hand reaches for."
-  WizSetSelect 256 Target TargetType
+  WizSetSelect 1 Target TargetType
   set Next Next
   set Prev Prev
   WizShowPage

@@ -448,11 +448,58 @@ TEST_F(GuiFields, AFixedPointsCoordinatesAreTyped) {
   EXPECT_NEAR(std::atof(shown.c_str()), x, 1.0) << "the H-point is not held at the typed x";
 }
 
+// Posture > Task editor > Fixed points, a body point typed into each new
+// empty row: the editor grows row by row where it stands, and scrolls once
+// it reaches the screen's bottom; it never moves under the mouse (the next
+// row's cell is where it was), so it does not come over the main window's
+// status line.
+TEST_F(GuiFields, TheTaskEditorStaysWhereItIsAsRowsCome) {
+  if (!Start(kCreateMan)) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+  ASSERT_FALSE(editor.empty()) << "the task editor did not open";
+  ASSERT_TRUE(ShowSection(editor, "W_KV_Restriction.TF_Fix"));
+  ASSERT_TRUE(SettleLayout(*tk_, editor));
+  const std::string table = "W_KV_Restriction.TF_Fix";
+  const Frame opened = FrameOf(*tk_, editor);
+  Widget status;
+  for (const Widget& w : Widgets(*tk_, main_))
+    if (w.object == "W_KV_Main.ET_Status") status = w;
+  int row = 2;
+  for (const char* point :
+       {"PHPT", "PKSP", "PFSR", "PZSR", "PZSL", "PFSL", "PKSL", "PKSR", "PHSR", "PDSR", "PDSL"}) {
+    SCOPED_TRACE(point);
+    const Widget before = Cell(editor, table, row, 1);
+    ASSERT_FALSE(before.path.empty()) << "no row " << row;
+    if (!OnScreen(before)) break;  // the table scrolls from here on
+    ASSERT_TRUE(TypeCell(editor, table, row, 1, point));
+    ASSERT_TRUE(WaitFor([&] { return !TextOf(Cell(editor, table, row, 3).path).empty(); }, 10))
+        << point << " made no row" << Message();
+    ASSERT_TRUE(SettleLayout(*tk_, editor));
+    const Frame now = FrameOf(*tk_, editor);
+    EXPECT_EQ(now.frameX, opened.frameX) << "row " << row;
+    EXPECT_EQ(now.frameY, opened.frameY) << "the editor moved up as row " << row << " came";
+    EXPECT_LE(now.frameY + now.frameHeight, kScreenHeight) << "row " << row;
+    const Widget after = Cell(editor, table, row, 1);
+    EXPECT_EQ(after.y, before.y) << "the row's cell moved under the mouse";
+    if (!status.path.empty() && status.mapped) {
+      const bool covers =
+          now.frameX < status.x + status.width && status.x < now.frameX + now.frameWidth &&
+          now.frameY < status.y + status.height && status.y < now.frameY + now.frameHeight;
+      const bool coveredBefore =
+          opened.frameY < status.y + status.height && status.y < opened.frameY + opened.frameHeight;
+      EXPECT_TRUE(!covers || coveredBefore) << "the editor came over the status line";
+    }
+    ++row;
+  }
+  EXPECT_GT(row, 4) << "too few rows came to judge";
+}
+
 // Names typed that name nothing are refused by a message that names them:
 // a task-editor target row "abc def" (no body point, part or skin
 // surface), a target geometry the scene lacks, and the Seated reach
 // wizard's target object typed and sent with Next, which keeps the wizard
-// on its page (the manikin is not left sitting with nothing to reach).
+// on its page (the manikin is not left sitting with nothing to reach) and
+// the name in its field, and says that the page asks for a point.
 TEST_F(GuiFields, NamesThatNameNothingAreRefusedByName) {
   if (!Start(kCreateMan)) GTEST_SKIP() << "no X server, window manager or program";
   const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
@@ -510,9 +557,13 @@ TEST_F(GuiFields, NamesThatNameNothingAreRefusedByName) {
   ASSERT_TRUE(Press(wizard, "W_KV_Wizard.PB_Next"));
   const std::string message = WaitForMessage(5);
   EXPECT_NE(message.find("\"NOSUCHPOINT\""), std::string::npos) << message;
+  // It says what the page asks for, and keeps the name typed for mending.
+  EXPECT_NE(message.find("asks for a point"), std::string::npos) << message;
   if (!message.empty()) ASSERT_TRUE(Answer("OK", 5));
   Settle(*tk_);
   EXPECT_TRUE(Get(wizard, "GB_Select.ET_Object").mapped) << "the wizard went on without its object";
+  EXPECT_EQ(TextOf(Get(wizard, "GB_Select.ET_Object").path), "NOSUCHPOINT")
+      << "the refused name was cleared";
   Press(wizard, "W_KV_Wizard.PB_Cancel");
 }
 
@@ -673,11 +724,18 @@ TEST_F(GuiFields, TheTaskEditorOpensBesideTheWorkspaceAtTheSizeOfItsTab) {
   };
   EXPECT_LT(empty(), 60) << "the Targets tab leaves the window empty: " << where(shown);
 
-  // The Grasps tab is taller: the window grows to it, and takes the Targets
-  // tab's size again when that is shown.
+  // The Grasps tab is taller: the window grows to it as far as the screen
+  // has room below it (it stays where it is, under the mouse that chose the
+  // tab), and takes the Targets tab's size again when that is shown.
   ASSERT_TRUE(ShowSection(editor, "W_KV_Restriction.GB_Grip"));
   ASSERT_TRUE(SettleLayout(*tk_, editor));
-  EXPECT_GT(FrameOf(*tk_, editor).height, shown.height + 200) << "the Grasps tab scrolls";
+  const Frame grasps = FrameOf(*tk_, editor);
+  EXPECT_EQ(grasps.frameY, shown.frameY) << "the editor moved: " << where(grasps);
+  EXPECT_EQ(grasps.frameX, shown.frameX) << "the editor moved: " << where(grasps);
+  EXPECT_TRUE(grasps.height > shown.height + 200 ||
+              grasps.frameY + grasps.frameHeight >= kScreenHeight - 2)
+      << "the Grasps tab scrolls in a window that could grow: " << where(grasps);
+  EXPECT_LE(grasps.frameY + grasps.frameHeight, kScreenHeight) << where(grasps);
   ASSERT_TRUE(ShowSection(editor, "W_KV_Restriction.TF_Target"));
   ASSERT_TRUE(SettleLayout(*tk_, editor));
   EXPECT_NEAR(FrameOf(*tk_, editor).height, shown.height, 4) << "back on the Targets tab";

@@ -131,10 +131,11 @@ std::vector<std::string> CheckWindow(TkClient& tk, const std::string& top,
   {
     std::string text;
     // The scrolled part and the row of command buttons below it.
-    tk.Send("set f " + top + ".foot; set g [expr {[winfo manager $f] eq \"grid\"}]; list [winfo " +
-                "reqwidth " + top + ".sc.b] [winfo reqheight " + top +
-                ".sc.b] [expr {$g ? [winfo reqwidth $f] : 0}] [expr {$g ? [winfo reqheight $f] : 0}]",
-            &text);
+    tk.Send(
+        "set f " + top + ".foot; set g [expr {[winfo manager $f] eq \"grid\"}]; list [winfo " +
+            "reqwidth " + top + ".sc.b] [winfo reqheight " + top +
+            ".sc.b] [expr {$g ? [winfo reqwidth $f] : 0}] [expr {$g ? [winfo reqheight $f] : 0}]",
+        &text);
     const std::vector<std::string> need = tk.Split(text);
     if (object != "W_KV_Main" && need.size() == 4) {
       const long needW = std::max(Number(need[0]), Number(need[2]));
@@ -554,11 +555,17 @@ TEST_P(GuiMenuWalk, EveryWindowOfTheMenuIsWholeOnTheScreen) {
 
   const std::vector<Entry> menus = MenuEntries(tk, main);
   ASSERT_GT(menus.size(), 50u) << "the main window's menus";
-  // This case's menu: its cascade on the menu bar (by the menu's text) and
-  // the entries below it.
+  // This case's menu: its cascade on the menu bar (by the menu's text), or
+  // in the bar's last menu "»" where the bar has no room for it, and the
+  // entries below it.
   auto bar = std::find_if(menus.begin(), menus.end(), [&](const Entry& e) {
     return e.type == "cascade" && e.labels.size() == 1 && e.labels.front() == menuText;
   });
+  if (bar == menus.end())
+    bar = std::find_if(menus.begin(), menus.end(), [&](const Entry& e) {
+      return e.type == "cascade" && e.labels.size() == 2 && e.labels.front() == "»" &&
+             e.labels.back() == menuText;
+    });
   if (bar == menus.end()) {
     std::string shown;
     for (const Entry& e : menus)
@@ -568,7 +575,9 @@ TEST_P(GuiMenuWalk, EveryWindowOfTheMenuIsWholeOnTheScreen) {
   }
   std::vector<Entry> entries;
   for (const Entry& e : menus)
-    if (e.labels.front() == bar->labels.front()) entries.push_back(e);
+    if (e.labels.size() >= bar->labels.size() &&
+        std::equal(bar->labels.begin(), bar->labels.end(), e.labels.begin()))
+      entries.push_back(e);
   std::vector<Entry> order;
   for (const Entry& e : entries)
     if (std::none_of(std::begin(kWalkedLast), std::end(kWalkedLast),

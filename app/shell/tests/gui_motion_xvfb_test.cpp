@@ -165,6 +165,72 @@ TEST_F(GuiMotion, ARecordedMovieStartsAtTheMotionsFirstFrame) {
                     << " pixels of the movie's first frame differ from the workspace's first frame";
 }
 
+// A movie recorded once with > and once with << (Record a movie ticked,
+// each named in the movie settings): both hold every frame of the motion
+// from its first to its last, whichever button started the run (the <<
+// run's first frame is the > run's first frame, not its last).
+TEST_F(GuiMotion, ARecordedRunHoldsTheWholeMotionWhicheverButtonStartsIt) {
+  const std::string motion = ThreeKeyFrameMotion();
+  ASSERT_FALSE(motion.empty()) << "no key-frame seed";
+  inst().dir().write("home/steps.kfr", motion);
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  if (RunToolWithOutput({"ffmpeg", "-version"}) != 0) GTEST_SKIP() << "no ffmpeg";
+  const std::string window =
+      ChooseFromMenu("Motion", "In-between animation...", "W_KV_AnimationInBetween");
+  ASSERT_FALSE(window.empty()) << covered();
+  ASSERT_TRUE(Press(window, "PB_Load"));
+  ASSERT_TRUE(ChoosePath(inst().dir().file("home/steps.kfr")));
+  auto field = [&](const std::string& name) {
+    const std::vector<Widget> widgets = Widgets(tk(), window);
+    const Widget* w = Find(widgets, name);
+    return w ? TextOf(w->path) : std::string("(none)");
+  };
+  ASSERT_TRUE(WaitFor([&] { return field("ET_Frames") == "9"; }, 30)) << field("ET_Frames");
+  // The movie of a run started by `button`: its frames, and the first one's
+  // pixels.
+  auto record = [&](const std::string& button, const std::string& name, std::string* first) {
+    const std::string settings = ChooseFromMenu("Motion", "Movie settings...", "W_KV_GenMovie");
+    if (settings.empty()) return -1L;
+    {
+      const std::vector<Widget> widgets = Widgets(tk(), settings);
+      const Widget* file = Find(widgets, "ET_PrintToFile");
+      if (!file || !TypeInto(*file, inst().tmp() + "/" + name, true)) return -2L;
+    }
+    if (!Press(settings, "PB_Close") || !WaitForClose("W_KV_GenMovie", 10)) return -3L;
+    if (!Ticked(window, "CB_GenerateMovieFile") && !Press(window, "CB_GenerateMovieFile"))
+      return -4L;
+    if (!WaitFor([&] { return Ticked(window, "CB_GenerateMovieFile"); }, 10)) return -5L;
+    if (!Press(window, button)) return -6L;
+    if (!WaitFor([&] { return !Ticked(window, "CB_GenerateMovieFile"); }, 180)) return -7L;
+    const std::string movie = inst().tmp() + "/" + name + ".avi";
+    if (!FileComes(movie, 30)) return -8L;
+    std::string count;
+    if (RunToolWithOutput({"ffprobe", "-loglevel", "error", "-select_streams", "v:0",
+                           "-show_entries", "stream=nb_frames", "-of", "csv=p=0", movie},
+                          &count) != 0 ||
+        RunToolWithOutput({"ffmpeg", "-loglevel", "error", "-i", movie, "-frames:v", "1", "-f",
+                           "rawvideo", "-pix_fmt", "rgb24", "-"},
+                          first) != 0)
+      return -9L;
+    return std::atol(count.c_str());
+  };
+  std::string forward, backward;
+  EXPECT_EQ(record("BI_Forward", "forward", &forward), 9) << BoxText();
+  EXPECT_EQ(record("BI_Reverse_Fast", "backward", &backward), 9)
+      << "the << run's movie lacks frames" << BoxText();
+  ASSERT_EQ(forward.size(), backward.size());
+  ASSERT_FALSE(forward.empty());
+  // Colours reduced to 256 in the movie: a difference of up to 40 in a
+  // channel is the same colour.
+  long differ = 0;
+  for (std::size_t k = 0; k < forward.size(); ++k)
+    if (std::abs(static_cast<unsigned char>(forward[k]) - static_cast<unsigned char>(backward[k])) >
+        40)
+      ++differ;
+  EXPECT_LT(differ * 200, static_cast<long>(forward.size()))
+      << "the << movie does not start at the motion's first frame";
+}
+
 // Two trajectories named like body points of the manikin (a skin point and
 // the H-point, neither of them active nor a reference point) and one named
 // like none: From trajectories makes a restriction for each of the two, and

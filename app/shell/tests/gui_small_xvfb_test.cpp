@@ -64,14 +64,11 @@ TEST_F(GuiSmall, AnEmptyDeletionSaysSoAndReturnSavesAFile) {
   ASSERT_GT(screen.width, 0);
   const unsigned char* corner = screen.at(icon->x + 1, icon->y + 1);
   const unsigned char bg[3] = {corner[0], corner[1], corner[2]};
-  const long drawn = screen.Count(icon->x, icon->y, icon->width, icon->height,
-                                  [&](const unsigned char* p) {
-                                    return std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) +
-                                               std::abs(p[2] - bg[2]) >
-                                           60;
-                                  });
-  EXPECT_GT(drawn, 40) << "the icon place of " << icon->width << "x" << icon->height
-                       << " is empty";
+  const long drawn =
+      screen.Count(icon->x, icon->y, icon->width, icon->height, [&](const unsigned char* p) {
+        return std::abs(p[0] - bg[0]) + std::abs(p[1] - bg[1]) + std::abs(p[2] - bg[2]) > 60;
+      });
+  EXPECT_GT(drawn, 40) << "the icon place of " << icon->width << "x" << icon->height << " is empty";
   ASSERT_TRUE(Answer("OK"));
   ASSERT_TRUE(WaitForClose("W_KV_MessageBox", 10));
   EXPECT_FALSE(IsShown("W_KV_DelEnvElement"));
@@ -198,8 +195,8 @@ TEST_F(GuiSmall, TheTorsoSlidersShowNoNumberButTheirValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slider);
-    const std::string window = IsShown(c.window) ? WaitForWindow(c.window)
-                                                 : ChooseFromMenu("Analysis", c.entry, c.window);
+    const std::string window =
+        IsShown(c.window) ? WaitForWindow(c.window) : ChooseFromMenu("Analysis", c.entry, c.window);
     ASSERT_FALSE(window.empty()) << c.entry << " did not open " << covered();
     const std::vector<Widget> widgets = Widgets(tk(), window);
     const Widget* slider = Find(widgets, c.slider);
@@ -371,13 +368,14 @@ TEST_F(GuiSmall, EveryMenuOfTheBarShowsWholeAndOpensOnANarrowWindow) {
       ASSERT_TRUE(ClickAt(display(), t.x + t.width / 2, t.y + t.height / 2));
       Settle(tk());
       opened(t.menu, t.label);
-      if (ink.count(t.label)) {
-        reached.insert(t.label);
+      reached.insert(t.label);
+      if (ink.count(t.label) && t.label != "»") {
         closeMenus();
         continue;
       }
       // The bar's last menu: the titles that have no room, each opening
-      // its menu with a click.
+      // its menu with a click (the wide bar has it too when its menus do
+      // not all fit on 1280 pixels).
       std::string text;
       tk().Send("::walk::cascades " + t.menu, &text);
       for (const std::string& row : tk().Split(text)) {

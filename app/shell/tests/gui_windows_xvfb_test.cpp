@@ -222,6 +222,62 @@ TEST_F(GuiWindows, TheOptionsKeepEveryChangeAndCloseAsASettingsWindowDoes) {
 
 namespace KORVEL_UNITY_ID {
 
+// Analysis > Automatic analysis: every column of its tables says what it
+// holds (the data sets' table had an unnamed third column).
+TEST_F(GuiWindows, TheAutomaticAnalysisTablesNameEveryColumn) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string window =
+      ChooseFromMenu("Analysis", "Automatic analysis...", "W_KV_AutoAnalysis");
+  ASSERT_FALSE(window.empty()) << covered();
+  ASSERT_TRUE(SettleLayout(*tk_, window));
+  for (const char* table : {"W_KV_AutoAnalysis.GB_BodyMeasures.TF_BodyMeasures",
+                            "W_KV_AutoAnalysis.GB_Tasks.TF_Tasks"}) {
+    SCOPED_TRACE(table);
+    int columns = 0;
+    for (int column = 1; column <= 12; ++column) {
+      const Widget heading = Cell(window, table, 1, column);
+      if (heading.path.empty()) break;
+      ++columns;
+      EXPECT_FALSE(TextOf(heading.path).empty()) << "column " << column << " has no heading";
+    }
+    EXPECT_GE(columns, 2);
+  }
+}
+
+// An option changed and kept for the session, then saved with Tools > Save
+// default configuration: the options window opened again closes without
+// asking whether to close it unsaved.
+TEST_F(GuiWindows, TheOptionsSavedFromTheToolsMenuCloseWithoutAQuestion) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  std::string window = OpenOptions();
+  ASSERT_FALSE(window.empty()) << "Tools > Options did not open on its Model page";
+  ASSERT_TRUE(ShowPage(window, "Anthropometry"));
+  ASSERT_TRUE(Choose(window, "GB_DefAgeGroup.MT_AgeGroup", "18 - 29 years"));
+  ASSERT_TRUE(Press(window, "W_KV_Options.PB_Close"));
+  ASSERT_TRUE(WaitFor([&] { return !BoxText().empty(); }, 20)) << "no question at closing";
+  EXPECT_NE(BoxText().find("without saving"), std::string::npos) << BoxText();
+  ASSERT_TRUE(Answer("Yes")) << asked();
+  ASSERT_TRUE(WaitForClose("W_KV_Options", 20));
+
+  const std::string file = inst_.home() + "/korvelng.rc";
+  std::remove(file.c_str());
+  ASSERT_TRUE(ChooseEntry("Tools", "Save default configuration"));
+  // An installation user is asked where; the private file is the user's.
+  if (WaitFor([&] { return !BoxText().empty(); }, 5)) ASSERT_TRUE(Answer("Private")) << asked();
+  ASSERT_TRUE(FileComes(file, 20)) << "nothing saved" << BoxText();
+
+  window = OpenOptions();
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(Press(window, "W_KV_Options.PB_Close"));
+  EXPECT_TRUE(WaitForClose("W_KV_Options", 20)) << "closing asked:" << BoxText();
+  EXPECT_EQ(BoxText(), "");
+  if (IsShown("W_KV_MessageBox")) Answer("Yes");
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
 // The main window's status line after a computation and after an automatic
 // analysis says what was done, not "Ready."; the automatic analysis window
 // keeps its frame while rows are added, and its tables scroll.

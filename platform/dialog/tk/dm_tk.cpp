@@ -207,6 +207,15 @@ struct View {
   // Windows whose frame is checked once the window manager has mapped them
   // (placed inside the screen, clear of the main window's menu bar).
   std::set<DM_ID> unchecked;
+  // Windows on the screen whose frame was checked since they opened: they
+  // stay where they are (a window moves only when the user moves it), and
+  // as they grow they take the room below and right of them, beyond which
+  // they scroll.
+  std::set<DM_ID> settled;
+  // Settled windows made smaller than their content asks for by the room
+  // from their place, with the place they had: moved elsewhere by the user,
+  // they take the size they ask for as far as the new place has room.
+  std::map<DM_ID, std::pair<int, int>> shrunk;
   // The frame the window manager puts around a window: left, right, top,
   // bottom (learnt from the first window mapped; a guess until then).
   int frameL = 1, frameR = 1, frameT = 28, frameB = 1;
@@ -272,6 +281,19 @@ proc ::dmtk::raiseover {} {
 ::bind all <ButtonPress> {+::dmtk::keepover %W}
 # A read-only entry field (a status line) whose text runs past its end shows
 # the whole text, wrapped to the field's width, while the mouse is over it.
+# The keyboard focus to a widget once it is on the screen (tried for `n`
+# more 50 ms steps while its window is being laid out), unless the user has
+# given the focus to another widget of the window meanwhile.
+proc ::dmtk::focuson {w n} {
+  if {![::winfo exists $w]} return
+  set f [::focus]
+  if {$f ne "" && $f ne $w && $f ne [::winfo toplevel $w]} return
+  if {[::winfo viewable $w]} {
+    ::focus -force $w
+  } elseif {$n > 0} {
+    ::after 50 [::list ::dmtk::focuson $w [::expr {$n - 1}]]
+  }
+}
 proc ::dmtk::tip {w} {
   ::dmtk::untip
   if {![::winfo exists $w] || [$w cget -state] ne "readonly"} return
@@ -1040,6 +1062,13 @@ std::pair<int, int> Room(DM_ID id, const Widget& w) {
   return {std::max(100, width), std::max(100, height)};
 }
 
+// The room a window may grow into: for a window on the screen that settled
+// there, the largest client size whose frame fits between its place and the
+// screen's right and bottom edges; else Room.
+struct FrameRect;
+bool ReadFrame(const Widget& w, FrameRect* f);
+std::pair<int, int> RoomAt(DM_ID id, const Widget& w);
+
 // Whether `id` holds another window in a host group box.
 bool Hosts(DM_ID id) {
   for (const auto& e : g_view->embedded)
@@ -1113,8 +1142,14 @@ void FitWindow(DM_ID id, bool fresh) {
   };
   const int modelW = modelSize(model.first, known ? opened->second.first : 0, reqW);
   const int modelH = modelSize(model.second, known ? opened->second.second : 0, reqH);
-  const auto [capW, capH] = Room(id, w);
+  const auto [capW, capH] = RoomAt(id, w);
   const bool grow = v.growHosts.erase(id) > 0;
+  const int askW = std::max({IntOf(Eval({"winfo", "reqwidth", inner})), footW, 1});
+  if (v.settled.count(id) && (askW > capW || reqH > capH))
+    v.shrunk[id] = {IntOf(Eval({"winfo", "rootx", w.path})),
+                    IntOf(Eval({"winfo", "rooty", w.path}))};
+  else
+    v.shrunk.erase(id);
   // Another tab shown: the window takes its size, as it did when it opened,
   // unless the user gave the window a size of their own.
   bool follow = false;
@@ -1334,6 +1369,19 @@ bool FrameOf(const Widget& w, FrameRect* f) {
   return true;
 }
 
+std::pair<int, int> RoomAt(DM_ID id, const Widget& w) {
+  const View& v = *g_view;
+  const std::pair<int, int> room = Room(id, w);
+  FrameRect f;
+  if (!v.settled.count(id) || Eval({"winfo", "ismapped", w.path}) != "1" || !ReadFrame(w, &f))
+    return room;
+  const auto [screenW, screenH] = ScreenSize(w);
+  const int width = screenW - f.x - v.frameL - v.frameR;
+  const int height = screenH - f.y - v.frameT - v.frameB - MenuBarHeight(w);
+  return {std::clamp(width, 100, std::max(100, room.first)),
+          std::clamp(height, 100, std::max(100, room.second))};
+}
+
 // Windows the window manager has mapped since they opened or grew: each
 // frame is read back and the window moved (and where it is too large,
 // made smaller: it scrolls) so that the frame lies inside the screen and
@@ -1372,6 +1420,20 @@ void CheckFrames() {
     std::sscanf(Eval({"wm", "geometry", w.path}).c_str(), "%dx%d", &cw, &ch);
     if (const auto given = v.sizes.find(id); given != v.sizes.end() && given->second.first > 0)
       std::tie(cw, ch) = given->second;
+    // A window that settled on the screen stays there: it is made no larger
+    // than the room from its place, and scrolls beyond it.
+    if (!v.settled.insert(id).second) {
+      const auto [roomW, roomH] = RoomAt(id, w);
+      const int width = std::min(cw, roomW), height = std::min(ch, roomH);
+      if (width != cw || height != ch) {
+        v.shrunk[id] = {IntOf(Eval({"winfo", "rootx", w.path})),
+                        IntOf(Eval({"winfo", "rooty", w.path}))};
+        v.sizes[id] = {width, height};
+        Eval({"wm", "geometry", w.path, Num(width) + "x" + Num(height)});
+        Eval({"::dmtk::fit", w.path, Num(width), Num(height)});
+      }
+      continue;
+    }
     const auto [roomW, roomH] = Room(id, w);
     const int width = std::min(cw, roomW), height = std::min(ch, roomH);
     if (width != cw || height != ch) {
@@ -1423,7 +1485,8 @@ void ConfigureSize(DM_ID id, const Widget& w) {
     const std::string font = Eval({w.path, "cget", "-font"});
     const std::int64_t across = std::max(1, IntOf(Eval({"font", "measure", font, "0"})));
     const std::int64_t line = std::max(1, IntOf(Eval({"font", "metrics", font, "-linespace"})));
-    if (width > 0) Eval({w.path, "configure", "-width", Num(std::max<std::int64_t>(1, width / across))});
+    if (width > 0)
+      Eval({w.path, "configure", "-width", Num(std::max<std::int64_t>(1, width / across))});
     if (height > 0)
       Eval({w.path, "configure", "-height", Num(std::max<std::int64_t>(1, height / line))});
   } else if (w.cls == DMC_image && width > 0 && height > 0 && !g_view->pictured.count(id) &&
@@ -1550,10 +1613,11 @@ void ConfigurePicture(DM_ID id, const Widget& w) {
     Eval({w.path, "configure", "-bitmap", symbol});
     if (!symbol.empty()) {
       // A label measures a bitmap in pixels: the model's size stays.
-      Eval({w.path, "configure", "-image", "", "-text", "", "-width",
-            Num(Int(id, DMA_real_width)), "-height", Num(Int(id, DMA_real_height)),
-            "-foreground",
-            symbol == "error" ? "#c00000" : symbol == "warning" ? "#b36b00" : "#1a4f9c"});
+      Eval({w.path, "configure", "-image", "", "-text", "", "-width", Num(Int(id, DMA_real_width)),
+            "-height", Num(Int(id, DMA_real_height)), "-foreground",
+            symbol == "error"     ? "#c00000"
+            : symbol == "warning" ? "#b36b00"
+                                  : "#1a4f9c"});
       return;
     }
     if (hadSymbol && !had) ConfigureSize(id, w);
@@ -1758,6 +1822,7 @@ void Unframe(DM_ID id, const Widget& w) {
   SetTitle(id, w);
   SetCloseProtocol(id, w);
   v.placed.erase(id);
+  v.settled.erase(id);
 }
 
 // The window a box opened now belongs to: the one holding the keyboard
@@ -1820,6 +1885,8 @@ void ShowWindow(DM_ID id, const Widget& w) {
     }
     Eval({"wm", "withdraw", w.path});
     v.unchecked.erase(id);
+    v.settled.erase(id);
+    v.shrunk.erase(id);
   }
 }
 
@@ -1828,6 +1895,7 @@ void ShowWindow(DM_ID id, const Widget& w) {
 // the program's other windows while it holds the grab: a click on another
 // window, which the window manager raises though the grab refuses the
 // click, would otherwise hide the only window that takes input.
+DM_ID DefaultButton(DM_ID window, bool shown = true);
 void SyncModal() {
   View& v = *g_view;
   const DM_ID modal = DM_ModalWindow();
@@ -1856,6 +1924,10 @@ void SyncModal() {
   Eval({"wm", "attributes", w->path, "-topmost", "1"});
   Eval({"raise", w->path});
   Eval({"focus", "-force", w->path});
+  // The keyboard goes on to its default button (Return and the space bar
+  // press it, Tab moves on) once the button is on the screen.
+  if (const Widget* button = WidgetOf(DefaultButton(modal, false)))
+    Eval({"::dmtk::focuson", button->path, "20"});
 }
 
 // Whether input for `id` may reach the model: while a modal window runs,
@@ -1890,6 +1962,15 @@ void Build(DM_ID id, const std::string& parentPath) {
       // The content lies in a frame inside a canvas, which scrolls it when
       // the window cannot show all of it (see ::dmtk::fit).
       Script("::dmtk::scrolled " + path);
+      // Return and Escape answer the window as a desktop dialog does (see
+      // ::dmtk::dialogkey); the keys reach it from every widget inside.
+      // A window the room from its place made smaller grows again where the
+      // user moves it (see ::dmtk::moved).
+      Script("bind " + path + " <Configure> {+if {\"%W\" eq \"" + path + "\"} {::dmtk::moved " +
+             sid + "}}");
+      for (const char* key : {"Return", "KP_Enter"})
+        Script("bind " + path + " <" + key + "> {::dmtk::dialogkey " + sid + " return %W}");
+      Script("bind " + path + " <Escape> {::dmtk::dialogkey " + sid + " escape %W}");
       container = true;
       break;
     case DMC_groupbox:
@@ -1940,9 +2021,8 @@ void Build(DM_ID id, const std::string& parentPath) {
         const DM_Attribute shows = UserAttribute(id, ".showvalue");
         const bool number = !shows || Flag(id, shows, true);
         Eval({"scale", path, "-orient", "horizontal", "-showvalue", number ? "1" : "0",
-              "-resolution", "1",
-              "-length", "160", "-highlightthickness", "0", "-variable", "::dmtk::s(" + sid + ")",
-              "-command", "::dmtk::slide " + sid},
+              "-resolution", "1", "-length", "160", "-highlightthickness", "0", "-variable",
+              "::dmtk::s(" + sid + ")", "-command", "::dmtk::slide " + sid},
              &ok);
         slider = true;
         break;
@@ -1988,8 +2068,7 @@ void Build(DM_ID id, const std::string& parentPath) {
         Eval({"frame", path, "-background", "", "-takefocus", "1", "-visual",
               Num(static_cast<std::int64_t>(v.glxVisual)), "-colormap", "new"},
              &ok);
-      if (!v.glxVisual || !ok)
-        Eval({"frame", path, "-background", "", "-takefocus", "1"}, &ok);
+      if (!v.glxVisual || !ok) Eval({"frame", path, "-background", "", "-takefocus", "1"}, &ok);
       const std::string m = "::dmtk::canvas " + sid + " ";
       auto bindMouse = [&](const std::string& event, DM_UInt message) {
         Script("bind " + path + " " + event + " {" + m + Num(message) + " %s %x %y %b}");
@@ -2770,6 +2849,109 @@ DM_UInt KeyFlags(int state);
 
 void EndCellEdit(DM_ID id);
 
+// A push button of `window` a key may press: named by `name` (a path below
+// the window), shown, sensitive and (when `shown`) on the screen; 0 when
+// there is none.
+DM_ID KeyButton(DM_ID window, const std::string& name, bool shown = true) {
+  if (name.empty()) return 0;
+  const DM_ID button = DM_PathToID(window, name.c_str());
+  if (!button) {
+    DropErrors();
+    return 0;
+  }
+  if (Class(button) != DMC_pushbutton || !Flag(button, DMA_sensitive, true) ||
+      !Flag(button, DMA_visible, true))
+    return 0;
+  const Widget* w = WidgetOf(button);
+  if (!w || w->button || (shown && Eval({"winfo", "viewable", w->path}) != "1")) return 0;
+  return button;
+}
+
+// The button Return presses in `window`: the one it names (".defaultbutton"),
+// else its OK button.
+DM_ID DefaultButton(DM_ID window, bool shown) {
+  const DM_Attribute named = UserAttribute(window, ".defaultbutton");
+  if (DM_ID button = KeyButton(window, named ? Str(window, named) : "", shown)) return button;
+  for (const char* name : {"PB_Ok", "PB_OK"})
+    if (DM_ID button = KeyButton(window, name, shown)) return button;
+  return 0;
+}
+
+void FitWindow(DM_ID id, bool fresh);
+// ::dmtk::moved id: the window's frame changed; a window made smaller by
+// the room from its place that the user moved elsewhere is fitted again
+// once Tk is idle (the size it asks for, as far as the new place has room).
+int CmdMoved(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
+  View& v = *g_view;
+  const auto it = v.shrunk.find(id);
+  const Widget* w = WidgetOf(id);
+  if (it == v.shrunk.end() || !w) return TCL_OK;
+  const std::pair<int, int> at{IntOf(Eval({"winfo", "rootx", w->path})),
+                               IntOf(Eval({"winfo", "rooty", w->path}))};
+  if (at == it->second) return TCL_OK;
+  it->second = at;
+  Script("after idle {catch {::dmtk::refit " + Num(id) + "}}");
+  return TCL_OK;
+}
+int CmdRefit(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  if (objc != 2 || !ArgId(in, objv[1], &id)) return TCL_ERROR;
+  if (g_view->shrunk.count(id) && Flag(id, DMA_visible)) FitWindow(id, false);
+  return TCL_OK;
+}
+
+// ::dmtk::dialogkey id key widget: Return or Escape pressed in the window
+// `id` while `widget` has the keyboard focus, as desktop dialogs take them.
+// Return presses the focused push button, else the window's default
+// button; Escape its Cancel button, else a modal window (a message box, a
+// question) is closed as its close box closes it, else its Close button is
+// pressed.  The main window, the workspaces' canvases and fields that take
+// Return themselves (entry fields, table cells, texts) keep the key.
+int CmdDialogKey(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID window = 0;
+  if (objc != 4 || !ArgId(in, objv[1], &window)) return TCL_ERROR;
+  View& v = *g_view;
+  const std::string key = Tcl_GetString(objv[2]), target = Tcl_GetString(objv[3]);
+  if (window == v.mainWindow || v.frames.count(window) || Class(window) != DMC_window ||
+      !TakesInput(window) || !Flag(window, DMA_visible))
+    return TCL_OK;
+  // The widget's own dialog object.
+  DM_ID focused = 0;
+  for (const auto& [id, w] : v.widgets)
+    if (w.path == target) focused = id;
+  if (focused && Class(focused) == DMC_canvas) return TCL_OK;
+  const std::string cls = Eval({"winfo", "class", target});
+  if (key == "return") {
+    // A drop-down list that is typed into takes Return; one that only
+    // offers its entries does not.
+    const bool typed = cls == "TCombobox" && Eval({target, "instate", "readonly"}) != "1";
+    if (cls == "Entry" || cls == "TEntry" || cls == "Text" || typed || cls == "Spinbox" ||
+        cls == "TSpinbox")
+      return TCL_OK;
+    DM_ID button = 0;
+    if (cls == "Button" && focused && Class(focused) == DMC_pushbutton &&
+        WindowOf(focused) == window && Flag(focused, DMA_sensitive, true))
+      button = focused;
+    if (!button) button = DefaultButton(window);
+    if (!button) return TCL_OK;
+    // The field being typed in ends its edit first, as for a click.
+    EndFocusedEdit();
+    if (!DM_QueueEvent(button, DM_EV_select, 0)) DropErrors();
+    return TCL_OK;
+  }
+  if (key != "escape") return TCL_OK;
+  if (DM_ID cancel = KeyButton(window, "PB_Cancel")) {
+    if (!DM_QueueEvent(cancel, DM_EV_select, 0)) DropErrors();
+  } else if (DM_ModalWindow() == window) {
+    if (!DM_QueueEvent(window, DM_EV_close, 0)) DropErrors();
+  } else if (DM_ID close = KeyButton(window, "PB_Close")) {
+    if (!DM_QueueEvent(close, DM_EV_select, 0)) DropErrors();
+  }
+  return TCL_OK;
+}
+
 // The edit of the entry field or table cell that has the keyboard focus
 // ends as Return ends it: a changed text queues `modified`.
 void EndFocusedEdit() {
@@ -3151,6 +3333,9 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
                   {"::dmtk::editstart", CmdEditStart},
                   {"::dmtk::modified", CmdModified},
                   {"::dmtk::enter", CmdEnter},
+                  {"::dmtk::dialogkey", CmdDialogKey},
+                  {"::dmtk::moved", CmdMoved},
+                  {"::dmtk::refit", CmdRefit},
                   {"::dmtk::listselect", CmdListSelect},
                   {"::dmtk::combo", CmdCombo},
                   {"::dmtk::canvas", CmdCanvas},

@@ -1,0 +1,183 @@
+// The keyboard in the program's dialogs as a desktop user meets it, under
+// an X server of its own with a window manager (openbox): a message box
+// takes the keyboard focus on its default button, Return presses the
+// default button (or the button that has the focus) and Escape cancels, in
+// message boxes, questions, Create manikin, the file selection and the
+// options; Help > About shows the program's version and where its documents
+// are.  Keys come from xdotool; what the program did is judged from the X
+// window tree, Tk's report of the widgets and the files written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell/tests/mouse_session.h"
+
+namespace KORVEL_UNITY_ID {
+
+using namespace korvel_gui_walk;
+
+class GuiKeyboard : public ::testing::Test, protected MouseSession {
+ protected:
+  bool Start(const std::string& more = "") {
+    return managed() && MouseSession::Start({}, std::string(kCreateMan) + more);
+  }
+  bool Key(const std::string& key) {
+    const bool sent = Xdotool(display(), {"key", key});
+    Settle(tk());
+    return sent;
+  }
+  // The toplevel that holds the keyboard focus, and the text of the widget
+  // that has it.
+  std::string FocusWindow() {
+    std::string top;
+    tk().Send("set f [focus]; if {$f eq {}} {return {}}; winfo toplevel $f", &top);
+    return top;
+  }
+  std::string FocusText() {
+    std::string text;
+    tk().Send("set f [focus]; if {[catch {$f cget -text} t]} {set t {}}; set t", &text);
+    return text;
+  }
+  // The message box, once it has the keyboard focus; empty when none came.
+  std::string FocusedBox() {
+    const std::string box = WaitForWindow("W_KV_MessageBox", 20);
+    if (box.empty()) return "";
+    WaitFor([&] { return FocusWindow() == box; }, 10);
+    return box;
+  }
+};
+
+// A box takes the focus on its default button and Return presses it; in a
+// question Escape answers No (the geometry stays) and Return on the button
+// the user tabbed to presses that one (Yes deletes it); Escape cancels
+// Create manikin, the file selection and the options, and Return in Create
+// manikin creates the manikin as OK does.
+TEST_F(GuiKeyboard, DialogsTakeTheFocusAndAnswerReturnAndEscape) {
+  if (!Start("CreatePoint 400 -250 900 P_Typed GlobalIndex LocalIndex\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+
+  // The question: its default No has the focus; Escape answers No.
+  ASSERT_FALSE(ChooseFromMenu("Geometry", "Delete all geometry", "W_KV_MessageBox").empty())
+      << covered();
+  std::string box = FocusedBox();
+  ASSERT_FALSE(box.empty());
+  EXPECT_EQ(FocusWindow(), box) << "the question does not have the keyboard";
+  EXPECT_EQ(FocusText(), "No") << BoxText();
+  ASSERT_TRUE(Key("Escape"));
+  ASSERT_TRUE(WaitForClose("W_KV_MessageBox", 10)) << "Escape left the question open";
+  // The point is still there: Delete geometry... opens to pick it.
+  const std::string deletion =
+      ChooseFromMenu("Geometry", "Delete geometry...", "W_KV_DelEnvElement");
+  ASSERT_FALSE(deletion.empty()) << "Escape deleted the geometry" << BoxText();
+  tk().Send("::walk::close " + deletion, nullptr);
+  ASSERT_TRUE(WaitForClose("W_KV_DelEnvElement", 10));
+
+  // Asked again, Yes chosen by Shift+Tab and pressed by Return.
+  ASSERT_FALSE(ChooseFromMenu("Geometry", "Delete all geometry", "W_KV_MessageBox").empty());
+  box = FocusedBox();
+  ASSERT_FALSE(box.empty());
+  ASSERT_TRUE(Key("shift+Tab"));
+  EXPECT_EQ(FocusText(), "Yes");
+  ASSERT_TRUE(Key("Return"));
+  ASSERT_TRUE(WaitForClose("W_KV_MessageBox", 10));
+  // Now nothing is left to delete: the information box, closed by Return.
+  ASSERT_FALSE(ChooseFromMenu("Geometry", "Delete geometry...", "W_KV_MessageBox").empty())
+      << "Return on Yes did not delete the geometry";
+  EXPECT_NE(BoxText().find("no geometry to delete"), std::string::npos) << BoxText();
+  ASSERT_FALSE(FocusedBox().empty());
+  EXPECT_EQ(FocusText(), "OK");
+  ASSERT_TRUE(Key("Return"));
+  EXPECT_TRUE(WaitForClose("W_KV_MessageBox", 10)) << "Return left the box open";
+
+  // Windows of their own: Escape closes each as its Cancel does.
+  const struct {
+    const char *menu, *entry, *window;
+  } cancelled[] = {
+      {"Manikin", "Create manikin...", "W_KV_CreateManikin"},
+      {"File", "Open posture...", "W_KV_FileSelect"},
+      {"Tools", "Options...", "W_KV_Options"},
+  };
+  for (const auto& c : cancelled) {
+    SCOPED_TRACE(c.window);
+    const std::string window = ChooseFromMenu(c.menu, c.entry, c.window);
+    ASSERT_FALSE(window.empty()) << covered();
+    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == window; }, 10))
+        << "the window does not have the keyboard: " << FocusWindow();
+    ASSERT_TRUE(Key("Escape"));
+    EXPECT_TRUE(WaitForClose(c.window, 10)) << "Escape left it open" << BoxText();
+    EXPECT_FALSE(IsShown("W_KV_MessageBox")) << BoxText();
+  }
+
+  // Return in Create manikin is its OK: a second manikin is made, and the
+  // window closes.
+  const std::string create = ChooseFromMenu("Manikin", "Create manikin...", "W_KV_CreateManikin");
+  ASSERT_FALSE(create.empty()) << covered();
+  ASSERT_TRUE(WaitFor([&] { return FocusWindow() == create; }, 10));
+  ASSERT_TRUE(Key("Return"));
+  EXPECT_TRUE(WaitForClose("W_KV_CreateManikin", 60))
+      << "Return left Create manikin open" << BoxText();
+}
+
+// Help > About (the Help menu stands last, in the menu bar's » where the
+// bar has no room): the window shows the program's version and the folder of
+// its documents, uncut, and Return closes it; Quit answered by the keyboard
+// ends the program with exit code 0.
+TEST_F(GuiKeyboard, HelpAboutShowsTheVersionAndWhereTheDocumentsAre) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  long px = 0, py = 0;
+  // The Help menu, on the bar or in its last menu.
+  if (!PointOf(TkClient::Join({"::walk::menubarPoint", mainWindow(), "Help"}), &px, &py))
+    ASSERT_TRUE(PointOf(TkClient::Join({"::walk::menubarPoint", mainWindow(), "»"}), &px, &py))
+        << "no Help menu and no » on the menu bar";
+  ASSERT_TRUE(ClickAt(display(), px, py));
+  long hx = 0, hy = 0, ax = 0, ay = 0;
+  if (WaitFor(
+          [&] {
+            return PointOf(TkClient::Join({"::walk::postedPoint", "Help"}), &hx, &hy);
+          },
+          5))
+    ASSERT_TRUE(ClickAt(display(), hx, hy));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        return PointOf(TkClient::Join({"::walk::postedPoint", "About Korvel..."}), &ax, &ay);
+      },
+      10))
+      << "no Help > About Korvel...";
+  ASSERT_TRUE(ClickAt(display(), ax, ay));
+  const std::string about = WaitForWindow("W_KV_Info", 20);
+  ASSERT_FALSE(about.empty()) << "About opened no window";
+  ASSERT_TRUE(SettleLayout(tk(), about));
+
+  std::string texts;
+  const Frame frame = FrameOf(tk(), about);
+  for (const Widget& w : Widgets(tk(), about)) {
+    if (!w.mapped || w.text.empty()) continue;
+    texts += "[" + w.text + "]";
+    EXPECT_TRUE(OnScreen(w)) << w.text;
+    EXPECT_LE(w.x + w.width, frame.x + frame.width) << "cut: " << w.text;
+    EXPECT_GE(w.width, w.reqWidth) << "cut: " << w.text;
+  }
+  EXPECT_NE(texts.find("Version 3.9.17"), std::string::npos) << texts;
+  const std::string documents = korvel_test::RepoDir() + "/runtime/manual/pdf";
+  EXPECT_NE(texts.find(documents), std::string::npos) << texts;
+  struct stat st {};
+  EXPECT_EQ(stat(documents.c_str(), &st), 0) << documents << " is not there";
+  ASSERT_TRUE(Key("Return"));
+  EXPECT_TRUE(WaitForClose("W_KV_Info", 10)) << "Return left About open";
+
+  // Ctrl+Q, Yes chosen with Shift+Tab and Return: the program ends, and
+  // ends well (exit 0: the leak checker of a sanitizer build counts the font
+  // library's caches as no leak of the program's).
+  ASSERT_TRUE(Key("ctrl+q"));
+  ASSERT_FALSE(WaitForWindow("W_KV_MessageBox", 20).empty()) << "Ctrl+Q asked nothing";
+  WaitFor([&] { return FocusText() == "No"; }, 10);
+  ASSERT_TRUE(Xdotool(display(), {"key", "shift+Tab"}));
+  ASSERT_TRUE(Xdotool(display(), {"key", "Return"}));
+  EXPECT_TRUE(WaitUntil([&] { return !program().Running(); }, [] { return true; }, 30))
+      << "the program did not end" << BoxText();
+  EXPECT_EQ(program().HowEnded(), "exit 0");
+}
+
+}  // namespace KORVEL_UNITY_ID
