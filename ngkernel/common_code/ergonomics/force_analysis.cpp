@@ -976,14 +976,31 @@ void forEachCOGBeyond(KorvelManikin& manikin, const Joint& joint, F f) {
 void ForceAnalysis::holdStructure(bool on) {
   structureHeld = on;
   cogCache.clear();
+  allCogs.clear();
+  allCogsGathered = false;
 }
 
 const ForceAnalysis::COGList& ForceAnalysis::cogsBeyond(const Joint& joint) const {
   auto found = cogCache.find(&joint);
   if (found != cogCache.end()) return found->second;
+  // The manikin's iteration looks at every one of his points: it runs once,
+  // and each joint's list takes the centres of gravity of its parts from it
+  // in the same order.
+  if (!allCogsGathered) {
+    for (auto it = manikin.begin<NSCommonCode::BodyPartCOG>(),
+              stop = manikin.end<NSCommonCode::BodyPartCOG>();
+         it != stop; ++it) {
+      allCogs.push_back(&*it);
+    }
+    allCogsGathered = true;
+  }
+  const SimpleBodyPart& successor = joint.getSuccessorBodyPart();
+  const std::set<const SimpleBodyPart*> beyond = successor.getSuccessors();
   COGList list;
-  forEachCOGBeyond(manikin, joint,
-                   [&](const NSCommonCode::BodyPartCOG& cog) { list.push_back(&cog); });
+  for (const NSCommonCode::BodyPartCOG* cog : allCogs) {
+    const SimpleBodyPart* part = &cog->getVolume().getParent();
+    if (part == &successor || beyond.count(part)) list.push_back(cog);
+  }
   return cogCache.emplace(&joint, std::move(list)).first->second;
 }
 

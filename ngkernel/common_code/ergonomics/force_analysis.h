@@ -281,11 +281,14 @@ class ForceAnalysis {
   std::map<int, char> axisLetters;
   long interpolationCount = 0;
   // The centres of gravity beyond each joint, in the manikin's order, while
-  // the structure is held.
+  // the structure is held; the lists are drawn from all of the manikin's
+  // centres of gravity, gathered by one pass over his points.
   using COGList = std::vector<const NSCommonCode::BodyPartCOG*>;
   const COGList& cogsBeyond(const Joint& joint) const;
   bool structureHeld = false;
   mutable std::map<const Joint*, COGList, JointOrder> cogCache;
+  mutable COGList allCogs;
+  mutable bool allCogsGathered = false;
 };
 
 }  // namespace NSKorvel

@@ -172,12 +172,14 @@ TEST_F(KvsCollisionTest, ManikinsAgainstEachOtherAgreeWithFcl) {
   ASSERT_GT(b, 0);
   ASSERT_EQ(KVS_CollDetectAddManikin(b, 0), KVSERR_OK);  // the order added does not matter
   ASSERT_EQ(KVS_CollDetectAddManikin(a, 0), KVSERR_OK);
+  // Only B moves: A's bodies are tessellated once.
+  const std::vector<std::shared_ptr<Model>> bodies_a = Bodies(a);
   double last_offset = 0;
   for (double offset : {0.0, 250.0, 600.0}) {
     SCOPED_TRACE(offset);
     ShiftY(b, offset - last_offset);
     last_offset = offset;
-    const bool fcl = FclCollide(Bodies(a), Bodies(b));
+    const bool fcl = FclCollide(bodies_a, Bodies(b));
     const std::vector<Pair> pairs = Check();
     EXPECT_EQ(!pairs.empty(), fcl);
     KvsMan& man_a = KvsInterf::getInstance().getKvsManikin(a);
@@ -212,6 +214,7 @@ TEST_F(KvsCollisionTest, ManikinAgainstTrianglesAgreesWithFcl) {
   const long a = Create("A");
   ASSERT_GT(a, 0);
   const double z = PelvisHeight(a);
+  const std::vector<std::shared_ptr<Model>> bodies_a = Bodies(a);  // the Man stays where he is
   for (double height : {z, z + 3000}) {
     SCOPED_TRACE(height);
     ASSERT_EQ(KVS_CollDetectClearObjects(), KVSERR_OK);
@@ -220,7 +223,7 @@ TEST_F(KvsCollisionTest, ManikinAgainstTrianglesAgreesWithFcl) {
     {
       const Plate plate(0, 0, height);
       ASSERT_EQ(KVS_CollDetectAddTriangleList(name.c_str(), &plate.list), KVSERR_OK);
-      const bool fcl = FclCollide(Bodies(a), plate.model());
+      const bool fcl = FclCollide(bodies_a, plate.model());
       EXPECT_EQ(fcl, height == z);
     }  // the caller's triangles go; the test keeps its own
     name = "Other";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 #include <map>
+#include <vector>
 
 #include "ngkernel/common_code/mass/body_part_cog.h"
 #include "ngkernel/common_code/mass/center_of_gravity.h"
@@ -488,11 +489,38 @@ DerivativeMap EquilibrationRestriction::calcConstraintFuncDerivativeWeightMoment
     const DOFSet& dofs) const {
   requireBound();
   const DOFPointMap dr = reference_point_->getDerivatives(dofs);
-  DerivativeMap result;
+  // The reference point's derivatives and the sums by degree of freedom, in
+  // the set's order: each centre of gravity adds to them without looking
+  // them up again, and its own derivatives, ordered alike, are read in one
+  // pass beside the set.
+  std::vector<Vector3d> reference;
+  reference.reserve(dofs.size());
+  for (const DegreeOfFreedom& dof : dofs) reference.push_back(At(dr, dof));
+  std::vector<std::array<double, 3>> sums(dofs.size(), {0.0, 0.0, 0.0});
+  bool any = false;
   for (const auto& entry : BodyPartCentres(*manikin_)) {
+    any = true;
     const Vector3d weight(0.0, 0.0, -kGravity * entry.second->getMass());
     const DOFPointMap dc = entry.second->getDerivatives(dofs);
-    for (const DegreeOfFreedom& dof : dofs) Add(result, dof, weight ^ (At(dc, dof) - At(dr, dof)));
+    std::size_t k = 0;
+    auto next = dc.begin();
+    for (const DegreeOfFreedom& dof : dofs) {
+      while (next != dc.end() && next->first < dof) ++next;
+      const Vector3d own =
+          next != dc.end() && !(dof < next->first) ? AsVector(next->second) : Vector3d();
+      const Vector3d v = weight ^ (own - reference[k]);
+      sums[k][0] += v.x();
+      sums[k][1] += v.y();
+      sums[k][2] += v.z();
+      ++k;
+    }
+  }
+  DerivativeMap result;
+  if (!any) return result;
+  std::size_t k = 0;
+  for (const DegreeOfFreedom& dof : dofs) {
+    result[dof].assign(sums[k].begin(), sums[k].end());
+    ++k;
   }
   return result;
 }

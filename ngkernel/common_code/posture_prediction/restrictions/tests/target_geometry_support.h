@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ngkernel/common_code/posture_prediction/restrictions/bspline_surface.h"
@@ -166,27 +167,79 @@ inline std::vector<Point2d> SampleLoop(const Face::Loop& loop, int per_segment) 
   return points;
 }
 
-// Even-odd rule: a ray from p along +u crosses the closed outline an odd
-// number of times exactly when p lies inside.
-inline bool EvenOdd(const std::vector<Point2d>& outline, const Point2d& p) {
-  bool inside = false;
-  for (std::size_t i = 0, j = outline.size() - 1; i < outline.size(); j = i++) {
-    const Point2d& a = outline[i];
-    const Point2d& b = outline[j];
-    if ((a.y() > p.y()) != (b.y() > p.y()) &&
-        p.x() < (b.x() - a.x()) * (p.y() - a.y()) / (b.y() - a.y()) + a.x())
-      inside = !inside;
+// A closed outline of sampled points with the look-ups of the independent
+// inside test.  Both answer as a scan of every point or edge would; they only
+// pass over the points and edges that cannot count: the points sorted by u,
+// the edges filed under the bands of v they span.
+class PlaneOutline {
+ public:
+  explicit PlaneOutline(std::vector<Point2d> outline) : outline_(std::move(outline)) {
+    by_u_ = outline_;
+    std::sort(by_u_.begin(), by_u_.end(),
+              [](const Point2d& a, const Point2d& b) { return a.x() < b.x(); });
+    for (const Point2d& q : by_u_) u_.push_back(q.x());
+    if (outline_.empty()) return;
+    v_min_ = v_max_ = outline_[0].y();
+    for (const Point2d& q : outline_) {
+      v_min_ = std::min(v_min_, q.y());
+      v_max_ = std::max(v_max_, q.y());
+    }
+    band_ = (v_max_ - v_min_) / kBands;
+    for (std::size_t i = 0, j = outline_.size() - 1; i < outline_.size(); j = i++) {
+      const double lo = std::min(outline_[i].y(), outline_[j].y());
+      const double hi = std::max(outline_[i].y(), outline_[j].y());
+      for (int b = Band(lo); b <= Band(hi); ++b) edges_[b].push_back(i);
+    }
   }
-  return inside;
-}
 
-inline bool NearOutline(const std::vector<std::vector<Point2d>>& outlines, const Point2d& p,
-                        double distance) {
-  for (const auto& outline : outlines) {
-    for (const Point2d& q : outline) {
-      const Point2d d = q - p;
+  // Even-odd rule: a ray from p along +u crosses the closed outline an odd
+  // number of times exactly when p lies inside.  An edge crosses only where
+  // its ends lie on either side of p's v, so within the band of p's v.
+  bool EvenOdd(const Point2d& p) const {
+    bool inside = false;
+    if (outline_.empty()) return inside;
+    for (const std::size_t i : edges_[Band(p.y())]) {
+      const std::size_t j = i == 0 ? outline_.size() - 1 : i - 1;
+      const Point2d& a = outline_[i];
+      const Point2d& b = outline_[j];
+      if ((a.y() > p.y()) != (b.y() > p.y()) &&
+          p.x() < (b.x() - a.x()) * (p.y() - a.y()) / (b.y() - a.y()) + a.x())
+        inside = !inside;
+    }
+    return inside;
+  }
+
+  // Whether a sample lies nearer p than distance.  Any such sample lies
+  // less than distance from p in u: the scan covers twice that, clear of
+  // rounding.
+  bool Near(const Point2d& p, double distance) const {
+    const auto first = std::lower_bound(u_.begin(), u_.end(), p.x() - 2 * distance);
+    for (std::size_t k = static_cast<std::size_t>(first - u_.begin());
+         k < u_.size() && u_[k] <= p.x() + 2 * distance; ++k) {
+      const Point2d d = by_u_[k] - p;
       if (d * d < distance * distance) return true;
     }
+    return false;
+  }
+
+ private:
+  static constexpr int kBands = 256;
+  // Monotone in v, so an edge from lo to hi is filed under every band of a
+  // v between them; v outside the outline falls in an end band.
+  int Band(double v) const {
+    if (!(band_ > 0)) return 0;
+    return std::clamp(static_cast<int>(std::floor((v - v_min_) / band_)), 0, kBands - 1);
+  }
+  std::vector<Point2d> outline_, by_u_;
+  std::vector<double> u_;
+  double v_min_ = 0, v_max_ = 0, band_ = 0;
+  std::vector<std::size_t> edges_[kBands];
+};
+
+inline bool NearOutline(const std::vector<PlaneOutline>& outlines, const Point2d& p,
+                        double distance) {
+  for (const PlaneOutline& outline : outlines) {
+    if (outline.Near(p, distance)) return true;
   }
   return false;
 }

@@ -539,8 +539,8 @@ TEST_F(FaceTest, InsideTestAgreesWithEvenOddCrossings) {
       Polyline({{0.1, 0.1}, {0.9, 0.15}, {0.85, 0.9}, {0.5, 0.6}, {0.12, 0.88}}),
       Blob(0.35, 0.4, 0.1), Polyline({{0.6, 0.3}, {0.75, 0.35}, {0.7, 0.5}})};
   const Face face("f", surface_.get(), loops);
-  std::vector<std::vector<Point2d>> outlines;
-  for (const Face::Loop& loop : loops) outlines.push_back(SampleLoop(loop, 2000));
+  std::vector<PlaneOutline> outlines;
+  for (const Face::Loop& loop : loops) outlines.emplace_back(SampleLoop(loop, 2000));
   std::mt19937 random(16);
   std::uniform_real_distribution<double> unit(0, 1);
   int inside = 0;
@@ -548,9 +548,9 @@ TEST_F(FaceTest, InsideTestAgreesWithEvenOddCrossings) {
     const Point2d p(unit(random), unit(random));
     // Skip points within sampling distance of a boundary.
     if (NearOutline(outlines, p, 2e-3)) continue;
-    bool expected = EvenOdd(outlines[0], p);
+    bool expected = outlines[0].EvenOdd(p);
     for (std::size_t k = 1; k < outlines.size(); ++k)
-      expected = expected && !EvenOdd(outlines[k], p);
+      expected = expected && !outlines[k].EvenOdd(p);
     double u_out = -1, v_out = -1;
     const Vector3d c = face.calcInside(p.x(), p.y(), u_out, v_out);
     ASSERT_EQ(c == Vector3d(), expected) << p.x() << " " << p.y();
@@ -583,8 +583,13 @@ TEST_F(FaceTest, BoundaryVectorMatchesBruteForce) {
       // Dense samples, then a ternary refinement around the best one.
       const auto d = [&](double t) { return dist(s, seg.cons->evalAt({t})); };
       int k_best = 0;
+      double d_best = d(0.0);
       for (int k = 1; k <= 2000; ++k) {
-        if (d(k / 2000.0) < d(k_best / 2000.0)) k_best = k;
+        const double d_k = d(k / 2000.0);
+        if (d_k < d_best) {
+          k_best = k;
+          d_best = d_k;
+        }
       }
       double lo = std::max(0.0, (k_best - 1) / 2000.0), hi = std::min(1.0, (k_best + 1) / 2000.0);
       for (int it = 0; it < 100; ++it) {
