@@ -46,10 +46,17 @@ class GuiKept : public ::testing::Test, protected MouseSession {
       if (w.object == "W_KV_Main.ET_Status") return TextOf(w.path);
     return "(no status line)";
   }
-  // A File menu entry that asks for a file, answered with `path`.
+  // A File menu entry that asks for a file, answered with `path`.  An
+  // import translates under its progress window, whose Abort the program
+  // answers meanwhile: what the import did is looked at once that window
+  // has come and gone, as a person waits for it.
   void FileEntry(const std::string& entry, const std::string& path) {
     ASSERT_FALSE(ChooseFromMenu("File", entry, "W_KV_FileSelect").empty()) << entry << covered();
     ASSERT_TRUE(ChoosePath(path)) << entry;
+    if (entry.rfind("Import", 0) == 0) {
+      WaitForWindow("W_KV_UpdateProgress", 5);
+      ASSERT_TRUE(WaitForClose("W_KV_UpdateProgress", 60)) << entry << " did not end";
+    }
     Settle(*tk_, 10000);
   }
   void CreateManikin() {
@@ -93,9 +100,11 @@ TEST_F(GuiKept, TheEnvironmentIsSavedOpenedAndSavedOnQuit) {
   ASSERT_EQ(mkdir(study.c_str(), 0700), 0);
   const std::string cockpit = korvel_test::RepoDir() + "/examples/data/cockpit.igs";
 
+  // The red drawn before (the axes' x axis) is far less than the rim's.
+  const long axes = RimPixels();
   FileEntry("Import IGES...", cockpit);
   const long rim = RimPixels();
-  ASSERT_GT(rim, 0) << "the rim is not drawn";
+  ASSERT_GT(rim, 5 * axes) << "the rim is not drawn";
   EXPECT_NE(StatusText().find("cockpit.igs"), std::string::npos) << StatusText();
   FileEntry("Save environment...", study + "/cockpit");
   const std::string archive = study + "/cockpit.SAT";
