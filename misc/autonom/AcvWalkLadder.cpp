@@ -74,17 +74,24 @@ ErrorData CAcvWalkLadder::getKeyFrames() {
 }
 
 ErrorData CAcvWalkLadder::generateEndKeyFrame() {
-  std::vector<CKeyFrameJointData*> joints;
-  const bool ok = generateEndKeyAnchorLegPosture(joints) == ED_TRUE &&
-                  generateEndKeyFreeLegPosture(joints) == ED_TRUE &&
-                  generateEndKeyFreeArmPosture(joints) == ED_TRUE &&
-                  (!endHoldsAnchorArm() || generateEndKeyAnchorArmPosture(joints) == ED_TRUE);
-  if (!ok) {
+  const std::vector<double> backs = standingLeanBacks();
+  for (size_t i = 0; i < backs.size(); ++i) {
+    lean_back_ = backs[i];
+    trying_ = i + 1 < backs.size();
+    std::vector<CKeyFrameJointData*> joints;
+    const bool ok = generateEndKeyAnchorLegPosture(joints) == ED_TRUE &&
+                    generateEndKeyFreeLegPosture(joints) == ED_TRUE &&
+                    generateEndKeyFreeArmPosture(joints) == ED_TRUE &&
+                    (!endHoldsAnchorArm() || generateEndKeyAnchorArmPosture(joints) == ED_TRUE);
+    if (ok) {
+      trying_ = false;
+      appendComputedKeyFrame(1.0, joints);
+      return ED_TRUE;
+    }
     FreeAll(joints);
-    return ED_FALSE;
   }
-  appendComputedKeyFrame(1.0, joints);
-  return ED_TRUE;
+  trying_ = false;
+  return ED_FALSE;
 }
 
 ErrorData CAcvWalkLadder::generateEndKeyFreeLegPosture(std::vector<CKeyFrameJointData*>& j) {
@@ -97,7 +104,7 @@ ErrorData CAcvWalkLadder::generateEndKeyFreeLegPosture(std::vector<CKeyFrameJoin
   if (ani_->calcKorvelLegValues(target_.left, CVector3D(target_.ball), CVector3D(target_.heel),
                                 pelvis_rotation_, pelvis_shift_, hip, knee, ankle, true, false,
                                 false) != ED_TRUE) {
-    if (owner_ != nullptr) owner_->setInverseKinematicsFailed(true);
+    if (owner_ != nullptr && !trying_) owner_->setInverseKinematicsFailed(true);
     return ED_FALSE;
   }
   j.push_back(newJointEntry(free_hip_, hip));

@@ -1,9 +1,10 @@
 // One climbing step on a ladder: the moving foot goes to the next rung
 // while the standing foot's ball joint stays in place, and diagonally one
 // hand moves to its next grip while the other keeps its grip.  Two key
-// frames, the current posture and an end posture built from fixed angles
-// of the standing leg, a leg solution for the moving foot and an arm
-// solution per hand.  Unless the step starts from standing, the holding
+// frames, the current posture and an end posture built from the standing
+// leg's angles (tilted back to suit the ladder where the hands still reach
+// their grips), a leg solution for the moving foot and an arm solution per
+// hand.  Unless the step starts from standing, the holding
 // arm is solved again on every tick so that its hand stays on the grip
 // while the trunk moves.  Upwards and downwards differ in the standing
 // leg's angles and in whether the end posture holds the holding arm.
@@ -57,6 +58,10 @@ class CAcvWalkLadder : public CActivityKeyFrame {
   ErrorData generateEndKeyAnchorArmPosture(std::vector<CKeyFrameJointData*>& joints);
   // Whether the end posture carries the holding arm.
   virtual bool endHoldsAnchorArm() const = 0;
+  // The tilts back of the standing ankle, in degrees, that the end posture
+  // is tried with, the first whose legs and arms reach their rungs and
+  // grips taken; the last is 0, the leg's own angles.
+  virtual std::vector<double> standingLeanBacks() const { return {0.0}; }
 
   CFootStep anchor_;
   CFootStep target_;
@@ -71,6 +76,11 @@ class CAcvWalkLadder : public CActivityKeyFrame {
   // The standing foot's tilt, toes down, in degrees, measured when the
   // step begins.
   double anchor_tilt_ = 0.0;
+  // The tilt back of the standing ankle the end posture is built with.
+  double lean_back_ = 0.0;
+  // While a tilt back is tried that has another after it, a failed leg
+  // solution is not reported to the owner.
+  bool trying_ = false;
   // The ankle angle that sets the standing leg's angles from the floor: the
   // ankle offset less the standing foot's tilt, so that a foot left on its
   // ball with the heel lifted does not tip the body with it.
