@@ -73,25 +73,63 @@ ErrorData CAcvWalkLadder::getKeyFrames() {
   return getCurrentPosture();
 }
 
-ErrorData CAcvWalkLadder::generateEndKeyFrame() {
-  const std::vector<double> backs = standingLeanBacks();
-  for (size_t i = 0; i < backs.size(); ++i) {
-    lean_back_ = backs[i];
-    trying_ = i + 1 < backs.size();
-    std::vector<CKeyFrameJointData*> joints;
-    const bool ok = generateEndKeyAnchorLegPosture(joints) == ED_TRUE &&
-                    generateEndKeyFreeLegPosture(joints) == ED_TRUE &&
-                    generateEndKeyFreeArmPosture(joints) == ED_TRUE &&
-                    (!endHoldsAnchorArm() || generateEndKeyAnchorArmPosture(joints) == ED_TRUE);
-    if (ok) {
-      trying_ = false;
-      appendComputedKeyFrame(1.0, joints);
-      return ED_TRUE;
-    }
-    FreeAll(joints);
-  }
+bool CAcvWalkLadder::tryEndKeyFrame(double lean_back, bool trying,
+                                    std::vector<CKeyFrameJointData*>& joints) {
+  lean_back_ = lean_back;
+  trying_ = trying;
+  const bool ok = generateEndKeyAnchorLegPosture(joints) == ED_TRUE &&
+                  generateEndKeyFreeLegPosture(joints) == ED_TRUE &&
+                  generateEndKeyFreeArmPosture(joints) == ED_TRUE &&
+                  (!endHoldsAnchorArm() || generateEndKeyAnchorArmPosture(joints) == ED_TRUE);
   trying_ = false;
-  return ED_FALSE;
+  if (!ok) {
+    FreeAll(joints);
+    return false;
+  }
+  // Unless the step starts from standing, the holding hand keeps its grip
+  // on every tick: it must reach it halfway too, the joints there taken
+  // halfway between their angles now and at the end.
+  if (start_posture_.getValue() == ASV_STANDING || !(lean_back > 0.0)) return true;
+  std::vector<CKeyFrameJointData*> half;
+  for (const CKeyFrameJointData* j : joints) {
+    const CAngle3D now = ani_->getKorvelJointAngles(j->name);
+    half.push_back(newJointEntry(j->name, CAngle3D(0.5 * (now.getGx() + j->angles.getGx()),
+                                                   0.5 * (now.getGy() + j->angles.getGy()),
+                                                   0.5 * (now.getGz() + j->angles.getGz()))));
+  }
+  CAngle3D rotation, s, e, h;
+  CVector3D shift;
+  const bool reached =
+      calcPelvisTransformationUsingAnchor(anchor_link_, &half, rotation, shift) == ED_TRUE &&
+      solveArm(anchor_hand_, rotation, shift, s, e, h);
+  FreeAll(half);
+  if (!reached) FreeAll(joints);
+  return reached;
+}
+
+ErrorData CAcvWalkLadder::generateEndKeyFrame() {
+  // The most tilt back that reaches: the largest, else none, else the
+  // largest found by halving the range between them four times (to a
+  // sixteenth of it).
+  const double most = standingLeanBack();
+  std::vector<CKeyFrameJointData*> best;
+  if (!(most > 0.0) || !tryEndKeyFrame(most, true, best)) {
+    if (!tryEndKeyFrame(0.0, false, best)) return ED_FALSE;
+    double reached = 0.0, missed = most;
+    for (int i = 0; most > 0.0 && i < 4; ++i) {
+      const double mid = 0.5 * (reached + missed);
+      std::vector<CKeyFrameJointData*> joints;
+      if (tryEndKeyFrame(mid, true, joints)) {
+        FreeAll(best);
+        best.swap(joints);
+        reached = mid;
+      } else {
+        missed = mid;
+      }
+    }
+  }
+  appendComputedKeyFrame(1.0, best);
+  return ED_TRUE;
 }
 
 ErrorData CAcvWalkLadder::generateEndKeyFreeLegPosture(std::vector<CKeyFrameJointData*>& j) {

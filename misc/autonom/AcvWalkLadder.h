@@ -58,10 +58,10 @@ class CAcvWalkLadder : public CActivityKeyFrame {
   ErrorData generateEndKeyAnchorArmPosture(std::vector<CKeyFrameJointData*>& joints);
   // Whether the end posture carries the holding arm.
   virtual bool endHoldsAnchorArm() const = 0;
-  // The tilts back of the standing ankle, in degrees, that the end posture
-  // is tried with, the first whose legs and arms reach their rungs and
-  // grips taken; the last is 0, the leg's own angles.
-  virtual std::vector<double> standingLeanBacks() const { return {0.0}; }
+  // The most the standing ankle tilts back, in degrees, for the end
+  // posture: it takes the most up to this that lets the legs and arms reach
+  // their rungs and grips (0, the leg's own angles, when none does).
+  virtual double standingLeanBack() const { return 0.0; }
 
   CFootStep anchor_;
   CFootStep target_;
@@ -78,7 +78,7 @@ class CAcvWalkLadder : public CActivityKeyFrame {
   double anchor_tilt_ = 0.0;
   // The tilt back of the standing ankle the end posture is built with.
   double lean_back_ = 0.0;
-  // While a tilt back is tried that has another after it, a failed leg
+  // While a tilt back is tried that another may follow, a failed leg
   // solution is not reported to the owner.
   bool trying_ = false;
   // The ankle angle that sets the standing leg's angles from the floor: the
@@ -94,6 +94,10 @@ class CAcvWalkLadder : public CActivityKeyFrame {
   // trunk, so the end posture and every tick solve the arms on the same
   // trunk); false when a link has no father.
   bool trunkChain(bool left, std::vector<CKeyFrameJointData*>& chain) const;
+  // The end posture's joints with the standing ankle tilted back by
+  // `lean_back`; false, with none, when a leg or arm does not reach (a leg
+  // reported to the owner unless `trying`).
+  bool tryEndKeyFrame(double lean_back, bool trying, std::vector<CKeyFrameJointData*>& joints);
   // The arm of the hand point onto its grip from the given pelvis: false
   // when the chain or the solution fails.
   bool solveArm(const CHandPoint& point, const CAngle3D& rotation, const CVector3D& shift,

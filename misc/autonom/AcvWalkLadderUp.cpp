@@ -1,5 +1,7 @@
 #include "misc/autonom/AcvWalkLadderUp.h"
 
+#include <algorithm>
+
 #include "misc/autonom/ObjectAnimationManager.h"
 
 ErrorData CAcvWalkLadderUp::generateEndKeyAnchorLegPosture(std::vector<CKeyFrameJointData*>& j) {
@@ -14,16 +16,12 @@ ErrorData CAcvWalkLadderUp::generateEndKeyAnchorLegPosture(std::vector<CKeyFrame
 // Climbing up, the end posture always places the holding arm too.
 bool CAcvWalkLadderUp::endHoldsAnchorArm() const { return true; }
 
-// The standing leg's angles stand the hips well behind the rungs of a
-// ladder leaning 14 degrees, its shank 20 degrees from the ladder and its
-// thigh 34 degrees back from it, but on a steeper ladder they stand the
-// body in the rungs' plane.  The ankle tilts back by as much as the ladder
-// is steeper, so that the legs keep those angles to the ladder and the
-// trunk leans with it, or by less, 2 degrees at a time, where the hands
-// would not reach their grips.
-std::vector<double> CAcvWalkLadderUp::standingLeanBacks() const {
-  std::vector<double> backs;
-  for (double b = 14.0 - ladder_angle_; b > 0.0; b -= 2.0) backs.push_back(b);
-  backs.push_back(0.0);
-  return backs;
-}
+// The standing leg's angles (shank 34 degrees forward, thigh 20 degrees
+// back, trunk 14 degrees forward) stand the body in the rungs' plane of a
+// vertical ladder, and on a leaning one they let the knees and thighs
+// pass through the rungs above.  The ankle tilts back by as much as the
+// ladder is steeper than one leaning 14 degrees, so that the legs keep
+// their angles to the ladder, and by at least 10 degrees, which keeps the
+// thighs of a climber on a leaning ladder behind its rungs; by less where
+// the feet or hands would not reach their rungs and grips.
+double CAcvWalkLadderUp::standingLeanBack() const { return std::max(14.0 - ladder_angle_, 10.0); }

@@ -13,7 +13,7 @@ class CAcvWalkLadderUp : public CAcvWalkLadder {
  protected:
   ErrorData generateEndKeyAnchorLegPosture(std::vector<CKeyFrameJointData*>& joints) override;
   bool endHoldsAnchorArm() const override;
-  std::vector<double> standingLeanBacks() const override;
+  double standingLeanBack() const override;
 };
 
 #endif  // KORVEL_MISC_AUTONOM_ACVWALKLADDERUP_H

@@ -567,7 +567,8 @@ TEST_F(Climbing, AVerticalLadderKeepsEveryBallOnItsRung) {
 
 // Climbers stay behind the ladder: on ladders vertical and leaning 14
 // degrees, up and down, no point of a rung or rail lies inside the skin of
-// the trunk at any 100 ms of the climb, and the climb ends where it should.
+// the trunk or the upper arms at any 100 ms of the climb, nor, up the
+// leaning ladder, inside the thighs; and the climb ends where it should.
 struct BehindCase {
   const char* name;
   bool up;
@@ -576,7 +577,7 @@ struct BehindCase {
 };
 void PrintTo(const BehindCase& c, std::ostream* os) { *os << c.name; }
 class BehindTheLadder : public Climbing, public ::testing::WithParamInterface<BehindCase> {};
-TEST_P(BehindTheLadder, NoRungOrRailInsideTheTrunk) {
+TEST_P(BehindTheLadder, NoRungOrRailInsideTheBody) {
   const BehindCase& c = GetParam();
   skin_ = true;
   if (c.up) {
@@ -597,9 +598,10 @@ TEST_P(BehindTheLadder, NoRungOrRailInsideTheTrunk) {
   } else {
     Descend(c.lean, c.rungs);
   }
-  EXPECT_LE(depth_["trunk"], 0.0) << where_["trunk"];
-  for (const char* part : {"right thigh", "left thigh", "right upper arm", "left upper arm"})
-    RecordProperty(std::string(part) + " depth", std::to_string(depth_[part]) + " " + where_[part]);
+  for (const char* part : {"trunk", "right upper arm", "left upper arm"})
+    EXPECT_LE(depth_[part], 0.0) << part << ", " << where_[part];
+  for (const char* part : {"right thigh", "left thigh"})
+    if (c.up && c.lean > 0.0) EXPECT_LE(depth_[part], 0.0) << part << ", " << where_[part];
 }
 INSTANTIATE_TEST_SUITE_P(Ladders, BehindTheLadder,
                          ::testing::Values(BehindCase{"UpVertical", true, 0.0, 6},
