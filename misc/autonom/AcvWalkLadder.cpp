@@ -1,5 +1,6 @@
 #include "misc/autonom/AcvWalkLadder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "misc/autonom/Action.h"
@@ -14,6 +15,13 @@ void FreeAll(std::vector<CKeyFrameJointData*>& joints) {
   for (CKeyFrameJointData* j : joints) delete j;
   joints.clear();
 }
+
+// Reaching hands peak at about 1 to 1.5 m/s (Flash T., Hogan N., The
+// coordination of arm movements, J. Neurosci. 5 (1985) 1688-1703), on a
+// course of least jerk whose peak speed is 1.875 times its mean: the upper
+// end, in mm/ms.
+constexpr double kReachPeakSpeed = 1.5;
+constexpr double kLeastJerkPeak = 1.875;
 
 }  // namespace
 
@@ -62,6 +70,29 @@ ErrorData CAcvWalkLadder::initialize(const CVHTime&) {
     if (length > 0.0) anchor_tilt_ = std::asin((heel.z - ball.z) / length) * 57.29577951308232;
   }
   return initializeComputedKeyFrames();
+}
+
+ErrorData CAcvWalkLadder::calcTimeRange() {
+  const ErrorData done = CActivityKeyFrame::calcTimeRange();
+  if (ani_ == nullptr || start_posture_.getValue() != ASV_STANDING || !handsReachUp() ||
+      (owner_ != nullptr && owner_->getImmediate()))
+    return done;
+  // Going up from standing, the hands reach from the sides to their grips:
+  // the step lasts at least as long as a reaching hand needs for the
+  // longer straight way, in whole tenths of a second as the standard
+  // duration.
+  double way = 0.0;
+  for (const CHandPoint* grip : {&anchor_hand_, &target_hand_})
+    way = std::max(way, (CVector3D(grip->position) -
+                         ani_->getKorvelAbsJointPosition(grip->side == 1 ? "GM1L" : "GM1R"))
+                            .length());
+  const int needed =
+      100 * static_cast<int>(std::ceil(kLeastJerkPeak * way / kReachPeakSpeed / 100.0));
+  if (duration_ < CVHTime() + needed) {
+    duration_ = CVHTime() + needed;
+    end_index_ = start_index_ + duration_;
+  }
+  return done;
 }
 
 double CAcvWalkLadder::standingAnkleOffset() const {

@@ -4,10 +4,11 @@
 // frames, the current posture and an end posture built from the standing
 // leg's angles (tilted back to suit the ladder where the hands still reach
 // their grips), a leg solution for the moving foot and an arm solution per
-// hand.  Unless the step starts from standing, the holding
-// arm is solved again on every tick so that its hand stays on the grip
-// while the trunk moves.  Upwards and downwards differ in the standing
-// leg's angles and in whether the end posture holds the holding arm.
+// hand.  Unless the step starts from standing, the holding arm is solved
+// again on every tick so that its hand stays on the grip while the trunk
+// moves; a step up from standing lasts as long as the hands need to reach
+// their grips.  Upwards and downwards differ in the standing leg's angles
+// and in whether the end posture holds the holding arm.
 #ifndef KORVEL_MISC_AUTONOM_ACVWALKLADDER_H
 #define KORVEL_MISC_AUTONOM_ACVWALKLADDER_H
 
@@ -41,6 +42,9 @@ class CAcvWalkLadder : public CActivityKeyFrame {
   const std::string& getAnchorHip() const { return anchor_hip_; }
 
   ErrorData initialize(const CVHTime& now) override;
+  // A step up from standing lasts long enough for each hand to reach its
+  // grip at a reaching hand's pace.
+  ErrorData calcTimeRange() override;
 
  protected:
   ErrorData getKeyFrames() override;
@@ -62,6 +66,8 @@ class CAcvWalkLadder : public CActivityKeyFrame {
   // posture: it takes the most up to this that lets the legs and arms reach
   // their rungs and grips (0, the leg's own angles, when none does).
   virtual double standingLeanBack() const { return 0.0; }
+  // Whether the hands of a step from standing reach up to their grips.
+  virtual bool handsReachUp() const { return false; }
 
   CFootStep anchor_;
   CFootStep target_;

@@ -1,8 +1,9 @@
 // Climbing with the standard Man: two rungs of a ladder from the ground
 // step by step, whole climbs of a ladder and of stairs (every foot on its
-// rank, the end floor, the trunk behind the rungs), what comes before the
-// first step, the cases that end at once, the fall-back, and the step a
-// descent of stairs cannot start with.
+// rank, the end floor, the body behind the rungs, the first step's hands
+// at a reaching pace), what comes before the first step, the cases that
+// end at once, the fall-back, and the step a descent of stairs cannot
+// start with.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,6 +168,28 @@ class Climbing : public autonom_action_fixture::OnMan {
       }
     }
   }
+  // The hands (metacarpal points) on the climb's first ladder step: the
+  // largest speed between two ticks.
+  void MeasureFirstStep() {
+    bool running = false;
+    for (CActivity* a : ani_->getActivityVec()) {
+      if (first_step_ < 0 && a->getType().getValue() == ACTIVITY_WALK_LADDER)
+        first_step_ = a->getID();
+      running = running || a->getID() == first_step_;
+    }
+    if (!running) {
+      had_hands_ = false;
+      return;
+    }
+    const CVector3D hands[2] = {ani_->getKorvelAbsJointPosition("GM1L"),
+                                ani_->getKorvelAbsJointPosition("GM1R")};
+    for (int i = 0; i < 2; ++i) {
+      if (had_hands_)
+        first_speed_ = std::max(first_speed_, (hands[i] - hands_[i]).length() / tick_);
+      hands_[i] = hands[i];
+    }
+    had_hands_ = true;
+  }
   static CVector3D Centre(const std::vector<CVector3D>& ring) {
     CVector3D c;
     for (const CVector3D& p : ring) c = c + p;
@@ -222,7 +245,7 @@ class Climbing : public autonom_action_fixture::OnMan {
     objects_.setCallback(AtUpdate);
     for (now_ = 0;
          now_ <= 60000 && !(bm_.getActionQueue().empty() && ani_->getActivityVec().empty());
-         now_ += 50) {
+         now_ += tick_) {
       time_.update(Ms(now_));
       std::vector<std::pair<int, bool>> still;
       for (CActivity* a : ani_->getActivityVec()) {
@@ -258,6 +281,7 @@ class Climbing : public autonom_action_fixture::OnMan {
       }
       stepping = still;
       if (skin_ && now_ % 100 == 0 && !still.empty()) MeasureSkin();
+      MeasureFirstStep();
     }
     objects_.setCallback(autonom_action_fixture::RecordMode);
     watched_ = nullptr;
@@ -485,6 +509,11 @@ class Climbing : public autonom_action_fixture::OnMan {
   CVector3D heading_;        // the way the ladder faces
   int rungs_ = 0;            // the ladder's rungs and their spacing
   double spacing_ = 0.0;
+  int tick_ = 50;             // Climb's tick in ms
+  int first_step_ = -1;       // the first ladder step's id
+  double first_speed_ = 0.0;  // its hands' largest speed, m/s
+  CVector3D hands_[2];        // the hands on the last tick
+  bool had_hands_ = false;
   bool skin_ = false;                         // whether Climb measures the skin
   std::map<std::string, double> depth_;       // the deepest ladder point in each part
   std::map<std::string, std::string> where_;  // which point, when
@@ -608,6 +637,36 @@ INSTANTIATE_TEST_SUITE_P(Ladders, BehindTheLadder,
                                            BehindCase{"UpLeaning", true, 0.25, 6},
                                            BehindCase{"DownVertical", false, 0.0, 6},
                                            BehindCase{"DownLeaning", false, 0.25, 6}),
+                         [](const ::testing::TestParamInfo<BehindCase>& i) {
+                           return i.param.name;
+                         });
+
+// The first step up from standing takes both hands to their grips at a
+// reaching hand's pace, which peaks at about 1 to 1.5 m/s (Flash and Hogan
+// 1985): no hand goes faster than 2 m/s between two 10 ms ticks, on
+// ladders vertical and leaning 14 and 18 degrees.
+class FirstStepUp : public BehindTheLadder {};
+TEST_P(FirstStepUp, TheHandsGoAtAReachingPace) {
+  const BehindCase& c = GetParam();
+  tick_ = 10;
+  CVector3D course = Heading() * c.lean + CVector3D(0, 0, 1);
+  course.normalize();
+  Floor("Top", level_ + c.rungs * 300 * course.z);
+  Ladder("Ladder", c.rungs, 300, "Top", c.lean);
+  auto* climb = new CActionLadderClimbUp(&bm_);
+  climb->setTargetName("Ladder");
+  climb->setStepsToGo(-1);
+  std::vector<double> rungs;
+  for (int k = 0; k <= c.rungs; ++k) rungs.push_back(level_ + k * 300 * course.z);
+  Climb(climb, rungs);
+  ExpectHandsOnTheirGrips(c.rungs);
+  ASSERT_GE(first_step_, 0);
+  EXPECT_LT(first_speed_, 2.0);
+}
+INSTANTIATE_TEST_SUITE_P(Ladders, FirstStepUp,
+                         ::testing::Values(BehindCase{"Vertical", true, 0.0, 6},
+                                           BehindCase{"Leaning14", true, 0.25, 6},
+                                           BehindCase{"Leaning18", true, 1.0 / 3.0, 6}),
                          [](const ::testing::TestParamInfo<BehindCase>& i) {
                            return i.param.name;
                          });
