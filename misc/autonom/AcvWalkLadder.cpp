@@ -1,5 +1,6 @@
 #include "misc/autonom/AcvWalkLadder.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "misc/autonom/Action.h"
@@ -14,6 +15,13 @@ void FreeAll(std::vector<CKeyFrameJointData*>& joints) {
   for (CKeyFrameJointData* j : joints) delete j;
   joints.clear();
 }
+
+// Reaching hands peak at about 1 to 1.5 m/s (Flash T., Hogan N., The
+// coordination of arm movements, J. Neurosci. 5 (1985) 1688-1703), on a
+// course of least jerk whose peak speed is 1.875 times its mean: the upper
+// end, in mm/ms.
+constexpr double kReachPeakSpeed = 1.5;
+constexpr double kLeastJerkPeak = 1.875;
 
 }  // namespace
 
@@ -64,6 +72,29 @@ ErrorData CAcvWalkLadder::initialize(const CVHTime&) {
   return initializeComputedKeyFrames();
 }
 
+ErrorData CAcvWalkLadder::calcTimeRange() {
+  const ErrorData done = CActivityKeyFrame::calcTimeRange();
+  if (ani_ == nullptr || start_posture_.getValue() != ASV_STANDING || !handsReachUp() ||
+      (owner_ != nullptr && owner_->getImmediate()))
+    return done;
+  // Going up from standing, the hands reach from the sides to their grips:
+  // the step lasts at least as long as a reaching hand needs for the
+  // longer straight way, in whole tenths of a second as the standard
+  // duration.
+  double way = 0.0;
+  for (const CHandPoint* grip : {&anchor_hand_, &target_hand_})
+    way = std::max(way, (CVector3D(grip->position) -
+                         ani_->getKorvelAbsJointPosition(grip->side == 1 ? "GM1L" : "GM1R"))
+                            .length());
+  const int needed =
+      100 * static_cast<int>(std::ceil(kLeastJerkPeak * way / kReachPeakSpeed / 100.0));
+  if (duration_ < CVHTime() + needed) {
+    duration_ = CVHTime() + needed;
+    end_index_ = start_index_ + duration_;
+  }
+  return done;
+}
+
 double CAcvWalkLadder::standingAnkleOffset() const {
   return ani_->getKorvelAnkleOffset() - anchor_tilt_;
 }
@@ -73,17 +104,62 @@ ErrorData CAcvWalkLadder::getKeyFrames() {
   return getCurrentPosture();
 }
 
-ErrorData CAcvWalkLadder::generateEndKeyFrame() {
-  std::vector<CKeyFrameJointData*> joints;
+bool CAcvWalkLadder::tryEndKeyFrame(double lean_back, bool trying,
+                                    std::vector<CKeyFrameJointData*>& joints) {
+  lean_back_ = lean_back;
+  trying_ = trying;
   const bool ok = generateEndKeyAnchorLegPosture(joints) == ED_TRUE &&
                   generateEndKeyFreeLegPosture(joints) == ED_TRUE &&
                   generateEndKeyFreeArmPosture(joints) == ED_TRUE &&
                   (!endHoldsAnchorArm() || generateEndKeyAnchorArmPosture(joints) == ED_TRUE);
+  trying_ = false;
   if (!ok) {
     FreeAll(joints);
-    return ED_FALSE;
+    return false;
   }
-  appendComputedKeyFrame(1.0, joints);
+  // Unless the step starts from standing, the holding hand keeps its grip
+  // on every tick: it must reach it halfway too, the joints there taken
+  // halfway between their angles now and at the end.
+  if (start_posture_.getValue() == ASV_STANDING || !(lean_back > 0.0)) return true;
+  std::vector<CKeyFrameJointData*> half;
+  for (const CKeyFrameJointData* j : joints) {
+    const CAngle3D now = ani_->getKorvelJointAngles(j->name);
+    half.push_back(newJointEntry(j->name, CAngle3D(0.5 * (now.getGx() + j->angles.getGx()),
+                                                   0.5 * (now.getGy() + j->angles.getGy()),
+                                                   0.5 * (now.getGz() + j->angles.getGz()))));
+  }
+  CAngle3D rotation, s, e, h;
+  CVector3D shift;
+  const bool reached =
+      calcPelvisTransformationUsingAnchor(anchor_link_, &half, rotation, shift) == ED_TRUE &&
+      solveArm(anchor_hand_, rotation, shift, s, e, h);
+  FreeAll(half);
+  if (!reached) FreeAll(joints);
+  return reached;
+}
+
+ErrorData CAcvWalkLadder::generateEndKeyFrame() {
+  // The most tilt back that reaches: the largest, else none, else the
+  // largest found by halving the range between them four times (to a
+  // sixteenth of it).
+  const double most = standingLeanBack();
+  std::vector<CKeyFrameJointData*> best;
+  if (!(most > 0.0) || !tryEndKeyFrame(most, true, best)) {
+    if (!tryEndKeyFrame(0.0, false, best)) return ED_FALSE;
+    double reached = 0.0, missed = most;
+    for (int i = 0; most > 0.0 && i < 4; ++i) {
+      const double mid = 0.5 * (reached + missed);
+      std::vector<CKeyFrameJointData*> joints;
+      if (tryEndKeyFrame(mid, true, joints)) {
+        FreeAll(best);
+        best.swap(joints);
+        reached = mid;
+      } else {
+        missed = mid;
+      }
+    }
+  }
+  appendComputedKeyFrame(1.0, best);
   return ED_TRUE;
 }
 
@@ -97,7 +173,7 @@ ErrorData CAcvWalkLadder::generateEndKeyFreeLegPosture(std::vector<CKeyFrameJoin
   if (ani_->calcKorvelLegValues(target_.left, CVector3D(target_.ball), CVector3D(target_.heel),
                                 pelvis_rotation_, pelvis_shift_, hip, knee, ankle, true, false,
                                 false) != ED_TRUE) {
-    if (owner_ != nullptr) owner_->setInverseKinematicsFailed(true);
+    if (owner_ != nullptr && !trying_) owner_->setInverseKinematicsFailed(true);
     return ED_FALSE;
   }
   j.push_back(newJointEntry(free_hip_, hip));

@@ -1,12 +1,14 @@
 // One climbing step on a ladder: the moving foot goes to the next rung
 // while the standing foot's ball joint stays in place, and diagonally one
 // hand moves to its next grip while the other keeps its grip.  Two key
-// frames, the current posture and an end posture built from fixed angles
-// of the standing leg, a leg solution for the moving foot and an arm
-// solution per hand.  Unless the step starts from standing, the holding
-// arm is solved again on every tick so that its hand stays on the grip
-// while the trunk moves.  Upwards and downwards differ in the standing
-// leg's angles and in whether the end posture holds the holding arm.
+// frames, the current posture and an end posture built from the standing
+// leg's angles (tilted back to suit the ladder where the hands still reach
+// their grips), a leg solution for the moving foot and an arm solution per
+// hand.  Unless the step starts from standing, the holding arm is solved
+// again on every tick so that its hand stays on the grip while the trunk
+// moves; a step up from standing lasts as long as the hands need to reach
+// their grips.  Upwards and downwards differ in the standing leg's angles
+// and in whether the end posture holds the holding arm.
 #ifndef KORVEL_MISC_AUTONOM_ACVWALKLADDER_H
 #define KORVEL_MISC_AUTONOM_ACVWALKLADDER_H
 
@@ -40,6 +42,9 @@ class CAcvWalkLadder : public CActivityKeyFrame {
   const std::string& getAnchorHip() const { return anchor_hip_; }
 
   ErrorData initialize(const CVHTime& now) override;
+  // A step up from standing lasts long enough for each hand to reach its
+  // grip at a reaching hand's pace.
+  ErrorData calcTimeRange() override;
 
  protected:
   ErrorData getKeyFrames() override;
@@ -57,6 +62,12 @@ class CAcvWalkLadder : public CActivityKeyFrame {
   ErrorData generateEndKeyAnchorArmPosture(std::vector<CKeyFrameJointData*>& joints);
   // Whether the end posture carries the holding arm.
   virtual bool endHoldsAnchorArm() const = 0;
+  // The most the standing ankle tilts back, in degrees, for the end
+  // posture: it takes the most up to this that lets the legs and arms reach
+  // their rungs and grips (0, the leg's own angles, when none does).
+  virtual double standingLeanBack() const { return 0.0; }
+  // Whether the hands of a step from standing reach up to their grips.
+  virtual bool handsReachUp() const { return false; }
 
   CFootStep anchor_;
   CFootStep target_;
@@ -71,6 +82,11 @@ class CAcvWalkLadder : public CActivityKeyFrame {
   // The standing foot's tilt, toes down, in degrees, measured when the
   // step begins.
   double anchor_tilt_ = 0.0;
+  // The tilt back of the standing ankle the end posture is built with.
+  double lean_back_ = 0.0;
+  // While a tilt back is tried that another may follow, a failed leg
+  // solution is not reported to the owner.
+  bool trying_ = false;
   // The ankle angle that sets the standing leg's angles from the floor: the
   // ankle offset less the standing foot's tilt, so that a foot left on its
   // ball with the heel lifted does not tip the body with it.
@@ -84,6 +100,10 @@ class CAcvWalkLadder : public CActivityKeyFrame {
   // trunk, so the end posture and every tick solve the arms on the same
   // trunk); false when a link has no father.
   bool trunkChain(bool left, std::vector<CKeyFrameJointData*>& chain) const;
+  // The end posture's joints with the standing ankle tilted back by
+  // `lean_back`; false, with none, when a leg or arm does not reach (a leg
+  // reported to the owner unless `trying`).
+  bool tryEndKeyFrame(double lean_back, bool trying, std::vector<CKeyFrameJointData*>& joints);
   // The arm of the hand point onto its grip from the given pelvis: false
   // when the chain or the solution fails.
   bool solveArm(const CHandPoint& point, const CAngle3D& rotation, const CVector3D& shift,

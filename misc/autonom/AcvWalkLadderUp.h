@@ -13,6 +13,8 @@ class CAcvWalkLadderUp : public CAcvWalkLadder {
  protected:
   ErrorData generateEndKeyAnchorLegPosture(std::vector<CKeyFrameJointData*>& joints) override;
   bool endHoldsAnchorArm() const override;
+  double standingLeanBack() const override;
+  bool handsReachUp() const override { return true; }
 };
 
 #endif  // KORVEL_MISC_AUTONOM_ACVWALKLADDERUP_H

@@ -1,6 +1,7 @@
 // Climbing with the standard Man: two rungs of a ladder from the ground
 // step by step, whole climbs of a ladder and of stairs (every foot on its
-// rank, the end floor), what comes before the first step, the cases that
+// rank, the end floor, the body behind the rungs, the first step's hands
+// at a reaching pace), what comes before the first step, the cases that
 // end at once, the fall-back, and the step a descent of stairs cannot
 // start with.
 #include <gtest/gtest.h>
@@ -85,6 +86,131 @@ class Climbing : public autonom_action_fixture::OnMan {
     ladder->setStartBaseFloor("Ground");
     ladder->setEndBaseFloor(top);
     env_.registerEnvObject(ladder);
+    rungs_ = n;
+    spacing_ = spacing;
+    heading_ = Heading();
+  }
+  // The points of the ladder last built, 20 mm apart along each rung and
+  // 25 mm apart along each rail: the rails 400 mm apart (the rank's step
+  // area) from the first rung up to 914.4 mm above the top rung, the
+  // extension of 29 CFR 1926.1053(b)(1).
+  std::vector<std::pair<std::string, CVector3D>> LadderPoints() const {
+    CVector3D across = CVector3D(0, 0, 1) | heading_;
+    across.normalize();
+    std::vector<std::pair<std::string, CVector3D>> points;
+    for (int k = 1; k <= rungs_; ++k)
+      for (double y = -200; y <= 200; y += 20)
+        points.emplace_back("rung " + std::to_string(k),
+                            foot_ + course_ * (k * spacing_) + across * y);
+    const double top = rungs_ * spacing_ + 914.4 / course_.z;
+    for (int side : {-1, 1})
+      for (double s = spacing_; s <= top; s += 25)
+        points.emplace_back(side > 0 ? "left rail" : "right rail",
+                            foot_ + course_ * s + across * (200.0 * side));
+    return points;
+  }
+  // The manikin's skin as the kernel gives it, cross-section rings along
+  // each part, against the ladder's points: for each of the trunk, the
+  // thighs and the upper arms the deepest a point lies inside, kept over
+  // the climb.  Between two rings the skin is taken as the ring blended
+  // along the line of their centres; a point's depth is the skin's distance
+  // from that line in the point's direction less the point's own.
+  void MeasureSkin() {
+    static const std::vector<std::pair<const char*, std::vector<const char*>>> kParts = {
+        {"trunk", {"BEC", "ULW", "OLW", "UBW", "OBW"}},
+        {"right thigh", {"OSR"}},
+        {"left thigh", {"OSL"}},
+        {"right upper arm", {"OAR"}},
+        {"left upper arm", {"OAL"}}};
+    const auto points = LadderPoints();
+    for (const auto& part : kParts) {
+      std::vector<std::vector<CVector3D>> rings;
+      for (const char* element : part.second) {
+        tNameList names{};
+        ASSERT_EQ(KVS_MapElement2CrossSections(man_, element, &names), KVSERR_OK) << element;
+        for (int i = 0; i < names.count; ++i) {
+          tIDPointList list{};
+          ASSERT_EQ(KVS_MapCrossSection2SkinPoints(man_, names.names[i], &list), KVSERR_OK);
+          std::vector<CVector3D> ring;
+          for (int k = 0; k < list.count; ++k)
+            ring.emplace_back(list.points[k].x, list.points[k].y, list.points[k].z);
+          if (ring.size() >= 3) rings.push_back(ring);
+          tListObject o{};
+          o.idPoints = list;
+          DestroyListObjectCont(&o, LT_POINTS_AND_IDS);
+        }
+        tListObject o{};
+        o.names = names;
+        DestroyListObjectCont(&o, LT_NAMES);
+      }
+      for (size_t r = 0; r + 1 < rings.size(); ++r) {
+        const CVector3D a = Centre(rings[r]), b = Centre(rings[r + 1]);
+        CVector3D axis = b - a;
+        const double length = axis.length();
+        if (length < 1e-6) continue;
+        axis = axis * (1.0 / length);
+        for (const auto& point : points) {
+          const CVector3D d = point.second - a;
+          const double t = (d * axis) / length;
+          if (t < 0.0 || t > 1.0) continue;
+          CVector3D radial = d - axis * (d * axis);
+          const double distance = radial.length();
+          if (distance < 1e-6) continue;
+          radial = radial * (1.0 / distance);
+          const double skin = (1.0 - t) * Reach(rings[r], a, axis, radial) +
+                              t * Reach(rings[r + 1], b, axis, radial);
+          const double depth = skin - distance;
+          if (depth > depth_[part.first]) {
+            depth_[part.first] = depth;
+            where_[part.first] = point.first + " at " + std::to_string(now_) + " ms";
+          }
+        }
+      }
+    }
+  }
+  // The hands (metacarpal points) on the climb's first ladder step: the
+  // largest speed between two ticks.
+  void MeasureFirstStep() {
+    bool running = false;
+    for (CActivity* a : ani_->getActivityVec()) {
+      if (first_step_ < 0 && a->getType().getValue() == ACTIVITY_WALK_LADDER)
+        first_step_ = a->getID();
+      running = running || a->getID() == first_step_;
+    }
+    if (!running) {
+      had_hands_ = false;
+      return;
+    }
+    const CVector3D hands[2] = {ani_->getKorvelAbsJointPosition("GM1L"),
+                                ani_->getKorvelAbsJointPosition("GM1R")};
+    for (int i = 0; i < 2; ++i) {
+      if (had_hands_)
+        first_speed_ = std::max(first_speed_, (hands[i] - hands_[i]).length() / tick_);
+      hands_[i] = hands[i];
+    }
+    had_hands_ = true;
+  }
+  static CVector3D Centre(const std::vector<CVector3D>& ring) {
+    CVector3D c;
+    for (const CVector3D& p : ring) c = c + p;
+    return c * (1.0 / ring.size());
+  }
+  // How far the ring reaches from its centre in the direction `out` (a unit
+  // vector across `axis`), within the plane across the axis: the furthest
+  // crossing of its edges with that half line.
+  static double Reach(const std::vector<CVector3D>& ring, const CVector3D& centre,
+                      const CVector3D& axis, const CVector3D& out) {
+    const CVector3D side = axis | out;
+    double reach = 0.0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+      const CVector3D p = ring[i] - centre, q = ring[(i + 1) % ring.size()] - centre;
+      const double py = p * side, qy = q * side;
+      if ((py > 0.0) == (qy > 0.0) || py == qy) continue;
+      const double w = py / (py - qy);
+      const double x = (p * out) + w * ((q * out) - (p * out));
+      reach = std::max(reach, x);
+    }
+    return reach;
   }
   // Stairs of n steps `spacing` apart along the course whose climb starts
   // where the manikin stands, facing them; the treads `depth` deep.
@@ -119,7 +245,7 @@ class Climbing : public autonom_action_fixture::OnMan {
     objects_.setCallback(AtUpdate);
     for (now_ = 0;
          now_ <= 60000 && !(bm_.getActionQueue().empty() && ani_->getActivityVec().empty());
-         now_ += 50) {
+         now_ += tick_) {
       time_.update(Ms(now_));
       std::vector<std::pair<int, bool>> still;
       for (CActivity* a : ani_->getActivityVec()) {
@@ -154,6 +280,8 @@ class Climbing : public autonom_action_fixture::OnMan {
         balls_.push_back(ball);
       }
       stepping = still;
+      if (skin_ && now_ % 100 == 0 && !still.empty()) MeasureSkin();
+      MeasureFirstStep();
     }
     objects_.setCallback(autonom_action_fixture::RecordMode);
     watched_ = nullptr;
@@ -377,8 +505,19 @@ class Climbing : public autonom_action_fixture::OnMan {
   std::map<int, std::pair<CHandPoint, CHandPoint>> grips_;  // a running ladder step's
   std::vector<CHandPoint> grip_points_;                     // of every ladder step
   std::vector<CVector3D> balls_;                            // of every foot set down
-  CVector3D foot_, course_;   // the ladder's foot (its rank 0) and course
-  static Climbing* watched_;  // the climb AtUpdate measures
+  CVector3D foot_, course_;  // the ladder's foot (its rank 0) and course
+  CVector3D heading_;        // the way the ladder faces
+  int rungs_ = 0;            // the ladder's rungs and their spacing
+  double spacing_ = 0.0;
+  int tick_ = 50;             // Climb's tick in ms
+  int first_step_ = -1;       // the first ladder step's id
+  double first_speed_ = 0.0;  // its hands' largest speed, m/s
+  CVector3D hands_[2];        // the hands on the last tick
+  bool had_hands_ = false;
+  bool skin_ = false;                         // whether Climb measures the skin
+  std::map<std::string, double> depth_;       // the deepest ladder point in each part
+  std::map<std::string, std::string> where_;  // which point, when
+  static Climbing* watched_;                  // the climb AtUpdate measures
 };
 
 Climbing* Climbing::watched_ = nullptr;
@@ -427,10 +566,10 @@ TEST_F(Climbing, AWholeClimbEndsOnTheEndFloor) {
 }
 
 // A vertical ladder with rungs 300 apart (within the 10 to 14 inches of
-// 29 CFR 1926.1053(a)(3)(i)): the moving ankle cannot set the foot flat on
-// the next rung, so each foot stands on its ball with the heel lifted, by
-// the same amount on every rung (a standing foot's tilt is not passed on
-// to the body), and the climber ends on the top floor.
+// 29 CFR 1926.1053(a)(3)(i)): each foot stands with its ball on its rung
+// and the heel level with it or lifted, by the same amount on every rung
+// (a standing foot's tilt is not passed on to the body), and the climber
+// ends on the top floor.
 TEST_F(Climbing, AVerticalLadderKeepsEveryBallOnItsRung) {
   const double top = level_ + 6 * 300;
   Floor("Top", top);
@@ -449,11 +588,88 @@ TEST_F(Climbing, AVerticalLadderKeepsEveryBallOnItsRung) {
   EXPECT_LT(off_level_, 0.2);
   ASSERT_EQ(lifts_.size(), 7u);
   for (size_t i = 1; i < lifts_.size(); ++i) {
-    EXPECT_GT(lifts_[i], 1.0) << i;  // on tiptoe
+    EXPECT_GT(lifts_[i], -0.2) << i;  // never heel down below the rung
     EXPECT_NEAR(lifts_[i], lifts_[1], 5.0) << i;
   }
   ExpectBallsOnTheFloor(top, 0.2);
 }
+
+// Climbers stay behind the ladder: on ladders vertical and leaning 14
+// degrees, up and down, no point of a rung or rail lies inside the skin of
+// the trunk or the upper arms at any 100 ms of the climb, nor, up the
+// leaning ladder, inside the thighs; and the climb ends where it should.
+struct BehindCase {
+  const char* name;
+  bool up;
+  double lean;
+  int rungs;
+};
+void PrintTo(const BehindCase& c, std::ostream* os) { *os << c.name; }
+class BehindTheLadder : public Climbing, public ::testing::WithParamInterface<BehindCase> {};
+TEST_P(BehindTheLadder, NoRungOrRailInsideTheBody) {
+  const BehindCase& c = GetParam();
+  skin_ = true;
+  if (c.up) {
+    CVector3D course = Heading() * c.lean + CVector3D(0, 0, 1);
+    course.normalize();
+    const double top = level_ + c.rungs * 300 * course.z;
+    Floor("Top", top);
+    Ladder("Ladder", c.rungs, 300, "Top", c.lean);
+    auto* climb = new CActionLadderClimbUp(&bm_);
+    climb->setTargetName("Ladder");
+    climb->setStepsToGo(-1);
+    std::vector<double> rungs;
+    for (int k = 0; k <= c.rungs; ++k) rungs.push_back(level_ + k * 300 * course.z);
+    Climb(climb, rungs);
+    ExpectHandsOnTheirGrips(c.rungs);
+    ExpectGripsAndBallsOnTheLadder(c.rungs, 300);
+    ExpectBallsOnTheFloor(top, 0.2);
+  } else {
+    Descend(c.lean, c.rungs);
+  }
+  for (const char* part : {"trunk", "right upper arm", "left upper arm"})
+    EXPECT_LE(depth_[part], 0.0) << part << ", " << where_[part];
+  for (const char* part : {"right thigh", "left thigh"})
+    if (c.up && c.lean > 0.0) EXPECT_LE(depth_[part], 0.0) << part << ", " << where_[part];
+}
+INSTANTIATE_TEST_SUITE_P(Ladders, BehindTheLadder,
+                         ::testing::Values(BehindCase{"UpVertical", true, 0.0, 6},
+                                           BehindCase{"UpLeaning", true, 0.25, 6},
+                                           BehindCase{"DownVertical", false, 0.0, 6},
+                                           BehindCase{"DownLeaning", false, 0.25, 6}),
+                         [](const ::testing::TestParamInfo<BehindCase>& i) {
+                           return i.param.name;
+                         });
+
+// The first step up from standing takes both hands to their grips at a
+// reaching hand's pace, which peaks at about 1 to 1.5 m/s (Flash and Hogan
+// 1985): no hand goes faster than 2 m/s between two 10 ms ticks, on
+// ladders vertical and leaning 14 and 18 degrees.
+class FirstStepUp : public BehindTheLadder {};
+TEST_P(FirstStepUp, TheHandsGoAtAReachingPace) {
+  const BehindCase& c = GetParam();
+  tick_ = 10;
+  CVector3D course = Heading() * c.lean + CVector3D(0, 0, 1);
+  course.normalize();
+  Floor("Top", level_ + c.rungs * 300 * course.z);
+  Ladder("Ladder", c.rungs, 300, "Top", c.lean);
+  auto* climb = new CActionLadderClimbUp(&bm_);
+  climb->setTargetName("Ladder");
+  climb->setStepsToGo(-1);
+  std::vector<double> rungs;
+  for (int k = 0; k <= c.rungs; ++k) rungs.push_back(level_ + k * 300 * course.z);
+  Climb(climb, rungs);
+  ExpectHandsOnTheirGrips(c.rungs);
+  ASSERT_GE(first_step_, 0);
+  EXPECT_LT(first_speed_, 2.0);
+}
+INSTANTIATE_TEST_SUITE_P(Ladders, FirstStepUp,
+                         ::testing::Values(BehindCase{"Vertical", true, 0.0, 6},
+                                           BehindCase{"Leaning14", true, 0.25, 6},
+                                           BehindCase{"Leaning18", true, 1.0 / 3.0, 6}),
+                         [](const ::testing::TestParamInfo<BehindCase>& i) {
+                           return i.param.name;
+                         });
 
 // Down the ladders of the climbs up, from the top floor (a 14 degree
 // ladder of ten rungs, a vertical one of six).
