@@ -735,7 +735,8 @@ TEST_F(IgesInChild, FailuresOfTheReaderLeaveTheStore) {
     int expected;
   } kCases[] = {
       {"huge reals", reader, HugeReals(), KGS_IGES_READER_FAILED},
-      {"cut in half", reader, half, KGS_IGES_UNREADABLE},
+      // The cockpit's first half holds whole entities before the cut.
+      {"cut in half", reader, half, KGS_IGES_PARTIAL},
       {"no reader program", temp.file("missing"), half, KGS_IGES_READER_FAILED},
   };
   const long before = StoreSize();
