@@ -10,7 +10,6 @@ namespace NSPosturePrediction {
 
 using NSModelFoundation::BodyPoint;
 using NSModelFoundation::IModelNode;
-using NSModelFoundation::OModelNode;
 
 namespace {
 const char* const kSource = "AlignmentRestriction";
@@ -31,40 +30,18 @@ Vector3d AsVector(const Point3d& p) { return Vector3d(p.x(), p.y(), p.z()); }
 AlignmentRestriction::AlignmentRestriction(const std::string& first_point_name,
                                            const std::string& second_point_name,
                                            const Vector3d& direction)
-    : Restriction(kToleranceKey, kScaleKey),
-      first_point_name_(first_point_name),
-      second_point_name_(second_point_name),
-      direction_(direction) {
-  setManConsistent(false);
-}
+    : PointPairRestriction(kSource, kToleranceKey, kScaleKey, first_point_name,
+                           second_point_name),
+      direction_(direction) {}
 
 AlignmentRestriction::AlignmentRestriction(const IModelNode& node, const std::string&)
-    : Restriction(node.getBaseClassNode("Restriction"), kToleranceKey, kScaleKey) {
-  throw PosturePredictionException(kSource, __LINE__, 63, "");
-}
+    : PointPairRestriction(kSource, node, kToleranceKey, kScaleKey) {}
 
 AlignmentRestriction::~AlignmentRestriction() = default;
 
 NSModelFoundation::Storable* AlignmentRestriction::create(const IModelNode& node,
                                                           const std::string& name) {
   return new AlignmentRestriction(node, name);
-}
-
-void AlignmentRestriction::save(OModelNode&, OModelNode::SaveType, bool) const {
-  throw PosturePredictionException(kSource, __LINE__, 2, "");
-}
-
-void AlignmentRestriction::restore(const IModelNode&) {
-  throw PosturePredictionException(kSource, __LINE__, 2, "");
-}
-
-Restriction* AlignmentRestriction::clone() const {
-  throw PosturePredictionException(kSource, __LINE__, 2, "");
-}
-
-void AlignmentRestriction::checkBound(int line) const {
-  if (!first_point_) throw PosturePredictionException(kSource, line, 1, first_point_name_);
-  if (!second_point_) throw PosturePredictionException(kSource, line, 1, second_point_name_);
 }
 
 ValueVector AlignmentRestriction::getValues() const {
@@ -110,46 +87,12 @@ void AlignmentRestriction::addDenseDerivatives(const std::vector<DegreeOfFreedom
                      AsVector(first_point_->getWorldCoordinates());
   const double length = v.length();
   if (!(length > kCoincident)) return;
-  first_dense_.resize(dofs.size());
-  second_dense_.resize(dofs.size());
-  first_point_->getDenseDerivatives(dofs, set, first_dense_.data());
-  second_point_->getDenseDerivatives(dofs, set, second_dense_.data());
+  denseDerivatives(dofs, set);
   for (std::size_t i = 0; i < dofs.size(); ++i) {
     const Vector3d dv = AsVector(second_dense_[i]) - AsVector(first_dense_[i]);
     const Vector3d dunit = dv * (1.0 / length) - v * ((v * dv) / (length * length * length));
     out[ld * i] += (-kFactor * (direction_ * dunit)) / divisor;
   }
-}
-
-DOFSet AlignmentRestriction::getInfluencingDOFs() const {
-  checkBound(__LINE__);
-  DOFSet dofs = first_point_->getInfluencingDOFs(DegreeOfFreedom::kPosture);
-  const DOFSet second = second_point_->getInfluencingDOFs(DegreeOfFreedom::kPosture);
-  dofs.insert(second.begin(), second.end());
-  return dofs;
-}
-
-bool AlignmentRestriction::lessThan(const Restriction& other) const {
-  const auto* o = dynamic_cast<const AlignmentRestriction*>(&other);
-  if (!o) return lessRestrOfDifferentTypes(other);
-  const int first = first_point_name_.compare(o->first_point_name_);
-  if (first != 0) return first < 0;
-  const int second = second_point_name_.compare(o->second_point_name_);
-  if (second != 0) return second < 0;
-  return lessBySerial(other);
-}
-
-void AlignmentRestriction::updateManRef(NSModelFoundation::BasicManikin* manikin) {
-  Restriction::updateManRef(manikin);
-  first_point_ = nullptr;
-  second_point_ = nullptr;
-  setManConsistent(false);
-  if (!manikin) return;
-  BodyPoint* first = manikin->find<BodyPoint>(first_point_name_);
-  BodyPoint* second = manikin->find<BodyPoint>(second_point_name_);
-  first_point_ = first;
-  second_point_ = second;
-  setManConsistent(first && second);
 }
 
 bool AlignmentRestriction::isRelevantForLowerHalf() const {

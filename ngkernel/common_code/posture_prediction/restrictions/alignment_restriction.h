@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "base/vector.h"
-#include "ngkernel/common_code/posture_prediction/restrictions/restriction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/point_pair_restriction.h"
 
 namespace NSCommonCode {
 namespace NSPosturePrediction {
 
-class AlignmentRestriction : public Restriction {
+class AlignmentRestriction : public PointPairRestriction {
  public:
   // Unbound until updateManRef finds both points.
   AlignmentRestriction(const std::string& first_point_name, const std::string& second_point_name,
@@ -28,19 +28,12 @@ class AlignmentRestriction : public Restriction {
   // Reads the "Restriction" part of `node`, then throws
   // PosturePredictionException 63: a stored alignment cannot be restored.
   AlignmentRestriction(const NSModelFoundation::IModelNode& node, const std::string& name);
-  AlignmentRestriction& operator=(const AlignmentRestriction&) = delete;
   ~AlignmentRestriction() override;
 
   static NSModelFoundation::Storable* create(const NSModelFoundation::IModelNode& node,
                                              const std::string& name);
   static std::string getClassName() { return "AlignmentRestriction"; }
   std::string getClassNameForObject() const override { return getClassName(); }
-
-  // PosturePredictionException 2.
-  void save(NSModelFoundation::OModelNode& node, NSModelFoundation::OModelNode::SaveType type,
-            bool qualified) const override;
-  void restore(const NSModelFoundation::IModelNode& node) override;
-  Restriction* clone() const override;
 
   // The one value; PosturePredictionException 1 while a point is unbound.
   // Two coinciding points give 1000, the value of a right angle.
@@ -52,31 +45,14 @@ class AlignmentRestriction : public Restriction {
                            double divisor, double* out, std::size_t ld) const override;
   BoundVector getBounds() const override { return BoundVector(1, {0.0, 0.0}); }
   int getNumOfValues() const override { return 1; }
-  // The posture degrees of freedom that move either point.
-  DOFSet getInfluencingDOFs() const override;
-  // First point name, second point name, then creation serial.
-  bool lessThan(const Restriction& other) const override;
-  // Binds both points by name (null unbinds); consistent when both exist.
-  void updateManRef(NSModelFoundation::BasicManikin* manikin) override;
   // Whether either point lies in the lower half; code 2 while unbound.
   bool isRelevantForLowerHalf() const override;
 
-  const std::string& getFirstPointName() const { return first_point_name_; }
-  const std::string& getSecondPointName() const { return second_point_name_; }
   const Vector3d& getDirection() const { return direction_; }
 
  private:
   AlignmentRestriction(const AlignmentRestriction&) = default;
-  void checkBound(int line) const;
-
-  std::string first_point_name_;
-  std::string second_point_name_;
   Vector3d direction_;
-  NSModelFoundation::BodyPoint* first_point_ = nullptr;
-  NSModelFoundation::BodyPoint* second_point_ = nullptr;
-  // Scratch of addDenseDerivatives, kept to spare an allocation per call.
-  mutable std::vector<Point3d> first_dense_;
-  mutable std::vector<Point3d> second_dense_;
 };
 
 }  // namespace NSPosturePrediction

@@ -14,31 +14,24 @@
 #include <string>
 #include <vector>
 
-#include "ngkernel/common_code/posture_prediction/restrictions/restriction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/point_pair_restriction.h"
 
 namespace NSCommonCode {
 namespace NSPosturePrediction {
 
-class SoleLevelRestriction : public Restriction {
+class SoleLevelRestriction : public PointPairRestriction {
  public:
   // Unbound until updateManRef finds both points.
   SoleLevelRestriction(const std::string& first_point_name, const std::string& second_point_name);
   // Reads the "Restriction" part of `node`, then throws
   // PosturePredictionException 63: a sole level is never stored.
   SoleLevelRestriction(const NSModelFoundation::IModelNode& node, const std::string& name);
-  SoleLevelRestriction& operator=(const SoleLevelRestriction&) = delete;
   ~SoleLevelRestriction() override;
 
   static NSModelFoundation::Storable* create(const NSModelFoundation::IModelNode& node,
                                              const std::string& name);
   static std::string getClassName() { return "SoleLevelRestriction"; }
   std::string getClassNameForObject() const override { return getClassName(); }
-
-  // PosturePredictionException 2.
-  void save(NSModelFoundation::OModelNode& node, NSModelFoundation::OModelNode::SaveType type,
-            bool qualified) const override;
-  void restore(const NSModelFoundation::IModelNode& node) override;
-  Restriction* clone() const override;
 
   // z2 - z1 in mm; PosturePredictionException 1 while a point is unbound.
   ValueVector getValues() const override;
@@ -47,27 +40,7 @@ class SoleLevelRestriction : public Restriction {
                            double divisor, double* out, std::size_t ld) const override;
   BoundVector getBounds() const override { return BoundVector(1, {0.0, 0.0}); }
   int getNumOfValues() const override { return 1; }
-  // The posture degrees of freedom that move either point.
-  DOFSet getInfluencingDOFs() const override;
-  // First point name, second point name, then creation serial.
-  bool lessThan(const Restriction& other) const override;
-  // Binds both points by name (null unbinds); consistent when both exist.
-  void updateManRef(NSModelFoundation::BasicManikin* manikin) override;
   bool isRelevantForLowerHalf() const override { return true; }
-
-  const std::string& getFirstPointName() const { return first_point_name_; }
-  const std::string& getSecondPointName() const { return second_point_name_; }
-
- private:
-  void checkBound(int line) const;
-
-  std::string first_point_name_;
-  std::string second_point_name_;
-  NSModelFoundation::BodyPoint* first_point_ = nullptr;
-  NSModelFoundation::BodyPoint* second_point_ = nullptr;
-  // Scratch of addDenseDerivatives, kept to spare an allocation per call.
-  mutable std::vector<Point3d> first_dense_;
-  mutable std::vector<Point3d> second_dense_;
 };
 
 }  // namespace NSPosturePrediction
