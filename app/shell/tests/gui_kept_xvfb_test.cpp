@@ -59,6 +59,37 @@ class GuiKept : public ::testing::Test, protected MouseSession {
     }
     Settle(*tk_, 10000);
   }
+  // Geometry > Create geometry..., the point window, the point's name and
+  // coordinates typed and Create clicked: the point window's path, empty
+  // (with the failure recorded) where a step could not be taken.
+  std::string CreatePointTyped(const char* name, const char* x, const char* y, const char* z) {
+    const std::string tools = ChooseFromMenu("Geometry", "Create geometry...", "W_KV_CADTools");
+    if (tools.empty() || !Press(tools, "W_KV_CADTools.PB_Mode1")) {
+      ADD_FAILURE() << "no Create geometry window " << covered();
+      return "";
+    }
+    const std::string window = WaitForWindow("W_KV_CreatePointFromCoords");
+    if (window.empty()) {
+      ADD_FAILURE() << "the point window did not open";
+      return "";
+    }
+    Settle(*tk_);
+    const std::string box = "W_KV_CreatePointFromCoords.GB_Point.";
+    for (const auto& [field, text] :
+         {std::pair{"ET_Name", name}, {"ET_x", x}, {"ET_y", y}, {"ET_z", z}}) {
+      const std::vector<Widget> widgets = Widgets(*tk_, window);
+      const Widget* w = Find(widgets, box + field);
+      if (w == nullptr || !TypeInto(*w, text, false)) {
+        ADD_FAILURE() << "cannot type into " << field;
+        return "";
+      }
+    }
+    if (!Press(window, "W_KV_CreatePointFromCoords.PB_Create")) {
+      ADD_FAILURE() << "no Create button";
+      return "";
+    }
+    return window;
+  }
   void CreateManikin() {
     const std::string create = ChooseFromMenu("Manikin", "Create manikin...", "W_KV_CreateManikin");
     ASSERT_FALSE(create.empty()) << covered();
@@ -303,21 +334,8 @@ TEST_F(GuiKept, StepsSayWhatTheyDidAndUndoTakesThemBackOrSaysWhyNot) {
   EXPECT_NE(undo.find("an import cannot be undone"), std::string::npos) << undo;
   EXPECT_NE(undo.find("disabled"), std::string::npos) << undo;
 
-  const std::string tools = ChooseFromMenu("Geometry", "Create geometry...", "W_KV_CADTools");
-  ASSERT_FALSE(tools.empty()) << covered();
-  ASSERT_TRUE(Press(tools, "W_KV_CADTools.PB_Mode1"));
-  const std::string window = WaitForWindow("W_KV_CreatePointFromCoords");
-  ASSERT_FALSE(window.empty()) << "the point window did not open";
-  Settle(*tk_);
-  const std::string box = "W_KV_CreatePointFromCoords.GB_Point.";
-  for (const auto& [field, text] :
-       {std::pair{"ET_Name", "SEATREF"}, {"ET_x", "100"}, {"ET_y", "0"}, {"ET_z", "50"}}) {
-    const std::vector<Widget> widgets = Widgets(*tk_, window);
-    const Widget* w = Find(widgets, box + field);
-    ASSERT_NE(w, nullptr) << field;
-    ASSERT_TRUE(TypeInto(*w, text, false)) << field;
-  }
-  ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Create"));
+  const std::string window = CreatePointTyped("SEATREF", "100", "0", "50");
+  ASSERT_FALSE(window.empty());
   Settle(*tk_);
   EXPECT_EQ(BoxText(), "");
   EXPECT_NE(StatusText().find("SEATREF"), std::string::npos) << StatusText();
@@ -329,21 +347,8 @@ TEST_F(GuiKept, StepsSayWhatTheyDidAndUndoTakesThemBackOrSaysWhyNot) {
 // half a leg below it), and the status line says so.
 TEST_F(GuiKept, ADriverCreatedBesideASeatReferencePointSitsOnIt) {
   if (!Start()) GTEST_SKIP() << "no X server or no program on it";
-  const std::string tools = ChooseFromMenu("Geometry", "Create geometry...", "W_KV_CADTools");
-  ASSERT_FALSE(tools.empty()) << covered();
-  ASSERT_TRUE(Press(tools, "W_KV_CADTools.PB_Mode1"));
-  const std::string window = WaitForWindow("W_KV_CreatePointFromCoords");
-  ASSERT_FALSE(window.empty()) << "the point window did not open";
-  Settle(*tk_);
-  const std::string box = "W_KV_CreatePointFromCoords.GB_Point.";
-  for (const auto& [field, text] :
-       {std::pair{"ET_Name", "SGRP"}, {"ET_x", "300"}, {"ET_y", "40"}, {"ET_z", "200"}}) {
-    const std::vector<Widget> widgets = Widgets(*tk_, window);
-    const Widget* w = Find(widgets, box + field);
-    ASSERT_NE(w, nullptr) << field;
-    ASSERT_TRUE(TypeInto(*w, text, false)) << field;
-  }
-  ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Create"));
+  const std::string window = CreatePointTyped("SGRP", "300", "40", "200");
+  ASSERT_FALSE(window.empty());
   ASSERT_TRUE(Press(window, "W_KV_CreatePointFromCoords.PB_Close"));
   CreateManikin();
   EXPECT_NE(StatusText().find("seated with his H-point on the seat reference point SGRP"),
