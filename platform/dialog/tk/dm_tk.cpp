@@ -1182,8 +1182,12 @@ void FitWindow(DM_ID id, bool fresh) {
     int cw = 0, ch = 0;
     if (std::sscanf(geometry.c_str(), "%dx%d", &cw, &ch) == 2) {
       if (hosts && !grow) width = height = 0;  // the user's size stays
-      width = std::max(width, cw);
-      height = std::max(height, ch);
+      // A window that stays in its place keeps its size only as far as the
+      // room from there: moved low, it would otherwise keep reaching past
+      // the screen's edge as it grows.
+      const bool stays = v.settled.count(id) > 0;
+      width = std::max(width, stays ? std::min(cw, capW) : cw);
+      height = std::max(height, stays ? std::min(ch, capH) : ch);
       if (width == cw && height == ch) {
         Eval({"::dmtk::fit", w.path, Num(width), Num(height)});
         return;

@@ -1209,24 +1209,34 @@ TEST_F(TkLayoutTest, NewWindowsCascadeNearTheMainWindowInsideTheScreen) {
   EXPECT_LE(h[1] + h[3], 768);
 }
 
-// A window placed low in the cascade that then grows (the model gives it
-// more rows) moves up so that its foot stays on the screen.
-TEST_F(TkLayoutTest, AWindowThatGrowsAfterItsPlaceStaysInsideTheScreen) {
+// A window moved low on the screen that then grows (the model gives it
+// more rows) stays where it is: it is no taller than the room below its
+// place, so its foot stays on the screen, and its content scrolls.  The
+// height it had there before it grew reaches past the screen's edge.
+TEST_F(TkLayoutTest, AWindowThatGrowsAfterItsPlaceKeepsItAndScrolls) {
   Open("W_Box");
   Open("W_Slider");
   Open("W_Small");
   const std::string small = LW("W_Small");
   Tk("wm geometry " + small + " +0+600; update");
+  const std::vector<int> before = Box(small);
+  ASSERT_EQ(before[1], 600);
+  ASSERT_GT(before[1] + before[3], 768) << "its height before it grew fits below its place";
   DM_Value v{};
   v.type = DT_integer;
   v.value.integer = 40;
   ASSERT_TRUE(DM_SetValue(L("W_Small"), DMA_height, 0, &v, 0));
   DMTk_Update();
   Tk("update");
+  DMTk_Update();  // its frame checked at its new size: it does not move
+  Tk("update");
   const std::vector<int> box = Box(small);
-  EXPECT_GT(box[3], 300);
-  EXPECT_GE(box[1], 0);
+  EXPECT_EQ(box[0], before[0]);
+  EXPECT_EQ(box[1], 600);
   EXPECT_LE(box[1] + box[3], 768);
+  EXPECT_GE(box[3], 100);
+  EXPECT_EQ(Tk("winfo ismapped " + small + ".vsb"), "1");
+  EXPECT_GT(Num("winfo height " + small + ".sc.b"), Num("winfo height " + small + ".sc"));
 }
 
 TEST_F(TkLayoutTest, SliderIsAScaleWhoseMoveReachesTheModel) {
