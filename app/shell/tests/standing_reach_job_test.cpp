@@ -395,9 +395,13 @@ TEST_F(StandingReachJob, TheCentreOfGravityStaysOverTheFeet) {
 // Fiedler & Paloski 2011, Gait & Posture 33:715).  The least share, 20 % of
 // the way from the middle of the support segment (heel to the ball's middle,
 // measured here on the upright export) to the heels, is the margin each
-// posture keeps inside the soles' hull, to the balance's tolerance of a
-// millimetre.  Before, the example and the reaches above the head and near
+// posture keeps in front of the line through the back of the heels, to the
+// balance's tolerance of a millimetre, its centre of gravity inside the
+// soles' hull.  Before, the example and the reaches above the head and near
 // the floor stood on the rear edge of the heels (0.0 to 0.1 mm inside).
+// The margin is one behind the heels only: beside the feet the region ends
+// at the heel-to-ball segments, which lie inside the soles (at the heel's
+// outer corner less far than the margin).
 TEST_F(StandingReachJob, TheCentreOfGravityKeepsAMarginInsideTheSoles) {
   for (const auto& reach : kStandingReaches) {
     SCOPED_TRACE(reach.what);
@@ -424,7 +428,19 @@ TEST_F(StandingReachJob, TheCentreOfGravityKeepsAMarginInsideTheSoles) {
     const StandingXY cog = GroundCentreOfGravity(computed, &mass);
     const double inside = -OutsideHull(Soles(upright, computed), cog);
     RecordProperty(std::string("CogInsideSolesMm") + reach.what, std::to_string(inside));
-    EXPECT_GE(inside, margin - 1.0) << "centre of gravity (" << cog.x << ", " << cog.y << ")";
+    EXPECT_GT(inside, 0.0) << "centre of gravity (" << cog.x << ", " << cog.y << ")";
+    // The distance in front of the heels' line, towards the balls.
+    const auto after = ExportSection(computed, "SKIN_POINTS");
+    const auto hr = after.find("FUR_3_6"), hl = after.find("FUL_3_6"), br = after.find("FBR_0_9");
+    ASSERT_TRUE(hr != after.end() && hl != after.end() && br != after.end());
+    const double lx = hl->second[0] - hr->second[0], ly = hl->second[1] - hr->second[1];
+    const double nx = -ly / std::hypot(lx, ly), ny = lx / std::hypot(lx, ly);
+    const double side = (br->second[0] - hr->second[0]) * nx + (br->second[1] - hr->second[1]) * ny;
+    ASSERT_NE(side, 0.0);
+    const double ahead =
+        std::copysign(1.0, side) * ((cog.x - hr->second[0]) * nx + (cog.y - hr->second[1]) * ny);
+    RecordProperty(std::string("CogAheadOfHeelsMm") + reach.what, std::to_string(ahead));
+    EXPECT_GE(ahead, margin - 1.0) << "centre of gravity (" << cog.x << ", " << cog.y << ")";
     // The report's balance gives the margin kept.
     const std::string restrictions = ReadFile(out->file("standing_reach_restri.csv"));
     const std::string heading = "Margin in front of the heels (mm)\n";

@@ -112,8 +112,10 @@ TEST_F(StandardManTest, BalanceBindsToTheShippedFeet) {
 
 // Standing, the centre of gravity lies between the feet: on the support of
 // both feet, with the quadrilateral measure (not the disc of a non-convex
-// stance), well below phi.  Leaning far forward puts it ahead of the balls:
-// above phi.
+// stance), below phi inside the rear margin and well below phi without it.
+// The margin moves only the heels' end of the region forward: the same
+// centre of gravity's place along the feet is measured from the moved heels.
+// Leaning far forward puts it ahead of the balls: above phi.
 TEST_F(StandardManTest, BalanceHoldsStandingAndFailsLeaningFarForward) {
   BalanceRestriction both(BalanceRestriction::kBothFeet);
   both.updateManRef(manikin_.get());
@@ -128,14 +130,28 @@ TEST_F(StandardManTest, BalanceHoldsStandingAndFailsLeaningFarForward) {
   EXPECT_GT(Turn(e2l, e2r, e1r), 0);
   EXPECT_GT(Turn(e2r, e1r, e1l), 0);
 
+  const double rear = both.getRearMargin();
+  ASSERT_GT(rear, 0.0);
   const double standing = both.getValues()[0];
   EXPECT_TRUE(both.isComOnSupport());
   EXPECT_TRUE(both.isWithinMargin());
-  EXPECT_GT(both.getLastU(), 0.0);
-  EXPECT_LT(both.getLastU(), 1.0);
+  const double u = both.getLastU();
+  EXPECT_GT(u, 0.0);
+  EXPECT_LT(u, 1.0);
   EXPECT_GT(both.getLastV(), 0.0);
   EXPECT_LT(both.getLastV(), 1.0);
-  EXPECT_LT(standing, 0.5 * both.getPhi());
+  EXPECT_LT(standing, both.getPhi());
+
+  both.setRearMarginOn(false);
+  EXPECT_EQ(both.getRearMargin(), 0.0);
+  const double unshrunk = both.getValues()[0];
+  EXPECT_TRUE(both.isWithinMargin());
+  EXPECT_LT(unshrunk, 0.5 * both.getPhi());
+  EXPECT_LT(unshrunk, standing);
+  // Man's feet are alike and mirrored: u runs along either foot's segment.
+  const double length = (e1l - e2l).length();
+  EXPECT_NEAR(u, (both.getLastU() * length - rear) / (length - rear), 1e-6);
+  both.setRearMarginOn(true);
 
   // The whole body tilted forward by 30 degrees about the hip centre (the
   // root), the arms raised forward: the centre of gravity, near the hip
