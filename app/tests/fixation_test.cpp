@@ -124,10 +124,16 @@ TEST_F(FixationTest, PickedPlaneEmptySpaceAndCancel) {
   ASSERT_EQ(KV_FixationPointPicked(&list), 0);
   EXPECT_NEAR(Pfix().x, kPlanePoint.x, 1.0) << "on the plane x = " << kPlanePoint.x;
 
-  // Empty space: the click's pixel at the point's depth.
+  // Empty space: the click's pixel at the point's depth.  On the plane
+  // behind him the point stays at eye height, above the picture's top edge
+  // (where the pixel is clamped): the click starts from the scene's point in
+  // front of him, low and in the picture.
+  ASSERT_EQ(KV_FixationPointUpdate(kPoint.x, kPoint.y, kPoint.z), 0);
   int x = 0, y = 0;
   const t3DPoint q = Pfix();
+  ASSERT_LT(Distance(q, kPoint), 1.0);
   ASSERT_TRUE(Pixel(q, &x, &y));
+  ASSERT_TRUE(x > 0 && x + 30 < kWidth && y > 20 && y < kHeight) << x << " " << y;
   tAppCntxt* c = nullptr;
   ASSERT_EQ(KV_AppCntxtGet(&c), 0);
   c->workspace = &workspace_->input;
