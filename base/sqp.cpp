@@ -49,8 +49,6 @@ thread_local bool g_derivativesPending = false;
 // the iterations only copy into them.
 thread_local std::vector<double> g_oldPoint, g_oldRows;
 thread_local std::vector<double> g_polishPoint;
-// The point an iteration's line search starts from.
-thread_local std::vector<double> g_stepStart;
 // The QP's multipliers in problem order and the Lagrangian's gradients at
 // the new and the old point with them (the check for stale multipliers in
 // the quasi-Newton update).
@@ -846,12 +844,7 @@ void SQPCCV(const I32* level, const I32* iter, const I32* n, const I32* ml, cons
   }
   g_share.noinf = noinf;
   const bool f1 = noinf == 0;
-  // With active constraints the projected gradient is measured against the
-  // gradient, or, where the gradient itself vanishes at the optimum (an
-  // unconstrained minimum that lies on the constraints), against
-  // tauF^(2/3)·(1 + |f|).
-  const bool f2 = activeGeneral > 0 ? std::sqrt(*ztgnrm) <= g_c2 * std::sqrt(*nrmg) ||
-                                          std::sqrt(*ztgnrm) <= g_c2 * g_c2 * fa
+  const bool f2 = activeGeneral > 0 ? std::sqrt(*ztgnrm) <= g_c2 * std::sqrt(*nrmg)
                                     : std::sqrt(*ztgnrm) <= g_c2 * fa;
   const bool f3 = g_share.stepNormSq < bx * g_c1;
   const bool f4 = std::fabs(*fprev - *f) < fa * *tauF;
@@ -1638,7 +1631,6 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   std::vector<double>& oldGradient = g_oldPoint;
   std::vector<double>& oldConstraintRows = g_oldRows;
   std::vector<double>& polishPoint = g_polishPoint;
-  std::vector<double>& stepStart = g_stepStart;
   std::vector<double>& qpMultipliersV = g_qpMultipliers;
   std::vector<double>& qpGradNew = g_qpGradNew;
   std::vector<double>& qpGradOld = g_qpGradOld;
@@ -1816,32 +1808,6 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   Hold(oldGradient, static_cast<std::size_t>(nn));
   Hold(oldConstraintRows, oldRows);
   Hold(polishPoint, static_cast<std::size_t>(nn));
-  Hold(stepStart, static_cast<std::size_t>(nn));
-
-  // Whether the last step leaves a decrease of the objective beyond the
-  // change-of-f test's tolerance within reach along it: the slope there
-  // still descends, and a step with the curvature measured along it would
-  // gain more than tauF·(1 + |f|).  The tests of progress (a short step, a
-  // small change of f) hold also where the quasi-Newton matrix holds far
-  // more curvature than the objective has, as at a degenerate optimum (a
-  // quartic or sextic term): there the steps come out short because the
-  // matrix says so, not because the optimum is near.  `slope` is the
-  // slope at the new point along the step s, `curvature` the change of the
-  // slope along it (s times the change of the gradient).
-  auto reachable = [&](double slope, double curvature) {
-    if (!(slope < 0.0)) return false;
-    const double gain = curvature > 0.0 ? slope * slope / (2.0 * curvature) : -slope;
-    return gain >= (std::fabs(*f) + 1.0) * *tauF;
-  };
-  // The same from the objective's values alone (before the derivatives at
-  // the new point exist): its gradient at the old point along the step and
-  // the change of f give the curvature of the parabola through both.
-  auto reachableByValues = [&](double fOld) {
-    double gs = 0.0;
-    for (int j = 0; j < nn; ++j) gs += oldGradient[j] * (E(x, j + 1) - stepStart[j]);
-    const double curvature = 2.0 * (*f - fOld - gs);
-    return reachable(gs + curvature, curvature);
-  };
   Hold(qpMultipliersV, static_cast<std::size_t>(nt));
   Hold(qpGradNew, static_cast<std::size_t>(nn));
   Hold(qpGradOld, static_cast<std::size_t>(nn));
@@ -1992,7 +1958,6 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       // The objective gradient and the constraint rows at the old point, for
       // the gradient change of the quasi-Newton update.
       std::copy(g, g + nn, oldGradient.data());
-      std::copy(x, x + nn, stepStart.data());
       for (int j = 0; j < nn; ++j) {
         const double* column = qpMatrix + static_cast<std::size_t>(j) * lq;
         std::copy(column, column + mAll, oldConstraintRows.data() + static_cast<std::size_t>(j) * lq);
@@ -2040,7 +2005,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         I32 earlyFlag = 0;
         SQPCCV(&level, iter, n, ml, mn, total, ldh, tauF, x, &fprev, f, linVal, c, factors, mult,
                big, lower, upper, tol, qpStat, &nrmg, &ztgnrm, &earlyFlag);
-        if (convergedAt(relaxed) && !reachableByValues(fprev)) {
+        if (convergedAt(relaxed)) {
           derivativesPending = true;
           *flag = 0;
           break;
@@ -2107,14 +2072,6 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
           }
         }
       }
-      // The Lagrangian's slope at the new point along the step and its
-      // curvature there, for the convergence test (before the update).
-      double stepSlope = 0.0, stepCurvature = 0.0;
-      for (int j = 1; j <= nn; ++j) {
-        const double sj = E(x, j) - stepStart[j - 1];
-        stepSlope += sj * E(gradLNew, j);
-        stepCurvature += sj * (E(gradLNew, j) - E(gradLOld, j));
-      }
       I32 bfgFlag = 0;
       SQPBFG(&level, n, ldh, factors, gradLNew, gradLOld, &stepLength, d, &dbdsav, bd, work1, work2,
              work3, &bfgFlag);
@@ -2130,12 +2087,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         SQPOUT(&level, iter, &qpIterations, n, ml, mn, total, qpStat, linVal, c, mult, x, &stepLength,
                &trialObjective, &outFlag);
       }
-      // A decrease still within reach along the step keeps the run going,
-      // unless the direction or the step is already negligible (nothing a
-      // further iteration could change).
-      const bool more = reachable(stepSlope, stepCurvature) && !Odd(sh.emergency[0]) &&
-                        !Odd(sh.emergency[1]);
-      bool converged = convergedAt(relaxed) && !more;
+      bool converged = convergedAt(relaxed);
       // Every test but feasibility passed after a full step (or the direction
       // was negligible, with the projected gradient and the multipliers
       // passing): the last
@@ -2177,7 +2129,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         I32 polishFlag = 0;
         SQPCCV(&level, iter, n, ml, mn, total, ldh, tauF, x, &fprev, f, linVal, c, factors, mult,
                big, lower, upper, tol, qpStat, &nrmg, &ztgnrm, &polishFlag);
-        converged = convergedAt(false) && !more;
+        converged = convergedAt(false);
       }
       if (converged) {
         if (lv >= 0) Txt("CONVERGENCE REACHED");
