@@ -259,23 +259,13 @@
     </MDOFInfo>
     <MDOFInfo Name="GBB-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9999999999780608" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9999918674883927" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9743077890680732" RelDofVal="-0.25"/>
-      <MItem FuncVal="0.9602239446878637" RelDofVal="-0.2304147465437788"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.18433179723502305"/>
-      <MItem FuncVal="0.7826630012592755" RelDofVal="-0.1382488479262673"/>
-      <MItem FuncVal="0.5891659760028958" RelDofVal="-0.09216589861751152"/>
-      <MItem FuncVal="0.3190839415411874" RelDofVal="-0.04608294930875576"/>
+      <MItem FuncVal="0.612163844403167" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.43518119273580946" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.22653796713242078" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.3190839415411874" RelDofVal="0.04608294930875576"/>
-      <MItem FuncVal="0.5891659760028958" RelDofVal="0.09216589861751152"/>
-      <MItem FuncVal="0.7826630012592755" RelDofVal="0.1382488479262673"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="0.18433179723502305"/>
-      <MItem FuncVal="0.9602239446878637" RelDofVal="0.2304147465437788"/>
-      <MItem FuncVal="0.9743077890680732" RelDofVal="0.25"/>
-      <MItem FuncVal="0.9999918674883927" RelDofVal="0.5"/>
-      <MItem FuncVal="0.9999999999780608" RelDofVal="0.75"/>
+      <MItem FuncVal="0.22653796713242078" RelDofVal="0.25"/>
+      <MItem FuncVal="0.43518119273580946" RelDofVal="0.5"/>
+      <MItem FuncVal="0.612163844403167" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GBB-z" OptAngle="0">
