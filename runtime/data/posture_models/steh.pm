@@ -124,13 +124,13 @@
     </MDOFInfo>
     <MDOFInfo Name="GLK-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.5746525190733243" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.4048945479703493" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.20954984172339863" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.8499194250575687" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.20954984172339863" RelDofVal="0.25"/>
-      <MItem FuncVal="0.4048945479703493" RelDofVal="0.5"/>
-      <MItem FuncVal="0.5746525190733243" RelDofVal="0.75"/>
+      <MItem FuncVal="0.8499194250575687" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GLK-z" OptAngle="0">
@@ -191,13 +191,13 @@
     </MDOFInfo>
     <MDOFInfo Name="GLL-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.923503131281186" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.7623665520203544" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.4451185966974196" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.8499194250575686" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.4451185966974196" RelDofVal="0.25"/>
-      <MItem FuncVal="0.7623665520203544" RelDofVal="0.5"/>
-      <MItem FuncVal="0.923503131281186" RelDofVal="0.75"/>
+      <MItem FuncVal="0.8499194250575686" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GLL-z" OptAngle="0">
@@ -225,13 +225,13 @@
     </MDOFInfo>
     <MDOFInfo Name="GBL-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.6241832292044939" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.44509103503621156" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.23216661662896904" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.8499194250575687" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.23216661662896904" RelDofVal="0.25"/>
-      <MItem FuncVal="0.44509103503621156" RelDofVal="0.5"/>
-      <MItem FuncVal="0.6241832292044939" RelDofVal="0.75"/>
+      <MItem FuncVal="0.8499194250575687" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GBL-z" OptAngle="0">
@@ -259,13 +259,13 @@
     </MDOFInfo>
     <MDOFInfo Name="GBB-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.612163844403167" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.43518119273580946" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.22653796713242078" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.8499194250575686" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.22653796713242078" RelDofVal="0.25"/>
-      <MItem FuncVal="0.43518119273580946" RelDofVal="0.5"/>
-      <MItem FuncVal="0.612163844403167" RelDofVal="0.75"/>
+      <MItem FuncVal="0.8499194250575686" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GBB-z" OptAngle="0">
