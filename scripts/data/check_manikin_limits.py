@@ -220,11 +220,12 @@ class SpineRangesTest(unittest.TestCase):
             # 7 each way shared equally; GBL adds half of T12-L1's 10.
             ("GLL-x", -7 * 2 / 5, 7 * 2 / 5),
             ("GBL-x", -(7 / 5 + 5), 7 / 5 + 5),
-            # Eleven thoracic levels: 6 side to side each; F/E 14 + 10 x 7 and
-            # lateral bending 6 x 11 + 5 x 8.5, both directions.
+            # Eleven thoracic levels: 6 side to side each; F/E 14 + 10 x 7,
+            # both directions; lateral bending the living thoracolumbar 35
+            # less the lumbar 28, to each side.
             ("GBB-x", -33, 33),
             ("GBB-z", -42, 42),
-            ("GBB-y", -54.25, 54.25),
+            ("GBB-y", -7, 7),
             # Skull to C2: 77 and 13, both sides.
             ("GKH-x", -38.5, 38.5),
             ("GKH-y", -6.5, 6.5),

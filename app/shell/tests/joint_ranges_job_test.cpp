@@ -165,6 +165,8 @@ constexpr RomCase kRomCases[] = {
     {"woman_out_of_reach", "woman", 20562, "844", "1500.0, -182.0, 1000.0"},
     {"woman_low", "woman", 20562, "844", "400.0, -182.0, 300.0"},
     {"man_low", "man", 20561, "900.1", "400.0, -182.0, 300.0"},
+    {"woman_low_mid", "woman", 20562, "844", "400.0, 0.0, 300.0"},
+    {"man_low_mid", "man", 20561, "900.1", "400.0, 0.0, 300.0"},
     {"woman_front", "woman", 20562, "844", "500.0, -182.0, 1271.0"},
     {"woman_high", "woman", 20562, "844", "250.0, -182.0, 1850.0"},
 };
@@ -317,18 +319,33 @@ TEST_F(JointRangesJob, OutOfReachTheHeadKeepsToTheNecksRange) {
 // 11226's acceptable +/-10 degrees (Bijanzadeh et al. 2020, Table 2).
 // Before: the woman's knees straight and her thorax 61 degrees to the side,
 // the man's 45 degrees.
+void ExpectKneesBentAndThoraxSquare(RomExport& reach, const char* name) {
+  const RomV thorax = reach.points["GHB"] - reach.points["GBL"];
+  EXPECT_LE(std::fabs(std::atan2(-thorax.y, thorax.z) * 180.0 / 3.14159265358979323846), 10.0)
+      << name;
+  for (const auto& [hip, knee, ankle] : {std::array<const char*, 3>{"GHUR", "GKNR", "GSPR"},
+                                         std::array<const char*, 3>{"GHUL", "GKNL", "GSPL"}})
+    EXPECT_LT(RomBetween(reach.points[hip] - reach.points[knee],
+                         reach.points[ankle] - reach.points[knee]),
+              170.0)
+        << name << " " << knee;
+}
+
 TEST_F(JointRangesJob, APickFromLowInFrontBendsTheKneesAndKeepsTheThoraxSquare) {
   for (const char* name : {"woman_low", "man_low"}) {
     RomExport reach = Read(name, "reach");
-    const RomV thorax = reach.points["GHB"] - reach.points["GBL"];
-    EXPECT_LE(std::fabs(std::atan2(-thorax.y, thorax.z) * 180.0 / 3.14159265358979323846), 10.0)
-        << name;
-    for (const auto& [hip, knee, ankle] : {std::array<const char*, 3>{"GHUR", "GKNR", "GSPR"},
-                                           std::array<const char*, 3>{"GHUL", "GKNL", "GSPL"}})
-      EXPECT_LT(RomBetween(reach.points[hip] - reach.points[knee],
-                           reach.points[ankle] - reach.points[knee]),
-                170.0)
-          << name << " " << knee;
+    ExpectKneesBentAndThoraxSquare(reach, name);
+  }
+}
+
+// The same pick in the mid-plane, in front of the navel: the right hand
+// crosses to the middle, and the thorax must not get it there by bending
+// sideways.  Before: the man's thorax leaning 50 degrees to the right, its
+// side bend at the in-vitro specimens' 54 degrees.
+TEST_F(JointRangesJob, APickFromLowInTheMidPlaneBendsTheKneesAndKeepsTheThoraxSquare) {
+  for (const char* name : {"woman_low_mid", "man_low_mid"}) {
+    RomExport reach = Read(name, "reach");
+    ExpectKneesBentAndThoraxSquare(reach, name);
   }
 }
 

@@ -124,13 +124,13 @@
     </MDOFInfo>
     <MDOFInfo Name="GLK-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.5746525190733243" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.4048945479703493" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.20954984172339863" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.8499194250575687" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.20954984172339863" RelDofVal="0.25"/>
-      <MItem FuncVal="0.4048945479703493" RelDofVal="0.5"/>
-      <MItem FuncVal="0.5746525190733243" RelDofVal="0.75"/>
+      <MItem FuncVal="0.8499194250575687" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GLK-z" OptAngle="0">
@@ -191,13 +191,13 @@
     </MDOFInfo>
     <MDOFInfo Name="GLL-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.923503131281186" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.7623665520203544" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.4451185966974196" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.8499194250575686" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.4451185966974196" RelDofVal="0.25"/>
-      <MItem FuncVal="0.7623665520203544" RelDofVal="0.5"/>
-      <MItem FuncVal="0.923503131281186" RelDofVal="0.75"/>
+      <MItem FuncVal="0.8499194250575686" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GLL-z" OptAngle="0">
@@ -225,13 +225,13 @@
     </MDOFInfo>
     <MDOFInfo Name="GBL-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.6241832292044939" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.44509103503621156" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.23216661662896904" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.8499194250575687" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.23216661662896904" RelDofVal="0.25"/>
-      <MItem FuncVal="0.44509103503621156" RelDofVal="0.5"/>
-      <MItem FuncVal="0.6241832292044939" RelDofVal="0.75"/>
+      <MItem FuncVal="0.8499194250575687" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GBL-z" OptAngle="0">
@@ -259,23 +259,13 @@
     </MDOFInfo>
     <MDOFInfo Name="GBB-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9999999999780608" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9999918674883927" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9743077890680732" RelDofVal="-0.25"/>
-      <MItem FuncVal="0.9602239446878637" RelDofVal="-0.2304147465437788"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.18433179723502305"/>
-      <MItem FuncVal="0.7826630012592755" RelDofVal="-0.1382488479262673"/>
-      <MItem FuncVal="0.5891659760028958" RelDofVal="-0.09216589861751152"/>
-      <MItem FuncVal="0.3190839415411874" RelDofVal="-0.04608294930875576"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.8499194250575686" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.3190839415411874" RelDofVal="0.04608294930875576"/>
-      <MItem FuncVal="0.5891659760028958" RelDofVal="0.09216589861751152"/>
-      <MItem FuncVal="0.7826630012592755" RelDofVal="0.1382488479262673"/>
-      <MItem FuncVal="0.8999999999999999" RelDofVal="0.18433179723502305"/>
-      <MItem FuncVal="0.9602239446878637" RelDofVal="0.2304147465437788"/>
-      <MItem FuncVal="0.9743077890680732" RelDofVal="0.25"/>
-      <MItem FuncVal="0.9999918674883927" RelDofVal="0.5"/>
-      <MItem FuncVal="0.9999999999780608" RelDofVal="0.75"/>
+      <MItem FuncVal="0.8499194250575686" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999842365587315" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GBB-z" OptAngle="0">

@@ -19,7 +19,9 @@ bound as that side's 1.645 sigma; a side without width (its bound at o)
 takes the bound's probability 0.9 at its first sample and rises from there
 in a straight line to 1 at its limit (an extrapolation, not data: see
 function_points).  The angle map turns o into the degree of freedom's kernel
-angle (kernel = offset + factor * source angle) and the function is
+angle (kernel = offset + factor * source angle), a source angle that sums
+several joints (SHARED_ZONES) shares its zone among them by their ranges of
+motion, and the function is
 p = erf(|x - o| / (sigma sqrt 2)), sampled at the relative values
 -1, -0.75, ..., 1 (x from the Man's range of motion on each side) and set to
 1 at +/-1; a side whose bound lies inside the first quarter of its range is
@@ -78,15 +80,41 @@ def side_limits(row):
     return lower, upper
 
 
+# Source angles that are the sum of their degrees of freedom's angles: the
+# thorax's side lean in the front view adds the side bends of the lumbar,
+# thoracolumbar and thoracic joints (and the pelvis's tilt).  Given the whole
+# zone each, the joints together could lean the thorax several zones wide at
+# the cost of one; each joint with a range of motion takes instead the share
+# of the zone that its range holds of their summed range on that side.  A
+# degree of freedom without a range (the pelvis's tilt in space) keeps the
+# whole zone.
+SHARED_ZONES = {"thoracic_lateral"}
+
+
+def zone_shares(rows_by_dof, dofs):
+    """{dof: (share below, share above)} of a source angle's degrees of freedom."""
+    spans = {}
+    for dof in dofs:
+        row = rows_by_dof[dof]
+        if row["lower_man"] and row["upper_man"]:
+            spans[dof] = (float(row["zero_deg"]) - float(row["lower_man"]),
+                          float(row["upper_man"]) - float(row["zero_deg"]))
+    total = [sum(v[i] for v in spans.values()) for i in (0, 1)]
+    return {dof: ((spans[dof][0] / total[0], spans[dof][1] / total[1]) if dof in spans else (1.0, 1.0))
+            for dof in dofs}
+
+
 def published(runtime):
     """{set: {degree of freedom: (optimum, (sigma below, sigma above))} in
     kernel degrees} of the source rows whose values are filled.  The
     optimum is the row's optimum_deg, else the mid-point of its range; each
     side's sigma is the distance from the optimum to that side's bound over
-    1.645 (the same on both sides at the mid-point)."""
+    1.645 (the same on both sides at the mid-point), shared among the
+    degrees of freedom of a summed source angle (SHARED_ZONES)."""
     mapping = {}
     for r in _read(runtime, "posture_angle_map.csv"):
         mapping.setdefault(r["source_angle"], []).append(r)
+    rows_by_dof = {r["dof"]: r for r in angular_rows(runtime)}
     result = {}
     for r in _read(runtime, "posture_model_sources.csv"):
         if not r["lower_deg"] or not r["upper_deg"]:
@@ -101,9 +129,13 @@ def published(runtime):
         if r["source_angle"] not in mapping:
             raise ValueError("posture_model_sources.csv: %s has no row in posture_angle_map.csv" % r["source_angle"])
         below, above = (o - a) / Z90, (b - o) / Z90
+        shares = (zone_shares(rows_by_dof, [m["dof"] for m in mapping[r["source_angle"]]])
+                  if r["source_angle"] in SHARED_ZONES else {})
         for m in mapping[r["source_angle"]]:
             factor = float(m["factor"])
-            figure = (float(m["offset_deg"]) + factor * o, (below, above) if factor > 0 else (above, below))
+            sides = (below, above) if factor > 0 else (above, below)
+            share = shares.get(m["dof"], (1.0, 1.0))
+            figure = (float(m["offset_deg"]) + factor * o, (sides[0] * share[0], sides[1] * share[1]))
             known = result.setdefault(r["set"], {})
             if known.get(m["dof"], figure) != figure:
                 raise ValueError(where + ": %s has another figure in the same set" % m["dof"])

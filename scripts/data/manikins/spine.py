@@ -10,7 +10,9 @@ per-level source is at hand (the neck below C2).  A motion whose levels are
 not all covered by a source keeps what the covered levels give.  The neck's
 flexion and extension, published as one range per region, are split into
 their two directions in the proportion of the whole neck's published
-flexion and extension.  Writes
+flexion and extension.  The thoracic levels' lateral flexion is what the
+living thoracic and lumbar spine's published range leaves beyond the lumbar
+region's.  Writes
   runtime/data/sources/spine_ranges.csv
 with the kernel angles of joints.csv's conventions (zero_deg + sign * angle
 towards the row's movement, zero_deg - sign * angle towards its opposite).
@@ -32,6 +34,9 @@ SOURCES = {
                            "abstract",
     "WILKE2017": "Wilke HJ, Herkommer A, Werner K, Liebsch C (2017) In vitro analysis of the segmental "
                  "flexibility of the thoracic spine. PLoS ONE 12(5):e0177823, abstract",
+    "AAOS1965": "American Academy of Orthopaedic Surgeons (1965) Joint Motion: Method of Measuring and "
+                "Recording. Chicago: AAOS; the thoracic and lumbar spine of healthy adults in vivo, lateral "
+                "bending 35 degrees to each side",
     "GREGERSEN-LUCAS1967": "Gregersen GG, Lucas DB (1967) An in vivo study of the axial rotation of the "
                            "human thoracolumbar spine. J Bone Joint Surg Am 49(2):247-262, abstract",
     "VASAVADA1998": "Vasavada AN, Li S, Delp SL (1998) Influence of muscle morphometry and moment arms on "
@@ -67,9 +72,18 @@ LUMBAR_SHARE = {
 # both directions, "symmetric in all loading planes": flexion/extension 14 at
 # T1-T2 and "between 6 and 8" below it, lateral bending "between 10 and 12"
 # from T1 to T7 and "between 8 and 9" from T7 to T12.  A span stands for its
-# mid-point.
+# mid-point.  The lateral figures serve only as shares of the living
+# thoracic spine's range (below): a specimen without its muscles bends
+# sideways far wider than a living trunk.
 THORACIC_FLEXION_EXTENSION = [14.0] + [(6.0 + 8.0) / 2.0] * 10
 THORACIC_LATERAL = [(10.0 + 12.0) / 2.0] * 6 + [(8.0 + 9.0) / 2.0] * 5
+
+# The thoracic and lumbar spine together in vivo (AAOS): lateral bending 35
+# degrees to each side.  The lumbar region takes its own published 28
+# (Troke et al., above); the thoracic levels share the rest by Wilke et al.'s
+# per-level figures.
+THORACOLUMBAR_LATERAL = 35.0
+THORACIC_LATERAL_REGION = THORACOLUMBAR_LATERAL - LUMBAR_REGION["lateral flexion"]
 
 # Axial rotation in vivo, turning from side to side as far as possible
 # (Gregersen and Lucas): "approximately 10 degrees" at the thoracolumbar
@@ -133,7 +147,8 @@ def level_range(motion, level):
         if motion in ("flexion", "extension"):
             return THORACIC_FLEXION_EXTENSION[k] / 2.0, ["WILKE2017"]
         if motion == "lateral flexion":
-            return THORACIC_LATERAL[k] / 2.0, ["WILKE2017"]
+            return (THORACIC_LATERAL_REGION * THORACIC_LATERAL[k] / sum(THORACIC_LATERAL),
+                    ["AAOS1965", "TROKE2005", "WILKE2017"])
         return THORACIC_ROTATION / 2.0, ["GREGERSEN-LUCAS1967"]
     if level == "T12-L1" and motion == "axial rotation":
         return THORACOLUMBAR_ROTATION / 2.0, ["GREGERSEN-LUCAS1967"]

@@ -377,8 +377,10 @@ TEST_F(ShippedPostureModels, StandingZonesKeepTheirShapeOnAWideRangeOfMotion) {
   };
   const Zone zones[] = {
       {"GHZ-z", 0, 20}, {"GLK-z", 0, 20},   {"GBB-z", 0, 20},   {"GKH-z", 0, 25},
-      {"GHB-z", 0, 25}, {"GBB-y", -10, 10}, {"GKH-y", -10, 10}, {"GHH-y", -10, 10},
+      {"GHB-z", 0, 25}, {"GBB-y", -2, 2},   {"GKH-y", -10, 10}, {"GHH-y", -10, 10},
   };
+  // GBB-y: the thorax's side-lean zone of 10 degrees shared among the four
+  // spinal joints by their ranges, 7 of 35 to the thoracic joint.
   const double deg = M_PI / 180.0;
   for (const char* body : {"Man", "Woman"}) {
     KorvelManikin manikin("M", body);
