@@ -190,8 +190,9 @@ int TrajAdmin_ImportTable(const char* path, const tImportFormatDesc* desc, int t
 // calibration transform (253 when none has been computed).
 int KV_TrajAdminImportTrajectories(const char* path, int* count, tTrajectory*** records,
                                    int interactive, int calibrate);
-// Kinds: 0 "," with the time first, 1 TAB without a first column, 4 "," with
-// the row number and a header block.
+// Kinds: 0 "," with the time first under a row naming the columns ("Time",
+// then "<name> X", "<name> Y", "<name> Z" per trajectory), 1 TAB without a
+// first column, 4 "," with the row number and a header block.
 int KV_TrajAdminExportTrajectories(const char* path, int kind, int count,
                                    tTrajectory* const* trajectories);
 

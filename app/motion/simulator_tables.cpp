@@ -205,6 +205,15 @@ std::string TableName(std::string x, std::string y, std::string z, const tImport
   return Upper(name.substr(a, b - a));
 }
 
+// A table without head lines may open with one row naming its columns (the
+// export writes "Time,A X,A Y,A Z,..."): a row with the column delimiter
+// whose first field is no number.  Data rows always start with one.
+bool NamesRow(const std::string& line, const tImportFormatDesc* d) {
+  if (d->headlines != 0 || line.find(d->columnDelimiter) == std::string::npos) return false;
+  const std::string first = Split(line, d->columnDelimiter)[0];
+  return !first.empty() && !StartsWithNumber(first);
+}
+
 // Records and point objects made by an import that has not succeeded yet.
 class Made {
  public:
@@ -415,6 +424,11 @@ int TrajAdmin_DetectTable(FILE* f, int* kind, int* frames, int* trajectories, in
     for (int h = 0; h < d->headlines && !ended; ++h) ended = !NextNonBlank(f, &line);
     if (ended) continue;
     if (!NextNonBlank(f, &line)) return 11;
+    if (NamesRow(line, d)) {
+      // Names only count when a data row of as many fields follows them.
+      const size_t named = Split(line, d->columnDelimiter).size();
+      if (!NextNonBlank(f, &line) || Split(line, d->columnDelimiter).size() != named) continue;
+    }
     std::string g;
     if (!DoesOriginalLineFitToDescription(line.c_str(), d) || !Generic(line, d, &g) ||
         !DoesGenericLineFitToNumberOfDelimiters(g.c_str(), d->timestamps))
@@ -476,6 +490,21 @@ int TrajAdmin_ImportTableCalibrated(const char* path, const tImportFormatDesc* d
     }
     if (h == d->frameRateLine) rate = std::atof(Split(line, d->columnDelimiter)[0].c_str());
   }
+  // The row of column names of a table without head lines names the
+  // trajectories; the first data row follows it.
+  bool pending = false;
+  if (d->headlines == 0 && NextNonBlank(file.get(), &line)) {
+    if (NamesRow(line, d)) {
+      const std::vector<std::string> fields = Split(line, d->columnDelimiter);
+      size_t k = d->timestamps ? 1 : 0;
+      for (int j = 0; j < T; ++j, k += 3) {
+        const auto at = [&](size_t i) { return i < fields.size() ? fields[i] : std::string(); };
+        names[static_cast<size_t>(j)] = TableName(at(k), at(k + 1), at(k + 2), d);
+      }
+    } else {
+      pending = true;
+    }
+  }
 
   Made made;
   for (int j = 0; j < T; ++j) {
@@ -502,7 +531,9 @@ int TrajAdmin_ImportTableCalibrated(const char* path, const tImportFormatDesc* d
   const char M = Marker(d);
   ImportProgress progress(static_cast<long>(T) * R > 200);
   int read = 0;
-  for (int j = 0; read < R && NextNonBlank(file.get(), &line); ++j, progress.Report(read, R)) {
+  for (int j = 0; read < R && (pending || NextNonBlank(file.get(), &line));
+       ++j, progress.Report(read, R)) {
+    pending = false;
     if (j + 1 < first || (j + 1 - first) % step != 0) continue;
     ++read;
     std::string g;
@@ -696,6 +727,20 @@ int KV_TrajAdminExportTrajectories(const char* path, int kind, int count,
       std::fprintf(f, i == 0 ? ",%s" : ",,,%s", trajectories[i]->name ? trajectories[i]->name : "");
     std::fprintf(f, "\nField #");
     for (int i = 0; i < count; ++i) std::fprintf(f, ",X,Y,Z");
+    std::fprintf(f, "\n");
+  }
+  if (kind == 0) {
+    // One row naming the columns: the time, then X, Y and Z of each
+    // trajectory under its name (the import takes the names from it).
+    std::fprintf(f, "Time%c", D);
+    for (int i = 0; i < count; ++i) {
+      const tTrajectory* t = trajectories[i];
+      if (t->type != 1 && t->type != 3) continue;
+      std::string name = t->name && *t->name ? t->name : "TRJ";
+      for (char& ch : name)
+        if (ch == D || ch == '\n' || ch == '\r' || ch == '"') ch = '_';
+      for (const char* axis : {" X", " Y", " Z"}) std::fprintf(f, "%s%s%c", name.c_str(), axis, D);
+    }
     std::fprintf(f, "\n");
   }
   long row = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/core/kvdlgutil.h"
+#include "app/core/kvmessage.h"
 #include "app/core/kvupdate.h"
 #include "app/core/kvworkspace.h"
 #include "app/core/undoredo.h"
@@ -290,9 +291,15 @@ int EndDefinition(int kind) {
   DM_ID table = 0;
   if (ResUtil_GetTableFieldId(kind, &table) != 0) return 23;
   int row = Rows(table);
-  if (!CellText(table, row, 1).empty() || !CellText(table, row, 2).empty() ||
-      !CellText(table, row, 3).empty()) {
+  const bool element = !CellText(table, row, 1).empty() || !CellText(table, row, 2).empty();
+  const bool geometry = !CellText(table, row, 3).empty();
+  if (element || geometry) {
     if (AppendInputRow(kind, table) != 0) return 23;
+    // The kept row lacks its other half: the status line names it (rows
+    // counted under the heading row, as the user sees them).
+    if (element != geometry)
+      KV_Statusline((kind == kTarget ? 70 : 72) + (element ? 0 : 1), MSG_PAR_INT, row - 1,
+                    MSG_PAR_END);
     ++row;
   }
   ClearInputRow(kind, table, row);

@@ -22,6 +22,7 @@ using korvel_test::Task;
 
 class TargetTableTest : public korvel_test::TaskPickTest {
  protected:
+  std::string Status() { return BdmGetStringEx(Id("W_KV_Main.ET_Status"), DMA_content, 0, 0); }
   std::vector<std::string> RowCells(int kind, int row) {
     std::vector<std::string> cells;
     for (int c = 1; c <= 5; ++c) cells.push_back(Cell(Table(kind), row, c));
@@ -105,10 +106,22 @@ TEST_F(TargetTableTest, CancellingAfterOnePickKeepsAnIncompleteRow) {
     EXPECT_EQ(Cell(Table(kind), 3, 1), "") << kind;
     EXPECT_EQ(Data(Table(kind), 3, 1), -1) << kind;
     EXPECT_EQ(KV_RestrTargetPickState(kind), kind == 0 ? 0 : 2);
-    // Cancelling with nothing picked adds no row.
+    // The status line names the row and what it lacks.
+    const std::string what = kind == 0 ? "Target 1 " : "Limit surface 1 ";
+    EXPECT_EQ(Status().rfind(what + "is incomplete: it has no geometry.", 0), 0u) << Status();
+    // Cancelling with nothing picked adds no row and reports nothing missing.
     ASSERT_EQ(KV_NewRestriction(kind), 0);
     ASSERT_EQ(KV_CancelResDefinition(kind), 0);
     EXPECT_EQ(Rows(kind), 3) << kind;
+    EXPECT_EQ(Status().find("incomplete"), std::string::npos) << Status();
+    // The geometry without an element: the element is named as missing.
+    ASSERT_EQ(KV_NewRestriction(kind), 0);
+    ASSERT_EQ(PickGeometry(work, "POINT"), 0);
+    ASSERT_EQ(KV_CancelResDefinition(kind), 0);
+    EXPECT_EQ(Rows(kind), 4) << kind;
+    const std::string second = kind == 0 ? "Target 2 " : "Limit surface 2 ";
+    EXPECT_EQ(Status().rfind(second + "is incomplete: it has no manikin element.", 0), 0u)
+        << Status();
   }
 }
 
@@ -222,8 +235,9 @@ TEST_F(TargetTableTest, EditedCells) {
   EXPECT_EQ(KV_RestrTfModified(0, 2, 3, "PLANE"), 440);
   EXPECT_EQ(Cell(Table(0), 2, 3), "PLANE");
   // The message names the object.
-  EXPECT_EQ(boxes_, std::vector<std::string>{MessageText("TX_KV_ERR_441").replace(
-                        MessageText("TX_KV_ERR_441").find("%1%"), 3, "NO_SUCH_GEOMETRY")});
+  EXPECT_EQ(boxes_, std::vector<std::string>{MessageText("TX_KV_ERR_441")
+                                                 .replace(MessageText("TX_KV_ERR_441").find("%1%"),
+                                                          3, "NO_SUCH_GEOMETRY")});
   EXPECT_EQ(Data(Table(0), 2, 1), id);
   ASSERT_EQ(Targets().size(), 1u);
   EXPECT_EQ(Targets()[0].second, "PLANE");

@@ -728,12 +728,14 @@ TEST_F(TrajectoryTableTest, ExportKindsReadByPythonCsv) {
   ASSERT_EQ(KV_TrajAdminExportTrajectories(k4.c_str(), 4, 2, both), 0);
   EXPECT_EQ(KV_TrajAdminExportTrajectories(k0.c_str(), 2, 2, both), 1);
   EXPECT_EQ(KV_TrajAdminExportTrajectories("", 0, 2, both), 10);
-  EXPECT_EQ(Read(k0).substr(0, 26), "0,1.000,2.000,3.000,0,0,0,");
+  EXPECT_EQ(Read(k0).substr(0, 56), "Time,A X,A Y,A Z,B X,B Y,B Z,\n0,1.000,2.000,3.000,0,0,0,");
   const std::string script =
       "import csv,sys\n"
       "r=list(csv.reader(open(sys.argv[1])))\n"
-      "assert [x[0] for x in r]==['0','1','2','2.500'], r\n"
-      "assert r[1]==['1','0','0','0','10.000','20.000','30.000',''], r[1]\n"
+      "assert r[0]==['Time','A X','A Y','A Z','B X','B Y','B Z',''], r[0]\n"
+      "assert all(len(x)==len(r[0]) for x in r), r\n"
+      "assert [x[0] for x in r[1:]]==['0','1','2','2.500'], r\n"
+      "assert r[2]==['1','0','0','0','10.000','20.000','30.000',''], r[2]\n"
       "t=list(csv.reader(open(sys.argv[2]),delimiter='\\t'))\n"
       "assert len(t)==4 and t[3]==['7.000','8.000','9.000','0','0','0',''], t\n"
       "h=list(csv.reader(open(sys.argv[3])))\n"
@@ -743,6 +745,33 @@ TEST_F(TrajectoryTableTest, ExportKindsReadByPythonCsv) {
   std::string out;
   EXPECT_EQ(korvel_test::RunToolWithOutput({"/usr/bin/python3", "-c", script, k0, k1, k4}, &out), 0)
       << out;
+  // The CSV comes back with its names and points; the same table without
+  // its names row, as older exports wrote it, still reads.
+  const std::string bare = Write("bare.csv", Read(k0).substr(Read(k0).find('\n') + 1));
+  for (const std::string& path : {k0, bare}) {
+    const long before = Objects();
+    int n = 0;
+    tTrajectory** got = nullptr;
+    ASSERT_EQ(KV_TrajAdminImportTrajectories(path.c_str(), &n, &got, 0, 0), 0) << path;
+    ASSERT_EQ(n, 2) << path;
+    EXPECT_STREQ(got[0]->name, path == k0 ? "A" : "TRJ1");
+    EXPECT_STREQ(got[1]->name, path == k0 ? "B" : "TRJ2");
+    ASSERT_EQ(got[0]->numSupportPoints, 3) << path;
+    ASSERT_EQ(got[1]->numSupportPoints, 1) << path;
+    EXPECT_EQ(got[0]->suppPtList[2].time, 2.5);
+    EXPECT_EQ(got[1]->suppPtList[0].time, 1);
+    double x = 0, y = 0, z = 0;
+    ASSERT_EQ(TrajAdmin_GetPointCoords(got[0]->suppPtList[2].name, &x, &y, &z), 0);
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(z, 9);
+    ASSERT_EQ(TrajAdmin_GetPointCoords(got[1]->suppPtList[0].name, &x, &y, &z), 0);
+    EXPECT_EQ(y, 20);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < got[i]->numSupportPoints; ++j)
+        KGS_DeleteByName(got[i]->suppPtList[j].name);
+    Release(n, got);
+    EXPECT_EQ(Objects(), before) << path;
+  }
   // A trajectory of one support point gives no rate: the cap.
   tTrajectory* one[1] = {b};
   ASSERT_EQ(KV_TrajAdminExportTrajectories(k4.c_str(), 4, 1, one), 0);

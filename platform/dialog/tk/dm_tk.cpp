@@ -1868,6 +1868,9 @@ void ShowWindow(DM_ID id, const Widget& w) {
         Tcl_SetVar2(v.interp, "::dmtk::main", nullptr, main->path.c_str(), TCL_GLOBAL_ONLY);
     }
     if (opening) {
+      // Its tables show the rows the program gave them before it opened
+      // (a task opened from a file), so that it opens at their size.
+      FlushTables();
       FitWindow(id, true);
       v.dirtyFits.erase(id);
       PlaceWindow(id, w, owner);
