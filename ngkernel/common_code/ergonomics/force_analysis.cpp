@@ -963,6 +963,7 @@ namespace {
 template <class F>
 void forEachCOGBeyond(KorvelManikin& manikin, const Joint& joint, F f) {
   const SimpleBodyPart& successor = joint.getSuccessorBodyPart();
+  // Only looked up, never walked: the order is the manikin's.
   const std::set<const SimpleBodyPart*> beyond = successor.getSuccessors();
   for (auto it = manikin.begin<NSCommonCode::BodyPartCOG>(),
             stop = manikin.end<NSCommonCode::BodyPartCOG>();
@@ -995,6 +996,7 @@ const ForceAnalysis::COGList& ForceAnalysis::cogsBeyond(const Joint& joint) cons
     allCogsGathered = true;
   }
   const SimpleBodyPart& successor = joint.getSuccessorBodyPart();
+  // Only looked up, never walked: the list keeps the manikin's order.
   const std::set<const SimpleBodyPart*> beyond = successor.getSuccessors();
   COGList list;
   for (const NSCommonCode::BodyPartCOG* cog : allCogs) {
