@@ -533,6 +533,66 @@ TEST_F(StandingReachJob, TheCentreOfGravityKeepsAMarginInsideTheFeetsSides) {
   }
 }
 
+// The joint centres of a model data export: the "name<TAB>description<TAB>
+// x y z" lines of its SKELETON_POINTS section (the description holds spaces).
+std::map<std::string, StandingPoint> ExportSkeleton(const std::string& text) {
+  std::map<std::string, StandingPoint> points;
+  std::stringstream in(text);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    std::stringstream words(line);
+    std::string first;
+    words >> first;
+    if (first == "SECTION") {
+      std::string name;
+      words >> name;
+      inside = name == "SKELETON_POINTS";
+      continue;
+    }
+    if (first == "ENDSECTION") inside = false;
+    const std::size_t tab = line.rfind('\t');
+    if (!inside || first.empty() || tab == std::string::npos) continue;
+    std::stringstream numbers(line.substr(tab + 1));
+    StandingPoint p;
+    if (numbers >> p.x >> p.y >> p.z) points[first] = p;
+  }
+  return points;
+}
+
+// A pick 150 mm above the floor, 400 mm ahead, in front of the right
+// shoulder, measured from the exported joint centres against the upright
+// export: the head line (C0/C1 to the vertex) stays out of ISO 11226's
+// awkward zone, at most 85 degrees forward of upright with no allowance for
+// rounding (before: 85.1), the neck bends forward within its acceptable zone,
+// and the thorax (T12/L1 to C7/T1) leans sideways within the acceptable
+// +/-10 degrees (Bijanzadeh et al. 2020, Table 2).  Before, the four spinal
+// joints each took the whole thoracic zone, bent the thorax 80 degrees
+// forward and 13 degrees to the side, and the head, in line with the upper
+// thorax, followed it.
+TEST_F(StandingReachJob, APickNearTheFloorKeepsTheHeadOutOfItsAwkwardZone) {
+  const TempDir* out = StandingReachRun(standing_, "{400.0, -182.0, 150.0}");
+  ASSERT_NE(out, nullptr);
+  auto upright = ExportSkeleton(ReadFile(out->file("standing_reach_upright.exp")));
+  auto reach = ExportSkeleton(ReadFile(out->file("standing_reach.exp")));
+  for (const char* name : {"GBL", "GBB", "GHB", "GKH", "PKSP"}) {
+    ASSERT_TRUE(upright.count(name)) << name;
+    ASSERT_TRUE(reach.count(name)) << name;
+  }
+  auto fromUpright = [&](double (*tilt)(const StandingPoint&, const StandingPoint&),
+                         const char* a, const char* b) {
+    return tilt(reach[a], reach[b]) - tilt(upright[a], upright[b]);
+  };
+  const double head = fromUpright(StandingSideTilt, "GKH", "PKSP");
+  const double neck = head - fromUpright(StandingSideTilt, "GBB", "GHB");
+  const double thoracicLateral = fromUpright(StandingFrontTilt, "GBL", "GHB");
+  RecordProperty("HeadTiltNearTheFloorDeg", std::to_string(head));
+  EXPECT_GT(head, 25.0) << "a pick from near the floor bends the head forward";
+  EXPECT_LE(head, 85.0);
+  EXPECT_GE(neck, 0.0 - kStandingZoneRounding);
+  EXPECT_LE(neck, 25.0 + kStandingZoneRounding);
+  EXPECT_LE(std::fabs(thoracicLateral), 10.0 + kStandingZoneRounding);
+}
+
 // A foot that stands on the floor keeps its whole sole on it: no skin point
 // of either foot goes under the floor (by more than the half millimetre a
 // held point may miss its place), and every point of the soles stays within

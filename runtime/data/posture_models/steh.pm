@@ -140,9 +140,14 @@
       <MItem FuncVal="0.9216216216216215" RelDofVal="-0.25"/>
       <MItem FuncVal="0.8999999999999999" RelDofVal="-0.04310344827586207"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.45174137198054076" RelDofVal="0.25"/>
-      <MItem FuncVal="0.7701491487072711" RelDofVal="0.5"/>
-      <MItem FuncVal="0.9283152001486287" RelDofVal="0.75"/>
+      <MItem FuncVal="0.31908394154118735" RelDofVal="0.043478260869565216"/>
+      <MItem FuncVal="0.5891659760028957" RelDofVal="0.08695652173913043"/>
+      <MItem FuncVal="0.7826630012592753" RelDofVal="0.13043478260869565"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.17391304347826086"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.21739130434782608"/>
+      <MItem FuncVal="0.9819444558853871" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999977432069409" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999999999986917" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHUL-x" OptAngle="0">
@@ -207,9 +212,14 @@
       <MItem FuncVal="0.9216216216216215" RelDofVal="-0.25"/>
       <MItem FuncVal="0.8999999999999999" RelDofVal="-0.04310344827586207"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.45174137198054076" RelDofVal="0.25"/>
-      <MItem FuncVal="0.7701491487072711" RelDofVal="0.5"/>
-      <MItem FuncVal="0.9283152001486287" RelDofVal="0.75"/>
+      <MItem FuncVal="0.31908394154118735" RelDofVal="0.043478260869565216"/>
+      <MItem FuncVal="0.5891659760028957" RelDofVal="0.08695652173913043"/>
+      <MItem FuncVal="0.7826630012592753" RelDofVal="0.13043478260869565"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.17391304347826086"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.21739130434782608"/>
+      <MItem FuncVal="0.9819444558853871" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999977432069409" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999999999986917" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GBL-x" OptAngle="0">
@@ -241,9 +251,14 @@
       <MItem FuncVal="0.9179245283018868" RelDofVal="-0.25"/>
       <MItem FuncVal="0.8999999999999999" RelDofVal="-0.08620689655172414"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.23596455416196505" RelDofVal="0.25"/>
-      <MItem FuncVal="0.45174137198054076" RelDofVal="0.5"/>
-      <MItem FuncVal="0.6321762858619318" RelDofVal="0.75"/>
+      <MItem FuncVal="0.31908394154118735" RelDofVal="0.043478260869565216"/>
+      <MItem FuncVal="0.5891659760028957" RelDofVal="0.08695652173913043"/>
+      <MItem FuncVal="0.7826630012592753" RelDofVal="0.13043478260869565"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.17391304347826086"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.21739130434782608"/>
+      <MItem FuncVal="0.9819444558853871" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999977432069409" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999999999986917" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GBB-x" OptAngle="0">
@@ -275,9 +290,14 @@
       <MItem FuncVal="0.9240963855421686" RelDofVal="-0.25"/>
       <MItem FuncVal="0.8999999999999999" RelDofVal="-0.011904761904761904"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.612163844403167" RelDofVal="0.25"/>
-      <MItem FuncVal="0.9158496314867091" RelDofVal="0.5"/>
-      <MItem FuncVal="0.9904203595084436" RelDofVal="0.75"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.04347826086956522"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.08695652173913045"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.13043478260869568"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.1739130434782609"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.2173913043478261"/>
+      <MItem FuncVal="0.9819444558853871" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999977432069409" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999999999986917" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHB-x" OptAngle="0">

@@ -83,13 +83,18 @@ def side_limits(row):
 
 # Source angles that are the sum of their degrees of freedom's angles: the
 # thorax's side lean in the front view adds the side bends of the lumbar,
-# thoracolumbar and thoracic joints (and the pelvis's tilt).  Given the whole
+# thoracolumbar and thoracic joints (and the pelvis's tilt), and its forward
+# lean in the side view adds the same joints' flexions.  Given the whole
 # zone each, the joints together could lean the thorax several zones wide at
 # the cost of one; each joint with a range of motion takes instead the share
 # of the zone that its range holds of their summed range on that side.  A
 # degree of freedom without a range (the pelvis's tilt in space) keeps the
-# whole zone.
-SHARED_ZONES = {"thoracic_lateral"}
+# whole zone.  The neck's flexion is such a sum too, but its three joints
+# keep the whole zone each: they also carry the head's tilt, and shared they
+# turned the head of a standing reach above the head 1.2 degrees further
+# back (the neck bent forward less over a thorax leaning back), while the
+# head of a pick from the floor leans with the thorax.
+SHARED_ZONES = {"thoracic_lateral", "thoracic_flexion"}
 
 
 def zone_shares(rows_by_dof, dofs):

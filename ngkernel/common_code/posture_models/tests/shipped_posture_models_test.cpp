@@ -376,11 +376,15 @@ TEST_F(ShippedPostureModels, StandingZonesKeepTheirShapeOnAWideRangeOfMotion) {
     double lower, upper;  // degrees, the acceptable zone about the upright zero
   };
   const Zone zones[] = {
-      {"GHZ-z", 0, 20}, {"GLK-z", 0, 20},   {"GBB-z", 0, 20},   {"GKH-z", 0, 25},
-      {"GHB-z", 0, 25}, {"GBB-y", -2, 2},   {"GKH-y", -10, 10}, {"GHH-y", -10, 10},
+      {"GHZ-z", 0, 20},           {"GLK-z", 0, 20 * 29.2 / 115}, {"GBB-z", 0, 20 * 42.0 / 115},
+      {"GKH-z", 0, 25},           {"GHB-z", 0, 25},              {"GBB-y", -2, 2},
+      {"GKH-y", -10, 10},         {"GHH-y", -10, 10},
   };
   // GBB-y: the thorax's side-lean zone of 10 degrees shared among the four
-  // spinal joints by their ranges, 7 of 35 to the thoracic joint.
+  // spinal joints by their ranges, 7 of 35 to the thoracic joint; GLK-z and
+  // GBB-z: its forward-lean zone of 20 degrees shared the same way, 29.2 and
+  // 42 of the four's 115 degrees of flexion.  The pelvis's tilt in space
+  // (GHZ) and the neck's joints keep their whole zones.
   const double deg = M_PI / 180.0;
   for (const char* body : {"Man", "Woman"}) {
     KorvelManikin manikin("M", body);
