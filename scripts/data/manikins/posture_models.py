@@ -91,9 +91,10 @@ def side_limits(row):
 # degree of freedom without a range (the pelvis's tilt in space) keeps the
 # whole zone.  The neck's flexion is such a sum too, but its three joints
 # keep the whole zone each: they also carry the head's tilt, and shared they
-# turned the head of a standing reach above the head 1.2 degrees further
-# back (the neck bent forward less over a thorax leaning back), while the
-# head of a pick from the floor leans with the thorax.
+# turned the head of a standing reach above the head further back (14.4
+# degrees behind upright instead of 13.6: the neck bent forward less over a
+# thorax leaning back), while the head of a pick from the floor leans with
+# the thorax.
 SHARED_ZONES = {"thoracic_lateral", "thoracic_flexion"}
 
 
