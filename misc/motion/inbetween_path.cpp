@@ -377,12 +377,16 @@ Vec Outward(long manikin, const ArmNames& arm) {
   return Mul(out, 1 / std::max(1e-9, Norm(out)));
 }
 
+// The arm's joint centres: the elbow and the wrist.
+using Centres = std::array<Vec, 2>;
+
 // What the check reads of an arm at one posture: each point's distance
 // from each obstacle and how far it is on the arm's own side of the middle.
 struct ArmState {
   std::array<std::array<double, 3>, kPoints> distance{};
   std::array<double, kPoints> side{};
   Vec grasp{};
+  Centres centres{};
 };
 
 // Distances beyond `enough` are not measured exactly (see SkinDistance).
@@ -406,6 +410,7 @@ bool ReadArm(long manikin, const ArmNames& arm, const Body& body, ArmState& stat
     state.side[i] = Dot(Sub(points[i], body.middle), outward);
   }
   state.grasp = grasp;
+  state.centres = {elbow, wrist};
   return true;
 }
 
@@ -492,6 +497,54 @@ double PathLength(const Vec& from, const std::vector<Vec>& frames, const Vec& to
   return whole + Norm(Sub(to, last));
 }
 
+// How the arm's joints rush where the frames are paced for even steps of
+// the hand: the hand's way through the frames checked is walked in as many
+// even steps as there are of them, each joint centre taken at the same
+// place of each piece between two frames checked, and of each joint its
+// longest step over its mean, the largest of them (at least 1).  A joint
+// that hardly moves is measured against a quarter of the hand's mean step
+// instead of its own.
+double Rush(const Vec& fromHand, const Centres& fromCentres, const std::vector<Vec>& hands,
+            const std::vector<Centres>& centres, const Vec& toHand, const Centres& toCentres) {
+  std::vector<Vec> hand = {fromHand};
+  hand.insert(hand.end(), hands.begin(), hands.end());
+  hand.push_back(toHand);
+  std::vector<Centres> joint = {fromCentres};
+  joint.insert(joint.end(), centres.begin(), centres.end());
+  joint.push_back(toCentres);
+  std::vector<double> length(hand.size(), 0.0);
+  for (size_t i = 1; i < hand.size(); ++i)
+    length[i] = length[i - 1] + Norm(Sub(hand[i], hand[i - 1]));
+  const double whole = length.back();
+  const size_t steps = hand.size() - 1;
+  if (!(whole > 0) || steps < 2) return 1.0;
+  std::vector<Centres> paced = {joint.front()};
+  size_t i = 1;
+  for (size_t k = 1; k < steps; ++k) {
+    const double want = whole * static_cast<double>(k) / static_cast<double>(steps);
+    while (i + 1 < length.size() && length[i] < want) ++i;
+    const double piece = length[i] - length[i - 1];
+    const double t = piece > 0 ? std::max(0.0, std::min(1.0, (want - length[i - 1]) / piece)) : 0;
+    Centres c{};
+    for (size_t j = 0; j < c.size(); ++j)
+      c[j] = Add(joint[i - 1][j], Mul(Sub(joint[i][j], joint[i - 1][j]), t));
+    paced.push_back(c);
+  }
+  paced.push_back(joint.back());
+  const double floor = whole / static_cast<double>(steps) / 4;
+  double rush = 1.0;
+  for (size_t j = 0; j < fromCentres.size(); ++j) {
+    double longest = 0, sum = 0;
+    for (size_t k = 1; k < paced.size(); ++k) {
+      const double step = Norm(Sub(paced[k][j], paced[k - 1][j]));
+      longest = std::max(longest, step);
+      sum += step;
+    }
+    rush = std::max(rush, longest / std::max(floor, sum / static_cast<double>(steps)));
+  }
+  return rush;
+}
+
 }  // namespace
 
 double TwSkinDistance(const std::vector<std::vector<t3DPoint>>& rings, const t3DPoint& point) {
@@ -551,11 +604,19 @@ struct Search {
 };
 
 // The hand at the samples that are frames shown.
-std::vector<Vec> Shown(const Search& s, const std::vector<Vec>& hands) {
-  std::vector<Vec> out;
+template <typename T>
+std::vector<T> Shown(const Search& s, const std::vector<T>& hands) {
+  std::vector<T> out;
   for (size_t j = 0; j < hands.size(); ++j)
     if (!s.shown || (*s.shown)[j]) out.push_back(hands[j]);
   return out;
+}
+
+// How the arm's joints rush along a way at its frames shown (see Rush).
+double RushOf(const Search& s, const std::vector<Vec>& hands,
+              const std::vector<Centres>& centres) {
+  return Rush(s.atA->grasp, s.atA->centres, Shown(s, hands), Shown(s, centres), s.atB->grasp,
+              s.atB->centres);
 }
 
 // A way round: the change of each of the arm's freedoms at its course's
@@ -588,9 +649,11 @@ bool Change(long manikin, const Arm& arm, const Way& way, double u, TwKeyFrame& 
 // given up (-infinity) once it falls shorter than `floor`.  False where a
 // step fails.
 bool Evaluate(const Search& s, const std::vector<Way>& ways, double floor,
-              std::vector<double>& margins, std::vector<std::vector<Vec>>& hands) {
+              std::vector<double>& margins, std::vector<std::vector<Vec>>& hands,
+              std::vector<std::vector<Centres>>* centres = nullptr) {
   margins.assign(ways.size(), 0.0);
   hands.assign(ways.size(), std::vector<Vec>(s.samples->size()));
+  if (centres) centres->assign(ways.size(), std::vector<Centres>(s.samples->size()));
   for (size_t index : s.order) {
     const Sample& sample = (*s.samples)[index];
     if (!TwApplyPosture(s.manikin, sample.posture)) return false;
@@ -603,6 +666,7 @@ bool Evaluate(const Search& s, const std::vector<Way>& ways, double floor,
         return false;
       margins[w] += std::min(0.0, Margin(state, *s.atA, *s.atB, s.clearance) + kClear);
       hands[w][index] = state.grasp;
+      if (centres) (*centres)[w][index] = state.centres;
       if (margins[w] < floor) margins[w] = -kInfinity;
     }
   }
@@ -798,14 +862,18 @@ bool Climb(const Search& s, double even, Way& way, double& margin) {
 
 // Then the shortest way that keeps as clear: each round tries every
 // freedom a step either way and takes the change that shortens the hand's
-// way most without coming nearer the body or a jump; where none does, the
-// step halves.  False where a step fails.
-bool Shorten(const Search& s, double even, Way& way, double& margin) {
+// way most without coming nearer the body, a jump, or the arm's joints
+// rushing beyond `calm` or beyond the way's own rush where that is more
+// (infinity: any); where none does, the step halves.  False where a step
+// fails.
+bool Shorten(const Search& s, double even, double calm, Way& way, double& margin) {
   const Arm& arm = *s.arm;
   std::vector<double> margins;
   std::vector<std::vector<Vec>> hands;
-  if (!Evaluate(s, {way}, -kInfinity, margins, hands)) return false;
+  std::vector<std::vector<Centres>> centres;
+  if (!Evaluate(s, {way}, -kInfinity, margins, hands, &centres)) return false;
   double length = PathLength(s.atA->grasp, hands[0], s.atB->grasp);
+  const double rush = std::max(calm, RushOf(s, hands[0], centres[0]));
   double step = kFirstStep;
   for (int round = 0; round < kMostRounds && step >= kLastStep / 4; ++round) {
     std::vector<Way> tries;
@@ -817,14 +885,15 @@ bool Shorten(const Search& s, double even, Way& way, double& margin) {
                            std::min(freedom.most, next[f] + sign * step));
         if (next[f] != way[f]) tries.push_back(next);
       }
-    if (!Evaluate(s, tries, margin - kClear, margins, hands)) return false;
+    if (!Evaluate(s, tries, margin - kClear, margins, hands, &centres)) return false;
     size_t chosen = tries.size();
     double shortest = length;
     for (size_t t = 0; t < tries.size(); ++t) {
       if (margins[t] < margin - 1e-9) continue;
       const double l = PathLength(s.atA->grasp, hands[t], s.atB->grasp);
       if (l < shortest - 1e-6 &&
-          Unevenness(s.atA->grasp, Shown(s, hands[t]), s.atB->grasp) <= even + 1e-9) {
+          Unevenness(s.atA->grasp, Shown(s, hands[t]), s.atB->grasp) <= even + 1e-9 &&
+          RushOf(s, hands[t], centres[t]) <= rush + 1e-9) {
         shortest = l;
         chosen = t;
       }
@@ -835,6 +904,56 @@ bool Shorten(const Search& s, double even, Way& way, double& margin) {
       way = tries[chosen];
       margin = std::max(margin, margins[chosen]);
       length = shortest;
+    }
+  }
+  return true;
+}
+
+// Last the way whose joints rush least where the hand is paced: each round
+// tries every freedom a step either way and takes the change that lessens
+// the rush most without coming nearer the body, a jump of the hand, or a
+// hand's way more than a tenth longer than the shortened one; where none
+// does, the step halves.  It ends once no joint rushes beyond `calm`.
+// False where a step fails.
+bool Calm(const Search& s, double even, double calm, Way& way, double& margin) {
+  const Arm& arm = *s.arm;
+  std::vector<double> margins;
+  std::vector<std::vector<Vec>> hands;
+  std::vector<std::vector<Centres>> centres;
+  if (!Evaluate(s, {way}, -kInfinity, margins, hands, &centres)) return false;
+  const double farthest = 1.1 * PathLength(s.atA->grasp, hands[0], s.atB->grasp);
+  double rush = RushOf(s, hands[0], centres[0]);
+  double step = kFirstStep;
+  for (int round = 0; round < kMostRounds && step >= kLastStep / 4 && rush > calm; ++round) {
+    std::vector<Way> tries;
+    for (size_t f = 0; f < arm.freedoms.size(); ++f)
+      for (double sign : {1.0, -1.0}) {
+        const Freedom& freedom = arm.freedoms[f];
+        Way next = way;
+        next[f] = std::max(freedom.only != 0 ? 0.0 : -freedom.most,
+                           std::min(freedom.most, next[f] + sign * step));
+        if (next[f] != way[f]) tries.push_back(next);
+      }
+    if (!Evaluate(s, tries, margin - kClear, margins, hands, &centres)) return false;
+    size_t chosen = tries.size();
+    double least = rush - 1e-3;
+    for (size_t t = 0; t < tries.size(); ++t) {
+      if (margins[t] < margin - 1e-9 ||
+          PathLength(s.atA->grasp, hands[t], s.atB->grasp) > farthest ||
+          Unevenness(s.atA->grasp, Shown(s, hands[t]), s.atB->grasp) > even + 1e-9)
+        continue;
+      const double r = RushOf(s, hands[t], centres[t]);
+      if (r < least) {
+        least = r;
+        chosen = t;
+      }
+    }
+    if (chosen == tries.size()) {
+      step /= 2;
+    } else {
+      way = tries[chosen];
+      margin = std::max(margin, margins[chosen]);
+      rush = least;
     }
   }
   return true;
@@ -902,12 +1021,12 @@ std::vector<TwArmLift> LiftsOf(const std::vector<Arm>& arms, const std::vector<W
   return lifts;
 }
 
-}  // namespace
-
-std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const TwKeyFrame& b,
-                                      long frames,
-                                      const std::function<long(double, TwKeyFrame&)>& blend,
-                                      std::vector<double>* pace) {
+// See TwPlanArmLifts; where `calm`, the way's joints are also kept from
+// rushing (see Calm).
+std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwKeyFrame& b,
+                                    long frames,
+                                    const std::function<long(double, TwKeyFrame&)>& blend,
+                                    bool calm, std::vector<double>* pace) {
   if (pace) pace->clear();
   std::vector<TwArmLift> lifts;
   if (frames < 1 || a.jointIds != b.jointIds || a.angles.size() != a.jointIds.size() ||
@@ -942,6 +1061,8 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
   std::vector<Way> ways(arms.size());
   // Ways whose hand steps no more unevenly than this do not jump.
   std::vector<double> evens(arms.size(), kJump);
+  // Nor do their joints rush more than this where the hand is paced.
+  std::vector<double> rushes(arms.size(), kJump);
   auto searchOf = [&](size_t k) {
     Search s;
     s.manikin = manikin;
@@ -964,13 +1085,16 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
     const Way none(arm.freedoms.size(), 0.0);
     std::vector<double> each(samples.size());
     std::vector<Vec> straightHand(samples.size());
+    std::vector<Centres> straightCentres(samples.size());
     for (size_t j = 0; j < samples.size(); ++j) {
       s.order = {j};
       std::vector<double> m;
       std::vector<std::vector<Vec>> hand;
-      if (!Evaluate(s, {none}, -kInfinity, m, hand)) return lifts;
+      std::vector<std::vector<Centres>> centres;
+      if (!Evaluate(s, {none}, -kInfinity, m, hand, &centres)) return lifts;
       each[j] = m[0];
       straightHand[j] = hand[0][j];
+      straightCentres[j] = centres[0][j];
     }
     double straight = 0;
     for (double m : each) straight += m;
@@ -991,12 +1115,16 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
     std::stable_sort(s.order.begin(), s.order.end(),
                      [&](size_t x, size_t y) { return each[x] < each[y]; });
     evens[k] = std::max(kJump, Unevenness(atA[k].grasp, straightHand, atB[k].grasp));
+    rushes[k] = std::max(kJump, Rush(atA[k].grasp, atA[k].centres, straightHand, straightCentres,
+                                     atB[k].grasp, atB[k].centres));
 
     Way way = none;
     double margin = straight;
     if (!Climb(s, evens[k], way, margin)) return lifts;
     if (way == none) continue;
-    if (!Shorten(s, evens[k], way, margin)) return lifts;
+    if (!Shorten(s, evens[k], calm ? rushes[k] : kInfinity, way, margin) ||
+        (calm && !Calm(s, evens[k], rushes[k], way, margin)))
+      return lifts;
     if (std::all_of(way.begin(), way.end(), [](double c) { return c == 0; })) continue;
     lifted[k] = true;
     ways[k] = way;
@@ -1044,12 +1172,74 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
       Search s = searchOf(k);
       double margin = 0;
       failed = !Order(s, ways[k], margin) || !Climb(s, evens[k], ways[k], margin) ||
-               !Shorten(s, evens[k], ways[k], margin);
+               !Shorten(s, evens[k], calm ? rushes[k] : kInfinity, ways[k], margin);
     }
     if (failed) break;
     lifts = LiftsOf(arms, ways, lifted);
   }
   return first;
+}
+
+// How the arms' joints rush at a section's frames shown (at `pace`, or
+// evenly spread where it is empty): of each arm's elbow and wrist, its
+// longest step over its mean (or over a quarter of the hand's mean step
+// where that is more), summed.  Infinity where a step fails.
+double FramesRush(long manikin, long frames, const std::function<long(double, TwKeyFrame&)>& blend,
+                  const std::vector<TwArmLift>& lifts, const std::vector<double>& pace) {
+  const size_t count = static_cast<size_t>(frames) + 2;
+  std::vector<std::vector<Vec>> at(count);  // each arm's grasp point, elbow and wrist
+  for (size_t k = 0; k < count; ++k) {
+    const double u = pace.size() == count ? pace[k]
+                                          : static_cast<double>(k) / static_cast<double>(count - 1);
+    if (!FrameAt(manikin, blend, lifts, u, nullptr)) return kInfinity;
+    for (const ArmNames& arm : kArms)
+      for (const char* name : {arm.grasp, arm.elbow, arm.wrist}) {
+        Vec p{};
+        if (Point(manikin, name, p)) at[k].push_back(p);
+      }
+  }
+  double rush = 0;
+  for (size_t arm = 0; arm + 2 < at[0].size(); arm += 3) {
+    std::array<double, 3> longest{}, sum{};
+    for (size_t k = 1; k < count; ++k) {
+      if (at[k].size() != at[0].size()) return kInfinity;
+      for (size_t j = 0; j < 3; ++j) {
+        const double step = Norm(Sub(at[k][arm + j], at[k - 1][arm + j]));
+        longest[j] = std::max(longest[j], step);
+        sum[j] += step;
+      }
+    }
+    const double steps = static_cast<double>(count - 1);
+    for (size_t j = 1; j < 3; ++j) {
+      const double mean = std::max(sum[0] / steps / 4, sum[j] / steps);
+      if (mean > 1e-9) rush += longest[j] / mean;
+    }
+  }
+  return rush;
+}
+
+}  // namespace
+
+std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const TwKeyFrame& b,
+                                      long frames,
+                                      const std::function<long(double, TwKeyFrame&)>& blend,
+                                      std::vector<double>* pace) {
+  // The ways are searched for the hand alone, and again keeping the elbow
+  // and the wrist from rushing; the second is taken where its frames step
+  // more evenly (and are paced wherever the first ones are).
+  std::vector<double> plainPace, calmPace;
+  const std::vector<TwArmLift> plain =
+      PlanArmLifts(manikin, a, b, frames, blend, false, pace ? &plainPace : nullptr);
+  if (pace) *pace = plainPace;
+  if (plain.empty()) return plain;
+  const std::vector<TwArmLift> calm =
+      PlanArmLifts(manikin, a, b, frames, blend, true, pace ? &calmPace : nullptr);
+  if (calm.empty() || (!plainPace.empty() && calmPace.empty())) return plain;
+  if (FramesRush(manikin, frames, blend, calm, calmPace) >=
+      FramesRush(manikin, frames, blend, plain, plainPace) - 1e-6)
+    return plain;
+  if (pace) *pace = calmPace;
+  return calm;
 }
 
 bool TwApplyArmLifts(long manikin, const std::vector<TwArmLift>& lifts, double u,

@@ -35,7 +35,14 @@
 // bends the way between the frames searched), the way is searched on at
 // the paced frames as well as the even ones, its jumps judged at the paced
 // ones, and paced again (at most three times; then the first way stays,
-// its frames evenly spread).
+// its frames evenly spread).  The ways are searched twice: for the hand
+// alone, and again keeping the elbow and the wrist from rushing where the
+// frames are paced for the hand (a step between frames longer than 1.5
+// times its mean step, or than the straight blend's own unevenness): the
+// shortening then takes no change that makes them rush more, and a last
+// search lessens their rush while the hand's way grows by at most a tenth.
+// The second ways are taken where their frames move the elbow and the
+// wrist more evenly, and are paced wherever the first ones are.
 #ifndef KORVEL_MISC_MOTION_INBETWEEN_PATH_H
 #define KORVEL_MISC_MOTION_INBETWEEN_PATH_H
 

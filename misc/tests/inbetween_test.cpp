@@ -727,7 +727,13 @@ TEST_F(InBetweenMan, AReachBlendsToTheHangingArmOnTheShortWay) {
 // reaches (499.1, 0.6, 1299.3)), 10 frames between: where the arm takes a
 // way round, it takes one no longer than it needs, the hand's way at most
 // 1.5 times the straight line (it was 1,189 mm for 770, swinging out to
-// his right, back in front of his pelvis and out again).
+// his right, back in front of his pelvis and out again).  On a way round
+// the elbow and the wrist move on steadily too, each no step longer than
+// 1.5 times its own mean step (the frames were paced for the hand alone,
+// and the dragged hand's elbow swung 132 mm in one frame for a mean of 46;
+// from the arm raised overhead, 76 for 43).  The man's reach across his
+// body is left out of that: his elbow still swings 110 mm for 46 where
+// the shoulder girdle turns back while the hand moves on.
 TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
   struct Angles {
     const char* joint;
@@ -739,6 +745,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     bool standing;  // the standing posture model, the hip centre moved
     bool round;     // its straight blend runs into the body: the arm takes a way round
     long frames = 12;
+    bool steady = true;  // on its way round, the elbow and wrist move on steadily
   };
   const Reach reaches[] = {
       {"the woman's reach",
@@ -752,7 +759,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
         {"GSR", {-66.82, 140.39, -60.00}},
         {"GELR", {4.72, -23.14, 0}},
         {"GHAR", {0, 7.09, -0.75}}},
-       false, true},
+       false, true, 12, false},
       {"the man's predicted reach",
        {{"GHZ", {0.77, -0.03, -0.04}},   {"GHUR", {0.93, 1.12, 7.48}},
         {"GLK", {0.04, 0.27, -0.03}},    {"GHUL", {0.93, 1.27, 6.48}},
@@ -784,6 +791,9 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
         {"GHAR", {0, 6.63, 0.31}},
         {"GR1R", {0, 3.54, 1.60}}},
        false, true, 10},
+      {"the arm raised overhead, its elbow bent",
+       {{"GSR", {0, 175, 0}}, {"GELR", {0, -60, 0}}},
+       false, true},
   };
   using P = std::array<double, 3>;
   auto id = [&](long type, const char* name) {
@@ -950,6 +960,8 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     ASSERT_EQ(TW_CalcPosture(id_, 1), 0);
     const Measure atReach = measure();
     const P reachGrasp = at("RG1R_0_6");
+    // The elbow and the wrist at each frame.
+    std::vector<std::array<P, 2>> joints = {{at("GELR"), at("GHAR")}};
     const long last = reach.frames + 2;
     ASSERT_EQ(TW_CalcPosture(id_, last), 0);
     const Measure atHanging = measure();
@@ -959,6 +971,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
       ASSERT_EQ(TW_CalcPosture(id_, frame), 0) << frame;
       const Measure now = measure();
       hand.push_back(at("RG1R_0_6"));
+      joints.push_back({at("GELR"), at("GHAR")});
       for (size_t i = 0; i < kPoints; ++i)
         for (size_t o = 0; o < parts.size(); ++o) {
           const double asked =
@@ -973,6 +986,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     }
     ASSERT_EQ(TW_CalcPosture(id_, last), 0);
     hand.push_back(at("RG1R_0_6"));
+    joints.push_back({at("GELR"), at("GHAR")});
     double whole = 0, longest = 0, shortest = 1e300;
     std::string steps;
     for (size_t k = 1; k < hand.size(); ++k) {
@@ -1009,6 +1023,21 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
       EXPECT_LE(longest, 1.25 * mean) << "the hand rushes on its way round;" << steps;
       EXPECT_GE(shortest, 0.75 * mean) << "the hand stops on its way round;" << steps;
     }
+    if (round && reach.steady)
+      for (size_t j = 0; j < 2; ++j) {
+        double sum = 0, most = 0;
+        std::string each;
+        for (size_t k = 1; k < joints.size(); ++k) {
+          const P& a = joints[k - 1][j];
+          const P& b = joints[k][j];
+          const double step = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+          sum += step;
+          most = std::max(most, step);
+          each += " " + std::to_string(std::lround(step));
+        }
+        EXPECT_LE(most, 1.5 * sum / static_cast<double>(joints.size() - 1))
+            << "the " << (j == 0 ? "elbow" : "wrist") << " rushes on its way round;" << each;
+      }
     // The key postures are as they were.
     ASSERT_EQ(TW_CalcPosture(id_, 1), 0);
     const P again = at("RG1R_0_6");
