@@ -257,32 +257,36 @@ TEST_F(CockpitDriverJob, EveryDriversRightFootRestsOnThePedal) {
     }
 }
 
-// Each driver's left foot, held by one point of its heel alone, rests on
-// the floor without passing through it, from the exported skin points
-// against the floor of examples/data/README.md: no skin point of the foot
-// or its toes over the floor lies under it (1 mm, the computation's
-// tolerance).  The foot once rolled about the held point and put the
-// heel's inner sole edge 4.9 to 5.6 mm under the floor in 7 of the 10
-// drivers.
-TEST_F(CockpitDriverJob, EveryDriversLeftHeelStaysOnTheFloor) {
-  for (const char* sex : {"W", "M"})
-    for (int height = 20381; height <= 20385; ++height) {
-      const std::string name = std::string("driver_") + sex + std::to_string(height);
-      SCOPED_TRACE(name);
-      const std::map<std::string, P3> p =
-          ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
-      ASSERT_TRUE(p.count("FUL_3_5") && p.count("FUL_3_6") && p.count("FUL_3_13")) << p.size();
-      const LowestPoint l = LowestFootPoint(p, 'L', [](P3 at) -> std::optional<double> {
-        if (at.x < kFloorRearX || at.x > kHeelPointX || std::fabs(at.y) > kFloorHalfWidth)
-          return std::nullopt;
-        return at.z + kH30;
-      });
-      // The heel's ring over the floor, at least its held point and a few
-      // around it.
-      EXPECT_GE(l.over, 3);
-      EXPECT_GE(l.least, -1.0) << l.point << " under the floor";
-      RecordProperty(name + "LowestLeftFootSkinAboveFloorMm", std::to_string(l.least));
-    }
+// Each driver's heels rest on the floor without passing through it, from
+// the exported skin points against the floor of examples/data/README.md:
+// no skin point of either foot or its toes over the floor lies under it
+// (1 mm, the computation's tolerance).  Each foot once rolled about the
+// held heel point: the left one, held by its heel alone, put the heel's
+// inner sole edge 4.9 to 5.6 mm under the floor in 7 of the 10 drivers;
+// the right one, its ball flat on the slanted pad and the foot turned
+// inwards, up to 12.6 mm in 6 of them.
+TEST_F(CockpitDriverJob, EveryDriversHeelsStayOnTheFloor) {
+  for (const char side : {'L', 'R'})
+    for (const char* sex : {"W", "M"})
+      for (int height = 20381; height <= 20385; ++height) {
+        const std::string name = std::string("driver_") + sex + std::to_string(height);
+        SCOPED_TRACE(name + " " + side);
+        const std::map<std::string, P3> p =
+            ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
+        const std::string heel = std::string("FU") + side + "_3_";
+        ASSERT_TRUE(p.count(heel + "5") && p.count(heel + "6") && p.count(heel + "13")) << p.size();
+        const LowestPoint l = LowestFootPoint(p, side, [](P3 at) -> std::optional<double> {
+          if (at.x < kFloorRearX || at.x > kHeelPointX || std::fabs(at.y) > kFloorHalfWidth)
+            return std::nullopt;
+          return at.z + kH30;
+        });
+        // The heel's ring over the floor, at least its held point and a few
+        // around it.
+        EXPECT_GE(l.over, 3);
+        EXPECT_GE(l.least, -1.0) << l.point << " under the floor";
+        RecordProperty(name + "Lowest" + (side == 'L' ? "Left" : "Right") + "FootSkinAboveFloorMm",
+                       std::to_string(l.least));
+      }
 }
 
 // The very tall man with only his right hand's grasp point on the rim and
