@@ -9,7 +9,7 @@
 # on its own side, where drivers hold a wheel (the rim's grip regions
 # RIM(2), right, from 2 to 3 o'clock, and RIM(3), left, from 9 to 10), both
 # heels on the floor, the right ball of the foot on the pedal, the H-point
-# at the seat reference point.
+# held on the seat track.
 #
 # First a very short woman of the USA typology in the car driver's
 # pre-adjustment posture.  Pre-positioning puts the manikin by its
@@ -23,7 +23,8 @@
 # standard error.
 #
 # Then the same task for both sexes and all five body heights, each driver
-# in a study of its own: driver_<W|M><height code>.exp (model data) and
+# with the H-point at the seat position drivers of that stature choose (see
+# seatTrack below), each in a study of its own: driver_<W|M><height code>.exp (model data) and
 # driver_<W|M><height code>_*.csv (the automatic analysis: the header with
 # the task's verdict, the restrictions).
 #
@@ -68,6 +69,43 @@ proc seatReference {} {
   check "fixing the H-point" [DefineFixationRestriction PHPT {0.0, 0.0, 0.0}]
 }
 
+# The stature (KPH, mm) of a manikin of the typology: the row of the USA
+# "18-70" measure table that CreateManikinFromTypology builds the driver
+# from, body-height class 1 to 5 with the medium waist and torso (row
+# "<class>22").  Those statures are ANSUR II's 5th, 25th, 50th, 75th and
+# 95th percentiles (runtime/data/anthropometry/README.md).
+proc typologyStature {sex height} {
+  global env
+  set gender [expr {$sex == 20561 ? "Man" : "Woman"}]
+  set path [file join $env(KORVEL_ROOT) runtime data anthropometry typology USA \
+      ${gender}18-70.typology]
+  set in [open $path]
+  set table [read $in]
+  close $in
+  set code "[expr {$height - 20380}]22"
+  if {![regexp "<MType Code=\"$code\">\\s*<MMeasure Name=\"KPH\" Value=\"(\[0-9.\]+)\"" \
+          $table -> stature]} {
+    error "no stature of row $code in $path"
+  }
+  return $stature
+}
+
+# The H-point on the seat track, which runs level along x through the seat
+# reference point.  The UMTRI H-point equation of the IIHS ATD positioning
+# procedure (2022) puts a driver of stature S at
+#   HPtX = -15.0 + 0.433 S + 0.41 W - 0.24 H30   (mm behind the pedal
+# reference point, a level track; no other term of the driver's own).  The
+# cockpit fixes W and H30 and puts the seat reference at the 95th-percentile
+# man's H-point (S = 1870 mm), the rearmost driving position, so a driver
+# of stature S sits 0.433 (1870 - S) mm ahead of it, and no taller driver
+# sits behind it.
+proc seatTrack {stature} {
+  set x [expr {max(0.0, 0.433 * (1870.0 - $stature))}]
+  check "fixing the H-point on the seat track" \
+      [DefineFixationRestriction PHPT [format "%.3f, 0.0, 0.0" $x]]
+  return $x
+}
+
 # --- The cockpit and the very short woman ------------------------------------
 set man [createDriver 20562 20381]
 check "importing the cockpit" [ImportIGES [file join $data cockpit.igs]]
@@ -95,7 +133,8 @@ foreach {sex letter} {20562 W 20561 M} {
     set name driver_$letter$height
     set man [createDriver $sex $height]
     driverTask
-    seatReference
+    set stature [typologyStature $sex $height]
+    puts "$name: stature $stature mm, H-point x [seatTrack $stature] mm"
     check "computing the posture of $name" [CalculatePosture $man 0 0 1 1]
     check "exporting the model data of $name" [ExportExp [file join $out $name.exp]]
     # The verdict as the automatic analysis reports it.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,12 +113,40 @@ double AngleAt(P3 at, P3 a, P3 b) {
   return std::acos(std::max(-1.0, std::min(1.0, Dot(u, v) / (Norm(u) * Norm(v))))) * 180.0 / kPi;
 }
 double Between(P3 u, P3 v) { return AngleAt({0, 0, 0}, u, v); }
+// A point as the side view shows it: projected on the x-z plane.
+P3 Side(P3 p) { return {p.x, 0.0, p.z}; }
+
+// The stature (KPH) of a driver of the example, from the USA "18-70" measure
+// table of the typology the manikin is built from: the row of the body
+// height class (20381 to 20385: 1 to 5) with the medium waist and torso.
+double TypologyStature(const std::string& sex, int height) {
+  const std::string table =
+      korvel_test::ReadFile(RepoDir() + "/runtime/data/anthropometry/typology/USA/" +
+                            (sex == "M" ? "Man" : "Woman") + "18-70.typology");
+  const std::regex row("<MType Code=\"" + std::to_string(height - 20380) +
+                       "22\">\\s*<MMeasure Name=\"KPH\" Value=\"([0-9.]+)\"");
+  std::smatch m;
+  return std::regex_search(table, m, row) ? std::stod(m[1].str()) : std::nan("");
+}
+
+// Where a driver of stature S (mm) sits on the cockpit's level seat track:
+// the UMTRI H-point equation of the IIHS ATD positioning procedure (2022),
+// HPtX = -15.0 + 0.433 S + 0.41 W - 0.24 H30 mm behind the pedal reference
+// point, with the cockpit's W (343.2, the PRP to the wheel centre), H30 (301)
+// and PRP (863.2 ahead of the seat reference); never behind the seat
+// reference, the rearmost driving position.
+double SeatTrackX(double stature) {
+  const double behindPrp = -15.0 + 0.433 * stature + 0.41 * 343.2 - 0.24 * kH30;
+  return std::max(0.0, 863.2 - behindPrp);
+}
 
 // Both sexes, all five body heights, each in the driver's task: for every
 // posture, from the exported joint centres and skin points,
 // - the hands' grasp points on the rim, the heels on the floor, the right
 //   ball of the foot on the pedal (the cockpit's own figures), the H-point
-//   on the seat reference, and the automatic analysis's verdict true;
+//   on the seat track where drivers of the manikin's stature sit (the
+//   very short woman 149 mm ahead of the seat reference, the very tall man
+//   on it), and the automatic analysis's verdict true;
 // - upright: the torso line (hip centre to the cervicothoracic joint)
 //   reclined 5 to 40 degrees from the vertical in the side view, SAE J1100's
 //   torso-angle range of Class A vehicles, and leaning at most 5 degrees to
@@ -128,7 +157,11 @@ double Between(P3 u, P3 v) { return AngleAt({0, 0, 0}, u, v); }
 //   (9-and-3 or 10-and-2; examples/data/README.md names the sources);
 // - the inner angles of knee, trunk and thigh, elbow, and foot and calf
 //   (the shank against the line from heel to ball), on both sides, within
-//   the ranges of Porter & Gyi 1998's drivers (Table 2).
+//   the ranges of Porter & Gyi 1998's drivers (Table 2), read in the side
+//   view (projected on the x-z plane), as SAE J1100's knee, hip and foot
+//   angles that those ranges are quoted as are: a right foot turned out of
+//   the leg's plane once read 112 degrees against the shank in space where
+//   the side view showed 120.
 TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
   struct Range {
     const char* name;
@@ -155,7 +188,14 @@ TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
         complete = complete && p.count(point) != 0;
       ASSERT_TRUE(complete) << p.size() << " points";
 
-      EXPECT_LT(Norm(p.at("PHPT")), 1.0);
+      const double stature = TypologyStature(sex, height);
+      ASSERT_GT(stature, 1400.0);
+      ASSERT_LT(stature, 2000.0);
+      const P3 seat{SeatTrackX(stature), 0.0, 0.0};
+      EXPECT_LT(Norm(p.at("PHPT") - seat), 1.0)
+          << "H-point at " << p.at("PHPT").x << ", seat track at " << seat.x << " for stature "
+          << stature;
+      RecordProperty(name + "HPointXMm", std::to_string(p.at("PHPT").x));
       EXPECT_LT(std::fabs(TorusDistance(p.at("RG1R_0_6"))), 1.0);
       EXPECT_LT(std::fabs(TorusDistance(p.at("RG1L_0_6"))), 1.0);
       // Each hand on its own side of the wheel, where drivers hold it:
@@ -181,15 +221,16 @@ TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
 
       for (const char side : {'R', 'L'}) {
         const std::string s(1, side);
-        const P3 hip = p.at("GHU" + s), knees = p.at("GKN" + s), ankle = p.at("GSP" + s);
+        const auto at = [&](const std::string& point) { return Side(p.at(point)); };
+        const P3 hip = at("GHU" + s), knees = at("GKN" + s), ankle = at("GSP" + s);
         const struct {
           const Range& range;
           double value;
         } angles[] = {
             {knee, AngleAt(knees, hip, ankle)},
-            {trunkThigh, Between(torso, knees - hip)},
-            {elbow, AngleAt(p.at("GEL" + s), p.at("GS" + s), p.at("GHA" + s))},
-            {footCalf, Between(knees - ankle, p.at("FB" + s + "_0_9") - p.at("FU" + s + "_3_6"))},
+            {trunkThigh, Between(Side(torso), knees - hip)},
+            {elbow, AngleAt(at("GEL" + s), at("GS" + s), at("GHA" + s))},
+            {footCalf, Between(knees - ankle, at("FB" + s + "_0_9") - at("FU" + s + "_3_6"))},
         };
         for (const auto& a : angles) {
           EXPECT_GE(a.value, a.range.low) << a.range.name << " " << side;
@@ -257,32 +298,36 @@ TEST_F(CockpitDriverJob, EveryDriversRightFootRestsOnThePedal) {
     }
 }
 
-// Each driver's left foot, held by one point of its heel alone, rests on
-// the floor without passing through it, from the exported skin points
-// against the floor of examples/data/README.md: no skin point of the foot
-// or its toes over the floor lies under it (1 mm, the computation's
-// tolerance).  The foot once rolled about the held point and put the
-// heel's inner sole edge 4.9 to 5.6 mm under the floor in 7 of the 10
-// drivers.
-TEST_F(CockpitDriverJob, EveryDriversLeftHeelStaysOnTheFloor) {
-  for (const char* sex : {"W", "M"})
-    for (int height = 20381; height <= 20385; ++height) {
-      const std::string name = std::string("driver_") + sex + std::to_string(height);
-      SCOPED_TRACE(name);
-      const std::map<std::string, P3> p =
-          ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
-      ASSERT_TRUE(p.count("FUL_3_5") && p.count("FUL_3_6") && p.count("FUL_3_13")) << p.size();
-      const LowestPoint l = LowestFootPoint(p, 'L', [](P3 at) -> std::optional<double> {
-        if (at.x < kFloorRearX || at.x > kHeelPointX || std::fabs(at.y) > kFloorHalfWidth)
-          return std::nullopt;
-        return at.z + kH30;
-      });
-      // The heel's ring over the floor, at least its held point and a few
-      // around it.
-      EXPECT_GE(l.over, 3);
-      EXPECT_GE(l.least, -1.0) << l.point << " under the floor";
-      RecordProperty(name + "LowestLeftFootSkinAboveFloorMm", std::to_string(l.least));
-    }
+// Each driver's heels rest on the floor without passing through it, from
+// the exported skin points against the floor of examples/data/README.md:
+// no skin point of either foot or its toes over the floor lies under it
+// (1 mm, the computation's tolerance).  Each foot once rolled about the
+// held heel point: the left one, held by its heel alone, put the heel's
+// inner sole edge 4.9 to 5.6 mm under the floor in 7 of the 10 drivers;
+// the right one, its ball flat on the slanted pad and the foot turned
+// inwards, up to 12.6 mm in 6 of them.
+TEST_F(CockpitDriverJob, EveryDriversHeelsStayOnTheFloor) {
+  for (const char side : {'L', 'R'})
+    for (const char* sex : {"W", "M"})
+      for (int height = 20381; height <= 20385; ++height) {
+        const std::string name = std::string("driver_") + sex + std::to_string(height);
+        SCOPED_TRACE(name + " " + side);
+        const std::map<std::string, P3> p =
+            ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
+        const std::string heel = std::string("FU") + side + "_3_";
+        ASSERT_TRUE(p.count(heel + "5") && p.count(heel + "6") && p.count(heel + "13")) << p.size();
+        const LowestPoint l = LowestFootPoint(p, side, [](P3 at) -> std::optional<double> {
+          if (at.x < kFloorRearX || at.x > kHeelPointX || std::fabs(at.y) > kFloorHalfWidth)
+            return std::nullopt;
+          return at.z + kH30;
+        });
+        // The heel's ring over the floor, at least its held point and a few
+        // around it.
+        EXPECT_GE(l.over, 3);
+        EXPECT_GE(l.least, -1.0) << l.point << " under the floor";
+        RecordProperty(name + "Lowest" + (side == 'L' ? "Left" : "Right") + "FootSkinAboveFloorMm",
+                       std::to_string(l.least));
+      }
 }
 
 // The very tall man with only his right hand's grasp point on the rim and

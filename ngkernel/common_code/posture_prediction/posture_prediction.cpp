@@ -539,19 +539,15 @@ void PosturePrediction::addPadClearances() {
                                                                 sole, pad->normal));
       break;
     }
-    // A foot held by its heel alone, on a flat face or a plane (a floor), by
-    // one point of the heel's sole: it rolls about that point, and the
-    // drivers of the example cockpit put the left heel's inner sole edge 5
-    // to 6 mm under the floor.  The heel's outer and inner sole edges
-    // (FU?_3_5, FU?_3_13) keep on the ankle's side of the plane through the
-    // held point.  A foot whose ball the task holds as well (on a pedal, on
-    // the floor) keeps the restrictions above.
-    bool ballHeld = false;
-    for (const Restriction* r : calcRestrictions) {
-      const auto* held = dynamic_cast<const BodyObjectDepRestriction<BodyPoint>*>(r);
-      ballHeld = ballHeld || (held != nullptr && held->getBodyObjectName().rfind(ball, 0) == 0);
-    }
-    if (ballHeld) continue;
+    // A heel held by one point of its sole on a flat face or a plane (a
+    // floor) rolls about that point: the drivers of the example cockpit put
+    // the left heel's inner sole edge 5 to 6 mm under the floor, and the
+    // right one, whose ball rests on the pedal, up to 12.6 mm, the foot
+    // turned inwards so that the ball's sole lies flat on the slanted pad
+    // and the heel's sole slopes across the floor.  The heel's outer and
+    // inner sole edges (FU?_3_5, FU?_3_13) keep on the ankle's side of the
+    // plane through the held point.  A foot whose ball the task holds on the
+    // same plane stands flat on it and keeps the restrictions above.
     for (const Restriction* r : calcRestrictions) {
       const auto* target = dynamic_cast<const TargetRestriction*>(r);
       if (target == nullptr || target->getBodyObject() == nullptr ||
@@ -560,6 +556,19 @@ void PosturePrediction::addPadClearances() {
       const std::optional<PadClearanceRestriction::Flat> floor =
           PadClearanceRestriction::flatPlane(*target->getGeomObject());
       if (!floor) continue;
+      bool ballOnFloor = false;
+      for (const Restriction* b : calcRestrictions) {
+        const auto* held = dynamic_cast<const BodyObjectDepRestriction<BodyPoint>*>(b);
+        if (held == nullptr || held->getBodyObjectName().rfind(ball, 0) != 0) continue;
+        if (const auto* fixed = dynamic_cast<const FixedPointRestriction*>(b))
+          ballOnFloor = ballOnFloor || std::fabs(floor->normal * (fixed->getFixedPoint() -
+                                                                  floor->origin)) <= kOnPad;
+        else if (const auto* on = dynamic_cast<const TargetRestriction*>(b))
+          ballOnFloor = ballOnFloor || on->getGeomObject() == target->getGeomObject();
+        else
+          ballOnFloor = true;
+      }
+      if (ballOnFloor) break;
       const auto* ankle = manikin->find<BodyPoint>(std::string("GSP") + side);
       std::vector<const BodyPoint*> edges;
       for (const std::string& edge : {heel + "3_5", heel + "3_13"})
