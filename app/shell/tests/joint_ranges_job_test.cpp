@@ -116,6 +116,34 @@ RomRanges ReadPublishedRanges(const std::string& sex) {
   return ranges;
 }
 
+// The ranges a standing job's body moves within: its sex's published
+// ranges, and where the middle mobility set that its body takes gives one
+// (runtime/data/flexibility/Damon50thPercentile.flex, radians), that: the
+// same published means pooled over both sexes (a man's knee extends 1.3
+// degrees there, against 1.0 for men alone).
+RomRanges ReadStandingBodysRanges(const std::string& sex) {
+  RomRanges ranges = ReadPublishedRanges(sex);
+  std::stringstream in(ReadFile(RepoDir() + "/runtime/data/flexibility/Damon50thPercentile.flex"));
+  const auto attribute = [](const std::string& line, const std::string& name) {
+    const std::size_t at = line.find(" " + name + "=\"");
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = at + name.size() + 3;
+    return line.substr(from, line.find('"', from) - from);
+  };
+  int read = 0;
+  for (std::string line; std::getline(in, line);) {
+    const std::string dof = attribute(line, "Name"), lo = attribute(line, "Lower"),
+                      hi = attribute(line, "Upper");
+    if (dof.empty() || lo.empty() || hi.empty()) continue;
+    ++read;
+    const double degrees = 180.0 / 3.14159265358979323846;
+    ranges[dof] = {std::strtod(lo.c_str(), nullptr) * degrees,
+                   std::strtod(hi.c_str(), nullptr) * degrees};
+  }
+  EXPECT_GT(read, 20) << "the mobility set was not read";
+  return ranges;
+}
+
 // Every exported joint angle that has a published range inside it; the
 // degrees of freedom checked are counted.
 int ExpectWithinRanges(const RomExport& e, const RomRanges& ranges, const std::string& what) {
@@ -178,6 +206,11 @@ constexpr RomCase kRomCases[] = {
     {"woman_high", "woman", 20562, "844", "250.0, -182.0, 1850.0"},
 };
 
+// The forward target out of the man's reach too; the woman's is among the
+// cases above.
+constexpr RomCase kManOutOfReach{"man_out_of_reach", "man", 20561, "900.1",
+                                 "1500.0, -182.0, 1000.0"};
+
 // The medium body of the sex standing flat-footed, the feet held, the right
 // hand's grasping point on the target, exported upright and after.
 std::string StandingJob(const RomCase& c) {
@@ -215,7 +248,9 @@ class JointRangesJob : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new TempDir();
-    for (const RomCase& c : kRomCases) {
+    std::vector<RomCase> cases(std::begin(kRomCases), std::end(kRomCases));
+    cases.push_back(kManOutOfReach);
+    for (const RomCase& c : cases) {
       const std::string job = dir_->file(std::string(c.name) + ".tcl");
       dir_->write(std::string(c.name) + ".tcl", StandingJob(c));
       codes_[c.name] = korvel_test::RunJobScript(
@@ -240,6 +275,7 @@ class JointRangesJob : public ::testing::Test {
   static const RomCase& Case(const std::string& name) {
     for (const RomCase& c : kRomCases)
       if (name == c.name) return c;
+    if (name == kManOutOfReach.name) return kManOutOfReach;
     return kRomCases[0];
   }
   static inline TempDir* dir_ = nullptr;
@@ -339,21 +375,45 @@ TEST_F(JointRangesJob, TheWomanTakesASideTargetWithinHerArmsReachWithoutAShrug) 
   EXPECT_LT(ClavicleElevation(reach) - ClavicleElevation(upright), 15.0);
 }
 
-// A target out of reach in front of her: the verdict says so, and the head
-// stays on the neck's published extension (about 75 degrees of the three
-// neck joints together) instead of folding back onto the back (before: the
-// head line 138 degrees from the upper thoracic line).
+// A target out of reach in front of the woman and the man: the verdict
+// says so, the hand is no farther from the target than the nearest the
+// passes find (measured before: 323.3 and 217.9 mm), and the body does not
+// pay for the last millimetres with every joint at the end of its range.
+// The head keeps to the neck's published extension (about 75 degrees of
+// the three neck joints together, and of the head line against the upper
+// thoracic line from where it stood upright), the thorax stays square
+// within ISO 11226's acceptable +/-10 degrees of side bend, and no
+// exported angle leaves its published range.  Before: every neck joint at
+// the end of its range and the head line 85 degrees back against the
+// thorax, in both.
 TEST_F(JointRangesJob, OutOfReachTheHeadKeepsToTheNecksRange) {
-  const RomCase& c = Case("woman_out_of_reach");
-  RomExport upright = Read(c.name, "upright"), reach = Read(c.name, "reach");
-  EXPECT_EQ(Verdict(dir_->file(std::string(c.name) + "/reach_header.csv")), "not accomplished");
-  double extension = 0.0;
-  for (const char* joint : {"GHB", "GHH", "GKH"}) {
-    ASSERT_TRUE(reach.joints.count(joint)) << joint;
-    extension -= std::min(0.0, reach.joints[joint][2]);
+  struct Far {
+    const char* name;
+    double nearest;  // mm, grip to target, as the passes leave it
+  };
+  for (const Far far : {Far{"woman_out_of_reach", 323.3}, Far{"man_out_of_reach", 217.9}}) {
+    const RomCase& c = Case(far.name);
+    RomExport upright = Read(c.name, "upright"), reach = Read(c.name, "reach");
+    EXPECT_EQ(Verdict(dir_->file(std::string(c.name) + "/reach_header.csv")), "not accomplished")
+        << c.name;
+    ASSERT_TRUE(reach.points.count("RG1R_0_6")) << c.name;
+    std::stringstream target(c.target);
+    RomV t;
+    char comma = 0;
+    target >> t.x >> comma >> t.y >> comma >> t.z;
+    EXPECT_LE(RomNorm(reach.points["RG1R_0_6"] - t), far.nearest + 5.0) << c.name;
+    double extension = 0.0;
+    for (const char* joint : {"GHB", "GHH", "GKH"}) {
+      ASSERT_TRUE(reach.joints.count(joint)) << c.name << " " << joint;
+      extension -= std::min(0.0, reach.joints[joint][2]);
+    }
+    EXPECT_LE(extension, 75.0 + 0.5) << c.name;
+    EXPECT_LE(HeadOnThorax(reach) - HeadOnThorax(upright), 75.0) << c.name;
+    const RomV thorax = reach.points["GHB"] - reach.points["GBL"];
+    EXPECT_LE(std::fabs(std::atan2(-thorax.y, thorax.z) * 180.0 / 3.14159265358979323846), 10.0)
+        << c.name;
+    EXPECT_GT(ExpectWithinRanges(reach, ReadStandingBodysRanges(c.sex), c.name), 60);
   }
-  EXPECT_LE(extension, 75.0 + 0.5);
-  EXPECT_LT(HeadOnThorax(reach) - HeadOnThorax(upright), 90.0);
 }
 
 // A target 300 mm above the floor, 400 mm ahead, in front of the right

@@ -843,6 +843,8 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
   RestrictionList constraints, objective;
   double previousMeasure = 0.0;
   int result = 0;
+  DOFValues start;
+  for (const auto& dof : variables) start.emplace_back(dof, dof.getCurrentValue());
   // A task the stages cannot fulfil (a target out of reach, or one the
   // positioning cannot get nearer to from where it stands) would otherwise
   // repeat the same stages from the same posture until maxIterations: when
@@ -944,7 +946,10 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
 
   if (collisionTest && collisionTest->collidesAny()) return 4;
   partitionRestrictions(constraints, objective, 1, 0.0, nullptr);
-  if (!objective.empty()) return 3;
+  if (!objective.empty()) {
+    if (modelStageOn() && !isForceModel() && !collisionTest) settleShortOfReach(start);
+    return 3;
+  }
   if (modelStageOn()) {
     static const NumericalParamFile::Int post("bw:PosturePrediction.PostureModelPostIterations");
     for (int i = 0; i < post; ++i) result = runPostureModelOptimization(calcRestrictions);
@@ -1019,6 +1024,75 @@ bool PosturePrediction::reachWithModel() {
   return reached;
 }
 
+// A task left unfulfilled (a target out of reach).  The passes end on the
+// positioning's answer to "as near as possible", which minds only the
+// errors: every joint that brings the hand a fraction of a millimetre
+// nearer, or shifts the centre of gravity so that the body may lean a
+// little farther, goes to the end of its range (the head thrown back onto
+// the upper thorax, the neck and the thorax at their side limits, the
+// knees overstretched).  People do not reach so.  The nearest distance
+// found is therefore kept, and the posture model decides the rest: from
+// the posture the calculation started with, the model is minimised with
+// the unfulfilled point restrictions held within `OutOfReachSlack` mm of
+// where the passes left them, the other unfulfilled ones no worse, and the
+// fulfilled ones met.  That posture is kept when it keeps to all of that
+// and to the joints' limits at a lower value of the model than the
+// passes' posture; otherwise the passes' posture stays.
+void PosturePrediction::settleShortOfReach(const DOFValues& from) {
+  if (variables.empty() || postureModel == nullptr) return;
+  static const NumericalParamFile::Double slack("bw:PosturePrediction.OutOfReachSlack");
+  if (!(slack > 0.0)) return;
+  RestrictionList all;
+  GivenBounds given;
+  std::vector<double> limits;  // the largest distance of each given one
+  bool loose = false;
+  for (Restriction* r : calcRestrictions) {
+    if (!takesPart(*r)) continue;
+    all.push_back(r);
+    if (r->isFulfilled()) continue;
+    // A point's distance is the length of its three components; each may
+    // grow by the slack over root three, the distance by the slack at most.
+    const bool point = dynamic_cast<const FixedPointRestriction*>(r) != nullptr ||
+                       dynamic_cast<const TargetRestriction*>(r) != nullptr;
+    loose = loose || point;
+    const double give = point ? slack / std::sqrt(3.0) : 0.0;
+    BoundVector bounds = r->getBounds();
+    const ValueVector values = r->getValues();
+    for (std::size_t j = 0; j < bounds.size() && j < values.size(); ++j) {
+      bounds[j].first = std::min(bounds[j].first, values[j]) - give;
+      bounds[j].second = std::max(bounds[j].second, values[j]) + give;
+    }
+    given.emplace_back(r, bounds);
+    limits.push_back(std::sqrt(r->getSqrError()) + (point ? static_cast<double>(slack) : 0.0));
+  }
+  if (!loose) return;
+  DOFValues reached;
+  for (const auto& dof : variables) reached.emplace_back(dof, dof.getCurrentValue());
+  const double value = postureModel->evaluate(*manikin);
+  for (const auto& [dof, v] : from) dof.setCurrentValue(v);
+  bool kept = solvePostureModel(all, false, {}, false, given) == 0 &&
+              postureModel->evaluate(*manikin) < value;
+  for (Restriction* r : all) {
+    const auto it =
+        std::find_if(given.begin(), given.end(), [r](const auto& g) { return g.first == r; });
+    if (it == given.end()) {
+      kept = kept && r->isFulfilled();
+    } else {
+      const double limit = limits[static_cast<std::size_t>(it - given.begin())];
+      kept = kept && std::sqrt(r->getSqrError()) <= limit * (1.0 + 1e-9) + 1e-6;
+    }
+  }
+  for (const auto& dof : variables) {
+    double lo = 0.0, hi = 0.0;
+    dof.getLimits(lo, hi);
+    const double v = dof.getCurrentValue();
+    if (lo < hi && (v < lo || v > hi)) kept = false;
+  }
+  if (!kept) {
+    for (const auto& [dof, v] : reached) dof.setCurrentValue(v);
+  }
+}
+
 // ====================================================================== stages
 
 void PosturePrediction::configure(SQPWrapper& wrapper, int stage) const {
@@ -1084,7 +1158,8 @@ int PosturePrediction::runPostureModelOptimization(const RestrictionList& restri
 // before and, where the task was met from the start, the model's value is no
 // higher.  The solve over all variables follows, from there.
 int PosturePrediction::solvePostureModel(const RestrictionList& restrictions, bool reach,
-                                         const RestrictionList& held, bool holdMet) {
+                                         const RestrictionList& held, bool holdMet,
+                                         const GivenBounds& given) {
   std::vector<NSModelFoundation::DegreeOfFreedom> free;
   if (!variables.empty()) {
     const PostureModel::Gradient gradient =
@@ -1120,7 +1195,7 @@ int PosturePrediction::solvePostureModel(const RestrictionList& restrictions, bo
       if (!r->isFulfilled()) met = false;
     }
     const double value = postureModel->evaluate(*manikin);
-    bool kept = solvePostureModelOver(free, restrictions, reach, held, holdMet) == 0 &&
+    bool kept = solvePostureModelOver(free, restrictions, reach, held, holdMet, given) == 0 &&
                 (!met || postureModel->evaluate(*manikin) <= value);
     for (std::size_t k = 0; kept && k < restrictions.size(); ++k) {
       Restriction* r = restrictions[k];
@@ -1130,12 +1205,13 @@ int PosturePrediction::solvePostureModel(const RestrictionList& restrictions, bo
       for (const auto& [dof, v] : start) dof.setCurrentValue(v);
     }
   }
-  return solvePostureModelOver(variables, restrictions, reach, held, holdMet);
+  return solvePostureModelOver(variables, restrictions, reach, held, holdMet, given);
 }
 
 int PosturePrediction::solvePostureModelOver(
     const std::vector<NSModelFoundation::DegreeOfFreedom>& over,
-    const RestrictionList& restrictions, bool reach, const RestrictionList& held, bool holdMet) {
+    const RestrictionList& restrictions, bool reach, const RestrictionList& held, bool holdMet,
+    const GivenBounds& given) {
   static const NumericalParamFile::Double constraintTolerance(
       "bw:PosturePrediction.PostureModelConstraintTolerance");
   std::vector<double> start;
@@ -1145,7 +1221,7 @@ int PosturePrediction::solvePostureModelOver(
   int result = 0;
   {
     PostureModelling user(*postureModel, *manikin, restrictions, over, nullptr, reach, held,
-                          holdMet);
+                          holdMet, 0.0, given);
     result = stageResult(wrapper.solve(over, user));
   }
   if (holdMet) return result;
@@ -1165,7 +1241,8 @@ int PosturePrediction::solvePostureModelOver(
     return false;
   });
   if (!inexact) return result;
-  PostureModelling user(*postureModel, *manikin, restrictions, over, nullptr, reach, held, true);
+  PostureModelling user(*postureModel, *manikin, restrictions, over, nullptr, reach, held, true,
+                        0.0, given);
   return stageResult(wrapper.solve(over, user));
 }
 

@@ -204,11 +204,16 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   int calculate(const NSModelFoundation::DOFSet* dofs);
   using DOFValues = std::vector<std::pair<NSModelFoundation::DegreeOfFreedom, double>>;
   bool reachWithModel();
+  void settleShortOfReach(const DOFValues& from);
+  // Restrictions held to bounds of the caller's (in their own units)
+  // instead of their own.
+  using GivenBounds = std::vector<std::pair<Restriction*, BoundVector>>;
   int solvePostureModel(const RestrictionList& restrictions, bool reach,
-                        const RestrictionList& held, bool holdMet);
+                        const RestrictionList& held, bool holdMet, const GivenBounds& given = {});
   int solvePostureModelOver(const std::vector<NSModelFoundation::DegreeOfFreedom>& over,
                             const RestrictionList& restrictions, bool reach,
-                            const RestrictionList& held, bool holdMet);
+                            const RestrictionList& held, bool holdMet,
+                            const GivenBounds& given = {});
   void initGeomDepRestriction(GeomDepRestriction& restriction, bool evaluate);
   void bindManikin();
   bool modelStageOn() const;

@@ -267,11 +267,12 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
                    const std::vector<NSModelFoundation::DegreeOfFreedom>& variables,
                    CollisionTest* collisionTest, bool reach = false,
                    const RestrictionList& held = {}, bool holdMet = false,
-                   double penetrationHeld = 0.0)
+                   double penetrationHeld = 0.0, const GivenBounds& given = {})
       : reach(reach),
         penetrationHeld(penetrationHeld),
         held(held),
         holdMet(holdMet),
+        given(given),
         computation(model, manikin),
         constraints(constraints),
         postureModel(model),
@@ -338,6 +339,13 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
   std::vector<std::pair<double, double>> getConstraintBounds() override {
     std::vector<std::pair<double, double>> out;
     for (Restriction* r : constraints) {
+      const auto it =
+          std::find_if(given.begin(), given.end(), [r](const auto& g) { return g.first == r; });
+      if (it != given.end()) {
+        const double s = r->getScale();
+        for (const auto& b : it->second) out.push_back({b.first / s, b.second / s});
+        continue;
+      }
       BoundVector bounds = r->getBounds();
       const bool met = r->isFulfilled();
       if ((!reach && !met) || (holdMet && met) ||
@@ -375,6 +383,9 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
   double penetrationHeld;
   RestrictionList held;
   bool holdMet;
+  // Restrictions held to these bounds (in the restriction's own units)
+  // whether met or not, instead of any of the above.
+  GivenBounds given;
   // A force-based model shares one analysis over the computation.
   ForceBasedPostureModel::ComputationScope computation;
   RestrictionList constraints;

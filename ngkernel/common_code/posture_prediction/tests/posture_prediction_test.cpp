@@ -593,8 +593,12 @@ void StallCountingRoutine(std::int32_t* a1, const std::int32_t* a2, std::int32_t
 }
 
 // A target out of reach: once the passes leave the tip as far as before, the
-// loop ends instead of repeating the same stages up to the iteration limit;
-// the arm is stretched towards the target all the same.
+// loop ends instead of repeating the same stages up to the iteration limit.
+// Without a posture model the arm is stretched towards the target; with
+// one, the tip stays within the installation's 3 mm of the stretched arm's
+// distance, and the model bends the elbow towards its preferred 0.5 rad
+// (a few millimetres of reach for a posture the model prices lower), the
+// base held where it was.
 TEST_F(PosturePredictionTest, PassesEndWhenTheyLeaveAnUnfulfilledTaskAsItWas) {
   const std::unique_ptr<QuadraticPostureModel> model = smoothModel();
   for (const bool withModel : {false, true}) {
@@ -609,10 +613,19 @@ TEST_F(PosturePredictionTest, PassesEndWhenTheyLeaveAnUnfulfilledTaskAsItWas) {
     // Two stages (one without a model) in each of at most six passes, a
     // stage retrying at most three times.
     EXPECT_GT(g_stallRoutineCalls, 0) << withModel;
-    EXPECT_LE(g_stallRoutineCalls, 6 * 2 * 3) << withModel;
-    EXPECT_NEAR(dof("J2-z").getCurrentValue(), 0.0, 1e-4) << withModel;
+    EXPECT_LE(g_stallRoutineCalls, 6 * 2 * 3 + (withModel ? 3 : 0)) << withModel;
     const Point3d tip = arm_->getWorldCoordinates("Tip");
-    EXPECT_NEAR(std::atan2(tip.y(), tip.x()), std::atan2(300.0, 700.0), 1e-4) << withModel;
+    if (!withModel) {
+      EXPECT_NEAR(dof("J2-z").getCurrentValue(), 0.0, 1e-4);
+      EXPECT_NEAR(std::atan2(tip.y(), tip.x()), std::atan2(300.0, 700.0), 1e-4);
+      continue;
+    }
+    const double nearest = std::hypot(700.0, 300.0) - 550.0;
+    const double distance = (tip - Point3d(700.0, 300.0, 0.0)).length();
+    EXPECT_GE(distance, nearest - 1e-6);
+    EXPECT_LE(distance, nearest + 3.0 + 1e-6);
+    EXPECT_GT(dof("J2-z").getCurrentValue(), 0.05);
+    EXPECT_LT((arm_->getWorldCoordinates("Base") - Point3d(0, 0, 0)).length(), 1e-3);
   }
 }
 
