@@ -2246,11 +2246,12 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       // function, into the iteration limit (the Man's cold 43-variable
       // stages spent up to 30 ms so).  After kRelaxedStalls such iterations
       // the run ends as at its iteration limit (result 3): the caller
-      // decides whether to go on from here.
-      if (relaxed) {
-        const double now = violation();
-        if (relaxedStalls == 0 || now < kRelaxedProgress * relaxedLeast) {
-          relaxedLeast = now;
+      // decides whether to go on from here.  A point within the tolerances
+      // counts as progress, whatever its subproblem.
+      const double violationNow = relaxed ? violation() : 0.0;
+      if (relaxed && violationNow > 1.0) {
+        if (relaxedStalls == 0 || violationNow < kRelaxedProgress * relaxedLeast) {
+          relaxedLeast = violationNow;
           relaxedStalls = 1;
         } else {
           ++relaxedStalls;
@@ -2259,8 +2260,13 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         relaxedStalls = 0;
       }
       if (relaxedStalls > kRelaxedStalls) {
-        if (lv >= 0) Txt("ERROR :- /SQPDIW/ RELAXED SUB-PROBLEMS BRING THE VIOLATION NO LOWER");
-        *flag = 3;
+        if (passedBefore()) {
+          if (lv >= 0) Txt("CONVERGENCE REACHED");
+          *flag = 0;
+        } else {
+          if (lv >= 0) Txt("ERROR :- /SQPDIW/ RELAXED SUB-PROBLEMS BRING THE VIOLATION NO LOWER");
+          *flag = 3;
+        }
         break;
       }
       if ((Odd(sh.emergency[0]) || Odd(sh.emergency[1])) && passedBefore()) {
