@@ -80,6 +80,12 @@ constexpr double kStaleRatio = 30.0;
 // SQPDIW).
 constexpr int kStallPasses = 4;
 
+// A stalled relaxed phase (see SQPDIW): this many successive iterations on
+// relaxed subproblems after the constraints' largest violation last fell
+// below kRelaxedProgress times the least of the phase end the run.
+constexpr int kRelaxedStalls = 30;
+constexpr double kRelaxedProgress = 0.99;
+
 // Constants of the convergence test, set in the first iteration.
 thread_local double g_c1 = 0.0, g_c2 = 0.0, g_c3 = 0.0, g_c4 = 0.0;
 
@@ -1854,6 +1860,10 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   int staleUpdates = 0;
   bool qpMultipliersInUpdate = false;
 
+  // The relaxed phase: its successive iterations since the constraints'
+  // violation last fell below kRelaxedProgress times the least seen in it.
+  int relaxedStalls = 0;
+  double relaxedLeast = 0.0;
   bool run = true;
   // *f and c hold the values at x: after every evaluation there (a warm
   // start's values are the caller's).
@@ -2227,6 +2237,36 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       if (converged) {
         if (lv >= 0) Txt("CONVERGENCE REACHED");
         *flag = 0;
+        break;
+      }
+      // A relaxed phase that no longer brings the violation down: the
+      // linearised constraints cannot be met near x, and a run can end
+      // converged only where they are met.  Its iterations went on along the
+      // linearisation, unmet, with steps cut ever shorter by the merit
+      // function, into the iteration limit (the Man's cold 43-variable
+      // stages spent up to 30 ms so).  After kRelaxedStalls such iterations
+      // the run ends as at its iteration limit (result 3): the caller
+      // decides whether to go on from here.  A point within the tolerances
+      // counts as progress, whatever its subproblem.
+      const double violationNow = relaxed ? violation() : 0.0;
+      if (relaxed && violationNow > 1.0) {
+        if (relaxedStalls == 0 || violationNow < kRelaxedProgress * relaxedLeast) {
+          relaxedLeast = violationNow;
+          relaxedStalls = 1;
+        } else {
+          ++relaxedStalls;
+        }
+      } else {
+        relaxedStalls = 0;
+      }
+      if (relaxedStalls > kRelaxedStalls) {
+        if (passedBefore()) {
+          if (lv >= 0) Txt("CONVERGENCE REACHED");
+          *flag = 0;
+        } else {
+          if (lv >= 0) Txt("ERROR :- /SQPDIW/ RELAXED SUB-PROBLEMS BRING THE VIOLATION NO LOWER");
+          *flag = 3;
+        }
         break;
       }
       if ((Odd(sh.emergency[0]) || Odd(sh.emergency[1])) && passedBefore()) {

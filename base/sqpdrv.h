@@ -24,8 +24,9 @@ extern "C" {
 // the start and the last accepted iterate; iter the last iteration; f the
 // objective there.
 // flag: 0 converged; 1 the first QP failed; 2 no improvement in the line
-// search; 3 iteration limit; 4 emergency stop (negligible step or
-// direction); 10 even the relaxed QP failed; -1, -2, -100 stop or abort by
+// search; 3 iteration limit, or 30 relaxed subproblems in a row that
+// brought the constraints' violation no lower; 4 emergency stop
+// (negligible step or direction); 10 even the relaxed QP failed; -1, -2, -100 stop or abort by
 // objfun / confun; 81 no memory for the work pools; 82 inconsistent sizes
 // or a warm start that does not match the last cold start (x, iter and f
 // untouched for 81 and 82).

@@ -983,3 +983,49 @@ TEST_F(SqpDriver, TightFeasibilityOnACurvedConstraintEndsTheRun) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// x1 held at 0 and at 1 at once, Rosenbrock's valley in x2 and x3: no step
+// meets both linearised holds, so every subproblem is relaxed and none can
+// bring the violation down, while the objective keeps the steps going.
+HsProblem ContradictoryHolds() {
+  HsProblem p;
+  p.n = 3;
+  p.mn = 2;
+  p.lower = {-2.0, -2.0, -2.0, 0.0, 1.0};
+  p.upper = {2.0, 2.0, 2.0, 0.0, 1.0};
+  p.x0 = {0.3, -1.2, 1.0};
+  p.f = [](const double* x) { return x[0] * x[0] + korvel_test::hs_detail::Rosen(x + 1); };
+  p.grad = [](const double* x, double* g) {
+    g[0] = 2.0 * x[0];
+    korvel_test::hs_detail::RosenGrad(x + 1, g + 1);
+  };
+  p.con = [](const double* x, double* c) { c[0] = c[1] = x[0]; };
+  p.jac = [](const double*, double* jac, int ldj) {
+    jac[0] = jac[1] = 1.0;
+    jac[ldj] = jac[ldj + 1] = jac[2 * ldj] = jac[2 * ldj + 1] = 0.0;
+  };
+  return p;
+}
+
+// Such a run (merit function 3, as the posture stages use) ends once 30
+// relaxed iterations have brought the violation no lower, as at its
+// iteration limit (3, so that a caller may go on from the point), never as
+// converged.  Before, it went on towards the objective's own optimum and
+// stopped there on the emergency test (4) after 39 iterations, and the
+// Man's stages of this kind ran into their limit of 200.
+TEST_F(SqpDriver, RelaxedSubproblemsThatBringTheViolationNoLowerEndTheRun) {
+  korvel_test::TraceCapture trace(0);
+  Solve r(ContradictoryHolds());
+  r.maxIter = 200;
+  r.msgLevel = 1;
+  EXPECT_EQ(r.Go(), 3);
+  EXPECT_LE(r.iter, 31);
+  EXPECT_NE(trace.Text().find("RELAXED SUB-PROBLEMS BRING THE VIOLATION NO LOWER"),
+            std::string::npos);
+  // Neither hold is met: x1 lies at least 0.5 from one of them.
+  EXPECT_GE(std::fmax(std::fabs(r.x[0]), std::fabs(r.x[0] - 1.0)), 0.5);
+}
+
+}  // namespace KORVEL_UNITY_ID
