@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -527,13 +526,9 @@ TEST_F(GuiKept, ATaskEditorChangeIsAStepUndoTakesBack) {
 // so each import lasts for as long as the test looks at it, however fast
 // the machine.
 TEST_F(GuiKept, TheProgressWindowHoldsTheInputWhileAnImportRuns) {
-  korvel_test::TempDir bin;
-  const std::string go = bin.file("go");
-  const std::string reader = bin.write(
-      "igesreader", "#!/bin/sh\nwhile [ ! -e '" + go + "' ]; do sleep 0.05; done\nexec '" +
-                        korvel_test::ProgramBuildDir() + "/bin/igesreader' \"$@\"\n");
-  ASSERT_EQ(::chmod(reader.c_str(), 0755), 0);
-  if (!MouseSession::Start({"KORVEL_BIN=" + bin.path()}, ""))
+  const HeldIgesReader reader;
+  ASSERT_TRUE(reader.ok());
+  if (!MouseSession::Start({reader.setting()}, ""))
     GTEST_SKIP() << "no X server or no program on it";
   const std::string cockpit = korvel_test::RepoDir() + "/examples/data/cockpit.igs";
   auto posted = [&](const std::string& entry) {
@@ -556,7 +551,7 @@ TEST_F(GuiKept, TheProgressWindowHoldsTheInputWhileAnImportRuns) {
   ASSERT_TRUE(IsShown("W_KV_UpdateProgress")) << "the import ended before the reader was let go";
   EXPECT_FALSE(during) << "the File menu opened during the import";
   if (during) Xdotool(x_.display(), {"key", "Escape"});
-  bin.write("go", "");
+  reader.Release();
   ASSERT_TRUE(WaitForClose("W_KV_UpdateProgress", 60)) << "the import did not end";
   Settle(*tk_, 10000);
   EXPECT_EQ(BoxText(), "") << "New was chosen during the import";
@@ -570,7 +565,7 @@ TEST_F(GuiKept, TheProgressWindowHoldsTheInputWhileAnImportRuns) {
 
   // The next import's Abort, clicked as a person does while the reader
   // still waits, cancels it quietly.
-  ASSERT_EQ(std::remove(go.c_str()), 0);
+  reader.Hold();
   const std::string status = StatusText();
   ASSERT_FALSE(ChooseFromMenu("File", "Import IGES...", "W_KV_FileSelect").empty()) << covered();
   ASSERT_TRUE(ChoosePath(cockpit));

@@ -152,6 +152,54 @@ TEST_F(GuiKeyboard, AMessageBoxKeepsTheKeyboardWithThePointerOverTheView) {
   EXPECT_TRUE(WaitForClose("W_KV_MessageBox", 10)) << "Return left the message open";
 }
 
+// A click on the main window while a modal window holds the input leaves
+// the keyboard with the modal window: Escape still answers the question.
+// And an import's progress window, clicked beside, gives the keyboard back
+// to the main window when it closes by itself: Ctrl+O then opens the file
+// selection without a click first.
+TEST_F(GuiKeyboard, AClickBesideAModalWindowLeavesItTheKeyboard) {
+  const HeldIgesReader reader;
+  ASSERT_TRUE(reader.ok());
+  if (!managed() ||
+      !MouseSession::Start(
+          {reader.setting()},
+          std::string(kCreateMan) + "CreatePoint 400 -250 900 P_Typed GlobalIndex LocalIndex\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  Settle(tk());
+  const std::vector<Widget> mains = Widgets(tk(), mainWindow());
+  // The status line, at the main window's foot, away from the windows
+  // that open in the middle of the screen.
+  const Widget* status = Find(mains, "W_KV_Main.ET_Status");
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(OnScreen(*status));
+
+  ASSERT_FALSE(ChooseFromMenu("Geometry", "Delete all geometry", "W_KV_MessageBox").empty())
+      << covered();
+  const std::string box = FocusedBox();
+  ASSERT_FALSE(box.empty());
+  ASSERT_TRUE(Click(*status));
+  Settle(tk());
+  EXPECT_TRUE(WaitFor([&] { return FocusWindow() == box; }, 5))
+      << "the click took the keyboard from the question to " << FocusWindow();
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitForClose("W_KV_MessageBox", 10)) << "Escape did not reach the question";
+  if (IsShown("W_KV_MessageBox")) tk().Send("::walk::close " + box, nullptr);
+
+  ASSERT_FALSE(ChooseFromMenu("File", "Import IGES...", "W_KV_FileSelect").empty()) << covered();
+  ASSERT_TRUE(ChoosePath(korvel_test::RepoDir() + "/examples/data/cockpit.igs"));
+  const std::string progress = WaitForWindow("W_KV_UpdateProgress", 10);
+  ASSERT_FALSE(progress.empty()) << "no progress window";
+  ASSERT_TRUE(Click(*status));
+  Settle(tk());
+  reader.Release();
+  ASSERT_TRUE(WaitForClose("W_KV_UpdateProgress", 60)) << "the import did not end";
+  Settle(tk());
+  EXPECT_EQ(BoxText(), "");
+  ASSERT_TRUE(Key("ctrl+o"));
+  EXPECT_FALSE(WaitForWindow("W_KV_FileSelect", 10).empty())
+      << "Ctrl+O after the import opened nothing; the keyboard is in \"" << FocusWindow() << "\"";
+}
+
 // The file selection opens with the keyboard in its path field, after the
 // folder: a name typed at once and Return save the task under that name in
 // that folder.

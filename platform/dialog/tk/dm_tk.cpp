@@ -307,6 +307,22 @@ proc ::dmtk::hoverfocus {w} {
   if {$f ne "" && [::winfo toplevel $f] ne $top} return
   ::focus $w
 }
+# The window manager offers the keyboard to a window that is clicked.  Tk
+# refuses the offer for a window outside a modal window's grab, and the
+# keyboard is then in no window at all: the modal window's Return and
+# Escape do nothing, and once it has closed, nor does any shortcut until
+# the user clicks a window again.  Such an offer gives the keyboard to the
+# modal window instead; any other window takes it as Tk would, at the
+# widget of it that had it last.
+proc ::dmtk::takefocus {top} {
+  if {![::winfo exists $top]} return
+  set g [::grab current]
+  if {$g ne "" && [::winfo toplevel $g] ne $top} {
+    if {[::winfo viewable $g]} {::focus -force [::focus -lastfor $g]}
+    return
+  }
+  ::focus -force [::focus -lastfor $top]
+}
 proc ::dmtk::tip {w} {
   ::dmtk::untip
   if {![::winfo exists $w] || [$w cget -state] ne "readonly"} return
@@ -1804,10 +1820,16 @@ void SetTitle(DM_ID id, const Widget& w) {
   if (const Window x = XWindowOf(w.path, &display)) XStoreName(display, x, title.c_str());
 }
 
+// The keyboard the window manager offers a window (see ::dmtk::takefocus).
+void SetTakeFocusProtocol(const std::string& path) {
+  Script("wm protocol " + path + " WM_TAKE_FOCUS {::dmtk::takefocus " + path + "}");
+}
+
 // The close box of a window's frame sends the model its close event.
 void SetCloseProtocol(DM_ID id, const Widget& w) {
   Script("wm protocol " + w.path + " WM_DELETE_WINDOW {::dmtk::event " + Num(id) + " " +
          Num(DM_EV_close) + " 0}");
+  SetTakeFocusProtocol(w.path);
 }
 
 // The host group box `window` holds another window in, or 0.
@@ -2020,6 +2042,7 @@ void Build(DM_ID id, const std::string& parentPath) {
                   TCL_GLOBAL_ONLY);
       Script("wm protocol " + path + " WM_DELETE_WINDOW {::dmtk::event " + sid + " " +
              Num(DM_EV_close) + " 0}");
+      SetTakeFocusProtocol(path);
       // The content lies in a frame inside a canvas, which scrolls it when
       // the window cannot show all of it (see ::dmtk::fit).
       Script("::dmtk::scrolled " + path);
