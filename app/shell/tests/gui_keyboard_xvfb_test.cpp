@@ -200,6 +200,44 @@ TEST_F(GuiKeyboard, AClickBesideAModalWindowLeavesItTheKeyboard) {
       << "Ctrl+O after the import opened nothing; the keyboard is in \"" << FocusWindow() << "\"";
 }
 
+// The arrow keys in a group of radio buttons choose the next or previous
+// one and take the keyboard with them, round from the last to the first:
+// in Create manikin's Sex, Tab reaches Man, Down chooses Woman, Up twice
+// goes back past Man to Child.
+TEST_F(GuiKeyboard, ArrowKeysChooseWithinAGroupOfRadioButtons) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string create = ChooseFromMenu("Manikin", "Create manikin...", "W_KV_CreateManikin");
+  ASSERT_FALSE(create.empty()) << covered();
+  ASSERT_TRUE(WaitFor([&] { return FocusWindow() == create; }, 10));
+  SettleLayout(tk(), create);
+  for (int k = 0; k < 40 && FocusText() != "Man"; ++k) ASSERT_TRUE(Key("Tab"));
+  ASSERT_EQ(FocusText(), "Man") << "Tab never reached Man";
+  // The text of the radio button of that group that is on.
+  auto chosen = [&] {
+    std::string on;
+    tk().Send(
+        "set on {}; foreach c [winfo children [winfo parent [focus]]] { "
+        "if {[winfo class $c] eq {Radiobutton} && "
+        "[set [$c cget -variable]] eq [$c cget -value]} { lappend on [$c cget -text] } }; "
+        "set on",
+        &on);
+    return on;
+  };
+  EXPECT_EQ(chosen(), "Man");
+  const struct {
+    const char* key;
+    const char* then;
+  } steps[] = {{"Down", "Woman"}, {"Up", "Man"}, {"Up", "Child"}, {"Right", "Man"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.key);
+    ASSERT_TRUE(Key(step.key));
+    EXPECT_EQ(FocusText(), step.then) << "the keyboard did not move";
+    EXPECT_EQ(chosen(), step.then);
+  }
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitForClose("W_KV_CreateManikin", 10));
+}
+
 // The file selection opens with the keyboard in its path field, after the
 // folder: a name typed at once and Return save the task under that name in
 // that folder.

@@ -323,6 +323,27 @@ proc ::dmtk::takefocus {top} {
   }
   ::focus -force [::focus -lastfor $top]
 }
+# The arrow keys in a group of radio buttons (those of one box) choose the
+# next or the previous one, as a click on it does, and take the keyboard
+# there, round from the last to the first.
+proc ::dmtk::radiostep {w step} {
+  set group {}
+  foreach c [::winfo children [::winfo parent $w]] {
+    if {[::winfo class $c] eq "Radiobutton" && [::winfo ismapped $c] &&
+        [$c cget -state] ne "disabled"} {
+      ::lappend group $c
+    }
+  }
+  set at [::lsearch -exact $group $w]
+  set n [::llength $group]
+  if {$at < 0 || $n < 2} return
+  set next [::lindex $group [::expr {($at + $step + $n) % $n}]]
+  ::focus $next
+  $next invoke
+}
+foreach {key step} {Down 1 Right 1 Up -1 Left -1} {
+  ::bind Radiobutton <$key> [::list ::dmtk::radiostep %W $step]
+}
 proc ::dmtk::tip {w} {
   ::dmtk::untip
   if {![::winfo exists $w] || [$w cget -state] ne "readonly"} return
