@@ -238,6 +238,48 @@ TEST_F(GuiKeyboard, ArrowKeysChooseWithinAGroupOfRadioButtons) {
   EXPECT_TRUE(WaitForClose("W_KV_CreateManikin", 10));
 }
 
+// Down and Up in a list of one choice move the choice by one entry, as a
+// click on the entry does: in the options, the page shown follows.
+TEST_F(GuiKeyboard, ArrowKeysInAListChooseTheNextEntryAsAClickDoes) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string options = ChooseFromMenu("Tools", "Options...", "W_KV_Options");
+  ASSERT_FALSE(options.empty()) << covered();
+  ASSERT_TRUE(WaitFor([&] { return FocusWindow() == options; }, 10));
+  SettleLayout(tk(), options);
+  const std::vector<Widget> widgets = Widgets(tk(), options);
+  const Widget* list = Find(widgets, "W_KV_Options.TV_Options");
+  ASSERT_NE(list, nullptr);
+  auto focus = [&] {
+    std::string f;
+    tk().Send("focus", &f);
+    return f;
+  };
+  for (int k = 0; k < 10 && focus() != list->path; ++k) ASSERT_TRUE(Key("Tab"));
+  ASSERT_EQ(focus(), list->path) << "Tab never reached the list";
+  // The chosen entry, and the headings of the page shown.
+  auto chosen = [&] {
+    std::string index;
+    tk().Send(list->path + " curselection", &index);
+    return index;
+  };
+  auto page = [&] {
+    std::string headings;
+    for (const Widget& w : Widgets(tk(), options))
+      if (w.mapped && w.tkClass == "Labelframe") headings += "[" + w.text + "]";
+    return headings;
+  };
+  ASSERT_EQ(chosen(), "0");
+  const std::string first = page();
+  ASSERT_TRUE(Key("Down"));
+  EXPECT_EQ(chosen(), "1") << "Down did not move to the next entry";
+  EXPECT_TRUE(WaitFor([&] { return page() != first; }, 5)) << "the page stayed " << first;
+  ASSERT_TRUE(Key("Up"));
+  EXPECT_EQ(chosen(), "0");
+  EXPECT_TRUE(WaitFor([&] { return page() == first; }, 5)) << "the page is " << page();
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitForClose("W_KV_Options", 10));
+}
+
 // The file selection opens with the keyboard in its path field, after the
 // folder: a name typed at once and Return save the task under that name in
 // that folder.

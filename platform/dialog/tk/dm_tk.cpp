@@ -344,6 +344,15 @@ proc ::dmtk::radiostep {w step} {
 foreach {key step} {Down 1 Right 1 Up -1 Left -1} {
   ::bind Radiobutton <$key> [::list ::dmtk::radiostep %W $step]
 }
+# Up and Down (and Page Up, Page Down, Control+Home, Control+End) in a list
+# of one choice choose the entry they move to, as a click on it does, once
+# Tk's own binding has moved the selection there.
+proc ::dmtk::listkey {id w event} {
+  if {![::winfo exists $w]} return
+  set box [$w bbox active]
+  if {$box eq ""} return
+  ::dmtk::listselect $id [::expr {[::lindex $box 1] + [::lindex $box 3] / 2}] $event
+}
 proc ::dmtk::tip {w} {
   ::dmtk::untip
   if {![::winfo exists $w] || [$w cget -state] ne "readonly"} return
@@ -983,8 +992,15 @@ void ConfigureContent(DM_ID id, const Widget& w) {
       Eval(words);
       const std::vector<bool> active = ActiveItems(id);
       Eval({w.path, "selection", "clear", "0", "end"});
-      for (std::size_t k = 0; k < active.size(); ++k)
-        if (active[k]) Eval({w.path, "selection", "set", Num(static_cast<std::int64_t>(k))});
+      bool first = true;
+      for (std::size_t k = 0; k < active.size(); ++k) {
+        if (!active[k]) continue;
+        Eval({w.path, "selection", "set", Num(static_cast<std::int64_t>(k))});
+        // The keyboard moves on from the chosen entry, not from the last
+        // one filled in.
+        if (first) Eval({w.path, "activate", Num(static_cast<std::int64_t>(k))});
+        first = false;
+      }
       return;
     }
     case DMC_optionmenu: {
@@ -2156,6 +2172,10 @@ void Build(DM_ID id, const std::string& parentPath) {
       // click may have refilled the list (a folder entered), and the entry
       // under the pointer then is another one.
       Script("bind " + path + " <Double-ButtonRelease-1> {break}");
+      if (!Flag(id, DMA_multisel))
+        for (const char* key : {"Up", "Down", "Prior", "Next", "Control-Home", "Control-End"})
+          Script("bind " + path + " <" + key + "> {after idle {::dmtk::listkey " + sid + " %W " +
+                 Num(DM_EV_select) + "}}");
       break;
     case DMC_optionmenu:
       Eval({"ttk::combobox", path, "-state", "readonly"}, &ok);
