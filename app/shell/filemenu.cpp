@@ -111,6 +111,15 @@ std::string WithExtension(const std::string& path, const char* extension) {
                                                                                  : path;
 }
 
+// The file that a name chosen for opening stands for: the name itself when
+// it has an extension or names a file, else the name with the kind's
+// extension when that file is there, as a save of the same name wrote it.
+std::string OpenedPath(const std::string& chosen, const char* extension) {
+  const std::string with = WithExtension(chosen, extension);
+  if (with == chosen || ::access(chosen.c_str(), F_OK) == 0) return chosen;
+  return ::access(with.c_str(), F_OK) == 0 ? with : chosen;
+}
+
 // The chosen path of the file selection's callback.
 std::string g_chosen;
 int Chosen(const char* path) {
@@ -323,6 +332,7 @@ int KV_FileMenuOpen(int kind) {
   StartIn(k->dataSet);
   if (!Select(Text("TX_KV_Open", "Open"), Text("TX_KV_Open", "Open") + ": " + k->title, k->filter))
     return kCancelled;
+  g_chosen = OpenedPath(g_chosen, k->extension);
   if (k->dataSet) return KV_NGLoadDataSet(k->dataSet, g_chosen.c_str());
   const int rc = KV_OpenManikinFile(g_chosen.c_str());
   // A file that cannot be read says why (it is not there, a folder, ...);

@@ -9,7 +9,7 @@
 // autosave (its state as one record).  The file selection starts in
 // the kind's private data-set directory (the home directory when that is
 // unset) and lists the kind's files; a name without an extension gets the
-// kind's.
+// kind's (when opening, unless the name alone is a file).
 //
 // Formats (KV_CAD_…): IGES, VDA-FS and OBJ are read by KV_ImportFile; SAT
 // is the geometry archive of the store; IGES and VDA-FS are written by

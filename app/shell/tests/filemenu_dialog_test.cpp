@@ -175,6 +175,24 @@ TEST_F(FileMenuTest, DataSetsSavedAndOpenedAgainAfterNew) {
   EXPECT_DOUBLE_EQ(Elbow(man), 35.0);
 }
 
+// A name saved without an extension (the kind's is added) opens again by
+// that same name, for the manikin file and for a data set alike; no message
+// but New's question comes.
+TEST_F(FileMenuTest, ANameSavedWithoutItsExtensionOpensByThatName) {
+  Bend(man_, 35.0);
+  Menu("MI_SaveManikin", dir_.file("study"));
+  Menu("MI_SavePosture", dir_.file("study"));
+  Menu("MI_New");
+  ASSERT_EQ(Manikins(), 0);
+  Menu("MI_OpenManikin", dir_.file("study"));
+  ASSERT_EQ(Manikins(), 1) << said_;
+  EXPECT_DOUBLE_EQ(Elbow(Active()), 35.0);
+  Bend(Active(), 0.0);
+  Menu("MI_OpenPosture", dir_.file("study"));
+  EXPECT_DOUBLE_EQ(Elbow(Active()), 35.0);
+  EXPECT_EQ(boxes_, 1) << said_;
+}
+
 // A picture opened as a task is refused with a message that names the file
 // and says it is no file of this kind.
 TEST_F(FileMenuTest, APictureOpenedAsATaskSaysItIsNoTask) {

@@ -522,9 +522,14 @@ TEST_F(GuiKept, ATaskEditorChangeIsAStepUndoTakesBack) {
 // window does: a click on the main window's File menu posts no menu (so New
 // cannot be chosen mid-import), and once the import has ended the menu
 // opens again.  Its Abort button still takes clicks and cancels the next
-// import.
+// import.  The reader here waits for the test's word before it translates,
+// so each import lasts for as long as the test looks at it, however fast
+// the machine.
 TEST_F(GuiKept, TheProgressWindowHoldsTheInputWhileAnImportRuns) {
-  if (!Start()) GTEST_SKIP() << "no X server or no program on it";
+  const HeldIgesReader reader;
+  ASSERT_TRUE(reader.ok());
+  if (!MouseSession::Start({reader.setting()}, ""))
+    GTEST_SKIP() << "no X server or no program on it";
   const std::string cockpit = korvel_test::RepoDir() + "/examples/data/cockpit.igs";
   auto posted = [&](const std::string& entry) {
     long x = 0, y = 0;
@@ -532,31 +537,23 @@ TEST_F(GuiKept, TheProgressWindowHoldsTheInputWhileAnImportRuns) {
   };
   long fx = 0, fy = 0;
   ASSERT_TRUE(PointOf(TkClient::Join({"::walk::menubarPoint", main_, "File"}), &fx, &fy));
-  // An import can end before the click is judged on a fast machine; then
-  // the next import is tried, three in all.
-  bool judged = false;
-  for (int attempt = 0; attempt < 3 && !judged; ++attempt) {
-    ASSERT_FALSE(ChooseFromMenu("File", "Import IGES...", "W_KV_FileSelect").empty()) << covered();
-    ASSERT_TRUE(ChoosePath(cockpit));
-    const std::string progress = WaitForWindow("W_KV_UpdateProgress", 10);
-    ASSERT_FALSE(progress.empty()) << "no progress window";
-    std::string grabbed;
-    tk_->Send("grab current", &grabbed);
-    EXPECT_EQ(grabbed, progress) << "the progress window does not hold the input";
-    ASSERT_TRUE(ClickAt(x_.display(), fx, fy));
-    Settle(*tk_);
-    const bool during = posted("New");
-    Capture(x_.display(), inst_.tmp() + "/progress.xwd");
-    if (IsShown("W_KV_UpdateProgress")) {
-      judged = true;
-      EXPECT_FALSE(during) << "the File menu opened during the import";
-    }
-    if (during) Xdotool(x_.display(), {"key", "Escape"});
-    ASSERT_TRUE(WaitForClose("W_KV_UpdateProgress", 60));
-    Settle(*tk_, 10000);
-  }
-  EXPECT_TRUE(judged) << "every import ended before the click could be judged";
+  ASSERT_FALSE(ChooseFromMenu("File", "Import IGES...", "W_KV_FileSelect").empty()) << covered();
+  ASSERT_TRUE(ChoosePath(cockpit));
+  const std::string progress = WaitForWindow("W_KV_UpdateProgress", 10);
+  ASSERT_FALSE(progress.empty()) << "no progress window";
   std::string grabbed;
+  tk_->Send("grab current", &grabbed);
+  EXPECT_EQ(grabbed, progress) << "the progress window does not hold the input";
+  ASSERT_TRUE(ClickAt(x_.display(), fx, fy));
+  Settle(*tk_);
+  const bool during = posted("New");
+  Capture(x_.display(), inst_.tmp() + "/progress.xwd");
+  ASSERT_TRUE(IsShown("W_KV_UpdateProgress")) << "the import ended before the reader was let go";
+  EXPECT_FALSE(during) << "the File menu opened during the import";
+  if (during) Xdotool(x_.display(), {"key", "Escape"});
+  reader.Release();
+  ASSERT_TRUE(WaitForClose("W_KV_UpdateProgress", 60)) << "the import did not end";
+  Settle(*tk_, 10000);
   EXPECT_EQ(BoxText(), "") << "New was chosen during the import";
   EXPECT_GT(RimPixels(), 0) << "the import did not end as imported";
   tk_->Send("grab current", &grabbed);
@@ -566,7 +563,9 @@ TEST_F(GuiKept, TheProgressWindowHoldsTheInputWhileAnImportRuns) {
   Xdotool(x_.display(), {"key", "Escape"});
   Settle(*tk_);
 
-  // The next import's Abort, clicked as a person does, cancels it quietly.
+  // The next import's Abort, clicked as a person does while the reader
+  // still waits, cancels it quietly.
+  reader.Hold();
   const std::string status = StatusText();
   ASSERT_FALSE(ChooseFromMenu("File", "Import IGES...", "W_KV_FileSelect").empty()) << covered();
   ASSERT_TRUE(ChoosePath(cockpit));

@@ -152,6 +152,134 @@ TEST_F(GuiKeyboard, AMessageBoxKeepsTheKeyboardWithThePointerOverTheView) {
   EXPECT_TRUE(WaitForClose("W_KV_MessageBox", 10)) << "Return left the message open";
 }
 
+// A click on the main window while a modal window holds the input leaves
+// the keyboard with the modal window: Escape still answers the question.
+// And an import's progress window, clicked beside, gives the keyboard back
+// to the main window when it closes by itself: Ctrl+O then opens the file
+// selection without a click first.
+TEST_F(GuiKeyboard, AClickBesideAModalWindowLeavesItTheKeyboard) {
+  const HeldIgesReader reader;
+  ASSERT_TRUE(reader.ok());
+  if (!managed() ||
+      !MouseSession::Start(
+          {reader.setting()},
+          std::string(kCreateMan) + "CreatePoint 400 -250 900 P_Typed GlobalIndex LocalIndex\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  Settle(tk());
+  const std::vector<Widget> mains = Widgets(tk(), mainWindow());
+  // The status line, at the main window's foot, away from the windows
+  // that open in the middle of the screen.
+  const Widget* status = Find(mains, "W_KV_Main.ET_Status");
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(OnScreen(*status));
+
+  ASSERT_FALSE(ChooseFromMenu("Geometry", "Delete all geometry", "W_KV_MessageBox").empty())
+      << covered();
+  const std::string box = FocusedBox();
+  ASSERT_FALSE(box.empty());
+  ASSERT_TRUE(Click(*status));
+  Settle(tk());
+  EXPECT_TRUE(WaitFor([&] { return FocusWindow() == box; }, 5))
+      << "the click took the keyboard from the question to " << FocusWindow();
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitForClose("W_KV_MessageBox", 10)) << "Escape did not reach the question";
+  if (IsShown("W_KV_MessageBox")) tk().Send("::walk::close " + box, nullptr);
+
+  ASSERT_FALSE(ChooseFromMenu("File", "Import IGES...", "W_KV_FileSelect").empty()) << covered();
+  ASSERT_TRUE(ChoosePath(korvel_test::RepoDir() + "/examples/data/cockpit.igs"));
+  const std::string progress = WaitForWindow("W_KV_UpdateProgress", 10);
+  ASSERT_FALSE(progress.empty()) << "no progress window";
+  ASSERT_TRUE(Click(*status));
+  Settle(tk());
+  reader.Release();
+  ASSERT_TRUE(WaitForClose("W_KV_UpdateProgress", 60)) << "the import did not end";
+  Settle(tk());
+  EXPECT_EQ(BoxText(), "");
+  ASSERT_TRUE(Key("ctrl+o"));
+  EXPECT_FALSE(WaitForWindow("W_KV_FileSelect", 10).empty())
+      << "Ctrl+O after the import opened nothing; the keyboard is in \"" << FocusWindow() << "\"";
+}
+
+// The arrow keys in a group of radio buttons choose the next or previous
+// one and take the keyboard with them, round from the last to the first:
+// in Create manikin's Sex, Tab reaches Man, Down chooses Woman, Up twice
+// goes back past Man to Child.
+TEST_F(GuiKeyboard, ArrowKeysChooseWithinAGroupOfRadioButtons) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string create = ChooseFromMenu("Manikin", "Create manikin...", "W_KV_CreateManikin");
+  ASSERT_FALSE(create.empty()) << covered();
+  ASSERT_TRUE(WaitFor([&] { return FocusWindow() == create; }, 10));
+  SettleLayout(tk(), create);
+  for (int k = 0; k < 40 && FocusText() != "Man"; ++k) ASSERT_TRUE(Key("Tab"));
+  ASSERT_EQ(FocusText(), "Man") << "Tab never reached Man";
+  // The text of the radio button of that group that is on.
+  auto chosen = [&] {
+    std::string on;
+    tk().Send(
+        "set on {}; foreach c [winfo children [winfo parent [focus]]] { "
+        "if {[winfo class $c] eq {Radiobutton} && "
+        "[set [$c cget -variable]] eq [$c cget -value]} { lappend on [$c cget -text] } }; "
+        "set on",
+        &on);
+    return on;
+  };
+  EXPECT_EQ(chosen(), "Man");
+  const struct {
+    const char* key;
+    const char* then;
+  } steps[] = {{"Down", "Woman"}, {"Up", "Man"}, {"Up", "Child"}, {"Right", "Man"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.key);
+    ASSERT_TRUE(Key(step.key));
+    EXPECT_EQ(FocusText(), step.then) << "the keyboard did not move";
+    EXPECT_EQ(chosen(), step.then);
+  }
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitForClose("W_KV_CreateManikin", 10));
+}
+
+// Down and Up in a list of one choice move the choice by one entry, as a
+// click on the entry does: in the options, the page shown follows.
+TEST_F(GuiKeyboard, ArrowKeysInAListChooseTheNextEntryAsAClickDoes) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string options = ChooseFromMenu("Tools", "Options...", "W_KV_Options");
+  ASSERT_FALSE(options.empty()) << covered();
+  ASSERT_TRUE(WaitFor([&] { return FocusWindow() == options; }, 10));
+  SettleLayout(tk(), options);
+  const std::vector<Widget> widgets = Widgets(tk(), options);
+  const Widget* list = Find(widgets, "W_KV_Options.TV_Options");
+  ASSERT_NE(list, nullptr);
+  auto focus = [&] {
+    std::string f;
+    tk().Send("focus", &f);
+    return f;
+  };
+  for (int k = 0; k < 10 && focus() != list->path; ++k) ASSERT_TRUE(Key("Tab"));
+  ASSERT_EQ(focus(), list->path) << "Tab never reached the list";
+  // The chosen entry, and the headings of the page shown.
+  auto chosen = [&] {
+    std::string index;
+    tk().Send(list->path + " curselection", &index);
+    return index;
+  };
+  auto page = [&] {
+    std::string headings;
+    for (const Widget& w : Widgets(tk(), options))
+      if (w.mapped && w.tkClass == "Labelframe") headings += "[" + w.text + "]";
+    return headings;
+  };
+  ASSERT_EQ(chosen(), "0");
+  const std::string first = page();
+  ASSERT_TRUE(Key("Down"));
+  EXPECT_EQ(chosen(), "1") << "Down did not move to the next entry";
+  EXPECT_TRUE(WaitFor([&] { return page() != first; }, 5)) << "the page stayed " << first;
+  ASSERT_TRUE(Key("Up"));
+  EXPECT_EQ(chosen(), "0");
+  EXPECT_TRUE(WaitFor([&] { return page() == first; }, 5)) << "the page is " << page();
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitForClose("W_KV_Options", 10));
+}
+
 // The file selection opens with the keyboard in its path field, after the
 // folder: a name typed at once and Return save the task under that name in
 // that folder.

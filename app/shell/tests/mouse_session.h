@@ -7,10 +7,12 @@
 #ifndef KORVEL_APP_SHELL_TESTS_MOUSE_SESSION_H
 #define KORVEL_APP_SHELL_TESTS_MOUSE_SESSION_H
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -44,6 +46,30 @@ inline std::string ThreeKeyFrameMotion() {
     }
   return text;
 }
+
+// An IGES reader that waits for the test's word before the build's own
+// reader translates, so that an import lasts for as long as the test looks
+// at it, however fast the machine.  setting() goes into the program's
+// environment; Release() lets the waiting and later imports through, Hold()
+// makes the next ones wait again.
+class HeldIgesReader {
+ public:
+  HeldIgesReader() {
+    const std::string reader =
+        bin_.write("igesreader", "#!/bin/sh\nwhile [ ! -e '" + bin_.file("go") +
+                                     "' ]; do sleep 0.05; done\nexec '" +
+                                     korvel_test::ProgramBuildDir() + "/bin/igesreader' \"$@\"\n");
+    ok_ = ::chmod(reader.c_str(), 0755) == 0;
+  }
+  bool ok() const { return ok_; }
+  std::string setting() const { return "KORVEL_BIN=" + bin_.path(); }
+  void Release() const { bin_.write("go", ""); }
+  void Hold() const { std::remove(bin_.file("go").c_str()); }
+
+ private:
+  korvel_test::TempDir bin_;
+  bool ok_ = false;
+};
 
 // Until done() holds, for at most `seconds` however long each look takes;
 // whether it came.  `alive()` ends the wait early (a program that ended).

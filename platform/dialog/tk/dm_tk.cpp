@@ -307,6 +307,52 @@ proc ::dmtk::hoverfocus {w} {
   if {$f ne "" && [::winfo toplevel $f] ne $top} return
   ::focus $w
 }
+# The window manager offers the keyboard to a window that is clicked.  Tk
+# refuses the offer for a window outside a modal window's grab, and the
+# keyboard is then in no window at all: the modal window's Return and
+# Escape do nothing, and once it has closed, nor does any shortcut until
+# the user clicks a window again.  Such an offer gives the keyboard to the
+# modal window instead; any other window takes it as Tk would, at the
+# widget of it that had it last.
+proc ::dmtk::takefocus {top} {
+  if {![::winfo exists $top]} return
+  set g [::grab current]
+  if {$g ne "" && [::winfo toplevel $g] ne $top} {
+    if {[::winfo viewable $g]} {::focus -force [::focus -lastfor $g]}
+    return
+  }
+  ::focus -force [::focus -lastfor $top]
+}
+# The arrow keys in a group of radio buttons (those of one box) choose the
+# next or the previous one, as a click on it does, and take the keyboard
+# there, round from the last to the first.
+proc ::dmtk::radiostep {w step} {
+  set group {}
+  foreach c [::winfo children [::winfo parent $w]] {
+    if {[::winfo class $c] eq "Radiobutton" && [::winfo ismapped $c] &&
+        [$c cget -state] ne "disabled"} {
+      ::lappend group $c
+    }
+  }
+  set at [::lsearch -exact $group $w]
+  set n [::llength $group]
+  if {$at < 0 || $n < 2} return
+  set next [::lindex $group [::expr {($at + $step + $n) % $n}]]
+  ::focus $next
+  $next invoke
+}
+foreach {key step} {Down 1 Right 1 Up -1 Left -1} {
+  ::bind Radiobutton <$key> [::list ::dmtk::radiostep %W $step]
+}
+# Up and Down (and Page Up, Page Down, Control+Home, Control+End) in a list
+# of one choice choose the entry they move to, as a click on it does, once
+# Tk's own binding has moved the selection there.
+proc ::dmtk::listkey {id w event} {
+  if {![::winfo exists $w]} return
+  set box [$w bbox active]
+  if {$box eq ""} return
+  ::dmtk::listselect $id [::expr {[::lindex $box 1] + [::lindex $box 3] / 2}] $event
+}
 proc ::dmtk::tip {w} {
   ::dmtk::untip
   if {![::winfo exists $w] || [$w cget -state] ne "readonly"} return
@@ -946,8 +992,15 @@ void ConfigureContent(DM_ID id, const Widget& w) {
       Eval(words);
       const std::vector<bool> active = ActiveItems(id);
       Eval({w.path, "selection", "clear", "0", "end"});
-      for (std::size_t k = 0; k < active.size(); ++k)
-        if (active[k]) Eval({w.path, "selection", "set", Num(static_cast<std::int64_t>(k))});
+      bool first = true;
+      for (std::size_t k = 0; k < active.size(); ++k) {
+        if (!active[k]) continue;
+        Eval({w.path, "selection", "set", Num(static_cast<std::int64_t>(k))});
+        // The keyboard moves on from the chosen entry, not from the last
+        // one filled in.
+        if (first) Eval({w.path, "activate", Num(static_cast<std::int64_t>(k))});
+        first = false;
+      }
       return;
     }
     case DMC_optionmenu: {
@@ -1804,10 +1857,16 @@ void SetTitle(DM_ID id, const Widget& w) {
   if (const Window x = XWindowOf(w.path, &display)) XStoreName(display, x, title.c_str());
 }
 
+// The keyboard the window manager offers a window (see ::dmtk::takefocus).
+void SetTakeFocusProtocol(const std::string& path) {
+  Script("wm protocol " + path + " WM_TAKE_FOCUS {::dmtk::takefocus " + path + "}");
+}
+
 // The close box of a window's frame sends the model its close event.
 void SetCloseProtocol(DM_ID id, const Widget& w) {
   Script("wm protocol " + w.path + " WM_DELETE_WINDOW {::dmtk::event " + Num(id) + " " +
          Num(DM_EV_close) + " 0}");
+  SetTakeFocusProtocol(w.path);
 }
 
 // The host group box `window` holds another window in, or 0.
@@ -2020,6 +2079,7 @@ void Build(DM_ID id, const std::string& parentPath) {
                   TCL_GLOBAL_ONLY);
       Script("wm protocol " + path + " WM_DELETE_WINDOW {::dmtk::event " + sid + " " +
              Num(DM_EV_close) + " 0}");
+      SetTakeFocusProtocol(path);
       // The content lies in a frame inside a canvas, which scrolls it when
       // the window cannot show all of it (see ::dmtk::fit).
       Script("::dmtk::scrolled " + path);
@@ -2112,6 +2172,10 @@ void Build(DM_ID id, const std::string& parentPath) {
       // click may have refilled the list (a folder entered), and the entry
       // under the pointer then is another one.
       Script("bind " + path + " <Double-ButtonRelease-1> {break}");
+      if (!Flag(id, DMA_multisel))
+        for (const char* key : {"Up", "Down", "Prior", "Next", "Control-Home", "Control-End"})
+          Script("bind " + path + " <" + key + "> {after idle {::dmtk::listkey " + sid + " %W " +
+                 Num(DM_EV_select) + "}}");
       break;
     case DMC_optionmenu:
       Eval({"ttk::combobox", path, "-state", "readonly"}, &ok);
