@@ -1,6 +1,7 @@
 // The task editor as the shipped dialog drives it: the program's bindings,
 // the buttons' and the tables' event rules reaching the editor's callbacks
 // with their table kind, row and column, and an edited cell's previous text.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -111,6 +112,25 @@ TEST_F(TaskEditorDialogTest, TheMenuItemLoadsTheTaskAndOpensTheWindow) {
   EXPECT_EQ(StatusLineText(),
             "Task editor: the active manikin's task holds 1 restriction(s), saved in "
             "/study/reach.tsk.");
+}
+
+// Without an active manikin the menu item says so and the editor stays
+// closed: there is no task for it to show or change.
+TEST_F(TaskEditorDialogTest, TheMenuItemWithoutAManikinSaysSoAndOpensNothing) {
+  ASSERT_EQ(KVS_DeleteManikin(man_), KVSERR_OK);
+  PressBox(1);
+  Press("W_KV_Main.ME_Posture.MI_TaskEditor");
+  EXPECT_EQ(modals_, 1);
+  EXPECT_NE(std::find(shown_.lines.begin(), shown_.lines.end(), "There is no active manikin."),
+            shown_.lines.end())
+      << (shown_.lines.empty() ? std::string("no message") : shown_.lines[0]);
+  EXPECT_FALSE(BdmGetBoolean(Id("W_KV_Restriction"), DMA_visible, 0))
+      << "the editor opened after saying there is no active manikin";
+  // With a manikin again, the same item opens it.
+  ASSERT_EQ(korvel_test::CreateTypologyManikin("Man", &man_), KVSERR_OK);
+  ASSERT_EQ(KVS_SetActiveManikin(man_), KVSERR_OK);
+  Press("W_KV_Main.ME_Posture.MI_TaskEditor");
+  EXPECT_TRUE(BdmGetBoolean(Id("W_KV_Restriction"), DMA_visible, 0));
 }
 
 // A click selects a row, the delete button removes it; the activity button
