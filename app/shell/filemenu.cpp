@@ -131,8 +131,11 @@ int Chosen(const char* path) {
 // kind's last choice; at first its private data-set folder (a manikin file
 // that of body dimensions; a picture the home folder), else the home folder.
 // Each kind keeps its own, so opening a posture does not move where body
-// dimensions are saved.
+// dimensions are saved.  CAD files imported and exported share one, apart
+// from the environment's own files: an example imported from a source tree
+// does not make that tree where the environment is saved.
 constexpr long kPictureKind = -1;
+constexpr long kCadKind = -2;
 std::map<long, std::string> g_folders;
 long g_kind = 0;
 char g_folder[1024] = "";
@@ -144,7 +147,9 @@ void StartIn(long dataSet) {
     return;
   }
   char dir[1024] = "";
-  const long own = dataSet == 0 ? static_cast<long>(DST_BODYMEAS) : dataSet;
+  const long own = dataSet == 0          ? static_cast<long>(DST_BODYMEAS)
+                   : dataSet == kCadKind ? static_cast<long>(DST_GEOMETRY)
+                                         : dataSet;
   if (dataSet != kPictureKind && KV_DataSetDirectory(own, DT_PRIVATE, dir, sizeof dir) == 0 &&
       dir[0]) {
     std::snprintf(g_folder, sizeof g_folder, "%s/", dir);
@@ -389,7 +394,7 @@ int KV_FileMenuSaveUnsaved(int count, const long* kinds) {
 int KV_FileMenuImport(int format) {
   const CadFormat* f = FormatOf(format);
   if (!f || !f->reads) return kUnknown;
-  StartIn(DST_GEOMETRY);
+  StartIn(kCadKind);
   if (!Select(Text("TX_KV_Open", "Open"), std::string("Import ") + f->title, f->filter))
     return kCancelled;
   // Each import is one step that Undo takes back, with the environment's
@@ -414,7 +419,7 @@ int KV_FileMenuImport(int format) {
 int KV_FileMenuExport(int format) {
   const CadFormat* f = FormatOf(format);
   if (!f || !f->writes) return kUnknown;
-  StartIn(DST_GEOMETRY);
+  StartIn(kCadKind);
   if (!Select(Text("TX_KV_Save", "Save"), std::string("Export ") + f->title, f->filter))
     return kCancelled;
   const std::string path = WithExtension(g_chosen, f->extension);

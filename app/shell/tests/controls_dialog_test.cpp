@@ -506,4 +506,36 @@ TEST_F(ControlsTest, EachKindOfFileStartsInItsOwnFolder) {
                                                tasks.path() + "/sub/"}));
 }
 
+// A CAD file imported from another folder (an example in a source tree) is
+// where the next export starts, not where the environment is saved: the
+// environment keeps its own folder.
+TEST_F(ControlsTest, ImportedCadFilesDoNotMoveWhereTheEnvironmentIsSaved) {
+  korvel_test::TempDir archive, cad;
+  ASSERT_EQ(mkdir(cad.file("examples").c_str(), 0700), 0);
+  korvel_test::ScopedEnv geometryData("ARCHIVP", archive.path());
+  std::deque<std::string> paths;
+  std::vector<std::string> started;
+  answer_ = [&](DM_ID window) {
+    if (window != Id("W_KV_FileSelect")) {
+      DM_QueueEvent(DM_PathToID(window, "PB_Button1"), DM_EV_select, 0);
+      return;
+    }
+    started.push_back(BdmGetStringEx(Id("W_KV_FileSelect.ET_Path"), DMA_content, 0, 0));
+    if (paths.empty()) {
+      DM_QueueEvent(Id("W_KV_FileSelect.PB_Cancel"), DM_EV_select, 0);
+      return;
+    }
+    BdmSetString(Id("W_KV_FileSelect.ET_Path"), DMA_content, 0, paths.front().c_str());
+    paths.pop_front();
+    DM_QueueEvent(Id("W_KV_FileSelect.PB_Ok"), DM_EV_select, 0);
+  };
+  paths.push_back(cad.file("examples/none.igs"));
+  Select("W_KV_Main.M_File.MI_ImportIGES");
+  Select("W_KV_Main.M_File.MI_SaveEnvironment");
+  Select("W_KV_Main.M_File.MI_OpenEnvironment");
+  Select("W_KV_Main.M_File.MI_ExportIGES");
+  EXPECT_EQ(started, (std::vector<std::string>{archive.path() + "/", archive.path() + "/",
+                                               archive.path() + "/", cad.path() + "/examples/"}));
+}
+
 }  // namespace KORVEL_UNITY_ID
