@@ -1218,6 +1218,39 @@ double FramesRush(long manikin, long frames, const std::function<long(double, Tw
   return rush;
 }
 
+// How far the arms fall short of keeping clear at a section's frames shown
+// (at `pace`, or evenly spread where it is empty): the sum of the margins
+// below nothing, 0 where they keep clear.  -Infinity where a step fails.
+double FramesShortfall(long manikin, const TwKeyFrame& a, const TwKeyFrame& b, long frames,
+                       const std::function<long(double, TwKeyFrame&)>& blend,
+                       const std::vector<TwArmLift>& lifts, const std::vector<double>& pace) {
+  if (!TwApplyPosture(manikin, a)) return -kInfinity;
+  const std::vector<Arm> arms = Arms(manikin, a);
+  const double clearance = TwArmClearance(manikin);
+  std::vector<ArmState> atA(arms.size()), atB(arms.size());
+  for (int key = 0; key < 2; ++key) {
+    if (key == 1 && !TwApplyPosture(manikin, b)) return -kInfinity;
+    Body body;
+    if (!ReadBody(manikin, body)) return -kInfinity;
+    for (size_t k = 0; k < arms.size(); ++k)
+      if (!ReadArm(manikin, *arms[k].names, body, key == 0 ? atA[k] : atB[k])) return -kInfinity;
+  }
+  const size_t count = static_cast<size_t>(frames) + 2;
+  double shortfall = 0;
+  for (size_t k = 1; k + 1 < count; ++k) {
+    const double u =
+        pace.size() == count ? pace[k] : static_cast<double>(k) / static_cast<double>(count - 1);
+    Body body;
+    if (!FrameAt(manikin, blend, lifts, u, &body)) return -kInfinity;
+    for (size_t m = 0; m < arms.size(); ++m) {
+      ArmState state;
+      if (!ReadArm(manikin, *arms[m].names, body, state, clearance)) return -kInfinity;
+      shortfall += std::min(0.0, Margin(state, atA[m], atB[m], clearance) + kClear);
+    }
+  }
+  return shortfall;
+}
+
 }  // namespace
 
 std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const TwKeyFrame& b,
@@ -1225,8 +1258,9 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
                                       const std::function<long(double, TwKeyFrame&)>& blend,
                                       std::vector<double>* pace) {
   // The ways are searched for the hand alone, and again keeping the elbow
-  // and the wrist from rushing; the second is taken where its frames step
-  // more evenly (and are paced wherever the first ones are).
+  // and the wrist from rushing; the second is taken where its frames keep
+  // clearer of the body, or as clear and step more evenly (and are paced
+  // wherever the first ones are).
   std::vector<double> plainPace, calmPace;
   const std::vector<TwArmLift> plain =
       PlanArmLifts(manikin, a, b, frames, blend, false, pace ? &plainPace : nullptr);
@@ -1235,8 +1269,12 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
   const std::vector<TwArmLift> calm =
       PlanArmLifts(manikin, a, b, frames, blend, true, pace ? &calmPace : nullptr);
   if (calm.empty() || (!plainPace.empty() && calmPace.empty())) return plain;
-  if (FramesRush(manikin, frames, blend, calm, calmPace) >=
-      FramesRush(manikin, frames, blend, plain, plainPace) - 1e-6)
+  const double calmShort = FramesShortfall(manikin, a, b, frames, blend, calm, calmPace);
+  const double plainShort = FramesShortfall(manikin, a, b, frames, blend, plain, plainPace);
+  if (calmShort < plainShort - 1e-6) return plain;
+  if (calmShort <= plainShort + 1e-6 &&
+      FramesRush(manikin, frames, blend, calm, calmPace) >=
+          FramesRush(manikin, frames, blend, plain, plainPace) - 1e-6)
     return plain;
   if (pace) *pace = calmPace;
   return calm;

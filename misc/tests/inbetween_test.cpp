@@ -791,8 +791,11 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
         {"GHAR", {0, 6.63, 0.31}},
         {"GR1R", {0, 3.54, 1.60}}},
        false, true, 10},
+      // From upright, this arm would hold the elbow 90 mm inside the chest:
+      // the girdle drawn back takes the shoulder behind the chest and the
+      // upper arm beside it.
       {"the arm raised overhead, its elbow bent",
-       {{"GSR", {0, 175, 0}}, {"GELR", {0, -60, 0}}},
+       {{"GSBR", {0, -3.90, -66.54}}, {"GSR", {0, 175, 0}}, {"GELR", {0, -60, 0}}},
        false, true},
   };
   using P = std::array<double, 3>;
@@ -820,10 +823,13 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     DestroyListObjectCont(&object, LT_POINTS_AND_IDS);
     return points;
   };
-  // The skin of some parts now: each ring's points and centre, 8 rings
-  // between each two and 4 points between each two of a ring.
+  // The skin of some parts now: each ring's edges (between each two of its
+  // points) and centre, with 8 rings between each two.  (The edges, not
+  // points along them: a ring's points lie up to 150 mm apart over the
+  // chest, and points a quarter of that apart would put the elbow near
+  // the chest's front several millimetres farther off than it is.)
   struct Skin {
-    std::vector<P> points, centres;
+    std::vector<std::array<P, 3>> edges;  // from, to, the ring's centre
   };
   auto skinOf = [&](std::vector<const char*> parts) {
     std::vector<std::vector<P>> rings;
@@ -846,28 +852,32 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
           for (int c = 0; c < 3; ++c) centre[c] += between.back()[c] / n;
         }
         for (size_t k = 0; k < n; ++k)
-          for (int s2 = 0; s2 < 4; ++s2) {
-            skin.points.push_back(lerp(between[k], between[(k + 1) % n], s2 / 4.0));
-            skin.centres.push_back(centre);
-          }
+          skin.edges.push_back({between[k], between[(k + 1) % n], centre});
       }
     return skin;
   };
-  // The point's distance from the skin: negative on the inner side of the
-  // nearest skin point.
-  auto distance = [](const Skin& skin, const P& p) {
+  // The point's distance from the skin: negative when it lies nearer the
+  // centre of the nearest edge's ring than the edge's nearest point does.
+  // (Beyond a part's end ring, as the elbow passing high over the hip
+  // joint, the nearest point's outward side points away from the point,
+  // though the point is far outside.)
+  auto distance = [&](const Skin& skin, const P& p) {
     double best = 1e300;
-    size_t nearest = 0;
-    for (size_t i = 0; i < skin.points.size(); ++i) {
-      const P& q = skin.points[i];
-      const double d = std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
-      if (d < best) best = d, nearest = i;
+    P q{}, c{};
+    for (const auto& [a, b, centre] : skin.edges) {
+      const P ab{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+      const double l2 = ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2];
+      const double t =
+          l2 > 0 ? std::clamp(
+                       ((p[0] - a[0]) * ab[0] + (p[1] - a[1]) * ab[1] + (p[2] - a[2]) * ab[2]) / l2,
+                       0.0, 1.0)
+                 : 0.0;
+      const P on = lerp(a, b, t);
+      const double d = std::hypot(p[0] - on[0], p[1] - on[1], p[2] - on[2]);
+      if (d < best) best = d, q = on, c = centre;
     }
-    const P& q = skin.points[nearest];
-    const P& c = skin.centres[nearest];
-    double out = 0;
-    for (int k = 0; k < 3; ++k) out += (p[k] - q[k]) * (q[k] - c[k]);
-    return out < 0 ? -best : best;
+    const double inward = std::hypot(p[0] - c[0], p[1] - c[1], p[2] - c[2]);
+    return inward < std::hypot(q[0] - c[0], q[1] - c[1], q[2] - c[2]) ? -best : best;
   };
   const std::vector<std::vector<const char*>> parts = {
       {"BEC", "ULW", "OLW", "UBW", "OBW"}, {"OSR"}, {"OSL"}};
@@ -935,11 +945,22 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     t3DPoint to = p;
     ASSERT_EQ(KVS_TranslateManikin(id_, AM_ABSOLUTE, &to, Root()), KVSERR_OK);
   };
+  auto toUpright = [&](const t3DPoint& root) {
+    for (const auto& [joint, angles] : upright) {
+      const t3DAngle a{angles[0], angles[1], angles[2]};
+      ASSERT_EQ(KVS_MoveJoint(id_, joint, &a, AM_ABSOLUTE), KVSERR_OK);
+    }
+    rootTo(root);
+  };
 
+  // Each reach starts from the posture the manikin was made in, whatever
+  // the reach before it left, and its frames are shown in the order they
+  // play.
   for (const Reach& reach : reaches) {
     SCOPED_TRACE(reach.what);
     ASSERT_EQ(TW_DeleteAllKeyFrames(id_), 0);
     if (reach.standing) ASSERT_EQ(KVS_SetPostureModel(id_, PM_STANDING), KVSERR_OK);
+    toUpright(madeRoot);
     for (const Angles& j : reach.joints)
       ASSERT_EQ(KVS_MoveJoint(id_, id(MPM_JOINT, j.joint), &j.reach, AM_ABSOLUTE), KVSERR_OK)
           << j.joint;
@@ -950,22 +971,18 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
       for (int c = 0; c < 3; ++c) ASSERT_NEAR(grasp[c], target[c], 1.0) << "the reach's target";
     }
     ASSERT_EQ(TW_DefineKeyFrame(id_, -1, reach.frames), 0);
-    for (const auto& [joint, angles] : upright) {
-      const t3DAngle a{angles[0], angles[1], angles[2]};
-      ASSERT_EQ(KVS_MoveJoint(id_, joint, &a, AM_ABSOLUTE), KVSERR_OK);
-    }
-    rootTo(reach.standing ? t3DPoint{0, 0, 900.19} : madeRoot);
+    toUpright(reach.standing ? t3DPoint{0, 0, 900.19} : madeRoot);
     ASSERT_EQ(TW_DefineKeyFrame(id_, -1, 0), 0);
 
+    const long last = reach.frames + 2;
+    ASSERT_EQ(TW_CalcPosture(id_, last), 0);
+    const Measure atHanging = measure();
+    EXPECT_NEAR(at("GHAR")[2], at("GSR")[2] - 532, 5) << "the hanging wrist";
     ASSERT_EQ(TW_CalcPosture(id_, 1), 0);
     const Measure atReach = measure();
     const P reachGrasp = at("RG1R_0_6");
     // The elbow and the wrist at each frame.
     std::vector<std::array<P, 2>> joints = {{at("GELR"), at("GHAR")}};
-    const long last = reach.frames + 2;
-    ASSERT_EQ(TW_CalcPosture(id_, last), 0);
-    const Measure atHanging = measure();
-    EXPECT_NEAR(at("GHAR")[2], at("GSR")[2] - 532, 5) << "the hanging wrist";
     std::vector<P> hand = {reachGrasp};
     for (long frame = 2; frame < last; ++frame) {
       ASSERT_EQ(TW_CalcPosture(id_, frame), 0) << frame;
@@ -1043,6 +1060,121 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     const P again = at("RG1R_0_6");
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(again[c], reachGrasp[c], 1e-6) << "the reach";
     rootTo(madeRoot);
+  }
+}
+
+// A frame's posture follows from the key frames and the frame alone,
+// whichever frame was shown before it: played forward, played backward, or
+// each reached from the last frame, every frame's joint angles and the
+// arm's points come out the same (the way round planned afresh for each
+// order, from the posture the manikin is in).  The shoulder's blend read
+// the upper arm's direction from every joint beyond it, the elbow's and
+// the hand's at their angles of the frame shown before: the overhead arm's
+// grasp point at the second frame lay 23 mm apart after the first frame
+// and after the last.
+TEST_F(InBetweenMan, AFramesPostureDoesNotDependOnTheFrameShownBefore) {
+  struct Angles {
+    const char* joint;
+    t3DAngle reach;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Angles> joints;
+  };
+  const Case cases[] = {
+      {"the woman's reach",
+       {{"GSBR", {0, -34.86, 22.99}},
+        {"GSR", {66.48, 37.56, 61.19}},
+        {"GELR", {2.36, -24.47, 0}},
+        {"GHAR", {0, -2.52, -0.83}}}},
+      {"the arm raised overhead, its elbow bent", {{"GSR", {0, 175, 0}}, {"GELR", {0, -60, 0}}}},
+  };
+  const char* const pointNames[] = {"GHZ", "GSBR", "GSR", "GELR", "GHAR", "RG1R_0_6", "PMSR"};
+  auto id = [&](long type, const char* name) {
+    long found = 0;
+    EXPECT_EQ(KVS_MapName2Id(id_, type, name, &found), KVSERR_OK) << name;
+    return found;
+  };
+  // The joint angles (in the list's order) and the points at the posture
+  // as it stands.
+  struct Shown {
+    std::vector<double> angles;
+    std::vector<t3DPoint> points;
+  };
+  auto shown = [&]() {
+    Shown out;
+    tJointAngleList list{};
+    EXPECT_EQ(KVS_GetJointAngleList(id_, &list), KVSERR_OK);
+    for (int i = 0; i < list.count; ++i)
+      for (int d = 0; d < 3; ++d) out.angles.push_back(list.angles[i][d]);
+    tListObject object{};
+    object.joints = list;
+    DestroyListObjectCont(&object, LT_JOINTS);
+    for (const char* name : pointNames) {
+      t3DPoint p{};
+      EXPECT_EQ(KVS_GetBodyPointCoords(id_, id(MPM_BODYPOINT, name), &p), KVSERR_OK) << name;
+      out.points.push_back(p);
+    }
+    return out;
+  };
+  ASSERT_EQ(TW_DefineKeyFrame(id_, -1, 0), 0);
+  const TwKeyFrame upright = TwFindStore(id_)->keyFrames[0];
+  constexpr long kFrames = 12, kLast = kFrames + 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(TW_DeleteAllKeyFrames(id_), 0);
+    ASSERT_TRUE(NSKorvelMisc::TwApplyPosture(id_, upright));
+    for (const Angles& j : c.joints)
+      ASSERT_EQ(KVS_MoveJoint(id_, id(MPM_JOINT, j.joint), &j.reach, AM_ABSOLUTE), KVSERR_OK)
+          << j.joint;
+    ASSERT_EQ(TW_DefineKeyFrame(id_, -1, kFrames), 0);
+    ASSERT_TRUE(NSKorvelMisc::TwApplyPosture(id_, upright));
+    ASSERT_EQ(TW_DefineKeyFrame(id_, -1, 0), 0);
+    ASSERT_EQ(TW_GetNumOfFrames(id_), kLast);
+    TwStore* store = TwFindStore(id_);
+    ASSERT_NE(store, nullptr);
+
+    // Each order: the frames in the order shown, and the frame shown
+    // before each (0: none).
+    struct Order {
+      const char* name;
+      std::vector<std::pair<long, long>> steps;
+    };
+    std::vector<Order> orders(3);
+    orders[0].name = "played forward";
+    orders[1].name = "played backward";
+    orders[2].name = "reached from the last frame";
+    for (long f = 1; f <= kLast; ++f) {
+      orders[0].steps.push_back({0, f});
+      orders[1].steps.push_back({0, kLast + 1 - f});
+      orders[2].steps.push_back({kLast, f});
+    }
+    std::vector<std::vector<Shown>> seen(orders.size(), std::vector<Shown>(kLast + 1));
+    for (size_t o = 0; o < orders.size(); ++o) {
+      store->plans.clear();
+      for (const auto& [before, frame] : orders[o].steps) {
+        if (before > 0) ASSERT_EQ(TW_CalcPosture(id_, before), 0);
+        ASSERT_EQ(TW_CalcPosture(id_, frame), 0) << orders[o].name << ", frame " << frame;
+        seen[o][static_cast<size_t>(frame)] = shown();
+      }
+    }
+    for (size_t o = 1; o < orders.size(); ++o)
+      for (long f = 1; f <= kLast; ++f) {
+        const Shown& first = seen[0][static_cast<size_t>(f)];
+        const Shown& other = seen[o][static_cast<size_t>(f)];
+        ASSERT_EQ(first.angles.size(), other.angles.size());
+        double angle = 0, point = 0;
+        for (size_t k = 0; k < first.angles.size(); ++k)
+          angle = std::max(angle, std::fabs(first.angles[k] - other.angles[k]));
+        for (size_t k = 0; k < first.points.size(); ++k)
+          point = std::max(point, std::hypot(first.points[k].x - other.points[k].x,
+                                             first.points[k].y - other.points[k].y,
+                                             first.points[k].z - other.points[k].z));
+        EXPECT_LE(angle, 1e-9) << "frame " << f << " " << orders[o].name
+                               << " against played forward: degrees";
+        EXPECT_LE(point, 1e-6) << "frame " << f << " " << orders[o].name
+                               << " against played forward: mm";
+      }
   }
 }
 

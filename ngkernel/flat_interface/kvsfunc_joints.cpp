@@ -188,7 +188,11 @@ extern "C" long KVS_BlendJointRotation(long manikinId, long jointId, const t3DAn
     if (count < 3) return;
     limb.part = limb.joint.getSuccessorBodyPart();
     if (!limb.part.isValid()) return;
+    // Only the parts that begin on this one: the joints of parts further
+    // down would make the direction, and so the blend, follow whatever
+    // angles the joints beyond (an elbow, a hand) have at the moment.
     for (NSKorvel::NSInterface::BodyPart& next : limb.part.getSuccessors()) {
+      if (next.getPredecessor() != limb.part) continue;
       IJoint start = next.getStartJoint();
       if (start.isValid()) limb.ends.push_back(start);
     }

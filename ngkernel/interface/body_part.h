@@ -40,8 +40,10 @@ class BodyPart {
   Matrix3d getScalingTrafo() const;
 
   // Neighbours in the body-part tree: the predecessor (invalid for the
-  // root), the joint where this part starts, and the direct successors
-  // ordered by name (empty for a leaf).
+  // root), the joint where this part starts, and every part below this one
+  // (its direct successors and all of theirs down to the leaves, ordered by
+  // name; empty for a leaf).  The direct successors are those whose
+  // predecessor is this part.
   BodyPart getPredecessor();
   IJoint getStartJoint();
   std::vector<BodyPart> getSuccessors() const;

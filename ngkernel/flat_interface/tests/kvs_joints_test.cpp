@@ -122,6 +122,46 @@ TEST_F(KvsJointsTest, TheRotationBlendStaysWithinTheLimits) {
   EXPECT_LE(longest, 1.5 * whole / 13) << "the elbow jumps";
 }
 
+// A joint's blend is a function of its own two rotations and the fraction
+// alone: the angles of the joints beyond it (the elbow's, the wrist's) at
+// the moment make no difference, nor do its own.
+TEST_F(KvsJointsTest, TheRotationBlendDoesNotReadTheJointsBeyond) {
+  struct Case {
+    const char* joint;
+    t3DAngle a, b;
+    const char* beyond;
+    t3DAngle beyondAngles;
+  };
+  const Case cases[] = {
+      {"GSR", {0, 175, 0}, {0, 90, 0}, "GELR", {0, -60, 0}},
+      {"GSR", {66.48, 37.56, 61.19}, {0, 90, 0}, "GELR", {2.36, -24.47, 0}},
+      {"GSR", {90.00, 33.01, 97.39}, {0, 90, 0}, "GHAR", {0, 30, -20}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.joint) + " with " + c.beyond + " moved");
+    const long joint = Joint(c.joint);
+    const long beyond = Joint(c.beyond);
+    const t3DAngle zero{0, 0, 0};
+    for (double u : {1 / 13.0, 0.5, 12 / 13.0}) {
+      std::vector<std::array<double, 3>> blends;
+      for (int state = 0; state < 3; ++state) {
+        ASSERT_EQ(KVS_MoveJoint(id_, joint, state == 2 ? &c.b : &c.a, AM_ABSOLUTE), KVSERR_OK);
+        ASSERT_EQ(KVS_MoveJoint(id_, beyond, state == 0 ? &zero : &c.beyondAngles, AM_ABSOLUTE),
+                  KVSERR_OK);
+        t3DAngle blended{};
+        ASSERT_EQ(KVS_BlendJointRotation(id_, joint, &c.a, &c.b, u, &blended), KVSERR_OK);
+        blends.push_back({blended[0], blended[1], blended[2]});
+      }
+      for (int state = 1; state < 3; ++state)
+        for (int d = 0; d < 3; ++d)
+          EXPECT_NEAR(blends[static_cast<size_t>(state)][static_cast<size_t>(d)],
+                      blends[0][static_cast<size_t>(d)], 1e-9)
+              << "u " << u << ", state " << state << ", angle " << d;
+    }
+    ASSERT_EQ(KVS_MoveJoint(id_, beyond, &zero, AM_ABSOLUTE), KVSERR_OK);
+  }
+}
+
 TEST_F(KvsJointsTest, AJointWithoutYReadsZeroForItAndIgnoresIt) {
   const std::string name = JointWithoutY();
   ASSERT_FALSE(name.empty());
