@@ -821,6 +821,22 @@ bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame
   return true;
 }
 
+// The ways one step from `way`: each freedom moved by `step` either way,
+// kept within its reach; a one-sided freedom only grows unless `backOnOneSided`.
+std::vector<Way> StepsEitherWay(const Arm& arm, const Way& way, double step, bool backOnOneSided) {
+  std::vector<Way> tries;
+  for (size_t f = 0; f < arm.freedoms.size(); ++f)
+    for (double sign : {1.0, -1.0}) {
+      const Freedom& freedom = arm.freedoms[f];
+      if (freedom.only != 0 && sign != 1.0 && !backOnOneSided) continue;
+      Way next = way;
+      next[f] = std::max(freedom.only != 0 ? 0.0 : -freedom.most,
+                         std::min(freedom.most, next[f] + sign * step));
+      if (next[f] != way[f]) tries.push_back(next);
+    }
+  return tries;
+}
+
 // From `way` on, each round tries every freedom a step either way and
 // takes the change that gains most without a jump; where none gains, the
 // step halves.  It ends once the arm clears (or comes nearest).  `margin`
@@ -829,16 +845,7 @@ bool Climb(const Search& s, double even, Way& way, double& margin) {
   const Arm& arm = *s.arm;
   double step = kFirstStep;
   for (int round = 0; round < kMostRounds && margin < 0 && step >= kLastStep; ++round) {
-    std::vector<Way> tries;
-    for (size_t f = 0; f < arm.freedoms.size(); ++f)
-      for (double sign : {1.0, -1.0}) {
-        const Freedom& freedom = arm.freedoms[f];
-        if (freedom.only != 0 && sign != 1.0) continue;
-        Way next = way;
-        next[f] = std::max(freedom.only != 0 ? 0.0 : -freedom.most,
-                           std::min(freedom.most, next[f] + sign * step));
-        if (next[f] != way[f]) tries.push_back(next);
-      }
+    const std::vector<Way> tries = StepsEitherWay(arm, way, step, false);
     std::vector<double> margins;
     std::vector<std::vector<Vec>> hands;
     if (!Evaluate(s, tries, margin, margins, hands)) return false;
@@ -876,15 +883,7 @@ bool Shorten(const Search& s, double even, double calm, Way& way, double& margin
   const double rush = std::max(calm, RushOf(s, hands[0], centres[0]));
   double step = kFirstStep;
   for (int round = 0; round < kMostRounds && step >= kLastStep / 4; ++round) {
-    std::vector<Way> tries;
-    for (size_t f = 0; f < arm.freedoms.size(); ++f)
-      for (double sign : {1.0, -1.0}) {
-        const Freedom& freedom = arm.freedoms[f];
-        Way next = way;
-        next[f] = std::max(freedom.only != 0 ? 0.0 : -freedom.most,
-                           std::min(freedom.most, next[f] + sign * step));
-        if (next[f] != way[f]) tries.push_back(next);
-      }
+    const std::vector<Way> tries = StepsEitherWay(arm, way, step, true);
     if (!Evaluate(s, tries, margin - kClear, margins, hands, &centres)) return false;
     size_t chosen = tries.size();
     double shortest = length;
@@ -925,15 +924,7 @@ bool Calm(const Search& s, double even, double calm, Way& way, double& margin) {
   double rush = RushOf(s, hands[0], centres[0]);
   double step = kFirstStep;
   for (int round = 0; round < kMostRounds && step >= kLastStep / 4 && rush > calm; ++round) {
-    std::vector<Way> tries;
-    for (size_t f = 0; f < arm.freedoms.size(); ++f)
-      for (double sign : {1.0, -1.0}) {
-        const Freedom& freedom = arm.freedoms[f];
-        Way next = way;
-        next[f] = std::max(freedom.only != 0 ? 0.0 : -freedom.most,
-                           std::min(freedom.most, next[f] + sign * step));
-        if (next[f] != way[f]) tries.push_back(next);
-      }
+    const std::vector<Way> tries = StepsEitherWay(arm, way, step, true);
     if (!Evaluate(s, tries, margin - kClear, margins, hands, &centres)) return false;
     size_t chosen = tries.size();
     double least = rush - 1e-3;

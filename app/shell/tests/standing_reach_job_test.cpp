@@ -234,11 +234,11 @@ TEST_F(StandingReachJob, TheHeadStaysWithinFivePercentOfTheStature) {
 
 // ---- Balance, from the model data export --------------------------------
 
-// One section of a model data export: "name x y z" (or "name value") lines
-// between "SECTION <name>" and "ENDSECTION".
-std::map<std::string, std::vector<double>> ExportSection(const std::string& text,
-                                                         const std::string& section) {
-  std::map<std::string, std::vector<double>> rows;
+// Calls `row(name, rest, line)` for each line of one section of a model
+// data export, between "SECTION <name>" and "ENDSECTION"; `rest` reads the
+// words after the line's first.
+template <typename Row>
+void EachSectionLine(const std::string& text, const std::string& section, Row row) {
   std::stringstream in(text);
   bool inside = false;
   for (std::string line; std::getline(in, line);) {
@@ -252,11 +252,20 @@ std::map<std::string, std::vector<double>> ExportSection(const std::string& text
       continue;
     }
     if (first == "ENDSECTION") inside = false;
-    if (!inside || first.empty()) continue;
+    if (inside && !first.empty()) row(first, words, line);
+  }
+}
+
+// One section of a model data export: "name x y z" (or "name value") lines.
+std::map<std::string, std::vector<double>> ExportSection(const std::string& text,
+                                                         const std::string& section) {
+  std::map<std::string, std::vector<double>> rows;
+  EachSectionLine(text, section, [&](const std::string& name, std::stringstream& words,
+                                     const std::string&) {
     std::vector<double> values;
     for (double v; words >> v;) values.push_back(v);
-    rows[first] = values;
-  }
+    rows[name] = values;
+  });
   return rows;
 }
 
@@ -537,25 +546,14 @@ TEST_F(StandingReachJob, TheCentreOfGravityKeepsAMarginInsideTheFeetsSides) {
 // x y z" lines of its SKELETON_POINTS section (the description holds spaces).
 std::map<std::string, StandingPoint> ExportSkeleton(const std::string& text) {
   std::map<std::string, StandingPoint> points;
-  std::stringstream in(text);
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    std::stringstream words(line);
-    std::string first;
-    words >> first;
-    if (first == "SECTION") {
-      std::string name;
-      words >> name;
-      inside = name == "SKELETON_POINTS";
-      continue;
-    }
-    if (first == "ENDSECTION") inside = false;
+  EachSectionLine(text, "SKELETON_POINTS", [&](const std::string& name, std::stringstream&,
+                                               const std::string& line) {
     const std::size_t tab = line.rfind('\t');
-    if (!inside || first.empty() || tab == std::string::npos) continue;
+    if (tab == std::string::npos) return;
     std::stringstream numbers(line.substr(tab + 1));
     StandingPoint p;
-    if (numbers >> p.x >> p.y >> p.z) points[first] = p;
-  }
+    if (numbers >> p.x >> p.y >> p.z) points[name] = p;
+  });
   return points;
 }
 

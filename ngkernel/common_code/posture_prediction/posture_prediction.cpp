@@ -209,6 +209,17 @@ bool SeatedWithFreePelvis(const PosturePrediction::RestrictionList& restrictions
   return seated;
 }
 
+// Whether every degree of freedom stands within its limits.
+bool withinLimits(const std::vector<NSModelFoundation::DegreeOfFreedom>& dofs) {
+  for (const auto& dof : dofs) {
+    double lo = 0.0, hi = 0.0;
+    dof.getLimits(lo, hi);
+    const double v = dof.getCurrentValue();
+    if (lo < hi && (v < lo || v > hi)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ====================================================================== driver
@@ -1012,12 +1023,7 @@ bool PosturePrediction::reachWithModel() {
     const double before = heldErrors[static_cast<std::size_t>(it - held.begin())];
     if (r->getSqrError() > before * (1.0 + 1e-6) + 1e-9) reached = false;
   }
-  for (const auto& dof : variables) {
-    double lo = 0.0, hi = 0.0;
-    dof.getLimits(lo, hi);
-    const double v = dof.getCurrentValue();
-    if (lo < hi && (v < lo || v > hi)) reached = false;
-  }
+  if (!withinLimits(variables)) reached = false;
   if (!reached) {
     for (const auto& [dof, v] : start) dof.setCurrentValue(v);
   }
@@ -1082,12 +1088,7 @@ void PosturePrediction::settleShortOfReach(const DOFValues& from) {
       kept = kept && std::sqrt(r->getSqrError()) <= limit * (1.0 + 1e-9) + 1e-6;
     }
   }
-  for (const auto& dof : variables) {
-    double lo = 0.0, hi = 0.0;
-    dof.getLimits(lo, hi);
-    const double v = dof.getCurrentValue();
-    if (lo < hi && (v < lo || v > hi)) kept = false;
-  }
+  if (!withinLimits(variables)) kept = false;
   if (!kept) {
     for (const auto& [dof, v] : reached) dof.setCurrentValue(v);
   }
