@@ -1055,4 +1055,75 @@ TEST_F(GuiFields, ATypedTargetShowsAnIndividualNameAndKeepsItsCode) {
   EXPECT_EQ(names, codes) << "the task saved names its targets otherwise";
 }
 
+// A target typed with the keyboard alone, each cell left with Tab: the
+// code typed into the new row's first cell shows its individual name, the
+// geometry typed after a click on its cell holds at the first typing, and
+// the task saved holds both (read by openssl and Python).
+TEST_F(GuiFields, ATargetTypedCellByCellWithTabKeepsEachText) {
+  if (!managed() ||
+      !MouseSession::Start({"KORVEL_MODEL_KEY=" + std::string(korvel_test::TestModelKey()),
+                            "KORVEL_MODEL_IV=" + std::string(korvel_test::TestModelIv())},
+                           std::string(kCreateMan) + "ImportIGES {" + korvel_test::RepoDir() +
+                               "/examples/data/cockpit.igs}\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  const std::string editor = ChooseFromMenu("Posture", "Task editor...", "W_KV_Restriction");
+  ASSERT_FALSE(editor.empty()) << "the task editor did not open";
+  ASSERT_TRUE(ShowSection(editor, "W_KV_Restriction.TF_Target"));
+  const std::string table = "W_KV_Restriction.TF_Target";
+  const Frame wsp = FrameOf(*tk_, workspace_);
+  tk_->Send("wm geometry " + editor + " 1000x300+0+" + std::to_string(wsp.y + wsp.height + 40),
+            nullptr);
+  Settle(*tk_);
+  // Typed into a cell (a click on it first), then left by `leave`: a key,
+  // or nothing when a click on the next cell leaves it.
+  auto type = [&](int column, const char* text, const char* leave) {
+    const Widget cell = Cell(editor, table, 2, column);
+    return !cell.path.empty() && Click(cell) &&
+           Xdotool(x_.display(), {"type", "--delay", "5", "--", text}) &&
+           (!*leave || Xdotool(x_.display(), {"key", leave}));
+  };
+  ASSERT_TRUE(type(1, "RG1R_0_6", "Tab"));
+  Settle(*tk_);
+  EXPECT_TRUE(
+      WaitFor([&] { return TextOf(Cell(editor, table, 2, 2).path) == "Right grasping point"; }, 10))
+      << "the name after Tab: " << TextOf(Cell(editor, table, 2, 2).path);
+  ASSERT_TRUE(type(3, "RIM(2)", "Tab"));
+  Settle(*tk_);
+  EXPECT_EQ(Message(), "") << "the geometry was refused";
+  if (!Message().empty()) Answer("OK", 5);
+  EXPECT_TRUE(WaitFor([&] { return TextOf(Cell(editor, table, 2, 6).path) == "Active"; }, 10))
+      << "no restriction defined: " << TextOf(Cell(editor, table, 2, 6).path);
+  EXPECT_EQ(TextOf(Cell(editor, table, 2, 1).path), "RG1R_0_6");
+  EXPECT_EQ(TextOf(Cell(editor, table, 2, 3).path), "RIM(2)");
+
+  const std::string file = inst().dir().file("tabbed.tsk");
+  ASSERT_FALSE(ChooseFromMenu("File", "Save task...", "W_KV_FileSelect").empty());
+  ASSERT_TRUE(ChoosePath(file));
+  ASSERT_TRUE(FileComes(file, 20)) << BoxText();
+  Settle(*tk_);
+  const std::string openssl = korvel_test::FindTool("openssl");
+  const std::string python = korvel_test::FindTool("python3");
+  if (openssl.empty() || python.empty()) GTEST_SKIP() << "openssl or python3 not installed";
+  std::string key = korvel_test::TestModelKey();
+  key.resize(16, '\0');
+  const std::string zipped = inst().dir().file("tabbed.zz");
+  ASSERT_EQ(korvel_test::RunTool(
+                {openssl, "enc", "-d", "-aes-128-cfb8", "-K", korvel_test::Hex(key), "-iv",
+                 korvel_test::Hex(korvel_test::TestModelIv()), "-in", file, "-out", zipped}),
+            0);
+  // Every attribute value of each target restriction and what it holds,
+  // a line per target.
+  const char* script =
+      "import sys, zlib, xml.dom.minidom as m\n"
+      "d = m.parseString(zlib.decompressobj().decompress(open(sys.argv[1], 'rb').read()))\n"
+      "for t in d.getElementsByTagName('MTargetRestriction'):\n"
+      "  print(' '.join(a.value for e in [t] + t.getElementsByTagName('*')\n"
+      "                 for a in e.attributes.values()))\n";
+  std::string saved;
+  ASSERT_EQ(korvel_test::RunToolWithOutput({python, "-c", script, zipped}, &saved), 0) << saved;
+  EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1) << saved;
+  EXPECT_NE(saved.find("RG1R_0_6"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("RIM(2)"), std::string::npos) << saved;
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -795,6 +795,9 @@ void SyncTable(DM_ID id, const Widget& w) {
         Script("bind " + cell + " <FocusIn> {::dmtk::cellstart " + args + "}");
         Script("bind " + cell + " <Return> {::dmtk::cellmodified " + args + "}");
         Script("bind " + cell + " <FocusOut> {::dmtk::cellmodified " + args + "}");
+        // Escape takes back a changed text; on a cell without one it
+        // answers the window as elsewhere.
+        Script("bind " + cell + " <Escape> {if {[::dmtk::cellcancel " + args + "]} break}");
         Eval({"grid", cell, "-row", Num(r - 1), "-column", Num(c - 1), "-sticky", "nsew"});
         found = grid.cells.emplace(std::make_pair(r, c), CellShown{}).first;
       }
@@ -814,6 +817,10 @@ void SyncTable(DM_ID id, const Widget& w) {
         Eval({cell, "configure", "-state", "normal"});
         Eval({cell, "delete", "0", "end"});
         Eval({cell, "insert", "0", want.text});
+        // The program wrote the cell being edited (an answer to the edit
+        // of the cell before it, say): the edit goes on from its text, so
+        // leaving the cell untouched changes nothing.
+        if (grid.editing == std::make_pair(r, c)) grid.editStart = want.text;
       }
       if (rewrite || want.editable != shown.editable)
         Eval({cell, "configure", "-state", want.editable ? "normal" : "readonly"});
@@ -3128,16 +3135,22 @@ bool CellArgs(Tcl_Interp* in, int objc, Tcl_Obj* const objv[], int want, DM_ID* 
 }
 
 // The cell entry's text becomes the cell's `.content` (editable cells only;
-// another cell shows the model's text again).
+// another cell shows the model's text again).  Only a text the user
+// changed is taken: an entry that still shows what it was last given may
+// lag behind the model (the program wrote the cell and the table is not
+// yet shown again), and a key that changes nothing (Tab, Shift, an arrow)
+// must not write that stale text back.
 void TakeCellText(DM_ID id, const Widget& w, int row, int col) {
   const std::string cell = CellPath(w, row, col);
   const std::string text = Eval({cell, "get"});
   Grid& grid = g_view->grids[id];
+  const auto shown = grid.cells.find({row, col});
   if (!CellEditable(id, row, col)) {
-    if (auto it = grid.cells.find({row, col}); it != grid.cells.end()) it->second.stale = true;
+    if (shown != grid.cells.end()) shown->second.stale = true;
     g_view->dirtyTables.insert(id);
     return;
   }
+  if (shown != grid.cells.end() && !shown->second.stale && text == shown->second.text) return;
   if (text == Cell(id, row, col)) return;
   DM_Value index = CellIndex(row, col), v{};
   v.type = DT_string;
@@ -3222,6 +3235,41 @@ int CmdCellContent(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) 
     grid.editStart = Cell(id, row, col);
   }
   TakeCellText(id, *w, row, col);
+  return TCL_OK;
+}
+
+// ::dmtk::cellcancel id row col: Escape in the cell.  An edit of the cell
+// that changed its text ends with the text it began with, and no
+// `modified`; the result is 1 then (the key is taken), else 0.
+int CmdCellCancel(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  int row = 0, col = 0;
+  if (!CellArgs(in, objc, objv, 4, &id, &row, &col)) return TCL_ERROR;
+  Tcl_SetObjResult(in, Tcl_NewIntObj(0));
+  const Widget* w = TableCell(id, row, col);
+  if (!w) return TCL_OK;
+  Grid& grid = g_view->grids[id];
+  if (grid.editing != std::make_pair(row, col)) return TCL_OK;
+  const std::string cell = CellPath(*w, row, col);
+  if (Eval({cell, "get"}) == grid.editStart && Cell(id, row, col) == grid.editStart) return TCL_OK;
+  grid.editing = {0, 0};
+  if (CellEditable(id, row, col) && Cell(id, row, col) != grid.editStart) {
+    DM_Value index = CellIndex(row, col), v{};
+    v.type = DT_string;
+    v.value.string = const_cast<char*>(grid.editStart.c_str());
+    ++g_view->syncing;
+    if (!DM_SetValueIndex(id, DMA_content, &index, &v, 0)) DropErrors();
+    --g_view->syncing;
+  }
+  // The entry shows the model's text again.
+  if (auto it = grid.cells.find({row, col}); it != grid.cells.end()) it->second.stale = true;
+  g_view->dirtyTables.insert(id);
+  FlushTables();
+  Eval({cell, "icursor", "end"});
+  // The cell keeps the focus: typing on begins a new edit.
+  grid.editing = {row, col};
+  grid.editStart = Cell(id, row, col);
+  Tcl_SetObjResult(in, Tcl_NewIntObj(1));
   return TCL_OK;
 }
 
@@ -3483,6 +3531,7 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
                   {"::dmtk::cellstart", CmdCellStart},
                   {"::dmtk::cellcontent", CmdCellContent},
                   {"::dmtk::cellmodified", CmdCellModified},
+                  {"::dmtk::cellcancel", CmdCellCancel},
                   {"::dmtk::slide", CmdSlide},
                   {"::dmtk::tablescroll", CmdTableScroll},
                   {"::dmtk::resize", CmdResize},

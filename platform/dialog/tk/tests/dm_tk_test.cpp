@@ -712,6 +712,86 @@ TEST_F(TkCellsTest, TypingEditsTheCellAndReturnOrLeavingQueuesModified) {
   EXPECT_EQ(Tk(CellW(3, 1) + " get"), "RG1R_0_6");
 }
 
+// Tab and Shift+Tab end an edit as leaving the cell does, and the program's
+// answer to it may write the cell the focus went to before the table is
+// shown again: the key's release there, or leaving that cell untouched,
+// never writes the old text back nor counts as an edit.  Escape takes a
+// changed text back without `modified`.
+TEST_F(TkCellsTest, TabEndsTheEditAndTheProgramsAnswerIsKept) {
+  auto write = [&](int row, int col, const char* text) {
+    DM_Value index{}, v{};
+    index.type = DT_index;
+    index.value.index.first = static_cast<std::uint16_t>(row);
+    index.value.index.second = static_cast<std::uint16_t>(col);
+    v.type = DT_string;
+    v.value.string = const_cast<char*>(text);
+    ASSERT_TRUE(DM_SetValueIndex(table_, DMA_content, &index, &v, 0));
+  };
+  auto modified = [&] {
+    std::vector<std::pair<int, int>> cells;
+    for (const CellCall& c : g_cellCalls)
+      if (c.event == DM_EV_modified) cells.emplace_back(c.row, c.col);
+    return cells;
+  };
+  using Cells = std::vector<std::pair<int, int>>;
+  struct Case {
+    const char* what;
+    int row, col;  // the cell typed into
+    int state;     // of the Tab key (1: Shift)
+    int nextRow, nextCol;
+    bool release;  // the Tab's release reaches the next cell before it is shown again
+  };
+  const Case cases[] = {
+      {"Tab, released at once", 3, 1, 0, 3, 2, true},
+      {"Tab, the next cell left untouched", 3, 1, 0, 3, 2, false},
+      {"Shift+Tab, released at once", 2, 3, 1, 2, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_cellCalls.clear();
+    const std::string before = Content(c.row, c.col);
+    Keys(c.row, c.col, "q");
+    Tk("event generate " + CellW(c.row, c.col) + " <KeyPress> -keysym Tab -state " +
+       std::to_string(c.state) + "; update");
+    ASSERT_EQ(Tk("focus"), CellW(c.nextRow, c.nextCol));
+    const std::string answer = std::string("answer to ") + c.what;
+    write(c.nextRow, c.nextCol, answer.c_str());
+    if (c.release)
+      Tk("event generate " + CellW(c.nextRow, c.nextCol) + " <KeyRelease> -keysym Tab -state " +
+         std::to_string(c.state));
+    DMTk_Update();
+    EXPECT_EQ(Content(c.nextRow, c.nextCol), answer) << "the old text was written back";
+    EXPECT_EQ(Tk(CellW(c.nextRow, c.nextCol) + " get"), answer);
+    // Leaving the cell the focus went to, untouched.
+    Tk("focus -force " + CellW(2, 1) + "; update");
+    DM_EventLoop(1);
+    EXPECT_EQ(modified(), (Cells{{c.row, c.col}}));
+    ASSERT_FALSE(g_cellCalls.empty());
+    EXPECT_EQ(g_cellCalls[0].previous, before);
+    EXPECT_EQ(Content(c.row, c.col), before + "q");
+  }
+
+  // Escape: the text the edit began with, in the model and on the screen,
+  // and no `modified`, neither at once nor on leaving the cell.
+  g_cellCalls.clear();
+  const std::string start = Content(2, 2);
+  Keys(2, 2, "zz");
+  EXPECT_EQ(Content(2, 2), start + "zz");
+  Tk("event generate " + CellW(2, 2) + " <KeyPress> -keysym Escape");
+  DMTk_Update();
+  EXPECT_EQ(Content(2, 2), start);
+  EXPECT_EQ(Tk(CellW(2, 2) + " get"), start);
+  Tk("focus -force " + CellW(2, 1) + "; update");
+  DM_EventLoop(1);
+  EXPECT_TRUE(modified().empty());
+  // Typing on after Escape is an edit again.
+  Keys(2, 2, "w");
+  Press(2, 2, "Return");
+  DM_EventLoop(1);
+  EXPECT_EQ(modified(), (Cells{{2, 2}}));
+  EXPECT_EQ(Content(2, 2), start + "w");
+}
+
 // A column widens to its longest text, a header or a cell, so that each
 // shows whole; a very long text stops the widening and scrolls in its cell,
 // and a column of short texts keeps its usual width.
