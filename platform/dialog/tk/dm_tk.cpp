@@ -312,10 +312,8 @@ proc ::dmtk::hoverfocus {w} {
 # keyboard is then in no window at all: the modal window's Return and
 # Escape do nothing, and once it has closed, nor does any shortcut until
 # the user clicks a window again.  Such an offer gives the keyboard to the
-# modal window instead.  Any other offer is taken as Tk takes it: only
-# while the program has the keyboard in no window, at the widget of the
-# window that had it last; a late offer for one window must not take the
-# keyboard from a window opened since.
+# modal window instead; any other window takes it as Tk would, at the
+# widget of it that had it last.
 proc ::dmtk::takefocus {top} {
   if {![::winfo exists $top]} return
   set g [::grab current]
@@ -323,7 +321,6 @@ proc ::dmtk::takefocus {top} {
     if {[::winfo viewable $g]} {::focus -force [::focus -lastfor $g]}
     return
   }
-  if {[::focus] ne ""} return
   ::focus -force [::focus -lastfor $top]
 }
 # The arrow keys in a group of radio buttons (those of one box) choose the
