@@ -311,15 +311,39 @@
       <MItem FuncVal="0.07280994858360171" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GSBR-z" OptAngle="0">
-      <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.1930184451062786" RelDofVal="-1"/>
+      <MItem FuncVal="0.17527048690727318" RelDofVal="-0.9375"/>
+      <MItem FuncVal="0.15758039015506584" RelDofVal="-0.875"/>
+      <MItem FuncVal="0.14009816469333874" RelDofVal="-0.8125"/>
+      <MItem FuncVal="0.12297382036577417" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.10635736701605428" RelDofVal="-0.6875"/>
+      <MItem FuncVal="0.09039881448786138" RelDofVal="-0.625"/>
+      <MItem FuncVal="0.0752481726248776" RelDofVal="-0.5625"/>
+      <MItem FuncVal="0.0610554512707851" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.047970660269266274" RelDofVal="-0.4375"/>
+      <MItem FuncVal="0.036143809464003196" RelDofVal="-0.375"/>
+      <MItem FuncVal="0.025724908698678106" RelDofVal="-0.3125"/>
+      <MItem FuncVal="0.01686396781697319" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.009710996662570748" RelDofVal="-0.1875"/>
+      <MItem FuncVal="0.004416005079152907" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.001129002910401966" RelDofVal="-0.0625"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
-      <MItem FuncVal="1" RelDofVal="1"/>
+      <MItem FuncVal="0.0011290029104019331" RelDofVal="0.0625"/>
+      <MItem FuncVal="0.0044160050791529236" RelDofVal="0.125"/>
+      <MItem FuncVal="0.00971099666257076" RelDofVal="0.1875"/>
+      <MItem FuncVal="0.016863967816973222" RelDofVal="0.25"/>
+      <MItem FuncVal="0.025724908698678113" RelDofVal="0.3125"/>
+      <MItem FuncVal="0.0361438094640032" RelDofVal="0.375"/>
+      <MItem FuncVal="0.047970660269266295" RelDofVal="0.4375"/>
+      <MItem FuncVal="0.061055451270785155" RelDofVal="0.5"/>
+      <MItem FuncVal="0.0752481726248776" RelDofVal="0.5625"/>
+      <MItem FuncVal="0.09039881448786137" RelDofVal="0.625"/>
+      <MItem FuncVal="0.1063573670160543" RelDofVal="0.6875"/>
+      <MItem FuncVal="0.12297382036577414" RelDofVal="0.75"/>
+      <MItem FuncVal="0.1400981646933387" RelDofVal="0.8125"/>
+      <MItem FuncVal="0.15758039015506584" RelDofVal="0.875"/>
+      <MItem FuncVal="0.17527048690727315" RelDofVal="0.9375"/>
+      <MItem FuncVal="0.19301844510627858" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GSBL-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
@@ -333,15 +357,39 @@
       <MItem FuncVal="0.07280994858360171" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GSBL-z" OptAngle="0">
-      <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.1930184451062786" RelDofVal="-1"/>
+      <MItem FuncVal="0.17527048690727318" RelDofVal="-0.9375"/>
+      <MItem FuncVal="0.15758039015506584" RelDofVal="-0.875"/>
+      <MItem FuncVal="0.14009816469333874" RelDofVal="-0.8125"/>
+      <MItem FuncVal="0.12297382036577417" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.10635736701605428" RelDofVal="-0.6875"/>
+      <MItem FuncVal="0.09039881448786138" RelDofVal="-0.625"/>
+      <MItem FuncVal="0.0752481726248776" RelDofVal="-0.5625"/>
+      <MItem FuncVal="0.0610554512707851" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.047970660269266274" RelDofVal="-0.4375"/>
+      <MItem FuncVal="0.036143809464003196" RelDofVal="-0.375"/>
+      <MItem FuncVal="0.025724908698678106" RelDofVal="-0.3125"/>
+      <MItem FuncVal="0.01686396781697319" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.009710996662570748" RelDofVal="-0.1875"/>
+      <MItem FuncVal="0.004416005079152907" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.001129002910401966" RelDofVal="-0.0625"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
-      <MItem FuncVal="1" RelDofVal="1"/>
+      <MItem FuncVal="0.0011290029104019331" RelDofVal="0.0625"/>
+      <MItem FuncVal="0.0044160050791529236" RelDofVal="0.125"/>
+      <MItem FuncVal="0.00971099666257076" RelDofVal="0.1875"/>
+      <MItem FuncVal="0.016863967816973222" RelDofVal="0.25"/>
+      <MItem FuncVal="0.025724908698678113" RelDofVal="0.3125"/>
+      <MItem FuncVal="0.0361438094640032" RelDofVal="0.375"/>
+      <MItem FuncVal="0.047970660269266295" RelDofVal="0.4375"/>
+      <MItem FuncVal="0.061055451270785155" RelDofVal="0.5"/>
+      <MItem FuncVal="0.0752481726248776" RelDofVal="0.5625"/>
+      <MItem FuncVal="0.09039881448786137" RelDofVal="0.625"/>
+      <MItem FuncVal="0.1063573670160543" RelDofVal="0.6875"/>
+      <MItem FuncVal="0.12297382036577414" RelDofVal="0.75"/>
+      <MItem FuncVal="0.1400981646933387" RelDofVal="0.8125"/>
+      <MItem FuncVal="0.15758039015506584" RelDofVal="0.875"/>
+      <MItem FuncVal="0.17527048690727315" RelDofVal="0.9375"/>
+      <MItem FuncVal="0.19301844510627858" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GKH-x" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>

@@ -200,6 +200,52 @@ LIMIT_ONLY = {
 }
 
 
+def _end_slope(delta, inner):
+    if delta == 0.0:
+        return 0.0
+    m = 2.0 * delta - inner
+    if (delta > 0.0 and m < 0.0) or (delta < 0.0 and m > 0.0):
+        m = 0.0
+    if m / delta > 3.0:
+        m = 3.0 * delta
+    return m
+
+
+def interpolated(points, r):
+    """The value at `r` of the function through `points` as the kernel's
+    probability-based posture model draws it: a monotone piecewise cubic
+    (weighted harmonic slopes inside, the ends' slopes from their last
+    intervals)."""
+    n = len(points)
+    h = [points[k + 1][0] - points[k][0] for k in range(n - 1)]
+    delta = [(points[k + 1][1] - points[k][1]) / h[k] for k in range(n - 1)]
+    m = [0.0] * n
+    for k in range(1, n - 1):
+        if delta[k - 1] * delta[k] > 0.0:
+            w = (h[k - 1] + 2.0 * h[k]) / (3.0 * (h[k - 1] + h[k]))
+            m[k] = delta[k - 1] * delta[k] / ((1.0 - w) * delta[k - 1] + w * delta[k])
+    m[0] = _end_slope(delta[0], m[1] if n > 2 else delta[0])
+    m[n - 1] = _end_slope(delta[n - 2], m[n - 2] if n > 2 else delta[n - 2])
+    i = 1
+    while i + 1 < n and r > points[i][0]:
+        i += 1
+    x0, hk = points[i - 1][0], h[i - 1]
+    t = (r - x0) / hk
+    a0 = points[i - 1][1]
+    a1 = m[i - 1] * hk
+    a2 = (3.0 * delta[i - 1] - 2.0 * m[i - 1] - m[i]) * hk
+    a3 = (m[i - 1] + m[i] - 2.0 * delta[i - 1]) * hk
+    return a0 + t * (a1 + t * (a2 + t * a3))
+
+
+# Samples per range of a side bounded only (LIMIT_ONLY): the kernel's
+# cubic through them follows the wide function's within 1e-4.
+LIMIT_ONLY_SAMPLES = 16
+
+
+DRAWN_WIDE = {"GSBR-z", "GSBL-z"}
+
+
 def function_points(row, optimum, sigma):
     """[(relative value, probability)] of one degree of freedom; `sigma` the
     pair (below, above) or None for the range-of-motion rule.  A side
@@ -210,6 +256,15 @@ def function_points(row, optimum, sigma):
     lower, upper = side_limits(row)
     points = []
     relative = RELATIVE if sigma is None else sorted(set(RELATIVE + fine_points(row, optimum, sigma)))
+    bounded_only = [sigma is None and row["dof"] in DRAWN_WIDE and LIMIT_ONLY.get(row["dof"], (False, False))[i]
+                    and row["lower_man" if i == 0 else "upper_man"] != "" for i in (0, 1)]
+    if any(bounded_only):
+        extra = [sign * k / LIMIT_ONLY_SAMPLES for i, sign in ((0, -1.0), (1, 1.0)) if bounded_only[i]
+                 for k in range(1, LIMIT_ONLY_SAMPLES)]
+        relative = sorted(set(relative + extra))
+    # The function of the side as it was without a range, as the kernel
+    # draws it: a side bounded only keeps it.
+    wide = [(r, 1.0 if abs(r) == 1.0 else math.erf(Z90 * abs(r) / math.sqrt(2.0))) for r in RELATIVE]
     # |r| of the sample nearest the optimum on each side without width (by r < 0).
     first = {}
     for below in (True, False):
@@ -219,9 +274,13 @@ def function_points(row, optimum, sigma):
         side = None if sigma is None else sigma[0 if r < 0 else 1]
         limit_only = (sigma is None and LIMIT_ONLY.get(row["dof"], (False, False))[0 if r < 0 else 1]
                       and row["lower_man" if r < 0 else "upper_man"] != "")
-        if limit_only:
+        if limit_only and row["dof"] not in DRAWN_WIDE:
             span = (optimum - lower) if r < 0 else (upper - optimum)
             p = math.erf(Z90 * abs(r) * span / (WIDE * math.sqrt(2.0)))
+        elif limit_only:
+            # The angle's place on the side's extent without the bound.
+            span = (optimum - lower) if r < 0 else (upper - optimum)
+            p = interpolated(wide, r * span / (WIDE - (optimum if r > 0 else -optimum)))
         elif abs(r) == 1.0:
             p = 1.0
         elif r == 0.0:

@@ -504,7 +504,10 @@ TEST_F(StandardManPosture, WithSelfCollisionAHandInTheThighOrTheOtherHandCounts)
       PosturePrediction pp(t.task.get(), PostureModel::find("steh"));
       return pp.computePartialPosture(arm(side));
     };
-    if (c.rightInFront) ASSERT_EQ(reach('R'), 0);
+    if (c.rightInFront) {
+      t.target(Vector3d(450, 150, -300));
+      ASSERT_EQ(reach('R'), 0);
+    }
     const Slice into = SkinSlice(t, c.slice);
     ASSERT_GT(into.inner, 10.0);
     t.task->removeRestriction(t.hand);
