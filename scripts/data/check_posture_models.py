@@ -138,16 +138,11 @@ class CommittedFilesTest(unittest.TestCase):
                     if (dof, end) not in BOUNDED_ONLY or not joints[dof][column]:
                         self.assertEqual(p[end], 1.0, (where, end))
                         continue
-                    # Priced per degree as a side without a range (the
-                    # skeleton's 180 degrees as its 1.645 sigma), out to
-                    # the bound, which the range only sets.
-                    bound = float(joints[dof][column])
-                    for r, value in points:
-                        if r * end > 0:
-                            degrees = r * (bound - optimum)
-                            self.assertAlmostEqual(
-                                value, math.erf(1.6448536269514722 * abs(degrees) / (180.0 * math.sqrt(2))),
-                                places=12, msg=(where, r))
+                    # Priced as the side was without a range, out to the
+                    # bound, which the range only sets: below 1 there (the
+                    # kernel's ShippedPostureModels test compares the price
+                    # with the wide side's angle by angle).
+                    self.assertLess(p[end], 1.0, (where, end))
                 rs = [r for r, _ in points]
                 self.assertEqual(rs, sorted(set(rs)), where)
                 for side in (1, -1):

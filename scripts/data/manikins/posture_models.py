@@ -32,7 +32,8 @@ of freedom without a published figure keeps its anatomical zero
 (joints.csv's zero_deg) as optimum and takes its range of
 motion on each side as the 1.645 sigma bound: p = erf(1.645 |r| / sqrt 2),
 again 1 at +/-1; a side that its range bounds without pricing it
-(LIMIT_ONLY) keeps the price of a side without a range.  The force-based model "kraft" holds nothing but its name:
+(LIMIT_ONLY) keeps the price the kernel gave it without a range, sampled at
+sixteenths of the range.  The force-based model "kraft" holds nothing but its name:
 its settings are numerical parameters (bw.par).  The output is the same on
 every machine, byte for byte.
 """
@@ -187,10 +188,15 @@ AT_BOUND = math.erf(Z90 / math.sqrt(2.0))
 # tenth or a sixth of the skeleton's would price an angle six to eighteen
 # times as high as before (with protraction and retraction priced by their
 # 30 degrees, the car drivers, who hold the wheel with 15 to 42 degrees of
-# protraction, reclined their torsos by as little as -9 degrees).  Such a side keeps the price of the wide
-# default, p = erf(1.645 |x - o| / (180 sqrt 2)), sampled at the quarters of
-# the range and continued to its limit, where the kernel's bound stops the
-# joint: adding the bound changes nothing of what an angle within it costs.
+# protraction, reclined their torsos by as little as -9 degrees).  Such a side keeps the price the
+# kernel gave it without a range: the wide default, erf(1.645 |r| / sqrt 2)
+# at the quarters of the skeleton's 180 degrees (1 at its end), drawn between
+# them by the kernel's monotone cubic (`interpolated`), continued to the
+# bound, where the kernel's limit stops the joint: adding the bound changes
+# nothing of what an angle within it costs.  The erf itself would not do:
+# the kernel's cubic lies below it inside the first quarter (45 degrees),
+# where these ranges end (the girdle's 10 degrees of depression cost 0.029
+# as drawn, 0.073 by the erf).
 # {dof: (below, above)}, True where the side, once it has a range, is
 # bounded only.
 LIMIT_ONLY = {
@@ -239,11 +245,8 @@ def interpolated(points, r):
 
 
 # Samples per range of a side bounded only (LIMIT_ONLY): the kernel's
-# cubic through them follows the wide function's within 1e-4.
+# cubic through them follows the wide function's within a thousandth.
 LIMIT_ONLY_SAMPLES = 16
-
-
-DRAWN_WIDE = {"GSBR-z", "GSBL-z"}
 
 
 def function_points(row, optimum, sigma):
@@ -256,7 +259,7 @@ def function_points(row, optimum, sigma):
     lower, upper = side_limits(row)
     points = []
     relative = RELATIVE if sigma is None else sorted(set(RELATIVE + fine_points(row, optimum, sigma)))
-    bounded_only = [sigma is None and row["dof"] in DRAWN_WIDE and LIMIT_ONLY.get(row["dof"], (False, False))[i]
+    bounded_only = [sigma is None and LIMIT_ONLY.get(row["dof"], (False, False))[i]
                     and row["lower_man" if i == 0 else "upper_man"] != "" for i in (0, 1)]
     if any(bounded_only):
         extra = [sign * k / LIMIT_ONLY_SAMPLES for i, sign in ((0, -1.0), (1, 1.0)) if bounded_only[i]
@@ -274,10 +277,7 @@ def function_points(row, optimum, sigma):
         side = None if sigma is None else sigma[0 if r < 0 else 1]
         limit_only = (sigma is None and LIMIT_ONLY.get(row["dof"], (False, False))[0 if r < 0 else 1]
                       and row["lower_man" if r < 0 else "upper_man"] != "")
-        if limit_only and row["dof"] not in DRAWN_WIDE:
-            span = (optimum - lower) if r < 0 else (upper - optimum)
-            p = math.erf(Z90 * abs(r) * span / (WIDE * math.sqrt(2.0)))
-        elif limit_only:
+        if limit_only:
             # The angle's place on the side's extent without the bound.
             span = (optimum - lower) if r < 0 else (upper - optimum)
             p = interpolated(wide, r * span / (WIDE - (optimum if r > 0 else -optimum)))
