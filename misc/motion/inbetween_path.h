@@ -44,7 +44,7 @@
 // The second search leaves the shoulder girdle's protraction as the blend
 // has it (drawn forward on a way round, the girdle carried the whole
 // shoulder ahead within a few frames while the hand moved on slowly, and
-// beyond the joint's range), and its frames are paced for even steps of
+// far beyond a person's range), and its frames are paced for even steps of
 // the hand and the elbow together.  The second ways are taken where their
 // frames keep clearer of the body, or as clear and move the elbow and the
 // wrist more evenly, and are paced wherever the first ones are.

@@ -733,8 +733,8 @@ TEST_F(InBetweenMan, AReachBlendsToTheHangingArmOnTheShortWay) {
 // and the dragged hand's elbow swung 132 mm in one frame for a mean of 46;
 // from the arm raised overhead, 76 for 43; the man's hand across his body
 // swung his elbow 114 mm for 44, where the way round drew the shoulder
-// girdle 71 degrees forward and the shoulder joint 230 mm ahead within
-// three frames).  And a shoulder girdle drawn forward or back no more than
+// girdle up to 71 degrees forward and the shoulder joint 200 mm in two
+// frames).  And a shoulder girdle drawn forward or back no more than
 // 30 degrees at both key postures (the sternoclavicular joint's
 // protraction and retraction, Neumann 2010) stays so on the way.
 TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
