@@ -963,7 +963,22 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
   }
   if (modelStageOn()) {
     static const NumericalParamFile::Int post("bw:PosturePrediction.PostureModelPostIterations");
+    // The last solves of the posture model do not see the self-penetration
+    // test: from a posture without collision they drew a driver's two hands
+    // on the whole rim into one another (the palms crossed, the grasp points
+    // held only a palm's thickness apart), and the collision was never
+    // checked again.  A posture they leave colliding gives way to the one
+    // they started from.
+    DOFValues settled;
+    if (collisionTest) {
+      for (const auto& dof : variables) settled.emplace_back(dof, dof.getCurrentValue());
+    }
+    const int settledResult = result;
     for (int i = 0; i < post; ++i) result = runPostureModelOptimization(calcRestrictions);
+    if (collisionTest && collisionTest->collidesAny()) {
+      for (const auto& [dof, v] : settled) dof.setCurrentValue(v);
+      result = settledResult;
+    }
   }
   return result;
 }
