@@ -20,8 +20,9 @@ namespace KORVEL_UNITY_ID {
 
 using namespace korvel_gui_walk;
 
-class GuiKeyboard : public ::testing::Test, protected MouseSession {
+class KeyboardSession : protected MouseSession {
  protected:
+  using MouseSession::MouseSession;
   bool Start(const std::string& more = "") {
     return managed() && MouseSession::Start({}, std::string(kCreateMan) + more);
   }
@@ -48,6 +49,40 @@ class GuiKeyboard : public ::testing::Test, protected MouseSession {
     if (box.empty()) return "";
     WaitFor([&] { return FocusWindow() == box; }, 10);
     return box;
+  }
+};
+
+class GuiKeyboard : public ::testing::Test, protected KeyboardSession {};
+
+// openbox's default configuration but for new windows, which it gives no
+// keyboard (as when a busy machine's window manager gives it after the
+// user's next click): what a window of the program does with the keyboard
+// is then its own doing.  The file's path, empty without the default
+// configuration.
+std::string NoFocusForNewWindows() {
+  static const korvel_test::TempDir dir;
+  std::string rc = korvel_test::ReadFile("/etc/xdg/openbox/rc.xml");
+  const std::string on = "<focusNew>yes</focusNew>";
+  const std::size_t at = rc.find(on);
+  if (at == std::string::npos) return "";
+  return dir.write("rc.xml", rc.replace(at, on.size(), "<focusNew>no</focusNew>"));
+}
+
+class GuiKeyboardNoFocusNew : public ::testing::Test, protected KeyboardSession {
+ protected:
+  GuiKeyboardNoFocusNew() : KeyboardSession(NoFocusForNewWindows()) {}
+  bool Start(const std::string& more = "") {
+    return !NoFocusForNewWindows().empty() && KeyboardSession::Start(more);
+  }
+  // The X window that has the keyboard (xdotool's decimal id), empty when
+  // it cannot be told.
+  std::string XFocus() {
+    std::string id;
+    if (korvel_test::RunToolWithOutput(
+            {"/usr/bin/env", "DISPLAY=" + display(), "xdotool", "getwindowfocus"}, &id) != 0)
+      return "";
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
   }
 };
 
@@ -444,6 +479,101 @@ TEST_F(GuiKeyboard, ControlAGoesToTheLineStartInTheFileSelectionAsElsewhere) {
     EXPECT_FALSE(IsShown("W_KV_MessageBox")) << BoxText();
     ASSERT_TRUE(Key("Escape"));
   }
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// Each window the program opens takes the keyboard once it is on the
+// screen, though the window manager gives it none: a question, Create
+// manikin, the file selection, the options, the task editor (Escape, typed
+// at once, closes each).  And a window already open that is chosen again
+// from its menu comes forward with the keyboard: the options, after a click
+// on the main window took the keyboard there.
+TEST_F(GuiKeyboardNoFocusNew, WindowsOpenedOrBroughtForwardTakeTheKeyboard) {
+  if (!Start("CreatePoint 400 -250 900 P_Typed GlobalIndex LocalIndex\n"))
+    GTEST_SKIP() << "no X server, window manager, its configuration or program";
+  const struct {
+    const char *menu, *entry, *window;
+  } opened[] = {
+      {"Geometry", "Delete all geometry", "W_KV_MessageBox"},
+      {"Manikin", "Create manikin...", "W_KV_CreateManikin"},
+      {"File", "Open posture...", "W_KV_FileSelect"},
+      {"Tools", "Options...", "W_KV_Options"},
+      {"Posture", "Task editor...", "W_KV_Restriction"},
+  };
+  for (const auto& c : opened) {
+    SCOPED_TRACE(c.window);
+    const std::string window = ChooseFromMenu(c.menu, c.entry, c.window);
+    ASSERT_FALSE(window.empty()) << covered();
+    EXPECT_TRUE(WaitFor([&] { return FocusWindow() == window; }, 10))
+        << "the window does not have the keyboard: \"" << FocusWindow() << "\"";
+    ASSERT_TRUE(Key("Escape"));
+    ASSERT_TRUE(WaitForClose(c.window, 10)) << "Escape did not reach it" << BoxText();
+  }
+
+  const std::vector<Widget> mains = Widgets(tk(), mainWindow());
+  const Widget* status = Find(mains, "W_KV_Main.ET_Status");
+  ASSERT_NE(status, nullptr);
+  const std::string options = ChooseFromMenu("Tools", "Options...", "W_KV_Options");
+  ASSERT_FALSE(options.empty()) << covered();
+  ASSERT_TRUE(WaitFor([&] { return FocusWindow() == options; }, 10));
+  ASSERT_TRUE(Click(*status));
+  ASSERT_TRUE(WaitFor([&] { return FocusWindow() == mainWindow(); }, 10))
+      << "the click left the keyboard in \"" << FocusWindow() << "\"";
+  ASSERT_EQ(ChooseFromMenu("Tools", "Options...", "W_KV_Options"), options);
+  EXPECT_TRUE(WaitFor([&] { return FocusWindow() == options; }, 10))
+      << "the options came forward without the keyboard: \"" << FocusWindow() << "\"";
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitForClose("W_KV_Options", 10));
+}
+
+// A question that opens while another program has the keyboard leaves it
+// there: the keys typed in that program stay its own.  The question gets
+// the keyboard, on its default button, when the user clicks it.
+TEST_F(GuiKeyboardNoFocusNew, AQuestionLeavesTheKeyboardWithAnotherProgram) {
+  if (!Start("CreatePoint 400 -250 900 P_Typed GlobalIndex LocalIndex\n"))
+    GTEST_SKIP() << "no X server, window manager, its configuration or program";
+  Program other({"/usr/bin/env", "DISPLAY=" + display(), "xmessage", "-title", "korvel-other",
+                 "another program"});
+  std::string otherWindow;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        korvel_test::RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + display(), "xdotool", "search",
+                                        "--name", "^korvel-other$"},
+                                       &otherWindow);
+        while (!otherWindow.empty() && otherWindow.back() == '\n') otherWindow.pop_back();
+        return !otherWindow.empty() && otherWindow.find('\n') == std::string::npos;
+      },
+      20))
+      << "no window of the other program";
+  ASSERT_TRUE(Xdotool(display(), {"windowfocus", "--sync", otherWindow}));
+  ASSERT_TRUE(WaitFor([&] { return FocusWindow().empty(); }, 10))
+      << "the program still has the keyboard in " << FocusWindow();
+
+  // The program asks by itself, as a job's end does.
+  ASSERT_TRUE(tk().Send(
+      "foreach m [::walk::allMenus .] { set last [$m index end]; if {$last eq {none}} continue; "
+      "for {set i 0} {$i <= $last} {incr i} { if {[$m type $i] eq {command} && "
+      "[$m entrycget $i -label] eq {Delete all geometry}} { after 100 [list $m invoke $i]; "
+      "return } } }",
+      nullptr));
+  const std::string box = WaitForWindow("W_KV_MessageBox", 20);
+  ASSERT_FALSE(box.empty()) << "no question";
+  ASSERT_TRUE(SettleLayout(tk(), box));
+  EXPECT_FALSE(WaitFor([&] { return XFocus() != otherWindow; }, 3))
+      << "the question took the keyboard from the other program";
+  EXPECT_EQ(FocusWindow(), "");
+
+  // A click on its title bar.
+  const Frame frame = FrameOf(tk(), box);
+  ASSERT_LT(frame.frameY, frame.y) << "the question has no title bar";
+  ASSERT_TRUE(ClickAt(display(), frame.x + frame.width / 2, (frame.frameY + frame.y) / 2));
+  EXPECT_TRUE(WaitFor([&] { return FocusWindow() == box && FocusText() == "No"; }, 10))
+      << "the keyboard is in \"" << FocusWindow() << "\" at \"" << FocusText() << "\"";
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitForClose("W_KV_MessageBox", 10)) << "Escape did not reach the question";
 }
 
 }  // namespace KORVEL_UNITY_ID
