@@ -366,7 +366,7 @@ TEST_F(GuiKeyboard, AFileNameIsTypedAtOnceInTheFileSelection) {
 
 // Help > About (the Help menu stands last, in the menu bar's » where the
 // bar has no room): the window shows the program's version and the folder of
-// its documents, uncut, and Return closes it; Quit answered by the keyboard
+// its documents, uncut, and Escape closes it; Quit answered by the keyboard
 // ends the program with exit code 0.
 TEST_F(GuiKeyboard, HelpAboutShowsTheVersionAndWhereTheDocumentsAre) {
   if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
@@ -425,8 +425,9 @@ TEST_F(GuiKeyboard, HelpAboutShowsTheVersionAndWhereTheDocumentsAre) {
   EXPECT_EQ(stat(documents.c_str(), &st), 0) << documents << " is not there";
   ASSERT_TRUE(WaitFor([&] { return FocusWindow() == about; }, 10))
       << "About does not have the keyboard: " << FocusWindow();
-  ASSERT_TRUE(Key("Return"));
-  EXPECT_TRUE(WaitForClose("W_KV_Info", 10)) << "Return left About open";
+  // About has only its OK: Escape closes it as its close box does.
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitForClose("W_KV_Info", 10)) << "Escape left About open";
 
   // Ctrl+Q, Yes chosen with Shift+Tab and Return: the program ends, and
   // ends well (exit 0: the leak checker of a sanitizer build counts the font

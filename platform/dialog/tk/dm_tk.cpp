@@ -3134,7 +3134,8 @@ int CmdRefit(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
 // Return presses the focused push button, else the window's default
 // button; Escape its Cancel button, else a modal window (a message box, a
 // question) is closed as its close box closes it, else its Close button is
-// pressed.  The main window, the workspaces' canvases and fields that take
+// pressed, else (a window with only its OK, such as About) the window is
+// closed as its close box closes it.  The main window, the workspaces' canvases and fields that take
 // Return themselves (entry fields, table cells, texts) keep the key.
 int CmdDialogKey(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   DM_ID window = 0;
@@ -3175,6 +3176,10 @@ int CmdDialogKey(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
     if (!DM_QueueEvent(window, DM_EV_close, 0)) DropErrors();
   } else if (DM_ID close = CloseButton(window)) {
     if (!DM_QueueEvent(close, DM_EV_select, 0)) DropErrors();
+  } else {
+    // A window with neither Cancel nor Close (an information window with
+    // only its OK) is closed as its close box closes it.
+    if (!DM_QueueEvent(window, DM_EV_close, 0)) DropErrors();
   }
   return TCL_OK;
 }
