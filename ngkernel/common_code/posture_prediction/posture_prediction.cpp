@@ -452,9 +452,42 @@ void PosturePrediction::collectRestrictions() {
                         HandSeparationRestriction::handThickness(*manikin, 'L')) /
                        2.0;
   if (!(least > 0.0)) return;
+  // Two hands that the task puts on one object (both grasp points on the
+  // whole rim of a wheel, a bar, a box's edge) hold it as people do, the
+  // right hand on the right of the left one, the arms uncrossed: along the
+  // pelvis's line from the right hip joint to the left, the left point lies
+  // no nearer the right hip than the right point.  The distance alone is
+  // met as well on the crossed side: the first pass over a driver's task
+  // drew both hands to the bottom of the rim and past each other, the
+  // right at 6 o'clock, the left at 5, a hand's thickness apart, and every
+  // later stage kept that order.  The pelvis, not the shoulders, gives the
+  // body's sides: a bound along the shoulder line is met by turning the
+  // thorax.  Hands held apart (fixed points, different objects) keep the
+  // order the task gives them.
+  const auto onOneObject = [this](const BodyPoint* r, const BodyPoint* l) {
+    const auto objects = [this](const BodyPoint* point) {
+      std::vector<const GeometryObject*> held;
+      for (const Restriction* c : calcRestrictions)
+        if (const auto* target = dynamic_cast<const TargetRestriction*>(c);
+            target != nullptr && target->getBodyObject() == point &&
+            target->getGeomObject() != nullptr)
+          held.push_back(target->getGeomObject());
+      return held;
+    };
+    const std::vector<const GeometryObject*> a = objects(r), b = objects(l);
+    return std::any_of(a.begin(), a.end(), [&b](const GeometryObject* o) {
+      return std::find(b.begin(), b.end(), o) != b.end();
+    });
+  };
+  const auto* rightHip = manikin->find<BodyPoint>("GHUR");
+  const auto* leftHip = manikin->find<BodyPoint>("GHUL");
   for (const BodyPoint* r : right)
     for (const BodyPoint* l : left) {
-      handSeparations_.push_back(std::make_unique<HandSeparationRestriction>(*r, *l, least));
+      if (rightHip != nullptr && leftHip != nullptr && onOneObject(r, l))
+        handSeparations_.push_back(
+            std::make_unique<HandSeparationRestriction>(*r, *l, least, *rightHip, *leftHip));
+      else
+        handSeparations_.push_back(std::make_unique<HandSeparationRestriction>(*r, *l, least));
       calcRestrictions.push_back(handSeparations_.back().get());
     }
 }
