@@ -37,6 +37,7 @@
 
 namespace KORVEL_UNITY_ID {
 
+using korvel_test::NamesIn;
 using korvel_test::RepoDir;
 using korvel_test::TempDir;
 
@@ -246,20 +247,6 @@ TEST(RunJob, NamesAreWordsAndTheExitCodeComesBack) {
 }  // namespace KORVEL_UNITY_ID
 
 namespace KORVEL_UNITY_ID {
-
-// The names in a folder, sorted.
-std::vector<std::string> NamesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A configuration that cannot be copied whole into the output folder, on a
 // full file system or past a file size limit, stops run-job before the job
