@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shell/tests/mouse_session.h"
@@ -439,6 +441,55 @@ TEST_F(GuiKeyboard, HelpAboutShowsTheVersionAndWhereTheDocumentsAre) {
   EXPECT_TRUE(WaitUntil([&] { return !program().Running(); }, [] { return true; }, 30))
       << "the program did not end" << BoxText();
   EXPECT_EQ(program().HowEnded(), "exit 0");
+}
+
+// The » menu stands at the screen's right edge, so the Help menu it opens
+// does not fit to its right and opens over it, its About entry under the
+// pointer.  A slow click on Help (the button held while the menu opens)
+// leaves the Help menu posted and runs nothing; a click on About then runs
+// it.
+TEST_F(GuiKeyboard, AMenuThatOpensUnderThePointerRunsNothingOnTheRelease) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  Settle(tk());
+  long mx = 0, my = 0, hx = 0, hy = 0;
+  ASSERT_TRUE(PointOf(TkClient::Join({"::walk::menubarPoint", mainWindow(), "»"}), &mx, &my))
+      << "no » on the menu bar";
+  ASSERT_TRUE(ClickAt(display(), mx, my));
+  ASSERT_TRUE(WaitFor(
+      [&] { return PointOf(TkClient::Join({"::walk::postedPoint", "Help"}), &hx, &hy); }, 10))
+      << "» posted no Help";
+  ASSERT_TRUE(Xdotool(display(), {"mousemove", std::to_string(hx), std::to_string(hy)}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Xdotool(display(), {"mousedown", "1"}));
+  long ax = 0, ay = 0;
+  const bool opened = WaitFor(
+      [&] { return PointOf(TkClient::Join({"::walk::postedPoint", "About Korvel..."}), &ax, &ay); },
+      10);
+  // The posted menu that holds About, as "x y width height" on the screen.
+  std::string rect;
+  tk().Send(
+      "set r {}; foreach m [::walk::allMenus .] {if {[winfo ismapped $m] && [winfo manager $m] "
+      "ne {menubar} && ![catch {$m index {About Korvel...}}]} {set r [list [winfo rootx $m] "
+      "[winfo rooty $m] [winfo width $m] [winfo height $m]]}}; set r",
+      &rect);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  ASSERT_TRUE(Xdotool(display(), {"mouseup", "1"}));
+  ASSERT_TRUE(opened) << "the press on Help opened no Help menu";
+  const std::vector<std::string> r = tk().Split(rect);
+  ASSERT_EQ(r.size(), 4u) << rect;
+  const long x0 = Number(r[0]), y0 = Number(r[1]);
+  ASSERT_TRUE(hx >= x0 && hx < x0 + Number(r[2]) && hy >= y0 && hy < y0 + Number(r[3]))
+      << "the Help menu (" << rect << ") did not open under the pointer at " << hx << " " << hy;
+
+  EXPECT_TRUE(WaitForWindow("W_KV_Info", 2).empty()) << "the release ran About";
+  EXPECT_TRUE(PointOf(TkClient::Join({"::walk::postedPoint", "About Korvel..."}), &ax, &ay))
+      << "the release closed the Help menu";
+  // A click on About runs it.
+  ASSERT_TRUE(ClickAt(display(), ax, ay));
+  const std::string about = WaitForWindow("W_KV_Info", 20);
+  ASSERT_FALSE(about.empty()) << "a click on About opened nothing";
+  tk().Send("::walk::close " + about, nullptr);
+  EXPECT_TRUE(WaitForClose("W_KV_Info", 10));
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -280,6 +280,46 @@ proc ::dmtk::raiseover {} {
   }
 }
 ::bind all <ButtonPress> {+::dmtk::keepover %W}
+# A menu can open under the pointer: Tk places a cascade that does not fit
+# to the right of its menu over that menu (the "\u00bb" menu at the screen's
+# right edge), and the entry that then lies under the pointer ran on the
+# release of the button that had opened it.  The release runs an entry of a
+# menu only once the pointer has moved onto that entry after the menu was
+# posted, or the button was pressed on the menu; a release on the entry the
+# menu opened under leaves it posted.  ::dmtk::menuunder($m) is that entry
+# while the pointer has not left it and no press came on the menu.
+proc ::dmtk::menuentry {m X Y} {
+  set x [::expr {$X - [::winfo rootx $m]}]
+  set y [::expr {$Y - [::winfo rooty $m]}]
+  if {$x < 0 || $y < 0 || $x >= [::winfo width $m] || $y >= [::winfo height $m]} {
+    return none
+  }
+  return [$m index @$x,$y]
+}
+proc ::dmtk::menuposted {m} {
+  ::unset -nocomplain ::dmtk::menuunder($m)
+  if {[$m cget -type] eq "menubar"} return
+  ::lassign [::winfo pointerxy $m] X Y
+  set e [::dmtk::menuentry $m $X $Y]
+  if {$e ne "none"} { set ::dmtk::menuunder($m) $e }
+}
+proc ::dmtk::menumoved {m X Y} {
+  if {[::info exists ::dmtk::menuunder($m)] &&
+      [::dmtk::menuentry $m $X $Y] ne $::dmtk::menuunder($m)} {
+    ::unset ::dmtk::menuunder($m)
+  }
+}
+proc ::dmtk::menuheld {m X Y} {
+  ::dmtk::menumoved $m $X $Y
+  return [::info exists ::dmtk::menuunder($m)]
+}
+::bind Menu <Map> {+::dmtk::menuposted %W}
+::bind Menu <Unmap> {+::unset -nocomplain ::dmtk::menuunder(%W)}
+::bind Menu <Destroy> {+::unset -nocomplain ::dmtk::menuunder(%W)}
+::bind Menu <Button> "::unset -nocomplain ::dmtk::menuunder(%W)\n[::bind Menu <Button>]"
+::bind Menu <Enter> "::dmtk::menumoved %W %X %Y\n[::bind Menu <Enter>]"
+::bind Menu <Motion> "::dmtk::menumoved %W %X %Y\n[::bind Menu <Motion>]"
+::bind Menu <ButtonRelease> "if {!\[::dmtk::menuheld %W %X %Y\]} {\n[::bind Menu <ButtonRelease>]\n}"
 # A read-only entry field (a status line) whose text runs past its end shows
 # the whole text, wrapped to the field's width, while the mouse is over it.
 # The keyboard to a widget once it is on the screen (tried for `n` more
