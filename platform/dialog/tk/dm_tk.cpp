@@ -333,7 +333,8 @@ proc ::dmtk::menuheld {m X Y} {
 ::bind Menu <Button> "::dmtk::menupressed %W %X %Y\n[::bind Menu <Button>]"
 ::bind Menu <Enter> "::dmtk::menumoved %W %X %Y\n[::bind Menu <Enter>]"
 ::bind Menu <Motion> "::dmtk::menumoved %W %X %Y\n[::bind Menu <Motion>]"
-::bind Menu <ButtonRelease> "if {!\[::dmtk::menuheld %W %X %Y\]} {\n[::bind Menu <ButtonRelease>]\n}"
+::bind Menu <ButtonRelease> \
+    "if {!\[::dmtk::menuheld %W %X %Y\]} {\n[::bind Menu <ButtonRelease>]\n}"
 # A read-only entry field (a status line) whose text runs past its end shows
 # the whole text, wrapped to the field's width, while the mouse is over it.
 # The keyboard to a widget once it is on the screen (tried for `n` more
