@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shell/tests/mouse_session.h"
@@ -440,6 +442,116 @@ TEST_F(GuiKeyboard, HelpAboutShowsTheVersionAndWhereTheDocumentsAre) {
   EXPECT_TRUE(WaitUntil([&] { return !program().Running(); }, [] { return true; }, 30))
       << "the program did not end" << BoxText();
   EXPECT_EQ(program().HowEnded(), "exit 0");
+}
+
+// The pointer moved from (x0, y0) to (x1, y1) in small steps, as a hand
+// drags it.
+bool DragTo(const std::string& display, long x0, long y0, long x1, long y1) {
+  constexpr long steps = 6;
+  for (long k = 1; k <= steps; ++k) {
+    if (!Xdotool(display, {"mousemove", std::to_string(x0 + (x1 - x0) * k / steps),
+                           std::to_string(y0 + (y1 - y0) * k / steps)}))
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return true;
+}
+// The posted menu that holds an entry labelled `label`, as "x y width
+// height" on the screen; empty when none is posted.
+std::string PostedMenuOf(TkClient& tk, const std::string& label) {
+  std::string rect;
+  tk.Send(
+      "set r {}; foreach m [::walk::allMenus .] {if {[winfo ismapped $m] && [winfo manager $m] "
+      "ne {menubar} && ![catch {$m index " +
+          TkClient::Join({label}) +
+          "}]} {set r [list [winfo rootx $m] [winfo rooty $m] [winfo width $m] "
+          "[winfo height $m]]}}; set r",
+      &rect);
+  return rect;
+}
+
+// The » menu stands at the screen's right edge, so the Help menu it opens
+// does not fit to its right and opens over it, its About entry under the
+// pointer.  Whether Help opens on a slow click on its entry in » or while
+// the button pressed on » is dragged onto that entry and held, the release
+// runs nothing and leaves the Help menu posted; a click on About then runs
+// it.
+TEST_F(GuiKeyboard, AMenuThatOpensUnderThePointerRunsNothingOnTheRelease) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  for (const bool drag : {false, true}) {
+    SCOPED_TRACE(drag ? "pressed on », dragged onto Help" : "a slow click on Help");
+    Settle(tk());
+    long mx = 0, my = 0, hx = 0, hy = 0;
+    ASSERT_TRUE(PointOf(TkClient::Join({"::walk::menubarPoint", mainWindow(), "»"}), &mx, &my))
+        << "no » on the menu bar";
+    const auto helpPosted = [&] {
+      return WaitFor(
+          [&] { return PointOf(TkClient::Join({"::walk::postedPoint", "Help"}), &hx, &hy); }, 10);
+    };
+    if (drag) {
+      ASSERT_TRUE(Xdotool(display(), {"mousemove", std::to_string(mx), std::to_string(my)}));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ASSERT_TRUE(Xdotool(display(), {"mousedown", "1"}));
+      ASSERT_TRUE(helpPosted()) << "» posted no Help";
+      ASSERT_TRUE(DragTo(display(), mx, my, hx, hy));
+    } else {
+      ASSERT_TRUE(ClickAt(display(), mx, my));
+      ASSERT_TRUE(helpPosted()) << "» posted no Help";
+      ASSERT_TRUE(Xdotool(display(), {"mousemove", std::to_string(hx), std::to_string(hy)}));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ASSERT_TRUE(Xdotool(display(), {"mousedown", "1"}));
+    }
+    long ax = 0, ay = 0;
+    const bool opened = WaitFor(
+        [&] {
+          return PointOf(TkClient::Join({"::walk::postedPoint", "About Korvel..."}), &ax, &ay);
+        },
+        10);
+    const std::string rect = PostedMenuOf(tk(), "About Korvel...");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(Xdotool(display(), {"mouseup", "1"}));
+    ASSERT_TRUE(opened) << "no Help menu opened";
+    const std::vector<std::string> r = tk().Split(rect);
+    ASSERT_EQ(r.size(), 4u) << rect;
+    const long x0 = Number(r[0]), y0 = Number(r[1]);
+    ASSERT_TRUE(hx >= x0 && hx < x0 + Number(r[2]) && hy >= y0 && hy < y0 + Number(r[3]))
+        << "the Help menu (" << rect << ") did not open under the pointer at " << hx << " " << hy;
+
+    EXPECT_TRUE(WaitForWindow("W_KV_Info", 2).empty()) << "the release ran About";
+    EXPECT_TRUE(PointOf(TkClient::Join({"::walk::postedPoint", "About Korvel..."}), &ax, &ay))
+        << "the release closed the Help menu";
+    // A click on About runs it.
+    ASSERT_TRUE(ClickAt(display(), ax, ay));
+    const std::string about = WaitForWindow("W_KV_Info", 20);
+    ASSERT_FALSE(about.empty()) << "a click on About opened nothing";
+    tk().Send("::walk::close " + about, nullptr);
+    ASSERT_TRUE(WaitForClose("W_KV_Info", 10));
+  }
+}
+
+// The button pressed on the File menu's label and dragged down onto an
+// entry of the menu that opened below runs the entry on its release: the
+// menu opened away from the pointer.
+TEST_F(GuiKeyboard, AReleaseAfterADragFromTheMenuBarRunsTheEntry) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  Settle(tk());
+  long fx = 0, fy = 0, ex = 0, ey = 0;
+  ASSERT_TRUE(PointOf(TkClient::Join({"::walk::menubarPoint", mainWindow(), "File"}), &fx, &fy));
+  ASSERT_TRUE(Xdotool(display(), {"mousemove", std::to_string(fx), std::to_string(fy)}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Xdotool(display(), {"mousedown", "1"}));
+  const bool posted = WaitFor(
+      [&] { return PointOf(TkClient::Join({"::walk::postedPoint", "Open manikin..."}), &ex, &ey); },
+      10);
+  const bool dragged = posted && DragTo(display(), fx, fy, ex, ey);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(Xdotool(display(), {"mouseup", "1"}));
+  ASSERT_TRUE(posted) << "the press on File posted no menu";
+  ASSERT_TRUE(dragged);
+  const std::string window = WaitForWindow("W_KV_FileSelect", 20);
+  ASSERT_FALSE(window.empty()) << "the release on Open manikin... opened nothing";
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitForClose("W_KV_FileSelect", 10));
 }
 
 }  // namespace KORVEL_UNITY_ID

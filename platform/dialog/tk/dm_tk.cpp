@@ -280,6 +280,61 @@ proc ::dmtk::raiseover {} {
   }
 }
 ::bind all <ButtonPress> {+::dmtk::keepover %W}
+# A menu can open under the pointer: Tk places a cascade that does not fit
+# to the right of its menu over that menu (the "\u00bb" menu at the screen's
+# right edge), and the entry that then lay under the pointer ran on the
+# release of the button that had opened it.  The release runs an entry of a
+# menu only once the pointer has moved onto that entry after the menu was
+# posted, or the button was pressed on the menu; a release on the entry the
+# menu opened under leaves the menu posted.  ::dmtk::menuunder($m) is that
+# entry while the pointer has not left it and no press came on the menu.
+# The pointer is taken where the menus last saw it (::dmtk::menupointer):
+# asked for when the menu is mapped, it would already be where a quick drag
+# has moved it since.
+set ::dmtk::menupointer {-1 -1}
+# The entry at the screen point (X, Y), none outside the menu; on the
+# menu's border, the entry next to it.
+proc ::dmtk::menuentry {m X Y} {
+  set x [::expr {$X - [::winfo rootx $m]}]
+  set y [::expr {$Y - [::winfo rooty $m]}]
+  set w [::winfo width $m]
+  set h [::winfo height $m]
+  if {$x < 0 || $y < 0 || $x >= $w || $y >= $h} { return none }
+  set b [::expr {[$m cget -borderwidth] + [$m cget -activeborderwidth] + 1}]
+  set x [::expr {max($b, min($x, $w - 1 - $b))}]
+  set y [::expr {max($b, min($y, $h - 1 - $b))}]
+  return [$m index @$x,$y]
+}
+proc ::dmtk::menuposted {m} {
+  ::unset -nocomplain ::dmtk::menuunder($m)
+  if {[$m cget -type] eq "menubar"} return
+  ::lassign $::dmtk::menupointer X Y
+  set e [::dmtk::menuentry $m $X $Y]
+  if {$e ne "none"} { set ::dmtk::menuunder($m) $e }
+}
+proc ::dmtk::menumoved {m X Y} {
+  set ::dmtk::menupointer [::list $X $Y]
+  if {[::info exists ::dmtk::menuunder($m)] &&
+      [::dmtk::menuentry $m $X $Y] ne $::dmtk::menuunder($m)} {
+    ::unset ::dmtk::menuunder($m)
+  }
+}
+proc ::dmtk::menupressed {m X Y} {
+  set ::dmtk::menupointer [::list $X $Y]
+  ::unset -nocomplain ::dmtk::menuunder($m)
+}
+proc ::dmtk::menuheld {m X Y} {
+  ::dmtk::menumoved $m $X $Y
+  return [::info exists ::dmtk::menuunder($m)]
+}
+::bind Menu <Map> {+::dmtk::menuposted %W}
+::bind Menu <Unmap> {+::unset -nocomplain ::dmtk::menuunder(%W)}
+::bind Menu <Destroy> {+::unset -nocomplain ::dmtk::menuunder(%W)}
+::bind Menu <Button> "::dmtk::menupressed %W %X %Y\n[::bind Menu <Button>]"
+::bind Menu <Enter> "::dmtk::menumoved %W %X %Y\n[::bind Menu <Enter>]"
+::bind Menu <Motion> "::dmtk::menumoved %W %X %Y\n[::bind Menu <Motion>]"
+::bind Menu <ButtonRelease> \
+    "if {!\[::dmtk::menuheld %W %X %Y\]} {\n[::bind Menu <ButtonRelease>]\n}"
 # A read-only entry field (a status line) whose text runs past its end shows
 # the whole text, wrapped to the field's width, while the mouse is over it.
 # The keyboard to a widget once it is on the screen (tried for `n` more
