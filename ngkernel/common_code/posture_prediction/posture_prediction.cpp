@@ -1141,10 +1141,17 @@ void PosturePrediction::settleShortOfReach(const DOFValues& from) {
   };
   // From the start the solve may stop with the balance or a foot a little
   // off; solved once more from where it stopped it usually ends within them
-  // (the medium man's far reach ended so with a slack of 6 mm).
+  // (the medium man's far reach ended so with a slack of 6 mm).  Where it
+  // does not (the medium woman's, a fulfilled restriction far off after
+  // both, with a slack of 6 mm and the neck priced to its limit), it is
+  // solved from the reached posture, which holds them all.
   for (const auto& [dof, v] : from) dof.setCurrentValue(v);
   bool kept = admissible(solvePostureModel(all, false, {}, false, given) == 0) ||
               admissible(solvePostureModel(all, false, {}, false, given) == 0);
+  if (!kept) {
+    for (const auto& [dof, v] : reached) dof.setCurrentValue(v);
+    kept = admissible(solvePostureModel(all, false, {}, false, given) == 0);
+  }
   kept = kept && postureModel->evaluate(*manikin) < value;
   if (!kept) {
     for (const auto& [dof, v] : reached) dof.setCurrentValue(v);
