@@ -1123,20 +1123,36 @@ void PosturePrediction::settleShortOfReach(const DOFValues& from) {
   DOFValues reached;
   for (const auto& dof : variables) reached.emplace_back(dof, dof.getCurrentValue());
   const double value = postureModel->evaluate(*manikin);
-  for (const auto& [dof, v] : from) dof.setCurrentValue(v);
-  bool kept = solvePostureModel(all, false, {}, false, given) == 0 &&
-              postureModel->evaluate(*manikin) < value;
-  for (Restriction* r : all) {
-    const auto it =
-        std::find_if(given.begin(), given.end(), [r](const auto& g) { return g.first == r; });
-    if (it == given.end()) {
-      kept = kept && r->isFulfilled();
-    } else {
-      const double limit = limits[static_cast<std::size_t>(it - given.begin())];
-      kept = kept && std::sqrt(r->getSqrError()) <= limit * (1.0 + 1e-9) + 1e-6;
+  // True when the posture keeps to the restrictions as above and to the
+  // joints' limits.
+  const auto admissible = [&](bool converged) {
+    bool kept = converged;
+    for (Restriction* r : all) {
+      const auto it =
+          std::find_if(given.begin(), given.end(), [r](const auto& g) { return g.first == r; });
+      if (it == given.end()) {
+        kept = kept && r->isFulfilled();
+      } else {
+        const double limit = limits[static_cast<std::size_t>(it - given.begin())];
+        kept = kept && std::sqrt(r->getSqrError()) <= limit * (1.0 + 1e-9) + 1e-6;
+      }
     }
+    return kept && withinLimits(variables);
+  };
+  // From the start the solve may stop with the balance or a foot a little
+  // off; solved once more from where it stopped it usually ends within them
+  // (the medium man's far reach ended so with a slack of 6 mm).  Where it
+  // does not (the medium woman's, a fulfilled restriction far off after
+  // both, with a slack of 6 mm and the neck priced to its limit), it is
+  // solved from the reached posture, which holds them all.
+  for (const auto& [dof, v] : from) dof.setCurrentValue(v);
+  bool kept = admissible(solvePostureModel(all, false, {}, false, given) == 0) ||
+              admissible(solvePostureModel(all, false, {}, false, given) == 0);
+  if (!kept) {
+    for (const auto& [dof, v] : reached) dof.setCurrentValue(v);
+    kept = admissible(solvePostureModel(all, false, {}, false, given) == 0);
   }
-  if (!withinLimits(variables)) kept = false;
+  kept = kept && postureModel->evaluate(*manikin) < value;
   if (!kept) {
     for (const auto& [dof, v] : reached) dof.setCurrentValue(v);
   }
