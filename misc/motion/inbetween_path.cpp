@@ -301,10 +301,15 @@ bool ElbowBend(long manikin, long elbow, const char* wrist, size_t& dof, double&
   return most > 0;
 }
 
+// The shoulder girdle's angle that draws the shoulder forward and back
+// (its protraction and retraction).
+constexpr size_t kProtraction = 2;
+
 // The arms the manikin has, with every point the plan reads; the posture
 // of `frame` applied.  An arm's angles that may change: the elbow's bend,
-// then each angle of the shoulder and of the shoulder girdle that moves.
-std::vector<Arm> Arms(long manikin, const TwKeyFrame& frame) {
+// then each angle of the shoulder and of the shoulder girdle that moves
+// (but for the girdle's protraction where `protraction` is false).
+std::vector<Arm> Arms(long manikin, const TwKeyFrame& frame, bool protraction = true) {
   std::vector<Arm> arms;
   auto indexOf = [&](long joint, size_t& index) {
     const auto at = std::find(frame.jointIds.begin(), frame.jointIds.end(), joint);
@@ -342,7 +347,8 @@ std::vector<Arm> Arms(long manikin, const TwKeyFrame& frame) {
       t3DDof limits{};
       if (KVS_GetJointAngleLimits(manikin, joint, &limits) != KVSERR_OK) continue;
       for (size_t d = 0; d < 3; ++d)
-        if (limits.dofExists[d] && limits.dofLimits[d][1] - limits.dofLimits[d][0] >= 1)
+        if (limits.dofExists[d] && limits.dofLimits[d][1] - limits.dofLimits[d][0] >= 1 &&
+            (j == 0 || d != kProtraction || protraction))
           for (size_t c = 0; c < kCourseCount; ++c)
             arm.freedoms.push_back({joint, index, d, 0, kChangeMost, c});
       if (j == 1) arm.moving.push_back(collarIndex);
@@ -745,11 +751,13 @@ double Walk(const Track& track, long frames, double step, std::vector<double>& a
 // checked (at most 24, evenly spread) are checked again there; where they
 // keep less clear of the body than evenly spread in u, the frames stay so
 // (false).  `pace` gets the fraction of the way of each frame, the key
-// frames' 0 and 1 included.
+// frames' 0 and 1 included.  Where `elbows`, the steps are those of the
+// hand and its elbow together (each the sum of the two distances).
 bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame&)>& blend,
           const std::vector<TwArmLift>& lifts, const std::vector<Arm>& arms,
           const std::vector<ArmState>& atA, const std::vector<ArmState>& atB,
-          const std::vector<bool>& lifted, double clearance, std::vector<double>& pace) {
+          const std::vector<bool>& lifted, double clearance, bool elbows,
+          std::vector<double>& pace) {
   pace.clear();
   const long count = std::min(frames, kMostSamples);
   const long fine = 8 * (count + 1);
@@ -764,6 +772,10 @@ bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame
       Vec grasp = i == 0 ? atA[k].grasp : atB[k].grasp;
       if (i > 0 && i < fine && !Point(manikin, arms[k].names->grasp, grasp)) return false;
       track[static_cast<size_t>(i)].push_back(grasp);
+      if (!elbows) continue;
+      Vec elbow = i == 0 ? atA[k].centres[0] : atB[k].centres[0];
+      if (i > 0 && i < fine && !Point(manikin, arms[k].names->elbow, elbow)) return false;
+      track[static_cast<size_t>(i)].push_back(elbow);
     }
   }
   std::vector<double> length(track.size(), 0.0);
@@ -1013,7 +1025,8 @@ std::vector<TwArmLift> LiftsOf(const std::vector<Arm>& arms, const std::vector<W
 }
 
 // See TwPlanArmLifts; where `calm`, the way's joints are also kept from
-// rushing (see Calm).
+// rushing (see Calm): the girdle's protraction is left as blended, and the
+// frames are paced for the hand and the elbow together.
 std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwKeyFrame& b,
                                     long frames,
                                     const std::function<long(double, TwKeyFrame&)>& blend,
@@ -1024,7 +1037,7 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
       b.angles.size() != b.jointIds.size())
     return lifts;
   if (!TwApplyPosture(manikin, a)) return lifts;
-  const std::vector<Arm> arms = Arms(manikin, a);
+  const std::vector<Arm> arms = Arms(manikin, a, !calm);
   const double clearance = TwArmClearance(manikin);
   if (arms.empty() || clearance <= 0) return lifts;
 
@@ -1134,7 +1147,7 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
   const std::vector<TwArmLift> first = lifts;
   for (int again = 0;; ++again) {
     std::vector<double> tried;
-    if (Pace(manikin, frames, blend, lifts, arms, atA, atB, lifted, clearance, tried)) {
+    if (Pace(manikin, frames, blend, lifts, arms, atA, atB, lifted, clearance, calm, tried)) {
       *pace = tried;
       return lifts;
     }
@@ -1249,9 +1262,10 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
                                       const std::function<long(double, TwKeyFrame&)>& blend,
                                       std::vector<double>* pace) {
   // The ways are searched for the hand alone, and again keeping the elbow
-  // and the wrist from rushing; the second is taken where its frames keep
-  // clearer of the body, or as clear and step more evenly (and are paced
-  // wherever the first ones are).
+  // and the wrist from rushing (the girdle's protraction as blended, the
+  // frames paced for the hand and the elbow together); the second is taken
+  // where its frames keep clearer of the body, or as clear and step more
+  // evenly (and are paced wherever the first ones are).
   std::vector<double> plainPace, calmPace;
   const std::vector<TwArmLift> plain =
       PlanArmLifts(manikin, a, b, frames, blend, false, pace ? &plainPace : nullptr);

@@ -41,7 +41,12 @@
 // times its mean step, or than the straight blend's own unevenness): the
 // shortening then takes no change that makes them rush more, and a last
 // search lessens their rush while the hand's way grows by at most a tenth.
-// The second ways are taken where their frames move the elbow and the
+// The second search leaves the shoulder girdle's protraction as the blend
+// has it (drawn forward on a way round, the girdle carried the whole
+// shoulder ahead within a few frames while the hand moved on slowly, and
+// far beyond a person's range), and its frames are paced for even steps of
+// the hand and the elbow together.  The second ways are taken where their
+// frames keep clearer of the body, or as clear and move the elbow and the
 // wrist more evenly, and are paced wherever the first ones are.
 #ifndef KORVEL_MISC_MOTION_INBETWEEN_PATH_H
 #define KORVEL_MISC_MOTION_INBETWEEN_PATH_H
@@ -71,9 +76,10 @@ double TwArmClearance(long manikin);
 // the fraction u of the way (0 on success).  Where an arm takes a way
 // round, `pace` (when given) gets the fraction of the way of each frame,
 // from 0 at `a` to 1 at `b` (frames + 2 of them), spread so that the hand
-// takes even steps along its way; it stays empty where the frames keep
-// their even spread in u.  The manikin's posture is changed on the way;
-// nothing is planned where a step fails.
+// (on the second search's way, the hand and the elbow) takes even steps
+// along its way; it stays empty where the frames keep their even spread in
+// u.  The manikin's posture is changed on the way; nothing is planned where
+// a step fails.
 std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const TwKeyFrame& b,
                                       long frames,
                                       const std::function<long(double, TwKeyFrame&)>& blend,

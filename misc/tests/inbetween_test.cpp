@@ -731,9 +731,12 @@ TEST_F(InBetweenMan, AReachBlendsToTheHangingArmOnTheShortWay) {
 // the elbow and the wrist move on steadily too, each no step longer than
 // 1.5 times its own mean step (the frames were paced for the hand alone,
 // and the dragged hand's elbow swung 132 mm in one frame for a mean of 46;
-// from the arm raised overhead, 76 for 43).  The man's reach across his
-// body is left out of that: his elbow still swings 110 mm for 46 where
-// the shoulder girdle turns back while the hand moves on.
+// from the arm raised overhead, 76 for 43; the man's hand across his body
+// swung his elbow 114 mm for 44, where the way round drew the shoulder
+// girdle up to 71 degrees forward and the shoulder joint 200 mm in two
+// frames).  And a shoulder girdle drawn forward or back no more than
+// 30 degrees at both key postures (the sternoclavicular joint's
+// protraction and retraction, Neumann 2010) stays so on the way.
 TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
   struct Angles {
     const char* joint;
@@ -745,7 +748,6 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     bool standing;  // the standing posture model, the hip centre moved
     bool round;     // its straight blend runs into the body: the arm takes a way round
     long frames = 12;
-    bool steady = true;  // on its way round, the elbow and wrist move on steadily
   };
   const Reach reaches[] = {
       {"the woman's reach",
@@ -759,7 +761,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
         {"GSR", {-66.82, 140.39, -60.00}},
         {"GELR", {4.72, -23.14, 0}},
         {"GHAR", {0, 7.09, -0.75}}},
-       false, true, 12, false},
+       false, true},
       {"the man's predicted reach",
        {{"GHZ", {0.77, -0.03, -0.04}},   {"GHUR", {0.93, 1.12, 7.48}},
         {"GLK", {0.04, 0.27, -0.03}},    {"GHUL", {0.93, 1.27, 6.48}},
@@ -975,12 +977,21 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     ASSERT_EQ(TW_DefineKeyFrame(id_, -1, 0), 0);
 
     const long last = reach.frames + 2;
+    // The girdle's protraction (its angle about z).
+    auto protraction = [&]() {
+      t3DAngle girdle{};
+      EXPECT_EQ(KVS_GetJointAngles(id_, id(MPM_JOINT, "GSBR"), &girdle), KVSERR_OK);
+      return girdle[2];
+    };
     ASSERT_EQ(TW_CalcPosture(id_, last), 0);
     const Measure atHanging = measure();
+    const double hangingProtraction = protraction();
     EXPECT_NEAR(at("GHAR")[2], at("GSR")[2] - 532, 5) << "the hanging wrist";
     ASSERT_EQ(TW_CalcPosture(id_, 1), 0);
     const Measure atReach = measure();
     const P reachGrasp = at("RG1R_0_6");
+    const bool girdleInRange =
+        std::max(std::fabs(protraction()), std::fabs(hangingProtraction)) <= 30;
     // The elbow and the wrist at each frame.
     std::vector<std::array<P, 2>> joints = {{at("GELR"), at("GHAR")}};
     std::vector<P> hand = {reachGrasp};
@@ -989,6 +1000,8 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
       const Measure now = measure();
       hand.push_back(at("RG1R_0_6"));
       joints.push_back({at("GELR"), at("GHAR")});
+      if (girdleInRange)
+        EXPECT_LE(std::fabs(protraction()), 30) << "frame " << frame << ": the shoulder girdle";
       for (size_t i = 0; i < kPoints; ++i)
         for (size_t o = 0; o < parts.size(); ++o) {
           const double asked =
@@ -1040,7 +1053,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
       EXPECT_LE(longest, 1.25 * mean) << "the hand rushes on its way round;" << steps;
       EXPECT_GE(shortest, 0.75 * mean) << "the hand stops on its way round;" << steps;
     }
-    if (round && reach.steady)
+    if (round)
       for (size_t j = 0; j < 2; ++j) {
         double sum = 0, most = 0;
         std::string each;

@@ -254,7 +254,8 @@ class PublishedRangeTest(unittest.TestCase):
                 lower = float(joints[dof]["lower_man"] or -180)
                 upper = float(joints[dof]["upper_man"] or 180)
                 # A side without width: the bound's 0.9 at its first sample,
-                # then a straight line to 1 at the limit.
+                # then rising as a zone as wide as its range rises beyond its
+                # bound, to 1 at the limit.
                 first = max(r for r, _ in points if r < 0) if below == 0 else None
                 if below == 0:
                     # Half a degree from the optimum: less rounds to the bound.
@@ -266,7 +267,10 @@ class PublishedRangeTest(unittest.TestCase):
                     width = below if r < 0 else above
                     span = -lower if r < 0 else upper
                     if width == 0:
-                        expected = at_bound + (1 - at_bound) * (abs(r) - abs(first)) / (1 - abs(first))
+                        past = (abs(r) - abs(first)) * span
+                        expected = math.erf(1.6448536269514722 * (1 + past / span) / math.sqrt(2))
+                        if abs(r) == abs(first):
+                            self.assertAlmostEqual(p, at_bound, places=12, msg=(dof, r))
                     else:
                         expected = math.erf(abs(r) * span * 1.6448536269514722 / (width * math.sqrt(2)))
                     self.assertAlmostEqual(p, expected, places=12, msg=(dof, r))

@@ -694,4 +694,172 @@ TEST(CockpitTwoHands, WithSelfCollisionEveryHandStaysOnTheRimOnItsOwnSide) {
   }
 }
 
+// The least distance between the segments ab and cd, at a thousand and one
+// points along ab (within 0.1 mm for a palm's length).
+double SegmentDistance(P3 a, P3 b, P3 c, P3 d) {
+  double least = HUGE_VAL;
+  for (int i = 0; i <= 1000; ++i) {
+    const P3 q = a + (i / 1000.0) * (b - a);
+    const double t = std::clamp(Dot(q - c, d - c) / Dot(d - c, d - c), 0.0, 1.0);
+    least = std::min(least, Norm(q - (c + t * (d - c))));
+  }
+  return least;
+}
+
+// The centre of a palm skin ring in an export ("HA<side>_<ring>_<k>").
+P3 PalmRingCentre(const std::map<std::string, P3>& p, char side, int ring) {
+  P3 sum;
+  for (int k = 1; k <= 16; ++k)
+    sum =
+        sum + p.at(std::string("HA") + side + "_" + std::to_string(ring) + "_" + std::to_string(k));
+  return (1.0 / 16) * sum;
+}
+
+// With self-collision on, two hands free to take any place on the rim do
+// not end in one another: a medium woman, both hands on the whole rim, the
+// feet held where the seating accommodation model puts them for a wheel
+// 563.5 mm ahead of the ball of the foot.  From the exported skin, the
+// centre lines of the two palms (wrist ring to knuckle ring) stay at least
+// a palm's least width apart (palms whose centre lines come nearer overlap),
+// both grasp points on the rim, the task accomplished.  The last solves of
+// the posture model, which never looked at the self-penetration test, once
+// drew the hands into each other: the palms' centre lines crossing 0.1 mm
+// apart, the grasp points a palm's thickness apart and "accomplished".
+TEST(CockpitTwoHands, WithSelfCollisionHandsOnTheWholeRimDoNotPassThroughEachOther) {
+  TempDir dir;
+  const std::string job = dir.write(
+      "crossing.tcl",
+      "proc check {what result} {\n"
+      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
+      "}\n"
+      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      "check manikin [CreateManikinFromTypology Driver 0 20601 20562 $posture 20322 \\\n"
+      "    20163 0 0 0 0 20383 20402 20422 21041 0 2012 21404 Korvel]\n"
+      "set man $Korvel\n"
+      "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]]\n"
+      "check right [DefineTargetRestriction RG1R_0_6 RIM(0)]\n"
+      "check left [DefineTargetRestriction RG1L_0_6 RIM(0)]\n"
+      "check heel [DefineFixationRestriction FUR_3_6 {720.6, -130.0, -300.0}]\n"
+      "check ball [DefineFixationRestriction FBR_0_9 {849.3, -130.0, -171.3}]\n"
+      "check heel [DefineFixationRestriction FUL_3_6 {720.6, 130.0, -300.0}]\n"
+      "check ball [DefineFixationRestriction FBL_0_9 {849.3, 130.0, -171.3}]\n"
+      "check seat [DefineFixationRestriction PHPT {0.0, 0.0, 0.0}]\n"
+      "check posture [CalculatePosture $man 0 1 1 1]\n"
+      "check export [ExportExp [file join $env(TEMP) crossing.exp]]\n"
+      "check clear [AutoAnalysisClear]\n"
+      "check csv [AutoAnalysisSetTxtOutputFormat Excel]\n"
+      "check name [AutoAnalysisSetFilename [file join $env(TEMP) crossing] -2]\n"
+      "check manikin [AutoAnalysisSetFilename Driver 20002]\n"
+      "check task [AutoAnalysisSetFilename Driver 20004]\n"
+      "check header [AutoAnalysisUseHeader]\n"
+      "check analyse [AutoAnalysisRunAll 1 1]\n"
+      "check write [AutoAnalysisGenResults]\n");
+  ASSERT_EQ(korvel_test::RunJobScript({job, dir.file("out")}), 0) << "logs in " << dir.path();
+  const std::map<std::string, P3> p =
+      ExportedPoints(korvel_test::ReadFile(dir.file("out/crossing.exp")));
+  ASSERT_TRUE(p.count("RG1R_0_6") && p.count("RG1L_0_6") && p.count("HAR_2_16") &&
+              p.count("HAL_2_16"))
+      << p.size() << " points";
+  const double palm = std::min(PalmThickness(p, 'R'), PalmThickness(p, 'L'));
+  ASSERT_GT(palm, 15.0);
+  ASSERT_LT(palm, 60.0);
+  const double apart = SegmentDistance(PalmRingCentre(p, 'R', 0), PalmRingCentre(p, 'R', 2),
+                                       PalmRingCentre(p, 'L', 0), PalmRingCentre(p, 'L', 2));
+  RecordProperty("PalmCentreLinesApartMm", std::to_string(apart));
+  EXPECT_GE(apart, palm) << "palm " << palm;
+  EXPECT_LT(std::fabs(TorusDistance(p.at("RG1R_0_6"))), 1.0);
+  EXPECT_LT(std::fabs(TorusDistance(p.at("RG1L_0_6"))), 1.0);
+  const std::string header = korvel_test::ReadFile(dir.file("out/crossing_header.csv"));
+  EXPECT_NE(header.find("task accomplished"), std::string::npos) << header;
+  EXPECT_EQ(header.find("not accomplished"), std::string::npos) << header;
+}
+
+// Two hands on the whole rim hold it uncrossed, with the self-penetration
+// test and without: the medium woman with her feet where the seating
+// accommodation model puts them for a wheel 563.5 mm ahead of the ball of
+// the foot, the pelvis held square.  From the export and the rim's
+// geometry: both grasp points on the rim, the right one on the driver's
+// right of the left one in the wheel's plane (by their clock hours) and
+// along the line from the right hip joint to the left, the palms' centre
+// lines at least a palm's width apart, the task accomplished.  With the
+// self-penetration test this driver once took the wheel with her right
+// hand at 6 o'clock and her left at 5, 87 mm to the right of the right one.
+TEST(CockpitTwoHands, HandsOnTheWholeRimHoldItUncrossed) {
+  TempDir dir;
+  std::string job =
+      "proc check {what result} {\n"
+      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
+      "}\n"
+      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]]\n";
+  for (const int self : {1, 0}) {
+    const std::string name = "hands" + std::to_string(self);
+    job +=
+        "check manikin [CreateManikinFromTypology Driver 0 20601 20562 $posture 20322 \\\n"
+        "    20163 0 0 0 0 20383 20402 20422 21041 0 2012 21404 Korvel]\n"
+        "set man $Korvel\n"
+        "check right [DefineTargetRestriction RG1R_0_6 RIM(0)]\n"
+        "check left [DefineTargetRestriction RG1L_0_6 RIM(0)]\n"
+        "check heel [DefineFixationRestriction FUR_3_6 {720.6, -130.0, -300.0}]\n"
+        "check ball [DefineFixationRestriction FBR_0_9 {849.3, -130.0, -171.3}]\n"
+        "check heel [DefineFixationRestriction FUL_3_6 {720.6, 130.0, -300.0}]\n"
+        "check ball [DefineFixationRestriction FBL_0_9 {849.3, 130.0, -171.3}]\n"
+        "check pelvis [DefinePelvisRestriction 0 1 1 0 0 0]\n"
+        "check seat [DefineFixationRestriction PHPT {0.0, 0.0, 0.0}]\n"
+        "check posture [CalculatePosture $man 0 " +
+        std::to_string(self) +
+        " 1 1]\n"
+        "check export [ExportExp [file join $env(TEMP) " +
+        name +
+        ".exp]]\n"
+        "check clear [AutoAnalysisClear]\n"
+        "check csv [AutoAnalysisSetTxtOutputFormat Excel]\n"
+        "check name [AutoAnalysisSetFilename [file join $env(TEMP) " +
+        name +
+        "] -2]\n"
+        "check manikin [AutoAnalysisSetFilename Driver 20002]\n"
+        "check task [AutoAnalysisSetFilename Driver 20004]\n"
+        "check header [AutoAnalysisUseHeader]\n"
+        "check analyse [AutoAnalysisRunAll 1 1]\n"
+        "check write [AutoAnalysisGenResults]\n"
+        "check clear [AutoAnalysisClear]\n"
+        "check delete [DeleteManikin]\n";
+  }
+  ASSERT_EQ(korvel_test::RunJobScript({dir.write("uncrossed.tcl", job), dir.file("out")}), 0)
+      << "logs in " << dir.path();
+  for (const int self : {1, 0}) {
+    const std::string name = "hands" + std::to_string(self);
+    SCOPED_TRACE(name);
+    const std::map<std::string, P3> p =
+        ExportedPoints(korvel_test::ReadFile(dir.file("out/" + name + ".exp")));
+    ASSERT_TRUE(p.count("RG1R_0_6") && p.count("RG1L_0_6") && p.count("GHUR") && p.count("GHUL") &&
+                p.count("HAR_2_16") && p.count("HAL_2_16"))
+        << p.size() << " points";
+    const P3 right = p.at("RG1R_0_6"), left = p.at("RG1L_0_6");
+    const double rightHour = ClockHour(right), leftHour = ClockHour(left);
+    RecordProperty(name + "ClockRightLeft",
+                   std::to_string(rightHour) + "/" + std::to_string(leftHour));
+    EXPECT_LT(std::fabs(TorusDistance(right)), 1.0) << "right hand at " << rightHour;
+    EXPECT_LT(std::fabs(TorusDistance(left)), 1.0) << "left hand at " << leftHour;
+    // On the rim a point's distance to the driver's right of the wheel's
+    // centre line is the major radius times the sine of its hour angle.
+    const auto rightward = [](double hour) { return std::sin(hour * kPi / 6.0); };
+    EXPECT_GT(rightward(rightHour), rightward(leftHour))
+        << "right hand at " << rightHour << " o'clock, left at " << leftHour;
+    const P3 across = p.at("GHUL") - p.at("GHUR");
+    const double lead = Dot(left - right, (1.0 / Norm(across)) * across);
+    EXPECT_GT(lead, 0.0) << "the left grasp point lies " << -lead
+                         << " mm to the right of the right one";
+    const double palm = std::min(PalmThickness(p, 'R'), PalmThickness(p, 'L'));
+    ASSERT_GT(palm, 15.0);
+    ASSERT_LT(palm, 60.0);
+    EXPECT_GE(SegmentDistance(PalmRingCentre(p, 'R', 0), PalmRingCentre(p, 'R', 2),
+                              PalmRingCentre(p, 'L', 0), PalmRingCentre(p, 'L', 2)),
+              palm);
+    const std::string header = korvel_test::ReadFile(dir.file("out/" + name + "_header.csv"));
+    EXPECT_NE(header.find("task accomplished"), std::string::npos) << header;
+    EXPECT_EQ(header.find("not accomplished"), std::string::npos) << header;
+  }
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -864,6 +864,26 @@ TEST_F(GuiFields, TheTaskEditorOpensBesideTheWorkspaceAtTheSizeOfItsTab) {
 
 namespace KORVEL_UNITY_ID {
 
+// What the Python `script` prints of the task file `file` (its argument: the
+// file deciphered by openssl, AES-128 in CFB-8 mode with the key filled with
+// zero bytes to 16, still compressed); false when openssl or python3 is not
+// installed.
+bool ReadTaskFile(const std::string& file, const char* script, std::string* printed) {
+  const std::string openssl = korvel_test::FindTool("openssl");
+  const std::string python = korvel_test::FindTool("python3");
+  if (openssl.empty() || python.empty()) return false;
+  std::string key = korvel_test::TestModelKey();
+  key.resize(16, '\0');
+  const std::string zipped = file + ".zz";
+  EXPECT_EQ(korvel_test::RunTool(
+                {openssl, "enc", "-d", "-aes-128-cfb8", "-K", korvel_test::Hex(key), "-iv",
+                 korvel_test::Hex(korvel_test::TestModelIv()), "-in", file, "-out", zipped}),
+            0)
+      << file;
+  EXPECT_EQ(korvel_test::RunToolWithOutput({python, "-c", script, zipped}, printed), 0) << *printed;
+  return true;
+}
+
 // The orange of a highlighted skin surface in the workspace's pixels.
 bool SkinOrange(const unsigned char* p) {
   return p[0] > 150 && p[0] - p[1] > 40 && p[1] - p[2] > 10 && p[2] < 170;
@@ -1029,19 +1049,7 @@ TEST_F(GuiFields, ATypedTargetShowsAnIndividualNameAndKeepsItsCode) {
   ASSERT_TRUE(ChoosePath(file));
   ASSERT_TRUE(FileComes(file, 20)) << BoxText();
   Settle(*tk_);
-  // Deciphered by openssl (AES-128 in CFB-8 mode, the key filled with zero
-  // bytes to 16), inflated and parsed by Python: the names of its targets'
-  // body objects.
-  const std::string openssl = korvel_test::FindTool("openssl");
-  const std::string python = korvel_test::FindTool("python3");
-  if (openssl.empty() || python.empty()) GTEST_SKIP() << "openssl or python3 not installed";
-  std::string key = korvel_test::TestModelKey();
-  key.resize(16, '\0');
-  const std::string zipped = inst().dir().file("typed.zz");
-  ASSERT_EQ(korvel_test::RunTool(
-                {openssl, "enc", "-d", "-aes-128-cfb8", "-K", korvel_test::Hex(key), "-iv",
-                 korvel_test::Hex(korvel_test::TestModelIv()), "-in", file, "-out", zipped}),
-            0);
+  // The names of its targets' body objects.
   const char* script =
       "import sys, zlib, xml.dom.minidom as m\n"
       "d = m.parseString(zlib.decompressobj().decompress(open(sys.argv[1], 'rb').read()))\n"
@@ -1049,7 +1057,7 @@ TEST_F(GuiFields, ATypedTargetShowsAnIndividualNameAndKeepsItsCode) {
       "  for e in t.getElementsByTagName('*'):\n"
       "    if e.hasAttribute('BodyObjectName'): print(e.getAttribute('BodyObjectName'))\n";
   std::string names;
-  ASSERT_EQ(korvel_test::RunToolWithOutput({python, "-c", script, zipped}, &names), 0) << names;
+  if (!ReadTaskFile(file, script, &names)) GTEST_SKIP() << "openssl or python3 not installed";
   std::string codes;
   for (const auto& c : cases) codes += std::string(c.code) + "\n";
   EXPECT_EQ(names, codes) << "the task saved names its targets otherwise";
@@ -1101,16 +1109,6 @@ TEST_F(GuiFields, ATargetTypedCellByCellWithTabKeepsEachText) {
   ASSERT_TRUE(ChoosePath(file));
   ASSERT_TRUE(FileComes(file, 20)) << BoxText();
   Settle(*tk_);
-  const std::string openssl = korvel_test::FindTool("openssl");
-  const std::string python = korvel_test::FindTool("python3");
-  if (openssl.empty() || python.empty()) GTEST_SKIP() << "openssl or python3 not installed";
-  std::string key = korvel_test::TestModelKey();
-  key.resize(16, '\0');
-  const std::string zipped = inst().dir().file("tabbed.zz");
-  ASSERT_EQ(korvel_test::RunTool(
-                {openssl, "enc", "-d", "-aes-128-cfb8", "-K", korvel_test::Hex(key), "-iv",
-                 korvel_test::Hex(korvel_test::TestModelIv()), "-in", file, "-out", zipped}),
-            0);
   // Every attribute value of each target restriction and what it holds,
   // a line per target.
   const char* script =
@@ -1120,7 +1118,7 @@ TEST_F(GuiFields, ATargetTypedCellByCellWithTabKeepsEachText) {
       "  print(' '.join(a.value for e in [t] + t.getElementsByTagName('*')\n"
       "                 for a in e.attributes.values()))\n";
   std::string saved;
-  ASSERT_EQ(korvel_test::RunToolWithOutput({python, "-c", script, zipped}, &saved), 0) << saved;
+  if (!ReadTaskFile(file, script, &saved)) GTEST_SKIP() << "openssl or python3 not installed";
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1) << saved;
   EXPECT_NE(saved.find("RG1R_0_6"), std::string::npos) << saved;
   EXPECT_NE(saved.find("RIM(2)"), std::string::npos) << saved;

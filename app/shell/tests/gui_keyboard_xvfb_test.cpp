@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shell/tests/mouse_session.h"
@@ -20,8 +22,9 @@ namespace KORVEL_UNITY_ID {
 
 using namespace korvel_gui_walk;
 
-class GuiKeyboard : public ::testing::Test, protected MouseSession {
+class KeyboardSession : protected MouseSession {
  protected:
+  using MouseSession::MouseSession;
   bool Start(const std::string& more = "") {
     return managed() && MouseSession::Start({}, std::string(kCreateMan) + more);
   }
@@ -48,6 +51,40 @@ class GuiKeyboard : public ::testing::Test, protected MouseSession {
     if (box.empty()) return "";
     WaitFor([&] { return FocusWindow() == box; }, 10);
     return box;
+  }
+};
+
+class GuiKeyboard : public ::testing::Test, protected KeyboardSession {};
+
+// openbox's default configuration but for new windows, which it gives no
+// keyboard (as when a busy machine's window manager gives it after the
+// user's next click): what a window of the program does with the keyboard
+// is then its own doing.  The file's path, empty without the default
+// configuration.
+std::string NoFocusForNewWindows() {
+  static const korvel_test::TempDir dir;
+  std::string rc = korvel_test::ReadFile("/etc/xdg/openbox/rc.xml");
+  const std::string on = "<focusNew>yes</focusNew>";
+  const std::size_t at = rc.find(on);
+  if (at == std::string::npos) return "";
+  return dir.write("rc.xml", rc.replace(at, on.size(), "<focusNew>no</focusNew>"));
+}
+
+class GuiKeyboardNoFocusNew : public ::testing::Test, protected KeyboardSession {
+ protected:
+  GuiKeyboardNoFocusNew() : KeyboardSession(NoFocusForNewWindows()) {}
+  bool Start(const std::string& more = "") {
+    return !NoFocusForNewWindows().empty() && KeyboardSession::Start(more);
+  }
+  // The X window that has the keyboard (xdotool's decimal id), empty when
+  // it cannot be told.
+  std::string XFocus() {
+    std::string id;
+    if (korvel_test::RunToolWithOutput(
+            {"/usr/bin/env", "DISPLAY=" + display(), "xdotool", "getwindowfocus"}, &id) != 0)
+      return "";
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    return id;
   }
 };
 
@@ -331,7 +368,7 @@ TEST_F(GuiKeyboard, AFileNameIsTypedAtOnceInTheFileSelection) {
 
 // Help > About (the Help menu stands last, in the menu bar's » where the
 // bar has no room): the window shows the program's version and the folder of
-// its documents, uncut, and Return closes it; Quit answered by the keyboard
+// its documents, uncut, and Escape closes it; Quit answered by the keyboard
 // ends the program with exit code 0.
 TEST_F(GuiKeyboard, HelpAboutShowsTheVersionAndWhereTheDocumentsAre) {
   if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
@@ -390,8 +427,9 @@ TEST_F(GuiKeyboard, HelpAboutShowsTheVersionAndWhereTheDocumentsAre) {
   EXPECT_EQ(stat(documents.c_str(), &st), 0) << documents << " is not there";
   ASSERT_TRUE(WaitFor([&] { return FocusWindow() == about; }, 10))
       << "About does not have the keyboard: " << FocusWindow();
-  ASSERT_TRUE(Key("Return"));
-  EXPECT_TRUE(WaitForClose("W_KV_Info", 10)) << "Return left About open";
+  // About has only its OK: Escape closes it as its close box does.
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitForClose("W_KV_Info", 10)) << "Escape left About open";
 
   // Ctrl+Q, Yes chosen with Shift+Tab and Return: the program ends, and
   // ends well (exit 0: the leak checker of a sanitizer build counts the font
@@ -404,6 +442,116 @@ TEST_F(GuiKeyboard, HelpAboutShowsTheVersionAndWhereTheDocumentsAre) {
   EXPECT_TRUE(WaitUntil([&] { return !program().Running(); }, [] { return true; }, 30))
       << "the program did not end" << BoxText();
   EXPECT_EQ(program().HowEnded(), "exit 0");
+}
+
+// The pointer moved from (x0, y0) to (x1, y1) in small steps, as a hand
+// drags it.
+bool DragTo(const std::string& display, long x0, long y0, long x1, long y1) {
+  constexpr long steps = 6;
+  for (long k = 1; k <= steps; ++k) {
+    if (!Xdotool(display, {"mousemove", std::to_string(x0 + (x1 - x0) * k / steps),
+                           std::to_string(y0 + (y1 - y0) * k / steps)}))
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return true;
+}
+// The posted menu that holds an entry labelled `label`, as "x y width
+// height" on the screen; empty when none is posted.
+std::string PostedMenuOf(TkClient& tk, const std::string& label) {
+  std::string rect;
+  tk.Send(
+      "set r {}; foreach m [::walk::allMenus .] {if {[winfo ismapped $m] && [winfo manager $m] "
+      "ne {menubar} && ![catch {$m index " +
+          TkClient::Join({label}) +
+          "}]} {set r [list [winfo rootx $m] [winfo rooty $m] [winfo width $m] "
+          "[winfo height $m]]}}; set r",
+      &rect);
+  return rect;
+}
+
+// The » menu stands at the screen's right edge, so the Help menu it opens
+// does not fit to its right and opens over it, its About entry under the
+// pointer.  Whether Help opens on a slow click on its entry in » or while
+// the button pressed on » is dragged onto that entry and held, the release
+// runs nothing and leaves the Help menu posted; a click on About then runs
+// it.
+TEST_F(GuiKeyboard, AMenuThatOpensUnderThePointerRunsNothingOnTheRelease) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  for (const bool drag : {false, true}) {
+    SCOPED_TRACE(drag ? "pressed on », dragged onto Help" : "a slow click on Help");
+    Settle(tk());
+    long mx = 0, my = 0, hx = 0, hy = 0;
+    ASSERT_TRUE(PointOf(TkClient::Join({"::walk::menubarPoint", mainWindow(), "»"}), &mx, &my))
+        << "no » on the menu bar";
+    const auto helpPosted = [&] {
+      return WaitFor(
+          [&] { return PointOf(TkClient::Join({"::walk::postedPoint", "Help"}), &hx, &hy); }, 10);
+    };
+    if (drag) {
+      ASSERT_TRUE(Xdotool(display(), {"mousemove", std::to_string(mx), std::to_string(my)}));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ASSERT_TRUE(Xdotool(display(), {"mousedown", "1"}));
+      ASSERT_TRUE(helpPosted()) << "» posted no Help";
+      ASSERT_TRUE(DragTo(display(), mx, my, hx, hy));
+    } else {
+      ASSERT_TRUE(ClickAt(display(), mx, my));
+      ASSERT_TRUE(helpPosted()) << "» posted no Help";
+      ASSERT_TRUE(Xdotool(display(), {"mousemove", std::to_string(hx), std::to_string(hy)}));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      ASSERT_TRUE(Xdotool(display(), {"mousedown", "1"}));
+    }
+    long ax = 0, ay = 0;
+    const bool opened = WaitFor(
+        [&] {
+          return PointOf(TkClient::Join({"::walk::postedPoint", "About Korvel..."}), &ax, &ay);
+        },
+        10);
+    const std::string rect = PostedMenuOf(tk(), "About Korvel...");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    ASSERT_TRUE(Xdotool(display(), {"mouseup", "1"}));
+    ASSERT_TRUE(opened) << "no Help menu opened";
+    const std::vector<std::string> r = tk().Split(rect);
+    ASSERT_EQ(r.size(), 4u) << rect;
+    const long x0 = Number(r[0]), y0 = Number(r[1]);
+    ASSERT_TRUE(hx >= x0 && hx < x0 + Number(r[2]) && hy >= y0 && hy < y0 + Number(r[3]))
+        << "the Help menu (" << rect << ") did not open under the pointer at " << hx << " " << hy;
+
+    EXPECT_TRUE(WaitForWindow("W_KV_Info", 2).empty()) << "the release ran About";
+    EXPECT_TRUE(PointOf(TkClient::Join({"::walk::postedPoint", "About Korvel..."}), &ax, &ay))
+        << "the release closed the Help menu";
+    // A click on About runs it.
+    ASSERT_TRUE(ClickAt(display(), ax, ay));
+    const std::string about = WaitForWindow("W_KV_Info", 20);
+    ASSERT_FALSE(about.empty()) << "a click on About opened nothing";
+    tk().Send("::walk::close " + about, nullptr);
+    ASSERT_TRUE(WaitForClose("W_KV_Info", 10));
+  }
+}
+
+// The button pressed on the File menu's label and dragged down onto an
+// entry of the menu that opened below runs the entry on its release: the
+// menu opened away from the pointer.
+TEST_F(GuiKeyboard, AReleaseAfterADragFromTheMenuBarRunsTheEntry) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  Settle(tk());
+  long fx = 0, fy = 0, ex = 0, ey = 0;
+  ASSERT_TRUE(PointOf(TkClient::Join({"::walk::menubarPoint", mainWindow(), "File"}), &fx, &fy));
+  ASSERT_TRUE(Xdotool(display(), {"mousemove", std::to_string(fx), std::to_string(fy)}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Xdotool(display(), {"mousedown", "1"}));
+  const bool posted = WaitFor(
+      [&] { return PointOf(TkClient::Join({"::walk::postedPoint", "Open manikin..."}), &ex, &ey); },
+      10);
+  const bool dragged = posted && DragTo(display(), fx, fy, ex, ey);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(Xdotool(display(), {"mouseup", "1"}));
+  ASSERT_TRUE(posted) << "the press on File posted no menu";
+  ASSERT_TRUE(dragged);
+  const std::string window = WaitForWindow("W_KV_FileSelect", 20);
+  ASSERT_FALSE(window.empty()) << "the release on Open manikin... opened nothing";
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitForClose("W_KV_FileSelect", 10));
 }
 
 }  // namespace KORVEL_UNITY_ID
@@ -444,6 +592,101 @@ TEST_F(GuiKeyboard, ControlAGoesToTheLineStartInTheFileSelectionAsElsewhere) {
     EXPECT_FALSE(IsShown("W_KV_MessageBox")) << BoxText();
     ASSERT_TRUE(Key("Escape"));
   }
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// Each window the program opens takes the keyboard once it is on the
+// screen, though the window manager gives it none: a question, Create
+// manikin, the file selection, the options, the task editor (Escape, typed
+// at once, closes each).  And a window already open that is chosen again
+// from its menu comes forward with the keyboard: the options, after a click
+// on the main window took the keyboard there.
+TEST_F(GuiKeyboardNoFocusNew, WindowsOpenedOrBroughtForwardTakeTheKeyboard) {
+  if (!Start("CreatePoint 400 -250 900 P_Typed GlobalIndex LocalIndex\n"))
+    GTEST_SKIP() << "no X server, window manager, its configuration or program";
+  const struct {
+    const char *menu, *entry, *window;
+  } opened[] = {
+      {"Geometry", "Delete all geometry", "W_KV_MessageBox"},
+      {"Manikin", "Create manikin...", "W_KV_CreateManikin"},
+      {"File", "Open posture...", "W_KV_FileSelect"},
+      {"Tools", "Options...", "W_KV_Options"},
+      {"Posture", "Task editor...", "W_KV_Restriction"},
+  };
+  for (const auto& c : opened) {
+    SCOPED_TRACE(c.window);
+    const std::string window = ChooseFromMenu(c.menu, c.entry, c.window);
+    ASSERT_FALSE(window.empty()) << covered();
+    EXPECT_TRUE(WaitFor([&] { return FocusWindow() == window; }, 10))
+        << "the window does not have the keyboard: \"" << FocusWindow() << "\"";
+    ASSERT_TRUE(Key("Escape"));
+    ASSERT_TRUE(WaitForClose(c.window, 10)) << "Escape did not reach it" << BoxText();
+  }
+
+  const std::vector<Widget> mains = Widgets(tk(), mainWindow());
+  const Widget* status = Find(mains, "W_KV_Main.ET_Status");
+  ASSERT_NE(status, nullptr);
+  const std::string options = ChooseFromMenu("Tools", "Options...", "W_KV_Options");
+  ASSERT_FALSE(options.empty()) << covered();
+  ASSERT_TRUE(WaitFor([&] { return FocusWindow() == options; }, 10));
+  ASSERT_TRUE(Click(*status));
+  ASSERT_TRUE(WaitFor([&] { return FocusWindow() == mainWindow(); }, 10))
+      << "the click left the keyboard in \"" << FocusWindow() << "\"";
+  ASSERT_EQ(ChooseFromMenu("Tools", "Options...", "W_KV_Options"), options);
+  EXPECT_TRUE(WaitFor([&] { return FocusWindow() == options; }, 10))
+      << "the options came forward without the keyboard: \"" << FocusWindow() << "\"";
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitForClose("W_KV_Options", 10));
+}
+
+// A question that opens while another program has the keyboard leaves it
+// there: the keys typed in that program stay its own.  The question gets
+// the keyboard, on its default button, when the user clicks it.
+TEST_F(GuiKeyboardNoFocusNew, AQuestionLeavesTheKeyboardWithAnotherProgram) {
+  if (!Start("CreatePoint 400 -250 900 P_Typed GlobalIndex LocalIndex\n"))
+    GTEST_SKIP() << "no X server, window manager, its configuration or program";
+  Program other({"/usr/bin/env", "DISPLAY=" + display(), "xmessage", "-title", "korvel-other",
+                 "another program"});
+  std::string otherWindow;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        korvel_test::RunToolWithOutput({"/usr/bin/env", "DISPLAY=" + display(), "xdotool", "search",
+                                        "--name", "^korvel-other$"},
+                                       &otherWindow);
+        while (!otherWindow.empty() && otherWindow.back() == '\n') otherWindow.pop_back();
+        return !otherWindow.empty() && otherWindow.find('\n') == std::string::npos;
+      },
+      20))
+      << "no window of the other program";
+  ASSERT_TRUE(Xdotool(display(), {"windowfocus", "--sync", otherWindow}));
+  ASSERT_TRUE(WaitFor([&] { return FocusWindow().empty(); }, 10))
+      << "the program still has the keyboard in " << FocusWindow();
+
+  // The program asks by itself, as a job's end does.
+  ASSERT_TRUE(tk().Send(
+      "foreach m [::walk::allMenus .] { set last [$m index end]; if {$last eq {none}} continue; "
+      "for {set i 0} {$i <= $last} {incr i} { if {[$m type $i] eq {command} && "
+      "[$m entrycget $i -label] eq {Delete all geometry}} { after 100 [list $m invoke $i]; "
+      "return } } }",
+      nullptr));
+  const std::string box = WaitForWindow("W_KV_MessageBox", 20);
+  ASSERT_FALSE(box.empty()) << "no question";
+  ASSERT_TRUE(SettleLayout(tk(), box));
+  EXPECT_FALSE(WaitFor([&] { return XFocus() != otherWindow; }, 3))
+      << "the question took the keyboard from the other program";
+  EXPECT_EQ(FocusWindow(), "");
+
+  // A click on its title bar.
+  const Frame frame = FrameOf(tk(), box);
+  ASSERT_LT(frame.frameY, frame.y) << "the question has no title bar";
+  ASSERT_TRUE(ClickAt(display(), frame.x + frame.width / 2, (frame.frameY + frame.y) / 2));
+  EXPECT_TRUE(WaitFor([&] { return FocusWindow() == box && FocusText() == "No"; }, 10))
+      << "the keyboard is in \"" << FocusWindow() << "\" at \"" << FocusText() << "\"";
+  ASSERT_TRUE(Key("Escape"));
+  EXPECT_TRUE(WaitForClose("W_KV_MessageBox", 10)) << "Escape did not reach the question";
 }
 
 }  // namespace KORVEL_UNITY_ID

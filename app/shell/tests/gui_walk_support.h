@@ -42,10 +42,12 @@ using korvel_test::RunToolWithOutput;
 constexpr long kScreenWidth = 1280, kScreenHeight = 1024;
 
 // An Xvfb of the test's own (its screen `width` x `height`, 1280 x 1024
-// unless told); its display name, empty when none starts.
+// unless told; its window manager configured by the file `wmConfig`, by
+// default unless told); its display name, empty when none starts.
 class XServer {
  public:
-  explicit XServer(long width = kScreenWidth, long height = kScreenHeight) {
+  explicit XServer(long width = kScreenWidth, long height = kScreenHeight,
+                   const std::string& wmConfig = "") {
     int fds[2];
     if (pipe(fds) != 0) return;
     const std::string fd = std::to_string(fds[1]);
@@ -72,7 +74,8 @@ class XServer {
     close(fds[0]);
     if (!number.empty()) display_ = ":" + number;
     // The program runs under a window manager, as on a desktop.
-    if (!display_.empty()) wm_ = std::make_unique<korvel_test_wm::WindowManager>(display_);
+    if (!display_.empty())
+      wm_ = std::make_unique<korvel_test_wm::WindowManager>(display_, wmConfig);
   }
   ~XServer() {
     wm_.reset();

@@ -389,9 +389,12 @@ TEST_F(JointRangesJob, TheWomanTakesASideTargetWithinHerArmsReachWithoutAShrug) 
 // the three neck joints together, and of the head line against the upper
 // thoracic line from where it stood upright), the thorax stays square
 // within ISO 11226's acceptable +/-10 degrees of side bend, and no
-// exported angle leaves its published range.  Before: every neck joint at
-// the end of its range and the head line 85 degrees back against the
-// thorax, in both.
+// exported angle leaves its published range; nor is the head thrown back
+// beyond the neck's 75 degrees against the thoracic line from T12/L1 to
+// C7/T1.  Before: every neck joint at the end of its range and the head
+// line 85 degrees back against the thorax, in both; then, with the neck's
+// joints inside their ranges, still 79 and 85 degrees back against the
+// thoracic line.
 TEST_F(JointRangesJob, OutOfReachTheHeadKeepsToTheNecksRange) {
   struct Far {
     const char* name;
@@ -415,6 +418,17 @@ TEST_F(JointRangesJob, OutOfReachTheHeadKeepsToTheNecksRange) {
     }
     EXPECT_LE(extension, 75.0 + 0.5) << c.name;
     EXPECT_LE(HeadOnThorax(reach) - HeadOnThorax(upright), 75.0) << c.name;
+    // The neck against the thorax as a whole, the line from T12/L1 to
+    // C7/T1, in the side view: the head line's (C1 to the crown) change of
+    // forward inclination from upright, less the thoracic line's.
+    const auto lean = [](RomExport& e, const char* from, const char* to) {
+      const RomV v = e.points[to] - e.points[from];
+      return std::atan2(v.x, v.z) * 180.0 / 3.14159265358979323846;
+    };
+    ASSERT_TRUE(reach.points.count("PKSP")) << c.name;
+    const double neck = (lean(reach, "GKH", "PKSP") - lean(upright, "GKH", "PKSP")) -
+                        (lean(reach, "GBL", "GHB") - lean(upright, "GBL", "GHB"));
+    EXPECT_GE(neck, -75.0) << c.name;
     const RomV thorax = reach.points["GHB"] - reach.points["GBL"];
     EXPECT_LE(std::fabs(std::atan2(-thorax.y, thorax.z) * 180.0 / 3.14159265358979323846), 10.0)
         << c.name;

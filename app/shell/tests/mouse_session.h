@@ -93,6 +93,8 @@ class MouseSession {
   // On a screen of that size (the helpers that judge a place on the screen
   // take 1280 x 1024).
   MouseSession(long width, long height) : x_(width, height) {}
+  // Under a window manager configured by the file `wmConfig`.
+  explicit MouseSession(const std::string& wmConfig) : x_(kScreenWidth, kScreenHeight, wmConfig) {}
   // Starts the program with `extra` settings in its environment and
   // `startup` as the user's start-up macro, and waits for its main window
   // and first workspace; false when no X server or no program comes.

@@ -28,24 +28,12 @@
 namespace KORVEL_UNITY_ID {
 
 using korvel_test::Installation;
+using korvel_test::NamesIn;
 using korvel_test::ReadFile;
 
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(folder.c_str())) {
-    while (dirent* e = readdir(d)) {
-      const std::string n = e->d_name;
-      if (n != "." && n != "..") names.push_back(n);
-    }
-    closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The mark the program gives its temporary files: "<pid>-<start>", the
@@ -152,8 +140,8 @@ void RunFaultCase(const Fault& fault) {
   const int limitless = RunWithFileSizeLimit(inst, {job}, env, 0);
   ASSERT_EQ(limitless, 0) << inst.Log("stderr");
   ASSERT_EQ(ReadFile(results), "0 0 0 0 0") << inst.Log("stderr");
-  ASSERT_EQ(Names(out), (std::vector<std::string>{"Study.SAT", "model.exp", "picture.png",
-                                                  "scene.igs", "scene.vda"}));
+  ASSERT_EQ(NamesIn(out), (std::vector<std::string>{"Study.SAT", "model.exp", "picture.png",
+                                                    "scene.igs", "scene.vda"}));
   // The earlier files, as a user keeps them.
   for (const std::string& n : kSaved) {
     SCOPED_TRACE(n);
@@ -184,9 +172,9 @@ void RunFaultCase(const Fault& fault) {
     EXPECT_NE(line.find(fault.cause), std::string::npos) << line;
   }
   // Nothing of the failed writes stays behind.
-  EXPECT_EQ(Names(out), (std::vector<std::string>{"Study.SAT", "model.exp", "picture.png",
-                                                  "scene.igs", "scene.vda"}));
-  for (const std::string& n : Names(inst.tmp()))
+  EXPECT_EQ(NamesIn(out), (std::vector<std::string>{"Study.SAT", "model.exp", "picture.png",
+                                                    "scene.igs", "scene.vda"}));
+  for (const std::string& n : NamesIn(inst.tmp()))
     EXPECT_EQ(n.rfind("korvel_export_", 0), std::string::npos) << n;
   // No text a user reads names a source file of the program.
   EXPECT_EQ(err.find(".cpp"), std::string::npos) << err;
@@ -379,8 +367,8 @@ TEST(SaveFaultsJob, ASaveOntoALinkReplacesTheLinkedFileAndKeepsTheLink) {
   }
   std::vector<std::string> sorted = files;
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(Names(out), sorted);
-  EXPECT_EQ(Names(real), sorted);
+  EXPECT_EQ(NamesIn(out), sorted);
+  EXPECT_EQ(NamesIn(real), sorted);
 }
 
 // Quit in a job ends it there, with the job's exit code: the commands

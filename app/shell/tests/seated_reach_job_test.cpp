@@ -3,14 +3,22 @@
 // what it writes agrees with the same study computed here directly through
 // the kernel's C interface.  The reports are read by an independent reader
 // (seated_reach_check.py: python3 csv and html.parser).
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,6 +37,7 @@
 
 namespace KORVEL_UNITY_ID {
 
+using korvel_test::NamesIn;
 using korvel_test::RepoDir;
 using korvel_test::TempDir;
 
@@ -233,6 +242,90 @@ TEST(RunJob, NamesAreWordsAndTheExitCodeComesBack) {
   words = env;
   words.insert(words.end(), {RepoDir() + "/scripts/run-job", failing});
   EXPECT_EQ(Spawn(words), 2);  // usage
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// A configuration that cannot be copied whole into the output folder, on a
+// full file system or past a file size limit, stops run-job before the job
+// starts: exit code 2, the file and the cause on standard error, the
+// settings that were there before as they were and nothing half-written
+// beside them, and no program started (it would write its logs there).
+TEST(RunJob, ASettingsCopyThatCannotBeMadeWholeLeavesTheEarlierSettingsAndSaysWhy) {
+  const struct {
+    const char* name;
+    rlim_t limit;  // 0: a full file system
+    const char* cause;
+  } faults[] = {{"full file system", 0, "No space left on device"},
+                {"file size limit", 16384, "File too large"}};
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    TempDir dir;
+    const std::string out = dir.file("out"), home = out + "/home";
+    ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+    if (fault.limit == 0 && ::mount("tmpfs", out.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0) {
+      std::printf("skipped (%s): no tmpfs can be mounted here: %s\n", fault.name,
+                  std::strerror(errno));
+      continue;
+    }
+    struct Unmount {
+      std::string at;
+      ~Unmount() {
+        if (!at.empty()) ::umount2(at.c_str(), MNT_DETACH);
+      }
+    } unmount{fault.limit == 0 ? out : ""};
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    std::ofstream(home + "/korvelng.rc") << "EARLIER\n";
+    const std::string config =
+        dir.write("large.rc", "[STARTUP_OPTIONS]\n" + std::string(65536, '#') + "\n");
+    const std::string job = dir.write("job.tcl", "puts ran\n");
+    if (fault.limit == 0) {
+      // A filler takes what is left.
+      std::ofstream filler(out + "/filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), block.size())) {
+      }
+    }
+    std::vector<std::string> words = {"/usr/bin/env",
+                                      "-i",
+                                      "PATH=/usr/bin:/bin",
+                                      "KORVEL_BUILD_DIR=" + ProgramBuildDir(),
+                                      RepoDir() + "/scripts/run-job",
+                                      "-c",
+                                      config,
+                                      job,
+                                      out};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const std::string errors = dir.file("stderr");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0 || dup2(err, 2) < 0) _exit(127);
+      if (fault.limit > 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit r{fault.limit, fault.limit};
+        setrlimit(RLIMIT_FSIZE, &r);
+      }
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const std::string err = korvel_test::ReadFile(errors);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << ": " << err;
+    EXPECT_NE(err.find(home + "/korvelng.rc"), std::string::npos) << err;
+    EXPECT_NE(err.find(fault.cause), std::string::npos) << err;
+    const std::string kept = korvel_test::ReadFile(home + "/korvelng.rc");
+    EXPECT_TRUE(kept == "EARLIER\n") << "the settings hold " << kept.size() << " bytes";
+    EXPECT_EQ(NamesIn(home), std::vector<std::string>{"korvelng.rc"});
+    for (const std::string& n : NamesIn(out))
+      EXPECT_NE(n.rfind("korvel_", 0), 0u) << "the program started: " << n;
+  }
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include "korvel_source_dir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -24,6 +25,20 @@
 namespace korvel_test {
 
 inline std::string RepoDir() { return KORVEL_SOURCE_DIR; }
+
+// The names in a folder but "." and "..", sorted; none when it cannot be read.
+inline std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(n);
+    }
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // The build directory of the program these tests were built with.
 inline std::string ProgramBuildDir() {

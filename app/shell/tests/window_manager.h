@@ -23,8 +23,10 @@ namespace korvel_test_wm {
 class WindowManager {
  public:
   // Starts openbox on `display` and waits (up to 20 s) until it manages the
-  // screen; running() says whether it does.
-  explicit WindowManager(const std::string& display) : display_(display) {
+  // screen; running() says whether it does.  With the configuration file
+  // `config`, else with the default one.
+  explicit WindowManager(const std::string& display, const std::string& config = "")
+      : display_(display) {
     if (display.empty()) return;
     const pid_t parent = getpid();
     pid_ = fork();
@@ -39,7 +41,11 @@ class WindowManager {
       setenv("DISPLAY", display.c_str(), 1);
       // The default configuration (/etc/xdg/openbox), never the user's.
       setenv("XDG_CONFIG_HOME", "/nonexistent/korvel-test", 1);
-      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      if (!config.empty())
+        execlp("openbox", "openbox", "--sm-disable", "--config-file", config.c_str(),
+               static_cast<char*>(nullptr));
+      else
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
       _exit(127);
     }
     if (pid_ <= 0) return;

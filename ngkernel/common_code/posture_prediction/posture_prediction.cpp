@@ -453,9 +453,42 @@ void PosturePrediction::collectRestrictions() {
                         HandSeparationRestriction::handThickness(*manikin, 'L')) /
                        2.0;
   if (!(least > 0.0)) return;
+  // Two hands that the task puts on one object (both grasp points on the
+  // whole rim of a wheel, a bar, a box's edge) hold it as people do, the
+  // right hand on the right of the left one, the arms uncrossed: along the
+  // pelvis's line from the right hip joint to the left, the left point lies
+  // no nearer the right hip than the right point.  The distance alone is
+  // met as well on the crossed side: the first pass over a driver's task
+  // drew both hands to the bottom of the rim and past each other, the
+  // right at 6 o'clock, the left at 5, a hand's thickness apart, and every
+  // later stage kept that order.  The pelvis, not the shoulders, gives the
+  // body's sides: a bound along the shoulder line is met by turning the
+  // thorax.  Hands held apart (fixed points, different objects) keep the
+  // order the task gives them.
+  const auto onOneObject = [this](const BodyPoint* r, const BodyPoint* l) {
+    const auto objects = [this](const BodyPoint* point) {
+      std::vector<const GeometryObject*> held;
+      for (const Restriction* c : calcRestrictions)
+        if (const auto* target = dynamic_cast<const TargetRestriction*>(c);
+            target != nullptr && target->getBodyObject() == point &&
+            target->getGeomObject() != nullptr)
+          held.push_back(target->getGeomObject());
+      return held;
+    };
+    const std::vector<const GeometryObject*> a = objects(r), b = objects(l);
+    return std::any_of(a.begin(), a.end(), [&b](const GeometryObject* o) {
+      return std::find(b.begin(), b.end(), o) != b.end();
+    });
+  };
+  const auto* rightHip = manikin->find<BodyPoint>("GHUR");
+  const auto* leftHip = manikin->find<BodyPoint>("GHUL");
   for (const BodyPoint* r : right)
     for (const BodyPoint* l : left) {
-      handSeparations_.push_back(std::make_unique<HandSeparationRestriction>(*r, *l, least));
+      if (rightHip != nullptr && leftHip != nullptr && onOneObject(r, l))
+        handSeparations_.push_back(
+            std::make_unique<HandSeparationRestriction>(*r, *l, least, *rightHip, *leftHip));
+      else
+        handSeparations_.push_back(std::make_unique<HandSeparationRestriction>(*r, *l, least));
       calcRestrictions.push_back(handSeparations_.back().get());
     }
 }
@@ -964,7 +997,22 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
   }
   if (modelStageOn()) {
     static const NumericalParamFile::Int post("bw:PosturePrediction.PostureModelPostIterations");
+    // The last solves of the posture model do not see the self-penetration
+    // test: from a posture without collision they drew a driver's two hands
+    // on the whole rim into one another (the palms crossed, the grasp points
+    // held only a palm's thickness apart), and the collision was never
+    // checked again.  A posture they leave colliding gives way to the one
+    // they started from.
+    DOFValues settled;
+    if (collisionTest) {
+      for (const auto& dof : variables) settled.emplace_back(dof, dof.getCurrentValue());
+    }
+    const int settledResult = result;
     for (int i = 0; i < post; ++i) result = runPostureModelOptimization(calcRestrictions);
+    if (collisionTest && collisionTest->collidesAny()) {
+      for (const auto& [dof, v] : settled) dof.setCurrentValue(v);
+      result = settledResult;
+    }
   }
   return result;
 }
@@ -1126,20 +1174,36 @@ void PosturePrediction::settleShortOfReach(const DOFValues& from) {
   DOFValues reached;
   for (const auto& dof : variables) reached.emplace_back(dof, dof.getCurrentValue());
   const double value = postureModel->evaluate(*manikin);
-  for (const auto& [dof, v] : from) dof.setCurrentValue(v);
-  bool kept = solvePostureModel(all, false, {}, false, given) == 0 &&
-              postureModel->evaluate(*manikin) < value;
-  for (Restriction* r : all) {
-    const auto it =
-        std::find_if(given.begin(), given.end(), [r](const auto& g) { return g.first == r; });
-    if (it == given.end()) {
-      kept = kept && r->isFulfilled();
-    } else {
-      const double limit = limits[static_cast<std::size_t>(it - given.begin())];
-      kept = kept && std::sqrt(r->getSqrError()) <= limit * (1.0 + 1e-9) + 1e-6;
+  // True when the posture keeps to the restrictions as above and to the
+  // joints' limits.
+  const auto admissible = [&](bool converged) {
+    bool kept = converged;
+    for (Restriction* r : all) {
+      const auto it =
+          std::find_if(given.begin(), given.end(), [r](const auto& g) { return g.first == r; });
+      if (it == given.end()) {
+        kept = kept && r->isFulfilled();
+      } else {
+        const double limit = limits[static_cast<std::size_t>(it - given.begin())];
+        kept = kept && std::sqrt(r->getSqrError()) <= limit * (1.0 + 1e-9) + 1e-6;
+      }
     }
+    return kept && withinLimits(variables);
+  };
+  // From the start the solve may stop with the balance or a foot a little
+  // off; solved once more from where it stopped it usually ends within them
+  // (the medium man's far reach ended so with a slack of 6 mm).  Where it
+  // does not (the medium woman's, a fulfilled restriction far off after
+  // both, with a slack of 6 mm and the neck priced to its limit), it is
+  // solved from the reached posture, which holds them all.
+  for (const auto& [dof, v] : from) dof.setCurrentValue(v);
+  bool kept = admissible(solvePostureModel(all, false, {}, false, given) == 0) ||
+              admissible(solvePostureModel(all, false, {}, false, given) == 0);
+  if (!kept) {
+    for (const auto& [dof, v] : reached) dof.setCurrentValue(v);
+    kept = admissible(solvePostureModel(all, false, {}, false, given) == 0);
   }
-  if (!withinLimits(variables)) kept = false;
+  kept = kept && postureModel->evaluate(*manikin) < value;
   if (!kept) {
     for (const auto& [dof, v] : reached) dof.setCurrentValue(v);
   }

@@ -2,6 +2,7 @@
 #include "platform/dialog/tk/dm_tk.h"
 
 #include <GL/glx.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -279,21 +280,110 @@ proc ::dmtk::raiseover {} {
   }
 }
 ::bind all <ButtonPress> {+::dmtk::keepover %W}
+# A menu can open under the pointer: Tk places a cascade that does not fit
+# to the right of its menu over that menu (the "\u00bb" menu at the screen's
+# right edge), and the entry that then lay under the pointer ran on the
+# release of the button that had opened it.  The release runs an entry of a
+# menu only once the pointer has moved onto that entry after the menu was
+# posted, or the button was pressed on the menu; a release on the entry the
+# menu opened under leaves the menu posted.  ::dmtk::menuunder($m) is that
+# entry while the pointer has not left it and no press came on the menu.
+# The pointer is taken where the menus last saw it (::dmtk::menupointer):
+# asked for when the menu is mapped, it would already be where a quick drag
+# has moved it since.
+set ::dmtk::menupointer {-1 -1}
+# The entry at the screen point (X, Y), none outside the menu; on the
+# menu's border, the entry next to it.
+proc ::dmtk::menuentry {m X Y} {
+  set x [::expr {$X - [::winfo rootx $m]}]
+  set y [::expr {$Y - [::winfo rooty $m]}]
+  set w [::winfo width $m]
+  set h [::winfo height $m]
+  if {$x < 0 || $y < 0 || $x >= $w || $y >= $h} { return none }
+  set b [::expr {[$m cget -borderwidth] + [$m cget -activeborderwidth] + 1}]
+  set x [::expr {max($b, min($x, $w - 1 - $b))}]
+  set y [::expr {max($b, min($y, $h - 1 - $b))}]
+  return [$m index @$x,$y]
+}
+proc ::dmtk::menuposted {m} {
+  ::unset -nocomplain ::dmtk::menuunder($m)
+  if {[$m cget -type] eq "menubar"} return
+  ::lassign $::dmtk::menupointer X Y
+  set e [::dmtk::menuentry $m $X $Y]
+  if {$e ne "none"} { set ::dmtk::menuunder($m) $e }
+}
+proc ::dmtk::menumoved {m X Y} {
+  set ::dmtk::menupointer [::list $X $Y]
+  if {[::info exists ::dmtk::menuunder($m)] &&
+      [::dmtk::menuentry $m $X $Y] ne $::dmtk::menuunder($m)} {
+    ::unset ::dmtk::menuunder($m)
+  }
+}
+proc ::dmtk::menupressed {m X Y} {
+  set ::dmtk::menupointer [::list $X $Y]
+  ::unset -nocomplain ::dmtk::menuunder($m)
+}
+proc ::dmtk::menuheld {m X Y} {
+  ::dmtk::menumoved $m $X $Y
+  return [::info exists ::dmtk::menuunder($m)]
+}
+::bind Menu <Map> {+::dmtk::menuposted %W}
+::bind Menu <Unmap> {+::unset -nocomplain ::dmtk::menuunder(%W)}
+::bind Menu <Destroy> {+::unset -nocomplain ::dmtk::menuunder(%W)}
+::bind Menu <Button> "::dmtk::menupressed %W %X %Y\n[::bind Menu <Button>]"
+::bind Menu <Enter> "::dmtk::menumoved %W %X %Y\n[::bind Menu <Enter>]"
+::bind Menu <Motion> "::dmtk::menumoved %W %X %Y\n[::bind Menu <Motion>]"
+::bind Menu <ButtonRelease> \
+    "if {!\[::dmtk::menuheld %W %X %Y\]} {\n[::bind Menu <ButtonRelease>]\n}"
 # A read-only entry field (a status line) whose text runs past its end shows
 # the whole text, wrapped to the field's width, while the mouse is over it.
-# The keyboard focus to a widget once it is on the screen (tried for `n`
-# more 50 ms steps while its window is being laid out), unless the user has
-# given the focus to another widget of the window meanwhile.
+# The keyboard to a widget once it is on the screen (tried for `n` more
+# 50 ms steps while its window is being laid out), unless the user has given
+# it to another widget of the same window meanwhile.  It is taken only while
+# the program has the keyboard, or no program has it (::dmtk::keyboardfree):
+# while another program has it, the widget is only marked as the one of its
+# window that gets it when the user comes back to that window.
 proc ::dmtk::focuson {w n} {
   if {![::winfo exists $w]} return
+  set top [::winfo toplevel $w]
   set f [::focus]
-  if {$f ne "" && $f ne $w && $f ne [::winfo toplevel $w]} return
+  if {$f ne "" && $f ne $w && $f ne $top && [::winfo toplevel $f] eq $top} return
   if {[::winfo viewable $w]} {
-    ::focus -force $w
+    ::dmtk::keyboard $w
   } elseif {$n > 0} {
+    # Meanwhile the window holds it.
+    if {[::winfo viewable $top] && ($f eq "" || [::winfo toplevel $f] ne $top)} {
+      ::dmtk::keyboard $top
+    }
     ::after 50 [::list ::dmtk::focuson $w [::expr {$n - 1}]]
   }
 }
+proc ::dmtk::keyboard {w} {
+  if {[::dmtk::keyboardfree]} {::focus -force $w} else {::focus $w}
+}
+# A window that the program opens or brings forward takes the keyboard once
+# it is on the screen, at `w` or else at the widget of it that had the
+# keyboard last.  Window managers give a new window the keyboard late (on a
+# busy machine the user's next click may come first) or, for a window that
+# is already open and only raised, not at all: the keys typed then went to
+# the window behind it.
+proc ::dmtk::keyboardto {top {w {}}} {
+  if {![::winfo exists $top]} return
+  if {$w eq {}} {set w [::focus -lastfor $top]}
+  set ::dmtk::keyboardfor($top) $w
+  ::dmtk::keyboardnow $top
+}
+proc ::dmtk::keyboardnow {w} {
+  if {![::array size ::dmtk::keyboardfor] || ![::winfo exists $w]} return
+  set top [::winfo toplevel $w]
+  if {![::info exists ::dmtk::keyboardfor($top)] || ![::winfo viewable $top]} return
+  set target $::dmtk::keyboardfor($top)
+  ::unset ::dmtk::keyboardfor($top)
+  ::dmtk::focuson $target 20
+}
+# A window is on the screen (the window manager has framed and mapped it)
+# when the server reports its visibility.
+::bind all <Visibility> {+::dmtk::keyboardnow %W}
 # The 3D view takes the keyboard when the mouse enters it from elsewhere in
 # its own window, but not from another window of the program that has the
 # keyboard or holds the grab: a window or message box that opens while the
@@ -1989,6 +2079,8 @@ void ShowWindow(DM_ID id, const Widget& w) {
     }
     Eval({"wm", "deiconify", w.path});
     Eval({"raise", w.path});
+    // A modal window takes the keyboard with the grab (SyncModal).
+    if (DM_ModalWindow() != id && id != v.mainWindow) Eval({"::dmtk::keyboardto", w.path});
     if (DM_ModalWindow() != id) v.lastShown = id;
   } else if (const auto e = v.embedded.find(id); e != v.embedded.end()) {
     if (const Widget* host = WidgetOf(WindowOf(e->second)))
@@ -2002,6 +2094,7 @@ void ShowWindow(DM_ID id, const Widget& w) {
       v.grabbed = 0;
     }
     Eval({"wm", "withdraw", w.path});
+    Tcl_UnsetVar2(v.interp, "::dmtk::keyboardfor", w.path.c_str(), TCL_GLOBAL_ONLY);
     v.unchecked.erase(id);
     v.settled.erase(id);
     v.shrunk.erase(id);
@@ -2041,11 +2134,10 @@ void SyncModal() {
   v.grabbed = modal;
   Eval({"wm", "attributes", w->path, "-topmost", "1"});
   Eval({"raise", w->path});
-  Eval({"focus", "-force", w->path});
-  // The keyboard goes on, once it is on the screen, to the field of the
+  // The keyboard goes, once it is on the screen, to the field of the
   // window that the program gave the focus (a file name is typed at once;
   // Return there is the field's own), else to its default button (Return
-  // and the space bar press it, Tab moves on).
+  // and the space bar press it, Tab moves on), else to the window.
   const Widget* target = nullptr;
   for (const auto& [id, widget] : v.widgets) {
     if (widget.cls == DMC_edittext && WindowOf(id) == modal && Flag(id, DMA_focus)) {
@@ -2054,7 +2146,7 @@ void SyncModal() {
     }
   }
   if (!target) target = WidgetOf(DefaultButton(modal, false));
-  if (target) Eval({"::dmtk::focuson", target->path, "20"});
+  Eval({"::dmtk::keyboardto", w->path, target ? target->path : w->path});
 }
 
 // Whether input for `id` may reach the model: while a modal window runs,
@@ -2849,6 +2941,52 @@ bool ArgInt(Tcl_Interp* in, Tcl_Obj* obj, int* value) {
 // ::dmtk::event id bit index
 void EndFocusedEdit();
 
+// ::dmtk::keyboardfree: whether the program may take the keyboard, 1 while
+// it is in a window of the program or in none (no window, the root, or the
+// window manager's own window that holds it for no one), 0 while a window of
+// another program has it.
+int CmdKeyboardFree(ClientData, Tcl_Interp* in, int, Tcl_Obj* const[]) {
+  bool free = false;
+  if (Tk_Window main = Tk_MainWindow(in)) {
+    Display* display = Tk_Display(main);
+    Tk_ErrorHandler errors = Tk_CreateErrorHandler(display, -1, -1, -1, nullptr, nullptr);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    free = focus == None || focus == PointerRoot;
+    const Window root = RootWindow(display, Tk_ScreenNumber(main));
+    // The window manager's check window (on the root's
+    // _NET_SUPPORTING_WM_CHECK).
+    Window manager = None;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False),
+                           0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+      if (type == XA_WINDOW && format == 32 && count == 1)
+        manager = *reinterpret_cast<Window*>(data);
+      XFree(data);
+    }
+    for (Window w = focus; !free && w != None;) {
+      if (w == root || w == manager || Tk_IdToWindow(display, w)) {
+        free = true;
+        break;
+      }
+      Window top = None, parent = None, *children = nullptr;
+      unsigned int n = 0;
+      if (!XQueryTree(display, w, &top, &parent, &children, &n)) break;
+      if (children) XFree(children);
+      w = parent == top ? None : parent;
+    }
+    Tk_DeleteErrorHandler(errors);
+  }
+  Tcl_SetObjResult(in, Tcl_NewBooleanObj(free));
+  return TCL_OK;
+}
+
 int CmdEvent(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   DM_ID id = 0;
   int bit = 0, index = 0;
@@ -3051,7 +3189,8 @@ int CmdRefit(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
 // Return presses the focused push button, else the window's default
 // button; Escape its Cancel button, else a modal window (a message box, a
 // question) is closed as its close box closes it, else its Close button is
-// pressed.  The main window, the workspaces' canvases and fields that take
+// pressed, else (a window with only its OK, such as About) the window is
+// closed as its close box closes it.  The main window, the workspaces' canvases and fields that take
 // Return themselves (entry fields, table cells, texts) keep the key.
 int CmdDialogKey(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   DM_ID window = 0;
@@ -3092,6 +3231,10 @@ int CmdDialogKey(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
     if (!DM_QueueEvent(window, DM_EV_close, 0)) DropErrors();
   } else if (DM_ID close = CloseButton(window)) {
     if (!DM_QueueEvent(close, DM_EV_select, 0)) DropErrors();
+  } else {
+    // A window with neither Cancel nor Close (an information window with
+    // only its OK) is closed as its close box closes it.
+    if (!DM_QueueEvent(window, DM_EV_close, 0)) DropErrors();
   }
   return TCL_OK;
 }
@@ -3535,7 +3678,8 @@ int DMTk_Start(const char* display, char* error, std::size_t size) {
                   {"::dmtk::slide", CmdSlide},
                   {"::dmtk::tablescroll", CmdTableScroll},
                   {"::dmtk::resize", CmdResize},
-                  {"::dmtk::tabshown", CmdTabShown}};
+                  {"::dmtk::tabshown", CmdTabShown},
+                  {"::dmtk::keyboardfree", CmdKeyboardFree}};
   for (const auto& c : commands) Tcl_CreateObjCommand(in, c.name, c.proc, nullptr, nullptr);
   const DM_View view{Changed, Created, Destroyed, Wait, nullptr};
   DM_SetView(&view);

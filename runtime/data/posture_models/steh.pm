@@ -60,9 +60,9 @@
     </MDOFInfo>
     <MDOFInfo Name="GHZ-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9749303621169916" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9498607242339833" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9247910863509748" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9959459453372881" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9862109143269496" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9597815253928206" RelDofVal="-0.25"/>
       <MItem FuncVal="0.8999999999999999" RelDofVal="-0.002777777777777778"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.3190839415411874" RelDofVal="0.027777777777777776"/>
@@ -135,9 +135,9 @@
     </MDOFInfo>
     <MDOFInfo Name="GLK-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9738738738738738" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9477477477477477" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9216216216216215" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9950087042104042" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9834421570001897" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.952874235680405" RelDofVal="-0.25"/>
       <MItem FuncVal="0.8999999999999999" RelDofVal="-0.04310344827586207"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.31908394154118735" RelDofVal="0.043478260869565216"/>
@@ -207,9 +207,9 @@
     </MDOFInfo>
     <MDOFInfo Name="GLL-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9738738738738738" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9477477477477477" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9216216216216215" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9950087042104042" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9834421570001897" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.952874235680405" RelDofVal="-0.25"/>
       <MItem FuncVal="0.8999999999999999" RelDofVal="-0.04310344827586207"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.31908394154118735" RelDofVal="0.043478260869565216"/>
@@ -246,9 +246,9 @@
     </MDOFInfo>
     <MDOFInfo Name="GBL-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9726415094339622" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9452830188679244" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9179245283018868" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9937940409536962" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9799538368271837" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9444142459411694" RelDofVal="-0.25"/>
       <MItem FuncVal="0.8999999999999999" RelDofVal="-0.08620689655172414"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.31908394154118735" RelDofVal="0.043478260869565216"/>
@@ -285,9 +285,9 @@
     </MDOFInfo>
     <MDOFInfo Name="GBB-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9746987951807229" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9493975903614458" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9240963855421686" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9957490365126327" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9856228232959713" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9582983666054083" RelDofVal="-0.25"/>
       <MItem FuncVal="0.8999999999999999" RelDofVal="-0.011904761904761904"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.3190839415411874" RelDofVal="0.04347826086956522"/>
@@ -324,9 +324,9 @@
     </MDOFInfo>
     <MDOFInfo Name="GHB-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9744945614815413" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9489891229630827" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9234836844446241" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.995571361650691" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9850952230488764" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9569754046103821" RelDofVal="-0.25"/>
       <MItem FuncVal="0.8999999999999999" RelDofVal="-0.019816891918671475"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.20465560168090335" RelDofVal="0.25"/>
@@ -358,9 +358,9 @@
     </MDOFInfo>
     <MDOFInfo Name="GHH-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9744945614815413" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9489891229630827" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9234836844446241" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.995571361650691" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9850952230488764" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9569754046103821" RelDofVal="-0.25"/>
       <MItem FuncVal="0.8999999999999999" RelDofVal="-0.019816891918671475"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.20465560168090335" RelDofVal="0.25"/>
@@ -508,9 +508,9 @@
     </MDOFInfo>
     <MDOFInfo Name="GKH-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9744816504250466" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9489633008500933" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.9234449512751399" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9955600041435682" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9850615925173823" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9568913141391879" RelDofVal="-0.25"/>
       <MItem FuncVal="0.8999999999999999" RelDofVal="-0.020312817387771687"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.1997787161215954" RelDofVal="0.25"/>

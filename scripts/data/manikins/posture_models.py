@@ -17,8 +17,8 @@ published range [a, b] of a source angle is taken as o +/- 1.645 sigma
 upright zero of a standing zone) takes each side's distance from o to its
 bound as that side's 1.645 sigma; a side without width (its bound at o)
 takes the bound's probability 0.9 at its first sample and rises from there
-in a straight line to 1 at its limit (an extrapolation, not data: see
-function_points).  The angle map turns o into the degree of freedom's kernel
+as the zone's curve rises beyond its other bound (an extrapolation, not
+data: see function_points).  The angle map turns o into the degree of freedom's kernel
 angle (kernel = offset + factor * source angle), a source angle that sums
 several joints (SHARED_ZONES) shares its zone among them by their ranges of
 motion (each counted as the turn of the source's line it makes), and the
@@ -206,10 +206,6 @@ def fine_points(row, optimum, sigma):
     return extra
 
 
-# The probability at a zone's 1.645 sigma bound, erf(1.645 / sqrt 2).
-AT_BOUND = math.erf(Z90 / math.sqrt(2.0))
-
-
 # Sides of a range of motion that bound a degree of freedom without pricing
 # it: the shoulder girdle's depression, protraction and retraction have a
 # published range (limits.py) but no published comfort, and a range of a
@@ -281,9 +277,12 @@ def function_points(row, optimum, sigma):
     """[(relative value, probability)] of one degree of freedom; `sigma` the
     pair (below, above) or None for the range-of-motion rule.  A side
     without width takes the bound's probability at its first sample and
-    from there rises in a straight line to 1 at its limit: the zone says
-    only that the side lies outside it, and a cost that stayed at its
-    maximum out to the limit would not lead back towards the zone."""
+    from there rises as the zone's erf rises beyond the bound of its other
+    side, with that side's sigma, to 1 at its limit: the zone says only
+    that the side lies outside it, and a cost that stayed near its maximum
+    out to the limit (a straight line from 0.9 to 1, as it was) did not
+    lead back towards the zone: a standing reach out of range kept the
+    neck and upper thorax extended at their limits."""
     lower, upper = side_limits(row)
     points = []
     relative = RELATIVE if sigma is None else sorted(set(RELATIVE + fine_points(row, optimum, sigma)))
@@ -296,11 +295,6 @@ def function_points(row, optimum, sigma):
     # The function of the side as it was without a range, as the kernel
     # draws it: a side bounded only keeps it.
     wide = [(r, 1.0 if abs(r) == 1.0 else math.erf(Z90 * abs(r) / math.sqrt(2.0))) for r in RELATIVE]
-    # |r| of the sample nearest the optimum on each side without width (by r < 0).
-    first = {}
-    for below in (True, False):
-        if sigma is not None and sigma[0 if below else 1] == 0.0:
-            first[below] = min(abs(r) for r in relative if r != 0.0 and (r < 0) == below)
     for r in relative:
         side = None if sigma is None else sigma[0 if r < 0 else 1]
         limit_only = (sigma is None and LIMIT_ONLY.get(row["dof"], (False, False))[0 if r < 0 else 1]
@@ -316,8 +310,15 @@ def function_points(row, optimum, sigma):
         elif sigma is None:
             p = math.erf(Z90 * abs(r) / math.sqrt(2.0))
         elif side == 0.0:
-            start = first[r < 0]
-            p = AT_BOUND + (1.0 - AT_BOUND) * (abs(r) - start) / (1.0 - start)
+            # The whole side lies beyond the zone's bound, which an angle
+            # within ROUNDING of o still rounds to.  From there on it rises
+            # as a zone rises beyond its bound, with the width the side has
+            # of its own, its range of motion (the rule of a degree of
+            # freedom without a published figure): an angle d past the
+            # first sample costs erf(1.645 (1 + d / range) / sqrt 2).
+            span = (optimum - lower) if r < 0 else (upper - optimum)
+            past = abs(r) * span - ROUNDING
+            p = math.erf(Z90 * (1.0 + past / span) / math.sqrt(2.0))
         else:
             span = (optimum - lower) if r < 0 else (upper - optimum)
             p = math.erf(abs(r) * span / (side * math.sqrt(2.0)))

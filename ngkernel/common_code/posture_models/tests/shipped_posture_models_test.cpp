@@ -406,10 +406,21 @@ TEST_F(ShippedPostureModels, StandingZonesKeepTheirShapeOnAWideRangeOfMotion) {
           const double halfDegree = limit < 0 ? -0.5 : 0.5;
           EXPECT_NEAR(p(halfDegree), 0.9, 1e-9) << where;
           EXPECT_GT(p(halfDegree / 5), 0.0) << where;
+          // Beyond it the side rises as a zone as wide as its range rises
+          // beyond its bound: what is left to 1 shrinks to a tenth of the
+          // bound's at 0.6 of the range and to a thirtieth at 0.8 (past the
+          // last sample the function turns up to 1).  A straight line from
+          // 0.9 to 1 (a neck joint at 24 of its 25 degrees of extension
+          // costing little more than at 5) leaves 0.04 and 0.02 there.
           double last = p(halfDegree);
           for (double share : {0.25, 0.4, 0.6, 0.8, 0.95}) {
             const double next = p(share * limit);
             EXPECT_GT(next, last) << where << " at " << share * limit;
+            const double past = (std::fabs(share * limit) - 0.5) / std::fabs(limit);
+            const double expected = std::erf(1.6448536269514722 * (1 + past) / std::sqrt(2.0));
+            if (share <= 0.8)
+              EXPECT_NEAR(std::log(1 - next), std::log(1 - expected), 0.15)
+                  << where << " at " << share * limit;
             last = next;
           }
           EXPECT_LT(last, 1.0) << where;

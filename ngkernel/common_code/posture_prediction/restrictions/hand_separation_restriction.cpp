@@ -26,8 +26,30 @@ HandSeparationRestriction::HandSeparationRestriction(const BodyPoint& right, con
   setGeomConsistent(true);
 }
 
+HandSeparationRestriction::HandSeparationRestriction(const BodyPoint& right, const BodyPoint& left,
+                                                     double least, const BodyPoint& rightSide,
+                                                     const BodyPoint& leftSide)
+    : HandSeparationRestriction(right, left, least) {
+  rightSide_ = &rightSide;
+  leftSide_ = &leftSide;
+}
+
+namespace {
+Vector3d Change(const NSModelFoundation::DOFPointMap& map, const DegreeOfFreedom& dof) {
+  const auto hit = map.find(dof);
+  return hit != map.end() ? hit->second - Point3d() : Vector3d(0.0, 0.0, 0.0);
+}
+}  // namespace
+
 ValueVector HandSeparationRestriction::getValues() const {
-  return {(right_.getWorldCoordinates() - left_.getWorldCoordinates()).length() - least_};
+  const Vector3d d = right_.getWorldCoordinates() - left_.getWorldCoordinates();
+  ValueVector values{d.length() - least_};
+  if (rightSide_ != nullptr) {
+    const Vector3d s = leftSide_->getWorldCoordinates() - rightSide_->getWorldCoordinates();
+    const double across = s.length();
+    values.push_back(across > 0.0 ? -(d * s) / across : 0.0);
+  }
+  return values;
 }
 
 DerivativeMap HandSeparationRestriction::getDerivatives(const DOFSet& dofs) const {
@@ -35,41 +57,65 @@ DerivativeMap HandSeparationRestriction::getDerivatives(const DOFSet& dofs) cons
   const double length = d.length();
   const NSModelFoundation::DOFPointMap r = right_.getDerivatives(dofs),
                                        l = left_.getDerivatives(dofs);
+  Vector3d s(0.0, 0.0, 0.0);
+  double across = 0.0;
+  NSModelFoundation::DOFPointMap rs, ls;
+  if (rightSide_ != nullptr) {
+    s = leftSide_->getWorldCoordinates() - rightSide_->getWorldCoordinates();
+    across = s.length();
+    rs = rightSide_->getDerivatives(dofs);
+    ls = leftSide_->getDerivatives(dofs);
+  }
   DerivativeMap result;
   for (const DegreeOfFreedom& dof : dofs) {
-    double value = 0.0;
+    const Vector3d change = Change(r, dof) - Change(l, dof);
     // Points on one spot have no direction apart: no derivative.
-    if (length > 0.0) {
-      Vector3d change(0.0, 0.0, 0.0);
-      if (const auto hit = r.find(dof); hit != r.end()) change = change + (hit->second - Point3d());
-      if (const auto hit = l.find(dof); hit != l.end()) change = change - (hit->second - Point3d());
-      value = (d * change) / length;
+    DerivativeVector values{length > 0.0 ? (d * change) / length : 0.0};
+    if (rightSide_ != nullptr) {
+      // -(d . s) / |s|: the change of d along u, and of u itself
+      // ((ds - u (u . ds)) / |s|).
+      double order = 0.0;
+      if (across > 0.0) {
+        const Vector3d u = (1.0 / across) * s;
+        const Vector3d ds = Change(ls, dof) - Change(rs, dof);
+        const Vector3d du = (1.0 / across) * (ds - (u * ds) * u);
+        order = -(change * u) - d * du;
+      }
+      values.push_back(order);
     }
-    result.emplace_hint(result.end(), dof, DerivativeVector{value});
+    result.emplace_hint(result.end(), dof, values);
   }
   return result;
 }
 
 double HandSeparationRestriction::getSqrError() const {
-  const double shortfall = std::min(0.0, getValues()[0]);
-  return shortfall * shortfall;
+  double sum = 0.0;
+  for (const double v : getValues()) sum += std::min(0.0, v) * std::min(0.0, v);
+  return sum;
 }
 
 GradientMap HandSeparationRestriction::getSqrErrorDer(const DOFSet& dofs) const {
-  const double shortfall = std::min(0.0, getValues()[0]);
+  const ValueVector values = getValues();
   GradientMap result;
-  for (const auto& [dof, d] : getDerivatives(dofs)) result.emplace(dof, 2.0 * shortfall * d[0]);
+  for (const auto& [dof, d] : getDerivatives(dofs)) {
+    double g = 0.0;
+    for (std::size_t i = 0; i < values.size(); ++i) g += 2.0 * std::min(0.0, values[i]) * d[i];
+    result.emplace(dof, g);
+  }
   return result;
 }
 
 BoundVector HandSeparationRestriction::getBounds() const {
-  return BoundVector(1, {0.0, std::numeric_limits<double>::max()});
+  return BoundVector(getNumOfValues(), {0.0, std::numeric_limits<double>::max()});
 }
 
 DOFSet HandSeparationRestriction::getInfluencingDOFs() const {
   DOFSet dofs = right_.getInfluencingDOFs(DegreeOfFreedom::kPosture);
-  const DOFSet more = left_.getInfluencingDOFs(DegreeOfFreedom::kPosture);
-  dofs.insert(more.begin(), more.end());
+  for (const BodyPoint* p : {&left_, rightSide_, leftSide_}) {
+    if (p == nullptr) continue;
+    const DOFSet more = p->getInfluencingDOFs(DegreeOfFreedom::kPosture);
+    dofs.insert(more.begin(), more.end());
+  }
   return dofs;
 }
 

@@ -2,10 +2,16 @@
 // computation when the task puts a point of the right hand and a point of
 // the left hand somewhere: the two points keep at least a least distance
 // apart, the hands' own thickness, so that two hands never take one place
-// (both grasp points on the same spot of a wheel's rim).  One value, the
-// points' distance less that least distance, bounded below by 0; its
-// squared error counts only a shortfall.  Neither saved, restored nor
-// copied (PosturePredictionException 2).
+// (both grasp points on the same spot of a wheel's rim).  The first value
+// is the points' distance less that least distance.  Given two points that
+// mark the body's right and left (the hip joints), a second value keeps the
+// hands in their sides' order: the left point's lead over the right one
+// along the line from the right mark to the left (people holding one
+// object with both hands hold it with the right hand on the right of the
+// left one, the arms uncrossed).
+// Both values are bounded below by 0; the squared error counts only a
+// shortfall.  Neither saved, restored nor copied
+// (PosturePredictionException 2).
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_RESTRICTIONS_HAND_SEPARATION_RESTRICTION_H
 #define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_RESTRICTIONS_HAND_SEPARATION_RESTRICTION_H
 
@@ -26,24 +32,32 @@ class HandSeparationRestriction : public MemoryOnlyRestriction {
   // The points must outlive the restriction.
   HandSeparationRestriction(const NSModelFoundation::BodyPoint& right,
                             const NSModelFoundation::BodyPoint& left, double least);
+  // The same, also holding the right point on the right of the left one
+  // along the line from rightSide to leftSide (all must outlive it).
+  HandSeparationRestriction(const NSModelFoundation::BodyPoint& right,
+                            const NSModelFoundation::BodyPoint& left, double least,
+                            const NSModelFoundation::BodyPoint& rightSide,
+                            const NSModelFoundation::BodyPoint& leftSide);
 
   std::string getClassNameForObject() const override { return "HandSeparationRestriction"; }
 
-  // |right - left| - least.
+  // |right - left| - least; with the side marks, then (left - right) . u,
+  // u the unit vector from rightSide to leftSide.
   ValueVector getValues() const override;
   DerivativeMap getDerivatives(const DOFSet& dofs) const override;
   // The shortfall's square: 0 while the points are far enough apart.
   double getSqrError() const override;
   GradientMap getSqrErrorDer(const DOFSet& dofs) const override;
   BoundVector getBounds() const override;
-  int getNumOfValues() const override { return 1; }
-  // Both points' posture degrees of freedom.
+  int getNumOfValues() const override { return rightSide_ != nullptr ? 2 : 1; }
+  // The points' (and side marks') posture degrees of freedom.
   DOFSet getInfluencingDOFs() const override;
   // The points' names, then creation order.
   bool lessThan(const Restriction& other) const override;
   bool isRelevantForLowerHalf() const override { return false; }
 
   double getLeastDistance() const { return least_; }
+  bool keepsSideOrder() const { return rightSide_ != nullptr; }
 
   // Whether the point lies on a hand or a finger of the given side ('R'
   // or 'L'): its body part is "HA<side>" or a phalanx "<finger>G<1-3><side>".
@@ -58,6 +72,8 @@ class HandSeparationRestriction : public MemoryOnlyRestriction {
   const NSModelFoundation::BodyPoint& right_;
   const NSModelFoundation::BodyPoint& left_;
   double least_;
+  const NSModelFoundation::BodyPoint* rightSide_ = nullptr;
+  const NSModelFoundation::BodyPoint* leftSide_ = nullptr;
 };
 
 }  // namespace NSPosturePrediction

@@ -595,7 +595,7 @@ void StallCountingRoutine(std::int32_t* a1, const std::int32_t* a2, std::int32_t
 // A target out of reach: once the passes leave the tip as far as before, the
 // loop ends instead of repeating the same stages up to the iteration limit.
 // Without a posture model the arm is stretched towards the target; with
-// one, the tip stays within the installation's 3 mm of the stretched arm's
+// one, the tip stays within the installation's slack of the stretched arm's
 // distance, and the model bends the elbow towards its preferred 0.5 rad
 // (a few millimetres of reach for a posture the model prices lower), the
 // base held where it was.
@@ -623,7 +623,10 @@ TEST_F(PosturePredictionTest, PassesEndWhenTheyLeaveAnUnfulfilledTaskAsItWas) {
     const double nearest = std::hypot(700.0, 300.0) - 550.0;
     const double distance = (tip - Point3d(700.0, 300.0, 0.0)).length();
     EXPECT_GE(distance, nearest - 1e-6);
-    EXPECT_LE(distance, nearest + 3.0 + 1e-6);
+    const double slack =
+        NumericalParamFile::getDoubleParam("bw:PosturePrediction.OutOfReachSlack");
+    EXPECT_GT(slack, 0.0);
+    EXPECT_LE(distance, nearest + slack + 1e-6);
     EXPECT_GT(dof("J2-z").getCurrentValue(), 0.05);
     EXPECT_LT((arm_->getWorldCoordinates("Base") - Point3d(0, 0, 0)).length(), 1e-3);
   }

@@ -81,4 +81,40 @@ TEST_F(HandSeparation, ValueErrorAndDerivatives) {
   for (const auto& [dof, g] : near.getSqrErrorDer(dofs)) EXPECT_EQ(g, 0.0);
 }
 
+// With the hip joints as the body's sides, a second value is the left
+// point's lead over the right one along the line from the right hip joint
+// to the left: positive for the upright body's grasp points, negative (and
+// an error) for the same points with their roles swapped, that is crossed;
+// the distance's value is unchanged.  Its derivatives, the turn of the hip
+// line among them, are its central differences.
+TEST_F(HandSeparation, TheSideOrderAlongTheHipLine) {
+  const BodyPoint &right = point("RG1R_0_6"), &left = point("RG1L_0_6");
+  const BodyPoint &rightHip = point("GHUR"), &leftHip = point("GHUL");
+  const auto along = [&](const BodyPoint& a, const BodyPoint& b) {
+    const Vector3d hips = leftHip.getWorldCoordinates() - rightHip.getWorldCoordinates();
+    return ((b.getWorldCoordinates() - a.getWorldCoordinates()) * hips) / hips.length();
+  };
+  const double apart = (right.getWorldCoordinates() - left.getWorldCoordinates()).length();
+  ASSERT_GT(along(right, left), 100.0);
+  const HandSeparationRestriction ordered(right, left, 40.0, rightHip, leftHip),
+      crossed(left, right, 40.0, rightHip, leftHip);
+  ASSERT_EQ(ordered.getNumOfValues(), 2);
+  ASSERT_EQ(ordered.getBounds().size(), 2u);
+  EXPECT_NEAR(ordered.getValues()[0], apart - 40.0, 1e-9);
+  EXPECT_NEAR(ordered.getValues()[1], along(right, left), 1e-9);
+  EXPECT_TRUE(ordered.isFulfilled());
+  EXPECT_EQ(ordered.getSqrError(), 0.0);
+  EXPECT_NEAR(crossed.getValues()[0], apart - 40.0, 1e-9);
+  EXPECT_NEAR(crossed.getValues()[1], -along(right, left), 1e-9);
+  EXPECT_FALSE(crossed.isFulfilled());
+  EXPECT_NEAR(crossed.getSqrError(), along(right, left) * along(right, left), 1e-6);
+  const NSModelFoundation::DOFSet dofs = crossed.getInfluencingDOFs();
+  ASSERT_FALSE(dofs.empty());
+  korvel_test::RestrictionCheckOptions options;
+  options.diff.abs_floor = 1.0;
+  EXPECT_TRUE(korvel_test::DerivativesMatchValues(crossed, dofs, options));
+  for (const auto& [dof, g] : crossed.getSqrErrorDer(dofs))
+    EXPECT_NEAR(g, 2.0 * crossed.getValues()[1] * crossed.getDerivatives({dof}).at(dof)[1], 1e-9);
+}
+
 }  // namespace KORVEL_UNITY_ID
