@@ -1,6 +1,6 @@
 <KORVELModelNode>
   <VersionInfoNode PATCHLVL="0" REVISION="0" VERSION="0"/>
-  <MProbabilityBasedPostureModel>
+  <MProbabilityBasedPostureModelWithLeans>
     <BPostureModel Name="steh"/>
     <MDOFInfo Name="GHZ-x" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
@@ -1292,5 +1292,50 @@
       <MItem FuncVal="0.4509693446782828" RelDofVal="0.9375"/>
       <MItem FuncVal="0.4777151274653457" RelDofVal="1"/>
     </MDOFInfo>
-  </MProbabilityBasedPostureModel>
+    <MLineLean From="GBB" Lower="-180" Name="thoracic_lateral" OptAngle="0" To="GHB" Upper="180" View="front">
+      <MItem FuncVal="1" RelDofVal="-1"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="-0.2361111111111111"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="-0.2222222222222222"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="-0.20833333333333331"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="-0.19444444444444442"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="-0.18055555555555555"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="-0.16666666666666666"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="-0.15277777777777776"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="-0.1388888888888889"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="-0.1111111111111111"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.09722222222222221"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="-0.08333333333333333"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="-0.06944444444444445"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="-0.041666666666666664"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="-0.027777777777777776"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="-0.013888888888888888"/>
+      <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.013888888888888888"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.041666666666666664"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.06944444444444445"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.09722222222222221"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.125"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="0.15277777777777776"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="0.18055555555555555"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="0.20833333333333331"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="0.2222222222222222"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="0.2361111111111111"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
+      <MItem FuncVal="1" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
+      <MItem FuncVal="1" RelDofVal="1"/>
+    </MLineLean>
+  </MProbabilityBasedPostureModelWithLeans>
 </KORVELModelNode>

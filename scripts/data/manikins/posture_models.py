@@ -7,7 +7,8 @@ Reads
   runtime/data/sources/posture_model_sources.csv  published ranges, a row per value
 and writes
   runtime/data/posture_models/PostureModels          auto h30 h30_250 h30_350 kraft steh
-  runtime/data/posture_models/<model>.pm
+  runtime/data/posture_models/<model>.pm  (a model with line leans, LINE_LEANS,
+                                           as ProbabilityBasedPostureModelWithLeans)
   runtime/data/posture_models/PreAdjustmentPostures  0g auto steh
   runtime/data/posture_models/<posture>.pap
 
@@ -343,11 +344,60 @@ def model_entries(runtime, figures):
     return entries
 
 
+# Source angles that a model prices as the lean in space of their line as
+# well (a "LineLean" entry), {model: [source angle]}.  The thorax's side
+# lean of a standing body is defined in the front view, in space: the
+# pelvis's tilt and the spinal joints' side bends (SHARED_ZONES) price how
+# far the spine bends, but a trunk bent forward and turned about its own
+# axis leans its upper thoracic line sideways in the front view without
+# bending sideways at all (a reach across the body or a pick from low in
+# the mid-plane leaned it 10 to 24 degrees so), and nothing priced that.
+# The line is the one that the source angle's rows of the angle map
+# measure it on, in the view that their direction names, and it is priced
+# with the zone's whole width (no joint shares it).  The forward zones keep
+# their joint pricing alone: a turned trunk does not tip a line forward.
+LINE_LEANS = {"steh": ["thoracic_lateral"]}
+VIEWS = {"right": "front", "forward": "side"}
+# A lean's limits: the whole turn of a line, either way.
+LEAN_LIMIT = 180.0
+
+
+def line_leans(runtime, model):
+    """[(source angle, from point, to point, view, optimum, points)] of the
+    model's LINE_LEANS; a source angle needs its published zone in the
+    model's set and one line and view in all its rows of the angle map."""
+    leans = []
+    if model not in LINE_LEANS:
+        return leans
+    mapping = {}
+    for r in _read(runtime, "posture_angle_map.csv"):
+        mapping.setdefault(r["source_angle"], []).append(r)
+    zones = {r["source_angle"]: r for r in _read(runtime, "posture_model_sources.csv")
+             if r["set"] == model and r["lower_deg"] and r["upper_deg"]}
+    for angle in LINE_LEANS[model]:
+        if angle not in zones:
+            raise ValueError("%s: the line lean %s has no published zone" % (model, angle))
+        measured = {m["measured_between"] for m in mapping.get(angle, [])}
+        words = next(iter(measured)).split() if len(measured) == 1 else []
+        if len(words) < 3 or words[0] != "UP" or ">" not in words[1] or words[-1] not in VIEWS:
+            raise ValueError("%s: %s is not one line's lean from the vertical" % (model, angle))
+        start, end = words[1].split(">")
+        zone = zones[angle]
+        a, b = float(zone["lower_deg"]), float(zone["upper_deg"])
+        o = float(zone["optimum_deg"]) if zone.get("optimum_deg") else (a + b) / 2.0
+        row = {"dof": angle, "lower_man": "", "upper_man": ""}  # limits +/- LEAN_LIMIT
+        if not -LEAN_LIMIT < o < LEAN_LIMIT:
+            raise ValueError("%s: the optimum of %s lies outside its limits" % (model, angle))
+        points = function_points(row, o, ((o - a) / Z90, (b - o) / Z90))
+        leans.append((angle, start, end, VIEWS[words[-1]], o, points))
+    return leans
+
+
 HEAD = '<KORVELModelNode>\n  <VersionInfoNode PATCHLVL="0" REVISION="0" VERSION="0"/>\n'
 TAIL = "</KORVELModelNode>\n"
 
 
-def probability_body(name, entries, indent):
+def probability_body(name, entries, indent, leans=()):
     pad = " " * indent
     lines = [pad + '<BPostureModel Name="%s"/>' % name]
     for dof, optimum, points in entries:
@@ -355,12 +405,22 @@ def probability_body(name, entries, indent):
         for r, p in points:
             lines.append(pad + '  <MItem FuncVal="%s" RelDofVal="%s"/>' % (num(p), num(r)))
         lines.append(pad + "</MDOFInfo>")
+    for angle, start, end, view, optimum, points in leans:
+        lines.append(pad + '<MLineLean From="%s" Lower="%s" Name="%s" OptAngle="%s" To="%s" '
+                     'Upper="%s" View="%s">' % (start, num(-LEAN_LIMIT), angle, num(optimum), end,
+                                                num(LEAN_LIMIT), view))
+        for r, p in points:
+            lines.append(pad + '  <MItem FuncVal="%s" RelDofVal="%s"/>' % (num(p), num(r)))
+        lines.append(pad + "</MLineLean>")
     return "\n".join(lines) + "\n"
 
 
-def model_text(name, entries):
-    return HEAD + "  <MProbabilityBasedPostureModel>\n" + probability_body(name, entries, 4) + \
-        "  </MProbabilityBasedPostureModel>\n" + TAIL
+def model_text(name, entries, leans=()):
+    # A model with line leans names the class whose reader prices them: a
+    # reader without them refuses the file instead of leaving them out.
+    kind = "ProbabilityBasedPostureModelWithLeans" if leans else "ProbabilityBasedPostureModel"
+    return HEAD + "  <M%s>\n" % kind + probability_body(name, entries, 4, leans) + \
+        "  </M%s>\n" % kind + TAIL
 
 
 def h30_text(entries):
@@ -405,9 +465,11 @@ def run(runtime):
     models = {}
     for name in ("auto", "h30_250", "h30_350", "steh"):
         models[name] = model_entries(runtime, figures.get(name, {}))
-        names.write_text(os.path.join(folder, name + ".pm"), model_text(name, models[name]))
-        summary.append("stage 6 (posture models) %s: %d functions, %d from published figures"
-                       % (name, len(models[name]), len(figures.get(name, {}))))
+        leans = line_leans(runtime, name)
+        names.write_text(os.path.join(folder, name + ".pm"), model_text(name, models[name], leans))
+        summary.append("stage 6 (posture models) %s: %d functions, %d from published figures%s"
+                       % (name, len(models[name]), len(figures.get(name, {})),
+                          ", %d line leans" % len(leans) if leans else ""))
     if not blend_is_valid(runtime, figures):
         raise ValueError("h30: the blend at a limit is invalid")
     names.write_text(os.path.join(folder, "h30.pm"), h30_text(models[H30["first"][0]]))
