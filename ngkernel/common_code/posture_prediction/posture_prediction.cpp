@@ -1008,6 +1008,7 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
       for (const auto& dof : variables) settled.emplace_back(dof, dof.getCurrentValue());
     }
     const int settledResult = result;
+    if (!collisionTest && !isForceModel() && IsStandingModel(postureModel)) tryBentKnees();
     for (int i = 0; i < post; ++i) result = runPostureModelOptimization(calcRestrictions);
     if (collisionTest && collisionTest->collidesAny()) {
       for (const auto& [dof, v] : settled) dof.setCurrentValue(v);
@@ -1127,6 +1128,52 @@ bool PosturePrediction::reachWithModel() {
     for (const auto& [dof, v] : start) dof.setCurrentValue(v);
   }
   return reached;
+}
+
+// A standing task met with a knee straight.  Straight, the leg is at its
+// singular posture: the hip's height does not change to first order with
+// the knee's angle, so a descent of the posture model that arrives there
+// (the positioning leaves the knees at the end of their hyperextension,
+// the model's first steps straighten them) finds no slope towards bending
+// them, although a bent-knee posture may meet the task at a much lower
+// value.  The woman's pick 300 mm above the floor ended so on straight
+// knees, trunk and pelvis folded 60 degrees forward, at a model value of
+// 98.9; from knees bent the task is met at 74.4.  The task is therefore
+// positioned and the model minimised once more from the straight knees
+// bent by `kBentKneeStart`, and that posture is kept when it meets every
+// restriction within the joints' limits at a lower value of the model.
+void PosturePrediction::tryBentKnees() {
+  if (variables.empty() || postureModel == nullptr) return;
+  // A knee within this of straight (radians) counts as straight.
+  constexpr double kStraight = 1.0 * kPi / 180.0;
+  // The start's knee flexion (radians).
+  constexpr double kBentKneeStart = 30.0 * kPi / 180.0;
+  std::vector<NSModelFoundation::DegreeOfFreedom> straight;
+  for (const auto& dof : variables) {
+    const std::string& name = dof.getName();
+    if ((name == "GKNR-y" || name == "GKNL-y") && std::fabs(dof.getCurrentValue()) <= kStraight)
+      straight.push_back(dof);
+  }
+  if (straight.empty()) return;
+  DOFValues here;
+  for (const auto& dof : variables) here.emplace_back(dof, dof.getCurrentValue());
+  const double value = postureModel->evaluate(*manikin);
+  for (const auto& dof : straight) {
+    double lo = 0.0, hi = 0.0;
+    dof.getLimits(lo, hi);
+    dof.setCurrentValue(std::min(hi, kBentKneeStart));
+  }
+  RestrictionList constraints, objective;
+  partitionRestrictions(constraints, objective, 0, 0.0, nullptr);
+  bool kept = runPositioning(constraints, objective) == 0;
+  for (int i = 0; kept && i < 2; ++i) kept = runPostureModelOptimization(calcRestrictions) == 0;
+  if (kept) {
+    partitionRestrictions(constraints, objective, 1, 0.0, nullptr);
+    kept = objective.empty() && withinLimits(variables) && postureModel->evaluate(*manikin) < value;
+  }
+  if (!kept) {
+    for (const auto& [dof, v] : here) dof.setCurrentValue(v);
+  }
 }
 
 // A task left unfulfilled (a target out of reach).  The passes end on the

@@ -205,6 +205,7 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   using DOFValues = std::vector<std::pair<NSModelFoundation::DegreeOfFreedom, double>>;
   bool reachWithModel();
   void settleShortOfReach(const DOFValues& from);
+  void tryBentKnees();
   // Restrictions held to bounds of the caller's (in their own units)
   // instead of their own.
   using GivenBounds = std::vector<std::pair<Restriction*, BoundVector>>;
