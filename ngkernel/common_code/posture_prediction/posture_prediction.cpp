@@ -1138,20 +1138,22 @@ bool PosturePrediction::reachWithModel() {
 // them, although a bent-knee posture may meet the task at a much lower
 // value.  The woman's pick 300 mm above the floor ended so on straight
 // knees, trunk and pelvis folded 60 degrees forward, at a model value of
-// 98.9; from knees bent the task is met at 74.4.  The task is therefore
-// positioned and the model minimised once more from the straight knees
-// bent by `kBentKneeStart`, and that posture is kept when it meets every
-// restriction within the joints' limits at a lower value of the model.
+// 98.9; from knees bent the task is met at 87.8, the knees at 120 and 126
+// degrees.  The task is therefore positioned and the model minimised once
+// more from the straight (or overstretched) knees bent by `kBentKneeStart`,
+// and that posture is kept when it meets every restriction within the
+// joints' limits at a lower value of the model with a knee that was
+// straight bent.
 void PosturePrediction::tryBentKnees() {
   if (variables.empty() || postureModel == nullptr) return;
-  // A knee within this of straight (radians) counts as straight.
+  // A knee bent no more than this (radians) counts as straight.
   constexpr double kStraight = 1.0 * kPi / 180.0;
   // The start's knee flexion (radians).
   constexpr double kBentKneeStart = 30.0 * kPi / 180.0;
   std::vector<NSModelFoundation::DegreeOfFreedom> straight;
   for (const auto& dof : variables) {
     const std::string& name = dof.getName();
-    if ((name == "GKNR-y" || name == "GKNL-y") && std::fabs(dof.getCurrentValue()) <= kStraight)
+    if ((name == "GKNR-y" || name == "GKNL-y") && dof.getCurrentValue() <= kStraight)
       straight.push_back(dof);
   }
   if (straight.empty()) return;
@@ -1168,8 +1170,14 @@ void PosturePrediction::tryBentKnees() {
   bool kept = runPositioning(constraints, objective) == 0;
   for (int i = 0; kept && i < 2; ++i) kept = runPostureModelOptimization(calcRestrictions) == 0;
   if (kept) {
+    // A solve that straightens them again has come back to the optimum it
+    // started from, by another path: the first posture stays.
+    const bool bent = std::any_of(straight.begin(), straight.end(), [&](const auto& dof) {
+      return dof.getCurrentValue() > kStraight;
+    });
     partitionRestrictions(constraints, objective, 1, 0.0, nullptr);
-    kept = objective.empty() && withinLimits(variables) && postureModel->evaluate(*manikin) < value;
+    kept = bent && objective.empty() && withinLimits(variables) &&
+           postureModel->evaluate(*manikin) < value;
   }
   if (!kept) {
     for (const auto& [dof, v] : here) dof.setCurrentValue(v);
