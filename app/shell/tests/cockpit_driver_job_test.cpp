@@ -241,6 +241,48 @@ TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
   }
 }
 
+// Every driver holds the wheel with the arms on one branch of the
+// shoulder's range, from the exported joint centres: each elbow's offset
+// from the line from its shoulder joint to its wrist, measured outwards
+// from the body, lies on one side of that line for all twenty arms, at
+// least 10 mm from it.  The pre-adjustment posture starts with the arms
+// hanging, where the shoulder's swing is undefined, and when the first
+// solve's chance chose the side, drivers of neighbouring statures held the
+// rim with the elbows on either side: from 52 mm inside that line to 47 mm
+// outside it (with the grip regions at 3 and 9 o'clock: the very short and
+// the short man and four women 15 to 26 mm inside, the others 52 to 57 mm
+// outside).
+TEST_F(CockpitDriverJob, EveryDriverHoldsTheWheelWithTheElbowsOnOneSide) {
+  double least = HUGE_VAL, most = -HUGE_VAL;
+  std::string leastArm, mostArm;
+  for (const char* sex : {"W", "M"})
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string name = std::string("driver_") + sex + std::to_string(height);
+      const std::map<std::string, P3> p =
+          ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
+      for (const char side : {'R', 'L'}) {
+        const std::string s(1, side);
+        ASSERT_TRUE(p.count("GS" + s) && p.count("GEL" + s) && p.count("GHA" + s)) << name;
+        const P3 shoulder = p.at("GS" + s), elbow = p.at("GEL" + s), wrist = p.at("GHA" + s);
+        const P3 along = (1.0 / Norm(wrist - shoulder)) * (wrist - shoulder);
+        const P3 offset = (elbow - shoulder) - Dot(elbow - shoulder, along) * along;
+        const double outwards = side == 'R' ? -offset.y : offset.y;
+        RecordProperty(name + s + "ElbowOutwardsMm", std::to_string(outwards));
+        if (outwards < least) {
+          least = outwards;
+          leastArm = name + " " + s;
+        }
+        if (outwards > most) {
+          most = outwards;
+          mostArm = name + " " + s;
+        }
+      }
+    }
+  EXPECT_TRUE(least >= 10.0 || most <= -10.0)
+      << "elbows from " << least << " mm (" << leastArm << ") to " << most << " mm (" << mostArm
+      << ") outwards of the shoulder-wrist line";
+}
+
 // The skin points of one foot (FU?_ and FB?_ of `side`) over a surface:
 // how many lie over it, and the lowest of them by `height` (mm above the
 // surface, none for a point that is not over it).
@@ -328,6 +370,59 @@ TEST_F(CockpitDriverJob, EveryDriversHeelsStayOnTheFloor) {
         RecordProperty(name + "Lowest" + (side == 'L' ? "Left" : "Right") + "FootSkinAboveFloorMm",
                        std::to_string(l.least));
       }
+}
+
+// Each driver holds the rim clear of the spoke, from the exported skin
+// against the wheel of examples/data/README.md: each grasp point at least
+// half the hand's breadth (the widest of the palm's skin rings, opposite
+// point to opposite point) beyond the spoke's surface, and no skin point of
+// the palm, the fingers or the thumb inside the spoke (1 mm, the
+// computation's tolerance).  The grip regions once ran to 3 and 9 o'clock,
+// where the spoke meets the rim: every grasp point sat at their end, the
+// hands' skin 5.7 to 10 mm inside the spoke and two women's grasp points 6
+// and 10 mm inside it.
+TEST_F(CockpitDriverJob, EveryDriversHandsHoldTheRimClearOfTheSpoke) {
+  const std::regex handPoint("(HA|DG[123]|ZG[123]|MG[123]|RG[123]|KG[123])([RL])_.*");
+  for (const char* sex : {"W", "M"})
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string name = std::string("driver_") + sex + std::to_string(height);
+      const std::map<std::string, P3> p =
+          ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
+      for (const char side : {'R', 'L'}) {
+        SCOPED_TRACE(name + " " + side);
+        const std::string s(1, side);
+        ASSERT_TRUE(p.count("RG1" + s + "_0_6") && p.count("HA" + s + "_2_16")) << p.size();
+        double breadth = 0.0;
+        for (int ring = 0; p.count("HA" + s + "_" + std::to_string(ring) + "_1"); ++ring)
+          for (int k = 1; k <= 8; ++k) {
+            const std::string base = "HA" + s + "_" + std::to_string(ring) + "_";
+            breadth = std::max(breadth, Norm(p.at(base + std::to_string(k)) -
+                                             p.at(base + std::to_string(k + 8))));
+          }
+        ASSERT_GT(breadth, 60.0);
+        ASSERT_LT(breadth, 110.0);
+        const P3 grasp = p.at("RG1" + s + "_0_6");
+        EXPECT_LT(std::fabs(TorusDistance(grasp)), 1.0);
+        EXPECT_GE(SpokeDistance(grasp), breadth / 2) << "hand breadth " << breadth;
+
+        int points = 0;
+        double least = HUGE_VAL;
+        std::string nearest;
+        std::smatch m;
+        for (const auto& [point, at] : p) {
+          if (!std::regex_match(point, m, handPoint) || m[2].str() != s) continue;
+          ++points;
+          if (SpokeDistance(at) < least) {
+            least = SpokeDistance(at);
+            nearest = point;
+          }
+        }
+        EXPECT_GE(points, 250);
+        EXPECT_GE(least, -1.0) << nearest << " inside the spoke";
+        RecordProperty(name + s + "HandSkinToSpokeMm", std::to_string(least));
+        RecordProperty(name + s + "GraspToSpokeMm", std::to_string(SpokeDistance(grasp)));
+      }
+    }
 }
 
 // The very tall man with only his right hand's grasp point on the rim and
