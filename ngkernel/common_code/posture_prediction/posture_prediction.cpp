@@ -1382,8 +1382,8 @@ void PosturePrediction::settleShortOfReach(const DOFValues& from) {
   const double value = postureModel->evaluate(*manikin);
   // True when the posture keeps to the restrictions as above and to the
   // joints' limits.
-  const auto admissible = [&](bool converged) {
-    bool kept = converged;
+  const auto admissible = [&]() {
+    bool kept = true;
     for (Restriction* r : all) {
       const auto d =
           std::find_if(held.begin(), held.end(), [r](const auto& h) { return h.first == r; });
@@ -1399,23 +1399,45 @@ void PosturePrediction::settleShortOfReach(const DOFValues& from) {
     }
     return kept && withinLimits(variables);
   };
+  // Of the solves below, the posture kept is the lowest-priced one that
+  // keeps to all of that, whether or not its solve reported convergence, and
+  // a solve that stops short of that goes on from where it stopped, up to
+  // three times.  Solved once from the reached posture, the medium man's far
+  // reach stopped at its iteration limit, every restriction held, the head
+  // still thrown back 105 degrees against the thorax; solved on, it ended
+  // with the head upright at a tenth of the passes' price.
+  DOFValues best;
+  double bestValue = value;
+  const auto consider = [&]() {
+    if (!admissible()) return false;
+    const double v = postureModel->evaluate(*manikin);
+    if (!(v < bestValue)) return true;
+    bestValue = v;
+    best.clear();
+    for (const auto& dof : variables) best.emplace_back(dof, dof.getCurrentValue());
+    return true;
+  };
   // From the start the solve may stop with the balance or a foot a little
-  // off; solved once more from where it stopped it usually ends within them
-  // (the medium man's far reach ended so with a slack of 6 mm).  Where it
-  // does not (the medium woman's, a fulfilled restriction far off after
-  // both, with a slack of 6 mm and the neck priced to its limit), it is
-  // solved from the reached posture, which holds them all.
+  // off; solved on from where it stopped it usually ends within them.  Where
+  // it does not (the medium woman's, a fulfilled restriction far off, with a
+  // slack of 6 mm and the neck priced to its limit; the man's, his feet 2 to
+  // 3 mm off at each try), it is solved from the reached posture, which
+  // holds them all.
   for (const auto& [dof, v] : from) dof.setCurrentValue(v);
-  bool kept = admissible(solvePostureModel(solved, false, {}, false, given) == 0) ||
-              admissible(solvePostureModel(solved, false, {}, false, given) == 0);
+  bool ended = solvePostureModel(solved, false, {}, false, given) == 0;
+  bool kept = consider() && ended;
+  for (int i = 0; i < 2 && !kept; ++i) {
+    ended = solvePostureModel(solved, false, {}, false, given) == 0;
+    kept = consider() && ended;
+  }
   if (!kept) {
     for (const auto& [dof, v] : reached) dof.setCurrentValue(v);
-    kept = admissible(solvePostureModel(solved, false, {}, false, given) == 0);
+    for (int i = 0; i < 3 && !kept; ++i) {
+      ended = solvePostureModel(solved, false, {}, false, given) == 0;
+      kept = consider() && ended;
+    }
   }
-  kept = kept && postureModel->evaluate(*manikin) < value;
-  if (!kept) {
-    for (const auto& [dof, v] : reached) dof.setCurrentValue(v);
-  }
+  for (const auto& [dof, v] : best.empty() ? reached : best) dof.setCurrentValue(v);
 }
 
 // ====================================================================== stages
