@@ -1177,13 +1177,14 @@ class HeldDistance : public MemoryOnlyRestriction {
 // knees overstretched).  People do not reach so.  The nearest distance
 // found is therefore kept, and the posture model decides the rest: from
 // the posture the calculation started with, the model is minimised with
-// each unfulfilled point restriction held no farther from its target than
-// the passes left it plus `OutOfReachSlack` mm, the other unfulfilled ones
-// no worse, and the fulfilled ones met.  Only the distance is held, not the
-// point the passes reached: held within a box round that point, the hand
-// could move a few millimetres at most, where as near it may lie anywhere
-// on the part of the sphere round the target that the body reaches, and
-// the model chooses where.  That posture is kept when it keeps to all of
+// each unfulfilled point restriction of the upper body (a hand's) held no
+// farther from its target than the passes left it plus `OutOfReachSlack`
+// mm, a foot's within that of where they left it, the other unfulfilled
+// ones no worse, and the fulfilled ones met.  Of a hand only the distance
+// is held, not the point the passes reached: held within a box round that
+// point, the hand could move a few millimetres at most, where as near it
+// may lie anywhere on the part of the sphere round the target that the
+// body reaches, and the model chooses where.  That posture is kept when it keeps to all of
 // that and to the joints' limits at a lower value of the model than the
 // passes' posture; otherwise the passes' posture stays.
 void PosturePrediction::settleShortOfReach(const DOFValues& from) {
@@ -1193,6 +1194,7 @@ void PosturePrediction::settleShortOfReach(const DOFValues& from) {
   RestrictionList all, solved;
   GivenBounds given;
   std::vector<std::unique_ptr<HeldDistance>> distances;
+  bool loose = false;
   // The largest distance of each other unfulfilled one; a point's distance
   // is held when its HeldDistance is fulfilled, within the point's own
   // tolerance of the limit (the solve ends on the limit, a hair beyond).
@@ -1207,7 +1209,8 @@ void PosturePrediction::settleShortOfReach(const DOFValues& from) {
     }
     const bool point = dynamic_cast<const FixedPointRestriction*>(r) != nullptr ||
                        dynamic_cast<const TargetRestriction*>(r) != nullptr;
-    if (point) {
+    loose = loose || point;
+    if (point && !r->isRelevantForLowerHalf()) {
       const double limit = std::sqrt(r->getSqrError()) + static_cast<double>(slack);
       distances.push_back(std::make_unique<HeldDistance>(*r, limit));
       solved.push_back(distances.back().get());
@@ -1215,18 +1218,24 @@ void PosturePrediction::settleShortOfReach(const DOFValues& from) {
       held.emplace_back(r, distances.back().get());
       continue;
     }
-    // Any other one no worse in each of its values.
+    // A foot's point stays where the passes left it, each component within
+    // the slack over root three (the distance within the slack at most):
+    // let round its pedal, the ball of the woman of 1,586 mm slid beside it
+    // and her shoulders took two different branches, 12 degrees apart at the
+    // elbows.  Any other restriction no worse in each of its values.
+    const double give = point ? slack / std::sqrt(3.0) : 0.0;
     BoundVector bounds = r->getBounds();
     const ValueVector values = r->getValues();
     for (std::size_t j = 0; j < bounds.size() && j < values.size(); ++j) {
-      bounds[j].first = std::min(bounds[j].first, values[j]);
-      bounds[j].second = std::max(bounds[j].second, values[j]);
+      bounds[j].first = std::min(bounds[j].first, values[j]) - give;
+      bounds[j].second = std::max(bounds[j].second, values[j]) + give;
     }
     solved.push_back(r);
     given.emplace_back(r, bounds);
-    limits.emplace_back(r, std::sqrt(r->getSqrError()));
+    limits.emplace_back(r,
+                        std::sqrt(r->getSqrError()) + (point ? static_cast<double>(slack) : 0.0));
   }
-  if (distances.empty()) return;
+  if (!loose) return;
   DOFValues reached;
   for (const auto& dof : variables) reached.emplace_back(dof, dof.getCurrentValue());
   const double value = postureModel->evaluate(*manikin);
