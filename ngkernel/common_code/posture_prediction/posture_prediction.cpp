@@ -341,6 +341,7 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
       p.manikin = nullptr;
       p.equilibrationRestriction.reset();
       p.variables.clear();
+      p.settleShortfall_ = true;
     }
   } cleanup{*this};
 
@@ -402,7 +403,12 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
       }
       if (edge != 0) {
         for (BalanceRestriction* b : margins) marginsOn(*b, false);
+        // The last of them is kept only when it meets the task; one that
+        // falls short gives way to the first, and settling its shortfall
+        // would be thrown away.
+        settleShortfall_ = false;
         edge = calculate(dofs);
+        settleShortfall_ = true;
       }
       if (edge == 0) {
         first.resetOnDestroy(false);
@@ -993,7 +999,8 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
   if (collisionTest && collisionTest->collidesAny()) return 4;
   partitionRestrictions(constraints, objective, 1, 0.0, nullptr);
   if (!objective.empty()) {
-    if (modelStageOn() && !isForceModel() && !collisionTest) settleShortOfReach(start);
+    if (settleShortfall_ && modelStageOn() && !isForceModel() && !collisionTest)
+      settleShortOfReach(start);
     return 3;
   }
   if (modelStageOn()) {
