@@ -397,19 +397,20 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
     if (!margins.empty()) {
       NSModelFoundation::Posture first(*manikin, true);
       int edge = -1;
+      // Either is kept only when it meets the task; one that falls short
+      // gives way to the first, and settling its shortfall would be thrown
+      // away.  (The first try's posture, settled, is where they start; the
+      // last starts where the one before it ended.)
+      settleShortfall_ = false;
       if (side) {
         for (BalanceRestriction* b : margins) b->setSideMarginOn(false);
         edge = calculate(dofs);
       }
       if (edge != 0) {
         for (BalanceRestriction* b : margins) marginsOn(*b, false);
-        // The last of them is kept only when it meets the task; one that
-        // falls short gives way to the first, and settling its shortfall
-        // would be thrown away.
-        settleShortfall_ = false;
         edge = calculate(dofs);
-        settleShortfall_ = true;
       }
+      settleShortfall_ = true;
       if (edge == 0) {
         first.resetOnDestroy(false);
         result = 0;
