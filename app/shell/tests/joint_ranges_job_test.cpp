@@ -376,9 +376,14 @@ TEST_F(JointRangesJob, TheWomanTakesASideTargetWithinHerArmsReachWithoutAShrug) 
 }
 
 // A target out of reach in front of the woman and the man: the verdict
-// says so, the hand is no farther from the target than the nearest the
-// passes find (measured before: 323.3 and 217.9 mm), and the body does not
+// says so, the arm reaches for it as far as it goes, and the body does not
 // pay for the last millimetres with every joint at the end of its range.
+// The hand lies no more than 5 mm farther from the target than the
+// farthest point the arm reaches along the line to it from where the
+// shoulder joint stands: the shoulder's distance to the target less the
+// upper arm, the forearm and the wrist to the grip, all from the export's
+// joint centres.  (The bounds before, 323.3 and 217.9 mm, were the
+// program's own nearest, with the girdle protracted far beyond a human's.)
 // The head keeps to the neck's published extension (about 75 degrees of
 // the three neck joints together, and of the head line against the upper
 // thoracic line from where it stood upright), the thorax stays square
@@ -390,12 +395,8 @@ TEST_F(JointRangesJob, TheWomanTakesASideTargetWithinHerArmsReachWithoutAShrug) 
 // joints inside their ranges, still 79 and 85 degrees back against the
 // thoracic line.
 TEST_F(JointRangesJob, OutOfReachTheHeadKeepsToTheNecksRange) {
-  struct Far {
-    const char* name;
-    double nearest;  // mm, grip to target, as the passes leave it
-  };
-  for (const Far far : {Far{"woman_out_of_reach", 323.3}, Far{"man_out_of_reach", 217.9}}) {
-    const RomCase& c = Case(far.name);
+  for (const char* name : {"woman_out_of_reach", "man_out_of_reach"}) {
+    const RomCase& c = Case(name);
     RomExport upright = Read(c.name, "upright"), reach = Read(c.name, "reach");
     EXPECT_EQ(Verdict(dir_->file(std::string(c.name) + "/reach_header.csv")), "not accomplished")
         << c.name;
@@ -404,7 +405,13 @@ TEST_F(JointRangesJob, OutOfReachTheHeadKeepsToTheNecksRange) {
     RomV t;
     char comma = 0;
     target >> t.x >> comma >> t.y >> comma >> t.z;
-    EXPECT_LE(RomNorm(reach.points["RG1R_0_6"] - t), far.nearest + 5.0) << c.name;
+    for (const char* point : {"GSR", "GELR", "GHAR"})
+      ASSERT_TRUE(reach.points.count(point)) << c.name << " " << point;
+    const double arm = RomNorm(reach.points["GELR"] - reach.points["GSR"]) +
+                       RomNorm(reach.points["GHAR"] - reach.points["GELR"]) +
+                       RomNorm(reach.points["RG1R_0_6"] - reach.points["GHAR"]);
+    EXPECT_LE(RomNorm(reach.points["RG1R_0_6"] - t), RomNorm(t - reach.points["GSR"]) - arm + 5.0)
+        << c.name;
     double extension = 0.0;
     for (const char* joint : {"GHB", "GHH", "GKH"}) {
       ASSERT_TRUE(reach.joints.count(joint)) << c.name << " " << joint;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -31,6 +32,7 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/group.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/hand_separation_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/limit_surface_restriction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/memory_only_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/pad_clearance_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/pelvis_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/restr_set.h"
@@ -339,6 +341,7 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
       p.manikin = nullptr;
       p.equilibrationRestriction.reset();
       p.variables.clear();
+      p.settleShortfall_ = true;
     }
   } cleanup{*this};
 
@@ -394,6 +397,11 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
     if (!margins.empty()) {
       NSModelFoundation::Posture first(*manikin, true);
       int edge = -1;
+      // Either is kept only when it meets the task; one that falls short
+      // gives way to the first, and settling its shortfall would be thrown
+      // away.  (The first try's posture, settled, is where they start; the
+      // last starts where the one before it ended.)
+      settleShortfall_ = false;
       if (side) {
         for (BalanceRestriction* b : margins) b->setSideMarginOn(false);
         edge = calculate(dofs);
@@ -402,6 +410,7 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
         for (BalanceRestriction* b : margins) marginsOn(*b, false);
         edge = calculate(dofs);
       }
+      settleShortfall_ = true;
       if (edge == 0) {
         first.resetOnDestroy(false);
         result = 0;
@@ -991,7 +1000,8 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
   if (collisionTest && collisionTest->collidesAny()) return 4;
   partitionRestrictions(constraints, objective, 1, 0.0, nullptr);
   if (!objective.empty()) {
-    if (modelStageOn() && !isForceModel() && !collisionTest) settleShortOfReach(start);
+    if (settleShortfall_ && modelStageOn() && !isForceModel() && !collisionTest)
+      settleShortOfReach(start);
     return 3;
   }
   if (modelStageOn()) {
@@ -1078,6 +1088,94 @@ bool PosturePrediction::reachWithModel() {
   return reached;
 }
 
+namespace {
+
+// The distance of an unfulfilled point restriction from its target (the
+// length of its values: the point's offset from the target, or from the
+// nearest point of the target's geometry), one value held at most `limit`
+// from it.  What the settle below holds of a target out of reach: how near
+// the point came, not where it came, so that the body may take the point
+// anywhere on the sphere of that radius round the target.  The squared
+// error is the excess over the limit.  The point restriction must outlive
+// it.
+class HeldDistance : public MemoryOnlyRestriction {
+ public:
+  HeldDistance(const Restriction& point, double limit)
+      : MemoryOnlyRestriction("HeldDistance", "", ""), point_(point), limit_(limit) {
+    setTolerance(point.getTolerance());
+    setScale(point.getScale());
+  }
+
+  std::string getClassNameForObject() const override { return "HeldDistance"; }
+  ValueVector getValues() const override { return {distance()}; }
+  double getSqrError() const override {
+    const double excess = std::max(0.0, distance() - limit_);
+    return excess * excess;
+  }
+  GradientMap getSqrErrorDer(const DOFSet& dofs) const override {
+    GradientMap out;
+    const double d = distance();
+    const double excess = std::max(0.0, d - limit_);
+    for (const auto& [dof, v] : getDerivatives(dofs))
+      out.emplace_hint(out.end(), dof, 2.0 * excess * v[0]);
+    return out;
+  }
+  // d|v|/dq = (v / |v|) . dv/dq; nothing where the point lies on its
+  // target (out of reach it never does).
+  DerivativeMap getDerivatives(const DOFSet& dofs) const override {
+    const ValueVector v = point_.getValues();
+    const double d = Length(v);
+    DerivativeMap out;
+    for (const auto& [dof, dv] : point_.getDerivatives(dofs)) {
+      double sum = 0.0;
+      if (d > 0.0) {
+        for (std::size_t j = 0; j < v.size() && j < dv.size(); ++j) sum += v[j] * dv[j];
+        sum /= d;
+      }
+      out.emplace_hint(out.end(), dof, DerivativeVector{sum});
+    }
+    return out;
+  }
+  // The point restriction's own dense block, one column at a time.
+  void addDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
+                           double divisor, double* out, std::size_t ld) const override {
+    const ValueVector v = point_.getValues();
+    const double d = Length(v);
+    if (!(d > 0.0)) return;
+    const std::size_t k = v.size();
+    block_.assign(k * dofs.size(), 0.0);
+    point_.addDenseDerivatives(dofs, set, 1.0, block_.data(), k);
+    for (std::size_t i = 0; i < dofs.size(); ++i) {
+      double sum = 0.0;
+      for (std::size_t j = 0; j < k; ++j) sum += v[j] * block_[j + k * i];
+      out[ld * i] += sum / d / divisor;
+    }
+  }
+  BoundVector getBounds() const override { return {{0.0, limit_}}; }
+  int getNumOfValues() const override { return 1; }
+  DOFSet getInfluencingDOFs() const override { return point_.getInfluencingDOFs(); }
+  bool lessThan(const Restriction& other) const override {
+    if (dynamic_cast<const HeldDistance*>(&other) == nullptr)
+      return lessRestrOfDifferentTypes(other);
+    return lessBySerial(other);
+  }
+  bool isRelevantForLowerHalf() const override { return point_.isRelevantForLowerHalf(); }
+
+ private:
+  static double Length(const ValueVector& v) {
+    double sum = 0.0;
+    for (double x : v) sum += x * x;
+    return std::sqrt(sum);
+  }
+  double distance() const { return Length(point_.getValues()); }
+
+  const Restriction& point_;
+  double limit_;
+  mutable std::vector<double> block_;
+};
+
+}  // namespace
+
 // A task left unfulfilled (a target out of reach).  The passes end on the
 // positioning's answer to "as near as possible", which minds only the
 // errors: every joint that brings the hand a fraction of a millimetre
@@ -1087,28 +1185,52 @@ bool PosturePrediction::reachWithModel() {
 // knees overstretched).  People do not reach so.  The nearest distance
 // found is therefore kept, and the posture model decides the rest: from
 // the posture the calculation started with, the model is minimised with
-// the unfulfilled point restrictions held within `OutOfReachSlack` mm of
-// where the passes left them, the other unfulfilled ones no worse, and the
-// fulfilled ones met.  That posture is kept when it keeps to all of that
-// and to the joints' limits at a lower value of the model than the
+// each unfulfilled point restriction of the upper body (a hand's) held no
+// farther from its target than the passes left it plus `OutOfReachSlack`
+// mm, a foot's within that of where they left it, the other unfulfilled
+// ones no worse, and the fulfilled ones met.  Of a hand only the distance
+// is held, not the point the passes reached: held within a box round that
+// point, the hand could move a few millimetres at most, where as near it
+// may lie anywhere on the part of the sphere round the target that the
+// body reaches, and the model chooses where.  That posture is kept when it keeps to all of
+// that and to the joints' limits at a lower value of the model than the
 // passes' posture; otherwise the passes' posture stays.
 void PosturePrediction::settleShortOfReach(const DOFValues& from) {
   if (variables.empty() || postureModel == nullptr) return;
   static const NumericalParamFile::Double slack("bw:PosturePrediction.OutOfReachSlack");
   if (!(slack > 0.0)) return;
-  RestrictionList all;
+  RestrictionList all, solved;
   GivenBounds given;
-  std::vector<double> limits;  // the largest distance of each given one
+  std::vector<std::unique_ptr<HeldDistance>> distances;
   bool loose = false;
+  // The largest distance of each other unfulfilled one; a point's distance
+  // is held when its HeldDistance is fulfilled, within the point's own
+  // tolerance of the limit (the solve ends on the limit, a hair beyond).
+  std::vector<std::pair<Restriction*, double>> limits;
+  std::vector<std::pair<Restriction*, const HeldDistance*>> held;
   for (Restriction* r : calcRestrictions) {
     if (!takesPart(*r)) continue;
     all.push_back(r);
-    if (r->isFulfilled()) continue;
-    // A point's distance is the length of its three components; each may
-    // grow by the slack over root three, the distance by the slack at most.
+    if (r->isFulfilled()) {
+      solved.push_back(r);
+      continue;
+    }
     const bool point = dynamic_cast<const FixedPointRestriction*>(r) != nullptr ||
                        dynamic_cast<const TargetRestriction*>(r) != nullptr;
     loose = loose || point;
+    if (point && !r->isRelevantForLowerHalf()) {
+      const double limit = std::sqrt(r->getSqrError()) + static_cast<double>(slack);
+      distances.push_back(std::make_unique<HeldDistance>(*r, limit));
+      solved.push_back(distances.back().get());
+      given.emplace_back(distances.back().get(), distances.back()->getBounds());
+      held.emplace_back(r, distances.back().get());
+      continue;
+    }
+    // A foot's point stays where the passes left it, each component within
+    // the slack over root three (the distance within the slack at most):
+    // let round its pedal, the ball of the woman of 1,586 mm slid beside it
+    // and her shoulders took two different branches, 12 degrees apart at the
+    // elbows.  Any other restriction no worse in each of its values.
     const double give = point ? slack / std::sqrt(3.0) : 0.0;
     BoundVector bounds = r->getBounds();
     const ValueVector values = r->getValues();
@@ -1116,8 +1238,10 @@ void PosturePrediction::settleShortOfReach(const DOFValues& from) {
       bounds[j].first = std::min(bounds[j].first, values[j]) - give;
       bounds[j].second = std::max(bounds[j].second, values[j]) + give;
     }
+    solved.push_back(r);
     given.emplace_back(r, bounds);
-    limits.push_back(std::sqrt(r->getSqrError()) + (point ? static_cast<double>(slack) : 0.0));
+    limits.emplace_back(r,
+                        std::sqrt(r->getSqrError()) + (point ? static_cast<double>(slack) : 0.0));
   }
   if (!loose) return;
   DOFValues reached;
@@ -1128,13 +1252,16 @@ void PosturePrediction::settleShortOfReach(const DOFValues& from) {
   const auto admissible = [&](bool converged) {
     bool kept = converged;
     for (Restriction* r : all) {
+      const auto d =
+          std::find_if(held.begin(), held.end(), [r](const auto& h) { return h.first == r; });
       const auto it =
-          std::find_if(given.begin(), given.end(), [r](const auto& g) { return g.first == r; });
-      if (it == given.end()) {
-        kept = kept && r->isFulfilled();
+          std::find_if(limits.begin(), limits.end(), [r](const auto& l) { return l.first == r; });
+      if (d != held.end()) {
+        kept = kept && d->second->isFulfilled();
+      } else if (it != limits.end()) {
+        kept = kept && std::sqrt(r->getSqrError()) <= it->second * (1.0 + 1e-9) + 1e-6;
       } else {
-        const double limit = limits[static_cast<std::size_t>(it - given.begin())];
-        kept = kept && std::sqrt(r->getSqrError()) <= limit * (1.0 + 1e-9) + 1e-6;
+        kept = kept && r->isFulfilled();
       }
     }
     return kept && withinLimits(variables);
@@ -1146,11 +1273,11 @@ void PosturePrediction::settleShortOfReach(const DOFValues& from) {
   // both, with a slack of 6 mm and the neck priced to its limit), it is
   // solved from the reached posture, which holds them all.
   for (const auto& [dof, v] : from) dof.setCurrentValue(v);
-  bool kept = admissible(solvePostureModel(all, false, {}, false, given) == 0) ||
-              admissible(solvePostureModel(all, false, {}, false, given) == 0);
+  bool kept = admissible(solvePostureModel(solved, false, {}, false, given) == 0) ||
+              admissible(solvePostureModel(solved, false, {}, false, given) == 0);
   if (!kept) {
     for (const auto& [dof, v] : reached) dof.setCurrentValue(v);
-    kept = admissible(solvePostureModel(all, false, {}, false, given) == 0);
+    kept = admissible(solvePostureModel(solved, false, {}, false, given) == 0);
   }
   kept = kept && postureModel->evaluate(*manikin) < value;
   if (!kept) {

@@ -250,6 +250,9 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   bool (*abortFunc)() = nullptr;
   EquilibrationInfo equilibrationInfo;
   bool modelStageRan_ = false;
+  // Whether a calculation that ends short of its task settles the shortfall
+  // (settleShortOfReach); off for one whose shortfall is thrown away.
+  bool settleShortfall_ = true;
 };
 
 }  // namespace NSPosturePrediction

@@ -632,6 +632,34 @@ TEST_F(PosturePredictionTest, PassesEndWhenTheyLeaveAnUnfulfilledTaskAsItWas) {
   }
 }
 
+// Out of reach the settle holds how near the tip came, not where: the
+// target (700, 300) lies 211.6 mm beyond the stretched arm of 550 mm, and a
+// model that wants the elbow straight and the shoulder turned 0.1 rad short
+// of the target's direction gets the tip round the target, within the
+// slack of the nearest distance but beside the line from the base to the
+// target by more than the slack: no posture within the slack of the
+// nearest point could put it there.  Before: the tip held within a box of
+// the slack round the nearest point.
+TEST_F(PosturePredictionTest, OutOfReachTheTipKeepsItsDistanceAnywhereRoundTheTarget) {
+  QuadraticPostureModel model(
+      "square", std::map<std::string, std::pair<double, double>>{
+                    {"J1-z", {std::atan2(300.0, 700.0) - 0.1, 1.0}}, {"J2-z", {0.0, 100.0}}});
+  makeArm({300, 250}, Point3d(700, 300, 0));
+  PosturePrediction pp(task_.get(), &model);
+  EXPECT_EQ(pp.computeCompletePosture(), 3);
+  const double slack = NumericalParamFile::getDoubleParam("bw:PosturePrediction.OutOfReachSlack");
+  ASSERT_GT(slack, 0.0);
+  const Point3d tip = arm_->getWorldCoordinates("Tip");
+  const double nearest = std::hypot(700.0, 300.0) - 550.0;
+  const double distance = (tip - Point3d(700.0, 300.0, 0.0)).length();
+  EXPECT_GE(distance, nearest - 1e-6);
+  EXPECT_LE(distance, nearest + slack + 1e-3);
+  // The tip's distance from the line through the base and the target.
+  const double beside = std::fabs(tip.x() * 300.0 - tip.y() * 700.0) / std::hypot(700.0, 300.0);
+  EXPECT_GT(beside, 2.0 * slack);
+  EXPECT_LT((arm_->getWorldCoordinates("Base") - Point3d(0, 0, 0)).length(), 1e-3);
+}
+
 // ------------------------------------------------------------ equilibration
 // A stand-in for the equilibrium restriction: no values, records whether it
 // was active while the stages ran.
