@@ -64,6 +64,7 @@ using NSModelFoundation::SQPWrapper;
 namespace {
 
 constexpr const char* kSource = "PosturePrediction";
+constexpr double kPi = 3.14159265358979323846;
 
 // The kernel's own restriction of force and moment equilibrium over the
 // force couplings among the calculation's restrictions.
@@ -1070,18 +1071,68 @@ bool PosturePrediction::reachWithModel() {
   }
   DOFValues start;
   for (const auto& dof : variables) start.emplace_back(dof, dof.getCurrentValue());
-  const int result = solvePostureModel(all, true, held, true);
-  bool reached = result == 0;
-  for (Restriction* r : all) {
-    const auto it = std::find(held.begin(), held.end(), r);
-    if (it == held.end()) {
-      if (reached && !r->isFulfilled()) reached = false;
-      continue;
+  // Every restriction fulfilled (those held no worse than they were) and
+  // every variable within its limits.
+  const auto reachedHere = [&](int result) {
+    bool reached = result == 0;
+    for (Restriction* r : all) {
+      const auto it = std::find(held.begin(), held.end(), r);
+      if (it == held.end()) {
+        if (reached && !r->isFulfilled()) reached = false;
+        continue;
+      }
+      const double before = heldErrors[static_cast<std::size_t>(it - held.begin())];
+      if (r->getSqrError() > before * (1.0 + 1e-6) + 1e-9) reached = false;
     }
-    const double before = heldErrors[static_cast<std::size_t>(it - held.begin())];
-    if (r->getSqrError() > before * (1.0 + 1e-6) + 1e-9) reached = false;
+    if (!withinLimits(variables)) reached = false;
+    return reached;
+  };
+  bool reached = reachedHere(solvePostureModel(all, true, held, true));
+  // A shoulder that starts with the arm hanging (its second angle at 90
+  // degrees) starts where its first and third angles turn the arm about one
+  // axis and the direction of the swing is undefined: the reach may raise
+  // the arm to the front with it swung a little outwards or a little
+  // inwards of the hanging arm, two postures each side of the start, and
+  // the routine's first steps pick one by differences too small to mean
+  // anything.  Drivers of neighbouring statures can take one or the other
+  // (with the girdle's protraction bounded to a living range, the third
+  // angle came out 120 degrees apart and the trunk 8 degrees further
+  // forward).  The mirror image of the shoulders' result is therefore
+  // solved as well (the same flexion, the swing to the other side of the
+  // hanging arm, the upper arm's turn reversed: second angle 180 degrees
+  // less itself, the others negated), and the posture with the lower model
+  // value that reaches the task is kept.
+  std::vector<NSModelFoundation::DegreeOfFreedom> shoulders;
+  bool hanging = false;
+  for (const auto& [dof, v] : start) {
+    const std::string& name = dof.getName();
+    if (name.size() != 5 || name[3] != '-' ||
+        (name.compare(0, 3, "GSR") != 0 && name.compare(0, 3, "GSL") != 0))
+      continue;
+    shoulders.push_back(dof);
+    if (name[4] == 'y' && std::fabs(v - kPi / 2.0) <= 1e-9) hanging = true;
   }
-  if (!withinLimits(variables)) reached = false;
+  if (hanging) {
+    DOFValues first;
+    for (const auto& dof : variables) first.emplace_back(dof, dof.getCurrentValue());
+    const double firstValue = postureModel->evaluate(*manikin);
+    bool moved = false;
+    for (const auto& dof : shoulders) {
+      const double v = dof.getCurrentValue();
+      const double mirrored = dof.getName()[4] == 'y' ? kPi - v : -v;
+      if (mirrored != v) moved = true;
+      dof.setCurrentValue(mirrored);
+    }
+    bool mirrorKept = false;
+    if (moved) {
+      const bool mirrorReached = reachedHere(solvePostureModel(all, true, held, true));
+      mirrorKept = mirrorReached && (!reached || postureModel->evaluate(*manikin) < firstValue);
+      if (mirrorKept) reached = true;
+    }
+    if (!mirrorKept) {
+      for (const auto& [dof, v] : first) dof.setCurrentValue(v);
+    }
+  }
   if (!reached) {
     for (const auto& [dof, v] : start) dof.setCurrentValue(v);
   }
