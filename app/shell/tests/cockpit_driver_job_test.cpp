@@ -373,6 +373,99 @@ TEST(CockpitTallMan, WithOneHandOnTheRimHeSitsUpright) {
         << side << " knee behind the hip";
 }
 
+// Drivers on the rearmost seat position (the H-point on the seat
+// reference, where the 95th-percentile man sits) with both hands anywhere
+// on the rim and the feet where SAE's seating accommodation model puts a
+// driver of their stature (Flannagan et al. 1998, Eq. 8: the mean ball of
+// foot for this wheel, H30 300 mm and a cushion of 14 degrees; the heel on
+// the floor 300 mm below the H-point, the foot at 45 degrees, 130 mm to
+// each side): the wheel lies farther from the shorter ones than their seat
+// track would put it.  They reach it as drivers do, with the arms, and
+// keep their backs on the seat: from the exported joint centres, in the
+// side view, the trunk-thigh angle and the elbow within the ranges of
+// Porter & Gyi 1998's drivers (Table 2: 90 to 115, 86 to 164 degrees) and
+// the torso (hip centre to C7/T1) reclined 5 to 25 degrees (their Table
+// 7).  Before the torso's recline was priced as the trunk line's, the
+// spine leaned the trunks forward to trunk-thigh angles of 89.1 to 90.6;
+// now they sit at 92.4 to 94.3.  The knee and foot-calf angles follow from
+// the seat and the feet given here, not from the posture, and are not
+// checked.
+TEST(CockpitRearmostSeat, ShortDriversReachTheWheelWithTheArmsAndKeepTheirBacksOnTheSeat) {
+  struct Driver {
+    const char* name;
+    int sex, height;
+    double heelX, ballX, ballZ;
+  };
+  const Driver drivers[] = {
+      {"W20383", 20562, 20383, 557.8, 686.5, -171.3},
+      {"W20385", 20562, 20385, 632.0, 770.2, -161.9},
+      {"M20381", 20561, 20381, 569.3, 702.6, -166.7},
+  };
+  std::string job =
+      "proc check {what result} {\n"
+      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
+      "}\n"
+      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]]\n";
+  for (const Driver& d : drivers) {
+    const auto point = [](double x, double y, double z) {
+      std::ostringstream text;
+      text << "{" << x << ", " << y << ", " << z << "}";
+      return text.str();
+    };
+    job += "check manikin [CreateManikinFromTypology " + std::string(d.name) + " 0 20601 " +
+           std::to_string(d.sex) + " $posture 20322 20163 0 0 0 0 " + std::to_string(d.height) +
+           " 20402 20422 21041 0 2012 21404 Korvel]\n"
+           "set man $Korvel\n"
+           "check right [DefineTargetRestriction RG1R_0_6 RIM(0)]\n"
+           "check left [DefineTargetRestriction RG1L_0_6 RIM(0)]\n";
+    for (const double y : {-130.0, 130.0}) {
+      const std::string side = y < 0 ? "R" : "L";
+      job += "check heel [DefineFixationRestriction FU" + side + "_3_6 " +
+             point(d.heelX, y, -300.0) + "]\n";
+      job += "check ball [DefineFixationRestriction FB" + side + "_0_9 " +
+             point(d.ballX, y, d.ballZ) + "]\n";
+    }
+    job +=
+        "check seat [DefineFixationRestriction PHPT {0.0, 0.0, 0.0}]\n"
+        "check posture [CalculatePosture $man 0 0 1 1]\n"
+        "check export [ExportExp [file join $env(TEMP) " +
+        std::string(d.name) + ".exp]]\ncheck remove [DeleteManikin]\n";
+  }
+  TempDir dir;
+  const std::string file = dir.write("rearmost.tcl", job);
+  ASSERT_EQ(korvel_test::RunJobScript({file, dir.file("out")}), 0) << "logs in " << dir.path();
+  for (const Driver& d : drivers) {
+    SCOPED_TRACE(d.name);
+    const std::string text = korvel_test::ReadFile(dir.file(std::string("out/") + d.name + ".exp"));
+    const std::map<std::string, P3> p = ExportedPoints(text);
+    bool complete = true;
+    for (const char* point : {"PHPT", "GHZ", "GHB", "GHUR", "GHUL", "GKNR", "GKNL", "GSR", "GSL",
+                              "GELR", "GELL", "GHAR", "GHAL", "RG1R_0_6", "RG1L_0_6"})
+      complete = complete && p.count(point) != 0;
+    ASSERT_TRUE(complete) << p.size() << " points";
+    EXPECT_LT(Norm(p.at("PHPT")), 1.0);
+    EXPECT_LT(std::fabs(TorusDistance(p.at("RG1R_0_6"))), 1.0);
+    EXPECT_LT(std::fabs(TorusDistance(p.at("RG1L_0_6"))), 1.0);
+    // The girdle's protraction is not checked: the data give it no published bound yet.
+    const P3 torso = p.at("GHB") - p.at("GHZ");
+    const double recline = std::atan2(-torso.x, torso.z) * 180.0 / kPi;
+    EXPECT_GE(recline, 5.0);
+    EXPECT_LE(recline, 25.0);
+    for (const char side : {'R', 'L'}) {
+      const std::string s(1, side);
+      const auto at = [&](const std::string& point) { return Side(p.at(point)); };
+      const double trunkThigh = Between(Side(torso), at("GKN" + s) - at("GHU" + s));
+      const double elbow = AngleAt(at("GEL" + s), at("GS" + s), at("GHA" + s));
+      EXPECT_GE(trunkThigh, 90.0) << side;
+      EXPECT_LE(trunkThigh, 115.0) << side;
+      EXPECT_GE(elbow, 86.0) << side;
+      EXPECT_LE(elbow, 164.0) << side;
+      RecordProperty(std::string(d.name) + "TrunkThigh" + s, std::to_string(trunkThigh));
+    }
+  }
+}
+
 // The signed distance of p from the gear lever of examples/data/README.md
 // (a shaft of 10 mm radius from (380, -300, 0) 220 mm up, a knob of 20 mm
 // radius over z 210 to 250): negative inside.
