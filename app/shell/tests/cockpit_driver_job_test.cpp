@@ -330,6 +330,59 @@ TEST_F(CockpitDriverJob, EveryDriversHeelsStayOnTheFloor) {
       }
 }
 
+// Each driver holds the rim clear of the spoke, from the exported skin
+// against the wheel of examples/data/README.md: each grasp point at least
+// half the hand's breadth (the widest of the palm's skin rings, opposite
+// point to opposite point) beyond the spoke's surface, and no skin point of
+// the palm, the fingers or the thumb inside the spoke (1 mm, the
+// computation's tolerance).  The grip regions once ran to 3 and 9 o'clock,
+// where the spoke meets the rim: every grasp point sat at their end, the
+// hands' skin 5.7 to 10 mm inside the spoke and two women's grasp points 6
+// and 10 mm inside it.
+TEST_F(CockpitDriverJob, EveryDriversHandsHoldTheRimClearOfTheSpoke) {
+  const std::regex handPoint("(HA|DG[123]|ZG[123]|MG[123]|RG[123]|KG[123])([RL])_.*");
+  for (const char* sex : {"W", "M"})
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string name = std::string("driver_") + sex + std::to_string(height);
+      const std::map<std::string, P3> p =
+          ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
+      for (const char side : {'R', 'L'}) {
+        SCOPED_TRACE(name + " " + side);
+        const std::string s(1, side);
+        ASSERT_TRUE(p.count("RG1" + s + "_0_6") && p.count("HA" + s + "_2_16")) << p.size();
+        double breadth = 0.0;
+        for (int ring = 0; p.count("HA" + s + "_" + std::to_string(ring) + "_1"); ++ring)
+          for (int k = 1; k <= 8; ++k) {
+            const std::string base = "HA" + s + "_" + std::to_string(ring) + "_";
+            breadth = std::max(breadth, Norm(p.at(base + std::to_string(k)) -
+                                             p.at(base + std::to_string(k + 8))));
+          }
+        ASSERT_GT(breadth, 60.0);
+        ASSERT_LT(breadth, 110.0);
+        const P3 grasp = p.at("RG1" + s + "_0_6");
+        EXPECT_LT(std::fabs(TorusDistance(grasp)), 1.0);
+        EXPECT_GE(SpokeDistance(grasp), breadth / 2) << "hand breadth " << breadth;
+
+        int points = 0;
+        double least = HUGE_VAL;
+        std::string nearest;
+        std::smatch m;
+        for (const auto& [point, at] : p) {
+          if (!std::regex_match(point, m, handPoint) || m[2].str() != s) continue;
+          ++points;
+          if (SpokeDistance(at) < least) {
+            least = SpokeDistance(at);
+            nearest = point;
+          }
+        }
+        EXPECT_GE(points, 250);
+        EXPECT_GE(least, -1.0) << nearest << " inside the spoke";
+        RecordProperty(name + s + "HandSkinToSpokeMm", std::to_string(least));
+        RecordProperty(name + s + "GraspToSpokeMm", std::to_string(SpokeDistance(grasp)));
+      }
+    }
+}
+
 // The very tall man with only his right hand's grasp point on the rim and
 // his H-point at the seat reference (the cockpit driver's task before it
 // held the other hand and the feet): he sits up, square to the seat, his
