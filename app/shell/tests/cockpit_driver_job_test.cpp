@@ -241,6 +241,48 @@ TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
   }
 }
 
+// Every driver holds the wheel with the arms on one branch of the
+// shoulder's range, from the exported joint centres: each elbow's offset
+// from the line from its shoulder joint to its wrist, measured outwards
+// from the body, lies on one side of that line for all twenty arms, at
+// least 10 mm from it.  The pre-adjustment posture starts with the arms
+// hanging, where the shoulder's swing is undefined, and when the first
+// solve's chance chose the side, drivers of neighbouring statures held the
+// rim with the elbows on either side: from 52 mm inside that line to 47 mm
+// outside it (with the grip regions at 3 and 9 o'clock: the very short and
+// the short man and four women 15 to 26 mm inside, the others 52 to 57 mm
+// outside).
+TEST_F(CockpitDriverJob, EveryDriverHoldsTheWheelWithTheElbowsOnOneSide) {
+  double least = HUGE_VAL, most = -HUGE_VAL;
+  std::string leastArm, mostArm;
+  for (const char* sex : {"W", "M"})
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string name = std::string("driver_") + sex + std::to_string(height);
+      const std::map<std::string, P3> p =
+          ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
+      for (const char side : {'R', 'L'}) {
+        const std::string s(1, side);
+        ASSERT_TRUE(p.count("GS" + s) && p.count("GEL" + s) && p.count("GHA" + s)) << name;
+        const P3 shoulder = p.at("GS" + s), elbow = p.at("GEL" + s), wrist = p.at("GHA" + s);
+        const P3 along = (1.0 / Norm(wrist - shoulder)) * (wrist - shoulder);
+        const P3 offset = (elbow - shoulder) - Dot(elbow - shoulder, along) * along;
+        const double outwards = side == 'R' ? -offset.y : offset.y;
+        RecordProperty(name + s + "ElbowOutwardsMm", std::to_string(outwards));
+        if (outwards < least) {
+          least = outwards;
+          leastArm = name + " " + s;
+        }
+        if (outwards > most) {
+          most = outwards;
+          mostArm = name + " " + s;
+        }
+      }
+    }
+  EXPECT_TRUE(least >= 10.0 || most <= -10.0)
+      << "elbows from " << least << " mm (" << leastArm << ") to " << most << " mm (" << mostArm
+      << ") outwards of the shoulder-wrist line";
+}
+
 // The skin points of one foot (FU?_ and FB?_ of `side`) over a surface:
 // how many lie over it, and the lowest of them by `height` (mm above the
 // surface, none for a point that is not over it).
