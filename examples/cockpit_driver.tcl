@@ -7,7 +7,8 @@
 # wheel, a floor H30 below the H-point and an accelerator pedal where a car
 # package puts them.  A driver's task: each hand's grasp point on the rim
 # on its own side, where drivers hold a wheel (the rim's grip regions
-# RIM(2), right, from 2 to 3 o'clock, and RIM(3), left, from 9 to 10), both
+# RIM(2), right, from 2 o'clock down to where a hand clears the spoke at 3,
+# and RIM(3), left, from 10 down to where it clears the spoke at 9), both
 # heels on the floor, the right ball of the foot on the pedal, the H-point
 # held on the seat track.
 #

@@ -222,8 +222,10 @@ TEST_F(ImportFileTest, FilesTheReadersCannotTakeWholeAreRefusedWithTheirCause) {
     const char* cause;
   } kCases[] = {
       {"huge reals", dir_.write("huge.igs", huge), KV_IMPORT_IGES, "the IGES reader failed on it"},
-      // Some entities before the cut are whole, the rest is lost.
-      {"IGES cut in half", dir_.write("half.igs", cockpit.substr(0, cockpit.size() / 2)),
+      // Some entities before the cut are whole, the rest is lost: cut after
+      // the whole line at the file's middle.
+      {"IGES cut in half",
+       dir_.write("half.igs", cockpit.substr(0, cockpit.find('\n', cockpit.size() / 2) + 1)),
        KV_IMPORT_IGES,
        "the IGES reader could read only part of it, so nothing was imported (its reader says: "
        "There is no Terminate Section"},

@@ -67,26 +67,38 @@ int main(int argc, char** argv) {
   const TopoDS_Shape torus = BRepPrimAPI_MakeTorus(rimAxis, 180.0, 15.0).Shape();
   // The spoke along the rim's plane from left to right, through the centre.
   const gp_Ax2 spokeAxis(gp_Pnt(520, 180, 480), gp_Dir(0, -1, 0));
-  const TopoDS_Shape spoke = BRepPrimAPI_MakeCylinder(spokeAxis, 12.0, 360.0).Shape();
+  const double spokeRadius = 12.0;
+  const TopoDS_Shape spoke = BRepPrimAPI_MakeCylinder(spokeAxis, spokeRadius, 360.0).Shape();
   BRepAlgoAPI_Fuse wheel(torus, spoke);
   if (!wheel.IsDone()) return 1;
   // The grip regions, where drivers hold the wheel: the rim's surface from
   // 2 to 3 o'clock for the right hand and from 9 to 10 o'clock for the left
   // one (between the 10-and-2 and the 9-and-3 positions), seen by the
   // driver.  Angles about the rim's axis from 12 o'clock, the rim's
-  // in-plane up, towards the driver's left: 9 o'clock at 90 degrees.
+  // in-plane up, towards the driver's left: 9 o'clock at 90 degrees.  The
+  // spoke meets the rim at 3 and 9, so each region ends where a hand on it
+  // clears the spoke: where the rim's centre line lies half a hand breadth
+  // beyond the spoke's surface, for the hand breadth of ANSUR II's (2012)
+  // 95th-percentile man, 96 mm (the standard manikins' hands are 88.2 mm
+  // broad for a man, 78.1 mm for a woman).
   const gp_Dir rimUp(std::sin(tilt), 0, std::cos(tilt)), rimLeft(0, 1, 0);
-  auto gripRegion = [&](double fromDegrees) {
+  const double handBreadth = 96.0;
+  const double clear = std::asin((spokeRadius + handBreadth / 2) / 180.0) * 180.0 / pi;
+  auto gripRegion = [&](double fromDegrees, double toDegrees) {
     const double from = fromDegrees * pi / 180.0;
     const gp_Dir start(std::cos(from) * rimUp.XYZ() + std::sin(from) * rimLeft.XYZ());
     const gp_Ax2 axes(rimAxis.Location(), rimAxis.Direction(), start);
-    const TopoDS_Shape sector = BRepPrimAPI_MakeTorus(axes, 180.0, 15.0, 30.0 * pi / 180.0).Shape();
+    const TopoDS_Shape sector =
+        BRepPrimAPI_MakeTorus(axes, 180.0, 15.0, (toDegrees - fromDegrees) * pi / 180.0).Shape();
     for (TopExp_Explorer f(sector, TopAbs_FACE); f.More(); f.Next())
       if (BRepAdaptor_Surface(TopoDS::Face(f.Current())).GetType() == GeomAbs_Torus)
         return f.Current();
     return TopoDS_Shape();
   };
-  const TopoDS_Shape rightGrip = gripRegion(270.0), leftGrip = gripRegion(60.0);
+  const TopoDS_Shape rightGrip = gripRegion(270.0 + clear, 300.0),
+                     leftGrip = gripRegion(60.0, 90.0 - clear);
+  std::printf("grip regions: %.2f degrees (%.1f minutes of the clock) clear of 3 and 9\n", clear,
+              clear * 2.0);
   if (rightGrip.IsNull() || leftGrip.IsNull()) return 1;
   // The wheel's faces first (RIM(0) the rim's torus, RIM(1) the spoke),
   // then the grip regions over the rim (RIM(2) right, RIM(3) left), as one

@@ -747,7 +747,10 @@ TEST_F(IgesInChild, FailuresOfTheReaderLeaveTheStore) {
   gm->CreateObject(KORVEL_POINT, "KEPT", 1);
   const std::string cockpit =
       TempDir::read(std::string(KORVEL_SOURCE_DIR) + "/examples/data/cockpit.igs");
-  const std::string half = dir.write("half.igs", cockpit.substr(0, cockpit.size() / 2));
+  // Cut after the whole line at the file's middle: a cut inside a line leaves
+  // the reader nothing it can take.
+  const std::string half =
+      dir.write("half.igs", cockpit.substr(0, cockpit.find('\n', cockpit.size() / 2) + 1));
   const struct {
     const char* what;
     std::string program, file;

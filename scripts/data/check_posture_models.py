@@ -193,7 +193,10 @@ class AngleMapTest(unittest.TestCase):
         for row in rows:
             kernel = float(row["offset_deg"]) + float(row["factor"]) * float(row["at_zero_deg"])
             self.assertEqual(kernel, float(joints[row["dof"]]["zero_deg"]), row["dof"])
-            self.assertIn(float(row["factor"]), (1.0, -1.0), row["dof"])
+            # A joint turns the line it is measured on by its own angle, or
+            # by less where part of the line lies below it (the trunk line
+            # and the spinal joints): never by more.
+            self.assertGreaterEqual(abs(float(row["factor"])), 1.0, row["dof"])
 
 
 def set_figure(sources, figure_set, angle, lower, upper, optimum=""):

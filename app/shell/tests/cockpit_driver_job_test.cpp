@@ -241,6 +241,48 @@ TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
   }
 }
 
+// Every driver holds the wheel with the arms on one branch of the
+// shoulder's range, from the exported joint centres: each elbow's offset
+// from the line from its shoulder joint to its wrist, measured outwards
+// from the body, lies on one side of that line for all twenty arms, at
+// least 10 mm from it.  The pre-adjustment posture starts with the arms
+// hanging, where the shoulder's swing is undefined, and when the first
+// solve's chance chose the side, drivers of neighbouring statures held the
+// rim with the elbows on either side: from 52 mm inside that line to 47 mm
+// outside it (with the grip regions at 3 and 9 o'clock: the very short and
+// the short man and four women 15 to 26 mm inside, the others 52 to 57 mm
+// outside).
+TEST_F(CockpitDriverJob, EveryDriverHoldsTheWheelWithTheElbowsOnOneSide) {
+  double least = HUGE_VAL, most = -HUGE_VAL;
+  std::string leastArm, mostArm;
+  for (const char* sex : {"W", "M"})
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string name = std::string("driver_") + sex + std::to_string(height);
+      const std::map<std::string, P3> p =
+          ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
+      for (const char side : {'R', 'L'}) {
+        const std::string s(1, side);
+        ASSERT_TRUE(p.count("GS" + s) && p.count("GEL" + s) && p.count("GHA" + s)) << name;
+        const P3 shoulder = p.at("GS" + s), elbow = p.at("GEL" + s), wrist = p.at("GHA" + s);
+        const P3 along = (1.0 / Norm(wrist - shoulder)) * (wrist - shoulder);
+        const P3 offset = (elbow - shoulder) - Dot(elbow - shoulder, along) * along;
+        const double outwards = side == 'R' ? -offset.y : offset.y;
+        RecordProperty(name + s + "ElbowOutwardsMm", std::to_string(outwards));
+        if (outwards < least) {
+          least = outwards;
+          leastArm = name + " " + s;
+        }
+        if (outwards > most) {
+          most = outwards;
+          mostArm = name + " " + s;
+        }
+      }
+    }
+  EXPECT_TRUE(least >= 10.0 || most <= -10.0)
+      << "elbows from " << least << " mm (" << leastArm << ") to " << most << " mm (" << mostArm
+      << ") outwards of the shoulder-wrist line";
+}
+
 // The skin points of one foot (FU?_ and FB?_ of `side`) over a surface:
 // how many lie over it, and the lowest of them by `height` (mm above the
 // surface, none for a point that is not over it).
@@ -330,6 +372,59 @@ TEST_F(CockpitDriverJob, EveryDriversHeelsStayOnTheFloor) {
       }
 }
 
+// Each driver holds the rim clear of the spoke, from the exported skin
+// against the wheel of examples/data/README.md: each grasp point at least
+// half the hand's breadth (the widest of the palm's skin rings, opposite
+// point to opposite point) beyond the spoke's surface, and no skin point of
+// the palm, the fingers or the thumb inside the spoke (1 mm, the
+// computation's tolerance).  The grip regions once ran to 3 and 9 o'clock,
+// where the spoke meets the rim: every grasp point sat at their end, the
+// hands' skin 5.7 to 10 mm inside the spoke and two women's grasp points 6
+// and 10 mm inside it.
+TEST_F(CockpitDriverJob, EveryDriversHandsHoldTheRimClearOfTheSpoke) {
+  const std::regex handPoint("(HA|DG[123]|ZG[123]|MG[123]|RG[123]|KG[123])([RL])_.*");
+  for (const char* sex : {"W", "M"})
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string name = std::string("driver_") + sex + std::to_string(height);
+      const std::map<std::string, P3> p =
+          ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
+      for (const char side : {'R', 'L'}) {
+        SCOPED_TRACE(name + " " + side);
+        const std::string s(1, side);
+        ASSERT_TRUE(p.count("RG1" + s + "_0_6") && p.count("HA" + s + "_2_16")) << p.size();
+        double breadth = 0.0;
+        for (int ring = 0; p.count("HA" + s + "_" + std::to_string(ring) + "_1"); ++ring)
+          for (int k = 1; k <= 8; ++k) {
+            const std::string base = "HA" + s + "_" + std::to_string(ring) + "_";
+            breadth = std::max(breadth, Norm(p.at(base + std::to_string(k)) -
+                                             p.at(base + std::to_string(k + 8))));
+          }
+        ASSERT_GT(breadth, 60.0);
+        ASSERT_LT(breadth, 110.0);
+        const P3 grasp = p.at("RG1" + s + "_0_6");
+        EXPECT_LT(std::fabs(TorusDistance(grasp)), 1.0);
+        EXPECT_GE(SpokeDistance(grasp), breadth / 2) << "hand breadth " << breadth;
+
+        int points = 0;
+        double least = HUGE_VAL;
+        std::string nearest;
+        std::smatch m;
+        for (const auto& [point, at] : p) {
+          if (!std::regex_match(point, m, handPoint) || m[2].str() != s) continue;
+          ++points;
+          if (SpokeDistance(at) < least) {
+            least = SpokeDistance(at);
+            nearest = point;
+          }
+        }
+        EXPECT_GE(points, 250);
+        EXPECT_GE(least, -1.0) << nearest << " inside the spoke";
+        RecordProperty(name + s + "HandSkinToSpokeMm", std::to_string(least));
+        RecordProperty(name + s + "GraspToSpokeMm", std::to_string(SpokeDistance(grasp)));
+      }
+    }
+}
+
 // The very tall man with only his right hand's grasp point on the rim and
 // his H-point at the seat reference (the cockpit driver's task before it
 // held the other hand and the feet): he sits up, square to the seat, his
@@ -371,6 +466,99 @@ TEST(CockpitTallMan, WithOneHandOnTheRimHeSitsUpright) {
   for (const char* side : {"R", "L"})
     EXPECT_GT(p.at(std::string("GKN") + side).x, p.at(std::string("GHU") + side).x + 200.0)
         << side << " knee behind the hip";
+}
+
+// Drivers on the rearmost seat position (the H-point on the seat
+// reference, where the 95th-percentile man sits) with both hands anywhere
+// on the rim and the feet where SAE's seating accommodation model puts a
+// driver of their stature (Flannagan et al. 1998, Eq. 8: the mean ball of
+// foot for this wheel, H30 300 mm and a cushion of 14 degrees; the heel on
+// the floor 300 mm below the H-point, the foot at 45 degrees, 130 mm to
+// each side): the wheel lies farther from the shorter ones than their seat
+// track would put it.  They reach it as drivers do, with the arms, and
+// keep their backs on the seat: from the exported joint centres, in the
+// side view, the trunk-thigh angle and the elbow within the ranges of
+// Porter & Gyi 1998's drivers (Table 2: 90 to 115, 86 to 164 degrees) and
+// the torso (hip centre to C7/T1) reclined 5 to 25 degrees (their Table
+// 7).  Before the torso's recline was priced as the trunk line's, the
+// spine leaned the trunks forward to trunk-thigh angles of 89.1 to 90.6;
+// now they sit at 92.4 to 94.3.  The knee and foot-calf angles follow from
+// the seat and the feet given here, not from the posture, and are not
+// checked.
+TEST(CockpitRearmostSeat, ShortDriversReachTheWheelWithTheArmsAndKeepTheirBacksOnTheSeat) {
+  struct Driver {
+    const char* name;
+    int sex, height;
+    double heelX, ballX, ballZ;
+  };
+  const Driver drivers[] = {
+      {"W20383", 20562, 20383, 557.8, 686.5, -171.3},
+      {"W20385", 20562, 20385, 632.0, 770.2, -161.9},
+      {"M20381", 20561, 20381, 569.3, 702.6, -166.7},
+  };
+  std::string job =
+      "proc check {what result} {\n"
+      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
+      "}\n"
+      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]]\n";
+  for (const Driver& d : drivers) {
+    const auto point = [](double x, double y, double z) {
+      std::ostringstream text;
+      text << "{" << x << ", " << y << ", " << z << "}";
+      return text.str();
+    };
+    job += "check manikin [CreateManikinFromTypology " + std::string(d.name) + " 0 20601 " +
+           std::to_string(d.sex) + " $posture 20322 20163 0 0 0 0 " + std::to_string(d.height) +
+           " 20402 20422 21041 0 2012 21404 Korvel]\n"
+           "set man $Korvel\n"
+           "check right [DefineTargetRestriction RG1R_0_6 RIM(0)]\n"
+           "check left [DefineTargetRestriction RG1L_0_6 RIM(0)]\n";
+    for (const double y : {-130.0, 130.0}) {
+      const std::string side = y < 0 ? "R" : "L";
+      job += "check heel [DefineFixationRestriction FU" + side + "_3_6 " +
+             point(d.heelX, y, -300.0) + "]\n";
+      job += "check ball [DefineFixationRestriction FB" + side + "_0_9 " +
+             point(d.ballX, y, d.ballZ) + "]\n";
+    }
+    job +=
+        "check seat [DefineFixationRestriction PHPT {0.0, 0.0, 0.0}]\n"
+        "check posture [CalculatePosture $man 0 0 1 1]\n"
+        "check export [ExportExp [file join $env(TEMP) " +
+        std::string(d.name) + ".exp]]\ncheck remove [DeleteManikin]\n";
+  }
+  TempDir dir;
+  const std::string file = dir.write("rearmost.tcl", job);
+  ASSERT_EQ(korvel_test::RunJobScript({file, dir.file("out")}), 0) << "logs in " << dir.path();
+  for (const Driver& d : drivers) {
+    SCOPED_TRACE(d.name);
+    const std::string text = korvel_test::ReadFile(dir.file(std::string("out/") + d.name + ".exp"));
+    const std::map<std::string, P3> p = ExportedPoints(text);
+    bool complete = true;
+    for (const char* point : {"PHPT", "GHZ", "GHB", "GHUR", "GHUL", "GKNR", "GKNL", "GSR", "GSL",
+                              "GELR", "GELL", "GHAR", "GHAL", "RG1R_0_6", "RG1L_0_6"})
+      complete = complete && p.count(point) != 0;
+    ASSERT_TRUE(complete) << p.size() << " points";
+    EXPECT_LT(Norm(p.at("PHPT")), 1.0);
+    EXPECT_LT(std::fabs(TorusDistance(p.at("RG1R_0_6"))), 1.0);
+    EXPECT_LT(std::fabs(TorusDistance(p.at("RG1L_0_6"))), 1.0);
+    // The girdle's protraction is not checked: the data give it no published bound yet.
+    const P3 torso = p.at("GHB") - p.at("GHZ");
+    const double recline = std::atan2(-torso.x, torso.z) * 180.0 / kPi;
+    EXPECT_GE(recline, 5.0);
+    EXPECT_LE(recline, 25.0);
+    for (const char side : {'R', 'L'}) {
+      const std::string s(1, side);
+      const auto at = [&](const std::string& point) { return Side(p.at(point)); };
+      const double trunkThigh = Between(Side(torso), at("GKN" + s) - at("GHU" + s));
+      const double elbow = AngleAt(at("GEL" + s), at("GS" + s), at("GHA" + s));
+      EXPECT_GE(trunkThigh, 90.0) << side;
+      EXPECT_LE(trunkThigh, 115.0) << side;
+      EXPECT_GE(elbow, 86.0) << side;
+      EXPECT_LE(elbow, 164.0) << side;
+      RecordProperty(std::string(d.name) + "TrunkThigh" + s, std::to_string(trunkThigh));
+    }
+  }
 }
 
 // The signed distance of p from the gear lever of examples/data/README.md

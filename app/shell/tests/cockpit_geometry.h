@@ -44,6 +44,18 @@ inline double TorusDistance(P3 p) {
   return std::hypot(rho - kMajor, h) - kMinor;
 }
 
+// The spoke of the README: a cylinder of 12 mm radius along y through the
+// rim's centre, from y = -180 to 180.  Distance of p from its surface,
+// negative inside.
+constexpr double kSpokeRadius = 12.0, kSpokeHalfLength = 180.0;
+inline double SpokeDistance(P3 p) {
+  const P3 d = p - kRimCentre;
+  const double radial = std::hypot(d.x, d.z) - kSpokeRadius;
+  const double axial = std::fabs(d.y) - kSpokeHalfLength;
+  if (axial <= 0.0) return radial < 0.0 ? std::max(radial, axial) : radial;
+  return radial <= 0.0 ? axial : std::hypot(radial, axial);
+}
+
 // Where p lies round the rim as the driver sees it, in hours of a clock
 // face (0 to 12): 12 at the rim's top (its in-plane up), 3 on the driver's
 // right, 9 on the left.

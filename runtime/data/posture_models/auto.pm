@@ -138,13 +138,19 @@
     </MDOFInfo>
     <MDOFInfo Name="GLK-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999701780882526" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9946176820048706" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.8359586644475754" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.31908394154118735" RelDofVal="0.03864947546526967"/>
+      <MItem FuncVal="0.5891659760028957" RelDofVal="0.07729895093053935"/>
+      <MItem FuncVal="0.7826630012592753" RelDofVal="0.11594842639580902"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.1545979018610787"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.19324737732634836"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.23189685279161804"/>
+      <MItem FuncVal="0.9921833814799426" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999998961071469" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999999999999986" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHUL-x" OptAngle="0">
@@ -215,13 +221,19 @@
     </MDOFInfo>
     <MDOFInfo Name="GLL-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999701780882526" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9946176820048706" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.8359586644475754" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.31908394154118735" RelDofVal="0.038649475465269666"/>
+      <MItem FuncVal="0.5891659760028957" RelDofVal="0.07729895093053933"/>
+      <MItem FuncVal="0.7826630012592753" RelDofVal="0.11594842639580899"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.15459790186107866"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.19324737732634834"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.23189685279161798"/>
+      <MItem FuncVal="0.9921833814799426" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999998961071469" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999999999999986" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GBL-x" OptAngle="0">
@@ -248,13 +260,19 @@
     </MDOFInfo>
     <MDOFInfo Name="GBL-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999701780882526" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9946176820048706" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.8359586644475754" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.31908394154118735" RelDofVal="0.038649475465269666"/>
+      <MItem FuncVal="0.5891659760028957" RelDofVal="0.07729895093053933"/>
+      <MItem FuncVal="0.7826630012592753" RelDofVal="0.11594842639580899"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.15459790186107866"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.19324737732634834"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.23189685279161798"/>
+      <MItem FuncVal="0.9921833814799426" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999998961071469" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999999999999986" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GBB-x" OptAngle="0">
@@ -281,13 +299,19 @@
     </MDOFInfo>
     <MDOFInfo Name="GBB-z" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999701780882526" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9946176820048706" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.8359586644475754" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
+      <MItem FuncVal="0.31908394154118735" RelDofVal="0.03864947546526967"/>
+      <MItem FuncVal="0.5891659760028957" RelDofVal="0.07729895093053935"/>
+      <MItem FuncVal="0.7826630012592753" RelDofVal="0.11594842639580902"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.1545979018610787"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.19324737732634836"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.23189685279161804"/>
+      <MItem FuncVal="0.9921833814799426" RelDofVal="0.25"/>
+      <MItem FuncVal="0.9999998961071469" RelDofVal="0.5"/>
+      <MItem FuncVal="0.9999999999999986" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GHB-x" OptAngle="0">

@@ -21,7 +21,8 @@ as the zone's curve rises beyond its other bound (an extrapolation, not
 data: see function_points).  The angle map turns o into the degree of freedom's kernel
 angle (kernel = offset + factor * source angle), a source angle that sums
 several joints (SHARED_ZONES) shares its zone among them by their ranges of
-motion, and the function is
+motion (each counted as the turn of the source's line it makes), and the
+function is
 p = erf(|x - o| / (sigma sqrt 2)), sampled at the relative values
 -1, -0.75, ..., 1 (x from the Man's range of motion on each side) and set to
 1 at +/-1; a side whose bound lies inside the first quarter of its range is
@@ -89,26 +90,48 @@ def side_limits(row):
 # the cost of one; each joint with a range of motion takes instead the share
 # of the zone that its range holds of their summed range on that side.  A
 # degree of freedom without a range (the pelvis's tilt in space) keeps the
-# whole zone.  The neck's flexion is such a sum too, but its three joints
+# whole zone and the zone's optimum; the joints with a range keep their
+# anatomical zero.  The seated torso's recline is such a sum too: the trunk
+# line (hip centre to C7/T1) leans with the pelvis and with each spinal
+# joint's flexion, a joint turning the line by the share of it that lies
+# above the joint (the map's factor, kernel degrees per degree of the line),
+# so a joint's range counts by the line's turn it makes.  With the recline
+# priced on the pelvis alone, the spine leaned a short driver's trunk forward
+# off the seat back, out of the trunk-thigh zone, wherever the arms needed
+# reach, at the price of the spine's wide range of motion.  The neck's
+# flexion is such a sum too, but its three joints
 # keep the whole zone each: they also carry the head's tilt, and shared they
 # turned the head of a standing reach above the head further back (14.4
 # degrees behind upright instead of 13.6: the neck bent forward less over a
 # thorax leaning back), while the head of a pick from the floor leans with
 # the thorax.
-SHARED_ZONES = {"thoracic_lateral", "thoracic_flexion"}
+SHARED_ZONES = {"thoracic_lateral", "thoracic_flexion", "torso"}
 
 
-def zone_shares(rows_by_dof, dofs):
-    """{dof: (share below, share above)} of a source angle's degrees of freedom."""
+def zone_shares(rows_by_dof, mapped):
+    """{dof: (share below, share above)} of a source angle's degrees of
+    freedom (`mapped` its rows of the angle map), the sides the degree of
+    freedom's own (a negative factor turns the source's lower side into the
+    joint's upper)."""
     spans = {}
-    for dof in dofs:
-        row = rows_by_dof[dof]
+    for m in mapped:
+        row = rows_by_dof[m["dof"]]
         if row["lower_man"] and row["upper_man"]:
-            spans[dof] = (float(row["zero_deg"]) - float(row["lower_man"]),
-                          float(row["upper_man"]) - float(row["zero_deg"]))
-    total = [sum(v[i] for v in spans.values()) for i in (0, 1)]
-    return {dof: ((spans[dof][0] / total[0], spans[dof][1] / total[1]) if dof in spans else (1.0, 1.0))
-            for dof in dofs}
+            factor = float(m["factor"])
+            # The source angle's travel on each of its own sides.
+            below = (float(row["zero_deg"]) - float(row["lower_man"])) / abs(factor)
+            above = (float(row["upper_man"]) - float(row["zero_deg"])) / abs(factor)
+            spans[m["dof"]] = ((below, above) if factor > 0 else (above, below), factor)
+    total = [sum(v[0][i] for v in spans.values()) for i in (0, 1)]
+    shares = {}
+    for m in mapped:
+        if m["dof"] not in spans:
+            shares[m["dof"]] = (1.0, 1.0)
+            continue
+        (below, above), factor = spans[m["dof"]]
+        source = (below / total[0], above / total[1])
+        shares[m["dof"]] = source if factor > 0 else (source[1], source[0])
+    return shares
 
 
 def published(runtime):
@@ -136,13 +159,18 @@ def published(runtime):
         if r["source_angle"] not in mapping:
             raise ValueError("posture_model_sources.csv: %s has no row in posture_angle_map.csv" % r["source_angle"])
         below, above = (o - a) / Z90, (b - o) / Z90
-        shares = (zone_shares(rows_by_dof, [m["dof"] for m in mapping[r["source_angle"]]])
+        shares = (zone_shares(rows_by_dof, mapping[r["source_angle"]])
                   if r["source_angle"] in SHARED_ZONES else {})
         for m in mapping[r["source_angle"]]:
             factor = float(m["factor"])
             sides = (below, above) if factor > 0 else (above, below)
             share = shares.get(m["dof"], (1.0, 1.0))
-            figure = (float(m["offset_deg"]) + factor * o, (sides[0] * share[0], sides[1] * share[1]))
+            joint = rows_by_dof[m["dof"]]
+            # A joint that shares the zone keeps its anatomical zero.
+            optimum = (float(joint["zero_deg"]) if shares and joint["lower_man"] and joint["upper_man"]
+                       else float(m["offset_deg"]) + factor * o)
+            width = abs(factor)
+            figure = (optimum, (sides[0] * share[0] * width, sides[1] * share[1] * width))
             known = result.setdefault(r["set"], {})
             if known.get(m["dof"], figure) != figure:
                 raise ValueError(where + ": %s has another figure in the same set" % m["dof"])

@@ -325,9 +325,11 @@ TEST_F(StandardManPosture, SeatedReachesFromBesideAJointLimitConvergeWithinTheLi
 // 4, 57, 166, 330 and 465) where a positioning that minds only the hand's
 // error carried the shoulder into a far branch of its range (held at its
 // limits, or turned through the clavicle's), and the model stage stayed
-// there, two to seven times as uncomfortable.  From the posture each target
-// was made from, which reaches it exactly, the same task must end no more
-// than 5 % lower.
+// there, two to seven times as uncomfortable.  Targets 16 and 574: the
+// hanging arm's swing to the wrong side, on which the first model solve
+// held the shoulder at an end of its range (16: in the end twice as
+// uncomfortable) or did not reach the target at all (574).  From the posture each target was made from, which reaches it
+// exactly, the same task must end no more than 5 % lower.
 TEST_F(StandardManPosture, SeatedReachesEndNoWorseThanFromThePostureTheTargetCameFrom) {
   ManTask t = korvel_test::SeatedManTask();
   PostureModel& model = *PostureModel::find("auto");
@@ -345,7 +347,7 @@ TEST_F(StandardManPosture, SeatedReachesEndNoWorseThanFromThePostureTheTargetCam
   std::mt19937 random(20261217);
   std::vector<Point3d> targets;
   std::vector<std::vector<double>> seeded;
-  for (int k = 0; k <= 465; ++k) {
+  for (int k = 0; k <= 574; ++k) {
     korvel_test::SetSeededReachPosture(random, [&](const char* name) { return t.dof(name); });
     targets.push_back(t.world("RG1R_0_6"));
     std::vector<double> v;
@@ -361,7 +363,7 @@ TEST_F(StandardManPosture, SeatedReachesEndNoWorseThanFromThePostureTheTargetCam
     EXPECT_EQ(t.outsideLimits(), "");
     return Objective(t);
   };
-  for (const int k : {4, 57, 166, 330, 465}) {
+  for (const int k : {4, 16, 57, 166, 330, 465, 574}) {
     SCOPED_TRACE(k);
     t.hand->updateSpacePoint(targets[k]);
     const double fromNeutral = predict(neutral, true);
