@@ -26,6 +26,14 @@
 
 namespace KORVEL_UNITY_ID {
 
+// The lines every driver job here starts with: a `check` that stops the
+// job at a failing command, and the car driver's posture model.
+const char* const kDriverJobStart =
+    "proc check {what result} {\n"
+    "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
+    "}\n"
+    "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n";
+
 using korvel_test::RepoDir;
 using korvel_test::TempDir;
 
@@ -435,10 +443,7 @@ TEST(CockpitTallMan, WithOneHandOnTheRimHeSitsUpright) {
   TempDir dir;
   const std::string job = dir.write(
       "tall_man.tcl",
-      "proc check {what result} {\n"
-      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
-      "}\n"
-      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      std::string(kDriverJobStart) +
       "check manikin [CreateManikinFromTypology Driver 0 20601 20561 $posture 20322 \\\n"
       "    20163 0 0 0 0 20385 20402 20422 21041 0 2012 21404 Korvel]\n"
       "set man $Korvel\n"
@@ -497,10 +502,7 @@ TEST(CockpitRearmostSeat, ShortDriversReachTheWheelWithTheArmsAndKeepTheirBacksO
       {"M20381", 20561, 20381, 569.3, 702.6, -166.7},
   };
   std::string job =
-      "proc check {what result} {\n"
-      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
-      "}\n"
-      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      std::string(kDriverJobStart) +
       "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]]\n";
   for (const Driver& d : drivers) {
     const auto point = [](double x, double y, double z) {
@@ -596,10 +598,7 @@ TEST(CockpitTwoHands, BothHandsOnTheLeverKeepAPalmsThicknessApart) {
   TempDir dir;
   const std::string job = dir.write(
       "lever.tcl",
-      "proc check {what result} {\n"
-      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
-      "}\n"
-      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      std::string(kDriverJobStart) +
       "check manikin [CreateManikinFromTypology Driver 0 20601 20562 $posture 20322 \\\n"
       "    20163 0 0 0 0 20381 20402 20422 21041 0 2012 21404 Korvel]\n"
       "set man $Korvel\n"
@@ -658,10 +657,7 @@ TEST(CockpitTwoHands, WithSelfCollisionEveryHandStaysOnTheRimOnItsOwnSide) {
   };
   TempDir dir;
   std::string job =
-      "proc check {what result} {\n"
-      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
-      "}\n"
-      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      std::string(kDriverJobStart) +
       "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]]\n";
   for (const Driver& d : drivers) {
     job += "check manikin [CreateManikinFromTypology Driver 0 20601 " + std::to_string(d.sex) +
@@ -796,10 +792,7 @@ TEST(CockpitTwoHands, WithSelfCollisionHandsOnTheWholeRimDoNotPassThroughEachOth
   TempDir dir;
   const std::string job = dir.write(
       "crossing.tcl",
-      "proc check {what result} {\n"
-      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
-      "}\n"
-      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      std::string(kDriverJobStart) +
       "check manikin [CreateManikinFromTypology Driver 0 20601 20562 $posture 20322 \\\n"
       "    20163 0 0 0 0 20383 20402 20422 21041 0 2012 21404 Korvel]\n"
       "set man $Korvel\n"
@@ -854,10 +847,7 @@ TEST(CockpitTwoHands, WithSelfCollisionHandsOnTheWholeRimDoNotPassThroughEachOth
 TEST(CockpitTwoHands, HandsOnTheWholeRimHoldItUncrossed) {
   TempDir dir;
   std::string job =
-      "proc check {what result} {\n"
-      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
-      "}\n"
-      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      std::string(kDriverJobStart) +
       "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]]\n";
   for (const int self : {1, 0}) {
     const std::string name = "hands" + std::to_string(self);
