@@ -11,9 +11,18 @@
 # the caller's own Korvel settings is kept.  The caller sets TEMP (where the
 # program's logs go).
 korvel_installation() {
-  local root=$1 dir=$2 build=$3
-  mkdir -p -- "$dir/home" "$dir/data/man" "$dir/data/geometry" "$dir/data/tasks" \
-    "$dir/data/refpoints"
+  local root=$1 dir=$2 build=$3 folder why
+  # A folder that cannot be made (no inodes left, a read-only file system)
+  # stops the caller before the program starts, as a wrong call does.
+  for folder in home data data/man data/geometry data/tasks data/refpoints; do
+    why=$(mkdir -p -- "$dir/$folder" 2>&1) || {
+      local started=program
+      [ "$(basename "$0")" != run-job ] || started=job
+      echo "$(basename "$0"): the $started did not start: the folder $dir/$folder cannot be" \
+        "made (${why##*: })" >&2
+      exit 2
+    }
+  done
 
   unset KORVEL_RT KORVEL_RT_PROFILE KORVEL_DIALOG KORVELNG_INI_FILE LOCAL_DIR \
     KORVEL_BRANCH_SOLUTION KORVEL_PID || true

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -207,9 +209,12 @@ template <typename T>
 std::vector<T> Copy(const T* values, int count) {
   return values && count > 0 ? std::vector<T>(values, values + count) : std::vector<T>();
 }
+// Bit for bit: a record holds values that are not numbers (NaN), which
+// compare unequal to themselves.
 template <typename T>
 bool Same(const std::vector<T>& kept, const T* values, int count) {
-  return kept == Copy(values, count);
+  return kept.size() == static_cast<std::size_t>(std::max(count, 0)) &&
+         (kept.empty() || std::memcmp(kept.data(), values, kept.size() * sizeof(T)) == 0);
 }
 void NoteFiled(long manikin, const tDataRecord& record) {
   g_filedManikin = manikin;

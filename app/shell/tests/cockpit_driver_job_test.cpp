@@ -26,6 +26,14 @@
 
 namespace KORVEL_UNITY_ID {
 
+// The lines every driver job here starts with: a `check` that stops the
+// job at a failing command, and the car driver's posture model.
+const char* const kDriverJobStart =
+    "proc check {what result} {\n"
+    "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
+    "}\n"
+    "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n";
+
 using korvel_test::RepoDir;
 using korvel_test::TempDir;
 
@@ -435,10 +443,7 @@ TEST(CockpitTallMan, WithOneHandOnTheRimHeSitsUpright) {
   TempDir dir;
   const std::string job = dir.write(
       "tall_man.tcl",
-      "proc check {what result} {\n"
-      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
-      "}\n"
-      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      std::string(kDriverJobStart) +
       "check manikin [CreateManikinFromTypology Driver 0 20601 20561 $posture 20322 \\\n"
       "    20163 0 0 0 0 20385 20402 20422 21041 0 2012 21404 Korvel]\n"
       "set man $Korvel\n"
@@ -504,12 +509,12 @@ std::map<std::string, P3> ExportedJointAngles(const std::string& text) {
 // Porter & Gyi 1998's drivers (Table 2: 90 to 115, 86 to 164 degrees) and
 // the torso (hip centre to C7/T1) reclined 5 to 25 degrees (their Table
 // 7); and the shoulder girdle protracted no more than the sternoclavicular
-// joint's 30 degrees (Neumann 2010).  Before, the girdle unbounded, two of
-// them protracted it 34 and 35 degrees, and the spine leaned the trunks
-// forward to trunk-thigh angles of 89.1 to 90.6; the girdle held to 30, the
-// spine leaned them further (87.7 to 89.7) while the elbows stayed at 131
-// to 132.  The knee and foot-calf angles follow from the seat and the feet
-// given here, not from the posture, and are not checked.
+// joint's 30 degrees (Neumann 2010).  Before the torso's recline was priced
+// as the trunk line's, the spine leaned the trunks forward to trunk-thigh
+// angles of 89.1 to 90.6; before the girdle was bounded, two of them
+// protracted it 34 and 35 degrees.  The knee and foot-calf angles follow
+// from the seat and the feet given here, not from the posture, and are not
+// checked.
 TEST(CockpitRearmostSeat, ShortDriversReachTheWheelWithTheArmsAndKeepTheirBacksOnTheSeat) {
   struct Driver {
     const char* name;
@@ -522,10 +527,7 @@ TEST(CockpitRearmostSeat, ShortDriversReachTheWheelWithTheArmsAndKeepTheirBacksO
       {"M20381", 20561, 20381, 569.3, 702.6, -166.7},
   };
   std::string job =
-      "proc check {what result} {\n"
-      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
-      "}\n"
-      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      std::string(kDriverJobStart) +
       "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]]\n";
   for (const Driver& d : drivers) {
     const auto point = [](double x, double y, double z) {
@@ -624,10 +626,7 @@ TEST(CockpitTwoHands, BothHandsOnTheLeverKeepAPalmsThicknessApart) {
   TempDir dir;
   const std::string job = dir.write(
       "lever.tcl",
-      "proc check {what result} {\n"
-      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
-      "}\n"
-      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      std::string(kDriverJobStart) +
       "check manikin [CreateManikinFromTypology Driver 0 20601 20562 $posture 20322 \\\n"
       "    20163 0 0 0 0 20381 20402 20422 21041 0 2012 21404 Korvel]\n"
       "set man $Korvel\n"
@@ -686,10 +685,7 @@ TEST(CockpitTwoHands, WithSelfCollisionEveryHandStaysOnTheRimOnItsOwnSide) {
   };
   TempDir dir;
   std::string job =
-      "proc check {what result} {\n"
-      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
-      "}\n"
-      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      std::string(kDriverJobStart) +
       "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]]\n";
   for (const Driver& d : drivers) {
     job += "check manikin [CreateManikinFromTypology Driver 0 20601 " + std::to_string(d.sex) +
@@ -824,10 +820,7 @@ TEST(CockpitTwoHands, WithSelfCollisionHandsOnTheWholeRimDoNotPassThroughEachOth
   TempDir dir;
   const std::string job = dir.write(
       "crossing.tcl",
-      "proc check {what result} {\n"
-      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
-      "}\n"
-      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      std::string(kDriverJobStart) +
       "check manikin [CreateManikinFromTypology Driver 0 20601 20562 $posture 20322 \\\n"
       "    20163 0 0 0 0 20383 20402 20422 21041 0 2012 21404 Korvel]\n"
       "set man $Korvel\n"
@@ -882,10 +875,7 @@ TEST(CockpitTwoHands, WithSelfCollisionHandsOnTheWholeRimDoNotPassThroughEachOth
 TEST(CockpitTwoHands, HandsOnTheWholeRimHoldItUncrossed) {
   TempDir dir;
   std::string job =
-      "proc check {what result} {\n"
-      "  if {$result ne \"0\"} { error \"$what failed with result $result\" }\n"
-      "}\n"
-      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n"
+      std::string(kDriverJobStart) +
       "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) examples data cockpit.igs]]\n";
   for (const int self : {1, 0}) {
     const std::string name = "hands" + std::to_string(self);

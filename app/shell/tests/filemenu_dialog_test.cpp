@@ -19,6 +19,7 @@
 #include "app/posture/kvdelman.h"
 #include "app/shell/filemenu.h"
 #include "app/shell/kvbinding.h"
+#include "app/shell/kvstartup.h"
 #include "app/tests/shell_fixture.h"
 #include "geom/kgs.h"
 #include "ngkernel/flat_interface/kvs.h"
@@ -414,6 +415,33 @@ TEST_F(FileMenuTest, AClosedSightAnalysisLeavesThePicture) {
   ASSERT_EQ(KV_CmdDumpAllWorkspaces(dir_.file("closed.png").c_str()), 0);
   EXPECT_TRUE(Exists(dir_.file("closed.png")));
   EXPECT_FALSE(Exists(dir_.file("closed_1.png")));
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// Once the environment is saved and the manikin to his manikin file, Quit
+// asks only whether to quit: the file holds all of him, also where his record holds values that
+// are not numbers (the standard Man's does).  Changed after the save, he
+// has unsaved data again.
+TEST_F(FileMenuTest, AfterTheManikinFileIsSavedQuitFindsNothingOfHisUnsaved) {
+  Bend(man_, 35.0);
+  Menu("MI_SaveEnvironment", dir_.file("scene"));
+  Menu("MI_SaveManikin", dir_.file("whole"));
+  ASSERT_TRUE(Exists(dir_.file("whole.manikin")));
+  EXPECT_EQ(KV_ActiveManikinMatchesItsFile(), 1);
+  box_ = "No";
+  boxes_ = 0;
+  EXPECT_EQ(KV_QuitKorvel(), 1);
+  EXPECT_EQ(boxes_, 1) << said_;
+  EXPECT_NE(said_.find("Do you really want to quit"), std::string::npos) << said_;
+
+  Bend(man_, 20.0);
+  EXPECT_EQ(KV_ActiveManikinMatchesItsFile(), 0);
+  boxes_ = 0;
+  EXPECT_EQ(KV_QuitKorvel(), 1);
+  EXPECT_EQ(boxes_, 2) << "no question about his unsaved data before the quit question";
 }
 
 }  // namespace KORVEL_UNITY_ID

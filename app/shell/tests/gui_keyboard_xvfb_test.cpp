@@ -471,12 +471,12 @@ std::string PostedMenuOf(TkClient& tk, const std::string& label) {
 }
 
 // The » menu stands at the screen's right edge, so the Help menu it opens
-// does not fit to its right and opens over it, its About entry under the
-// pointer.  Whether Help opens on a slow click on its entry in » or while
-// the button pressed on » is dragged onto that entry and held, the release
-// runs nothing and leaves the Help menu posted; a click on About then runs
-// it.
-TEST_F(GuiKeyboard, AMenuThatOpensUnderThePointerRunsNothingOnTheRelease) {
+// does not fit to its right; it opens to the left, beside the entry under
+// the pointer.  Whether Help opens on a slow click on its entry in » or
+// while the button pressed on » is dragged onto that entry and held, the
+// release runs nothing and leaves the Help menu posted; a click on About
+// then runs it.
+TEST_F(GuiKeyboard, AReleaseOnTheEntryThatOpenedASubmenuRunsNothing) {
   if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
   for (const bool drag : {false, true}) {
     SCOPED_TRACE(drag ? "pressed on », dragged onto Help" : "a slow click on Help");
@@ -507,15 +507,15 @@ TEST_F(GuiKeyboard, AMenuThatOpensUnderThePointerRunsNothingOnTheRelease) {
           return PointOf(TkClient::Join({"::walk::postedPoint", "About Korvel..."}), &ax, &ay);
         },
         10);
-    const std::string rect = PostedMenuOf(tk(), "About Korvel...");
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const std::string rect = PostedMenuOf(tk(), "About Korvel...");
     ASSERT_TRUE(Xdotool(display(), {"mouseup", "1"}));
     ASSERT_TRUE(opened) << "no Help menu opened";
     const std::vector<std::string> r = tk().Split(rect);
     ASSERT_EQ(r.size(), 4u) << rect;
     const long x0 = Number(r[0]), y0 = Number(r[1]);
-    ASSERT_TRUE(hx >= x0 && hx < x0 + Number(r[2]) && hy >= y0 && hy < y0 + Number(r[3]))
-        << "the Help menu (" << rect << ") did not open under the pointer at " << hx << " " << hy;
+    EXPECT_FALSE(hx >= x0 && hx < x0 + Number(r[2]) && hy >= y0 && hy < y0 + Number(r[3]))
+        << "the Help menu (" << rect << ") opened under the pointer at " << hx << " " << hy;
 
     EXPECT_TRUE(WaitForWindow("W_KV_Info", 2).empty()) << "the release ran About";
     EXPECT_TRUE(PointOf(TkClient::Join({"::walk::postedPoint", "About Korvel..."}), &ax, &ay))

@@ -28,6 +28,7 @@
 #include <sstream>
 
 #include "app/shell/tests/gui_walk_support.h"
+#include "app/shell/tests/mouse_session.h"
 #include "testsupport/dialog_files.h"
 
 namespace KORVEL_UNITY_ID {
@@ -646,5 +647,148 @@ INSTANTIATE_TEST_SUITE_P(Menus, GuiMenuWalk, ::testing::ValuesIn(MainWindowMenuN
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            return info.param;
                          });
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+using namespace korvel_gui_walk;
+
+// The cascades of the menus under the main window's menu bar, as Tk shows
+// them (the clones of the bar's menus): for each, the bar's label, the
+// posted menu's entry label.
+constexpr const char* kSubmenuScript = R"tcl(
+proc ::walk::submenus {top} {
+  set mb [::walk::menubar $top]
+  set out {}
+  for {set i 0} {$i <= [$mb index end]} {incr i} {
+    if {[$mb type $i] ne "cascade"} continue
+    set m [$mb entrycget $i -menu]
+    if {[$m index end] eq "none"} continue
+    for {set j 0} {$j <= [$m index end]} {incr j} {
+      if {[$m type $j] eq "cascade"} {
+        lappend out [list [$mb entrycget $i -label] [$m entrycget $j -label]]
+      }
+    }
+  }
+  return $out
+}
+# The posted menu holding the entry `label` and the submenu of that entry:
+# the menu and the entry's index, the menu's rectangle and border, whether
+# the submenu is mapped, its rectangle, the entry's rows on the screen.
+proc ::walk::cascadeOf {label} {
+  foreach m [::walk::allMenus .] {
+    if {![winfo ismapped $m] || [winfo manager $m] eq "menubar"} continue
+    for {set i 0} {$i <= [$m index end]} {incr i} {
+      if {[$m type $i] ne "cascade" || [$m entrycget $i -label] ne $label} continue
+      set s [$m entrycget $i -menu]
+      set y1 [winfo height $m]
+      if {$i < [$m index end]} { set y1 [$m yposition [expr {$i + 1}]] }
+      return [list $m $i [winfo rootx $m] [winfo rooty $m] [winfo width $m] [winfo height $m] \
+          [$m cget -borderwidth] [winfo ismapped $s] [winfo rootx $s] [winfo rooty $s] \
+          [winfo width $s] [winfo height $s] [expr {[winfo rooty $m] + [$m yposition $i]}] \
+          [expr {[winfo rooty $m] + $y1}]]
+    }
+  }
+  return {}
+}
+)tcl";
+
+// Each submenu of the menus on the main window's menu bar, opened by a
+// click on its entry, lies beside the menu it belongs to and on the
+// screen: none covers an entry of its menu, so that the entry under the
+// pointer stays in sight and a pixel's creep cannot reach the submenu's
+// entries.  Checked by Tk's geometry and by the screen: the menu looks the
+// same with its entry highlighted before and after the submenu opened.
+// The "»" menu at the bar's right end has no room on its right.
+TEST(GuiSubmenu, EachOpensBesideItsMenuAndLeavesItsEntriesInSight) {
+  constexpr long kCascadeMark = 20;  // pixels, the mark and its margin
+  MouseSession session;
+  if (!session.Start({}, "")) GTEST_SKIP() << "no X server or program";
+  TkClient& tk = session.tk();
+  ASSERT_TRUE(tk.Send(kSubmenuScript, nullptr));
+  std::string text;
+  ASSERT_TRUE(tk.Send("::walk::submenus " + session.mainWindow(), &text));
+  const std::vector<std::string> rows = tk.Split(text);
+  ASSERT_FALSE(rows.empty()) << "no submenus";
+  bool sawOverflow = false;
+  const std::string capture = session.inst().dir().file("screen.xwd");
+  // The menus whose pixels changed, before and after, for a look.
+  const std::string out = std::string(KORVEL_MENU_WALK_DIR) + "/submenus";
+  std::filesystem::remove_all(out);
+  std::filesystem::create_directories(out);
+  for (const std::string& row : rows) {
+    const std::vector<std::string> labels = tk.Split(row);
+    ASSERT_EQ(labels.size(), 2u) << row;
+    SCOPED_TRACE(labels[0] + " > " + labels[1]);
+    sawOverflow = sawOverflow || labels[0] == "»";
+    Settle(tk);
+    long bx = 0, by = 0, ex = 0, ey = 0;
+    ASSERT_TRUE(session.PointOf(
+        TkClient::Join({"::walk::menubarPoint", session.mainWindow(), labels[0]}), &bx, &by));
+    ASSERT_TRUE(ClickAt(session.display(), bx, by));
+    ASSERT_TRUE(session.WaitFor(
+        [&] {
+          return session.PointOf(TkClient::Join({"::walk::postedPoint", labels[1]}), &ex, &ey);
+        },
+        10))
+        << "the menu did not open";
+    // The entry highlighted, its submenu not yet open.
+    std::string cascade;
+    ASSERT_TRUE(tk.Send(TkClient::Join({"::walk::cascadeOf", labels[1]}), &cascade));
+    std::vector<std::string> c = tk.Split(cascade);
+    ASSERT_EQ(c.size(), 14u) << cascade;
+    tk.Send(c[0] + " activate " + c[1] + "; update idletasks", nullptr);
+    Settle(tk);
+    const long mx = Number(c[2]), my = Number(c[3]), mw = Number(c[4]), mh = Number(c[5]);
+    const long border = Number(c[6]);
+    const Picture before = Capture(session.display(), capture + ".before");
+    ASSERT_GT(before.width, 0) << "no screenshot";
+
+    ASSERT_TRUE(ClickAt(session.display(), ex, ey));
+    ASSERT_TRUE(session.WaitFor(
+        [&] {
+          return tk.Send(TkClient::Join({"::walk::cascadeOf", labels[1]}), &cascade) &&
+                 tk.Split(cascade).size() == 14u && tk.Split(cascade)[7] == "1";
+        },
+        10))
+        << "the submenu did not open: " << cascade;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Settle(tk);
+    ASSERT_TRUE(tk.Send(TkClient::Join({"::walk::cascadeOf", labels[1]}), &cascade));
+    c = tk.Split(cascade);
+    ASSERT_EQ(c.size(), 14u) << cascade;
+    const long sx = Number(c[8]), sy = Number(c[9]), sw = Number(c[10]), sh = Number(c[11]);
+    const Picture after = Capture(session.display(), capture);
+    ASSERT_GT(after.width, 0) << "no screenshot";
+    // Out of the menu's entries (inside its border), on the screen.
+    EXPECT_TRUE(sx >= mx + mw - border || sx + sw <= mx + border)
+        << "the submenu at x " << sx << " to " << sx + sw << " covers the entries of its menu at "
+        << mx + border << " to " << mx + mw - border;
+    EXPECT_TRUE(sx >= 0 && sy >= 0 && sx + sw <= after.width && sy + sh <= after.height)
+        << sw << "x" << sh << "+" << sx << "+" << sy;
+    EXPECT_FALSE(ex >= sx && ex < sx + sw && ey >= sy && ey < sy + sh)
+        << "the submenu opened under the pointer at " << ex << " " << ey;
+    // Inside the menu's border; Tk draws the entry's cascade mark pressed
+    // while its submenu is open: the mark's end of the entry is left out.
+    const long row0 = Number(c[12]), row1 = Number(c[13]), mark = mx + mw - border - kCascadeMark;
+    long changed = 0;
+    for (long y = my + border; y < my + mh - border; ++y)
+      for (long x = mx + border; x < mx + mw - border; ++x)
+        if (!(y >= row0 && y < row1 && x >= mark) &&
+            !std::equal(before.at(x, y), before.at(x, y) + 3, after.at(x, y)))
+          ++changed;
+    EXPECT_EQ(changed, 0) << "pixels of the menu's entries (" << mw << "x" << mh << "+" << mx << "+"
+                          << my << ") changed when its submenu opened";
+    if (changed) {
+      const std::string name = std::to_string(&row - rows.data());
+      before.Crop(mx, my, mw, mh, out + "/" + name + "-before.png");
+      after.Crop(mx, my, mw, mh, out + "/" + name + "-after.png");
+    }
+    for (int k = 0; k < 3; ++k) Xdotool(session.display(), {"key", "Escape"});
+    Xdotool(session.display(), {"mousemove", "640", "900"});
+  }
+  EXPECT_TRUE(sawOverflow) << "no submenu in the » menu: the bar had room for every menu";
+}
 
 }  // namespace KORVEL_UNITY_ID

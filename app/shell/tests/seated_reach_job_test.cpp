@@ -248,6 +248,31 @@ TEST(RunJob, NamesAreWordsAndTheExitCodeComesBack) {
 
 namespace KORVEL_UNITY_ID {
 
+// Runs the argument vector `words` with its standard error in the file
+// `errors` and, when `fileSizeLimit` is not 0, that limit on the files it
+// writes; its wait status.
+int RunWithStderr(std::vector<std::string> words, const std::string& errors,
+                  rlim_t fileSizeLimit = 0) {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || dup2(err, 2) < 0) _exit(127);
+    if (fileSizeLimit > 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit r{fileSizeLimit, fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &r);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = -1;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return status;
+}
+
 // A configuration that cannot be copied whole into the output folder, on a
 // full file system or past a file size limit, stops run-job before the job
 // starts: exit code 2, the file and the cause on standard error, the
@@ -297,25 +322,8 @@ TEST(RunJob, ASettingsCopyThatCannotBeMadeWholeLeavesTheEarlierSettingsAndSaysWh
                                       config,
                                       job,
                                       out};
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
     const std::string errors = dir.file("stderr");
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (err < 0 || dup2(err, 2) < 0) _exit(127);
-      if (fault.limit > 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit r{fault.limit, fault.limit};
-        setrlimit(RLIMIT_FSIZE, &r);
-      }
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const int status = RunWithStderr(words, errors, fault.limit);
     const std::string err = korvel_test::ReadFile(errors);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << ": " << err;
     EXPECT_NE(err.find(home + "/korvelng.rc"), std::string::npos) << err;
@@ -325,6 +333,68 @@ TEST(RunJob, ASettingsCopyThatCannotBeMadeWholeLeavesTheEarlierSettingsAndSaysWh
     EXPECT_EQ(NamesIn(home), std::vector<std::string>{"korvelng.rc"});
     for (const std::string& n : NamesIn(out))
       EXPECT_NE(n.rfind("korvel_", 0), 0u) << "the program started: " << n;
+  }
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// An output folder that cannot be made, or whose own folders cannot be,
+// stops run-job before the job starts, as a wrong call does: exit code 2,
+// and the folder and the cause on standard error.
+TEST(RunJob, AnOutputFolderThatCannotBeMadeIsAJobThatDidNotStart) {
+  enum Place { kUnderAFile, kReadOnly, kNoInodes, kNoInodesInside };
+  const struct {
+    const char* name;
+    Place place;
+    const char* cause;
+  } faults[] = {{"a path under a regular file", kUnderAFile, "Not a directory"},
+                {"a read-only file system", kReadOnly, "Read-only file system"},
+                {"a file system without inodes", kNoInodes, "No space left on device"},
+                {"no inodes for the folders inside", kNoInodesInside, "No space left on device"}};
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    TempDir dir;
+    const std::string mnt = dir.file("mnt");
+    std::string out = mnt + "/out", refused = out;
+    ASSERT_EQ(::mkdir(mnt.c_str(), 0700), 0);
+    struct Unmount {
+      std::string at;
+      ~Unmount() {
+        if (!at.empty()) ::umount2(at.c_str(), MNT_DETACH);
+      }
+    } unmount;
+    if (fault.place == kUnderAFile) {
+      out = dir.write("plain", "a file\n") + "/out";
+      refused = out;
+    } else {
+      const unsigned long flags = fault.place == kReadOnly ? MS_RDONLY : 0;
+      if (::mount("tmpfs", mnt.c_str(), "tmpfs", flags, "size=256k,nr_inodes=8,mode=0700") != 0) {
+        std::printf("skipped (%s): no tmpfs can be mounted here: %s\n", fault.name,
+                    std::strerror(errno));
+        continue;
+      }
+      unmount.at = mnt;
+      if (fault.place == kNoInodesInside) {
+        ASSERT_EQ(::mkdir(out.c_str(), 0700), 0);
+        refused = out + "/home";
+      }
+      // Files take the inodes that are left.
+      for (int i = 0; fault.place != kReadOnly; ++i)
+        if (!std::ofstream(mnt + "/f" + std::to_string(i))) break;
+    }
+    const std::string job = dir.write("job.tcl", "puts ran\n");
+    const std::string errors = dir.file("stderr");
+    const int status = RunWithStderr(
+        {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin", "KORVEL_BUILD_DIR=" + ProgramBuildDir(),
+         RepoDir() + "/scripts/run-job", job, out},
+        errors);
+    const std::string err = korvel_test::ReadFile(errors);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << ": " << err;
+    EXPECT_NE(err.find("did not start"), std::string::npos) << err;
+    EXPECT_NE(err.find(refused + " cannot be made (" + fault.cause + ")"), std::string::npos)
+        << err;
   }
 }
 

@@ -280,7 +280,39 @@ proc ::dmtk::raiseover {} {
   }
 }
 ::bind all <ButtonPress> {+::dmtk::keepover %W}
-# A menu can open under the pointer: Tk places a cascade that does not fit
+# A submenu opens beside the menu it belongs to, never over that menu's
+# entries: to the right of them, where it fits on the screen, else to their
+# left.  Tk itself places a submenu that does not fit on the right over its
+# menu (the "\u00bb" menu at the screen's right edge hid the entry under the
+# pointer), and one that fits a few pixels into the entries.  Only where
+# neither side has room does it keep Tk's place.
+proc ::dmtk::menubeside {m} {
+  set p [::winfo parent $m]
+  if {[::winfo class $p] ne "Menu" || [$p cget -type] eq "menubar" || ![::winfo ismapped $p]} return
+  set border [$p cget -borderwidth]
+  set left [::expr {[::winfo rootx $p] + $border}]
+  set right [::expr {[::winfo rootx $p] + [::winfo width $p] - $border}]
+  set x [::winfo rootx $m]
+  set w [::winfo width $m]
+  if {$x >= $right || $x + $w <= $left} return
+  set x0 [::winfo vrootx $m]
+  set x1 [::expr {$x0 + [::winfo vrootwidth $m]}]
+  if {$right + $w <= $x1} {
+    set x $right
+  } elseif {$left - $w >= $x0} {
+    set x [::expr {$left - $w}]
+  } else {
+    return
+  }
+  # Moved once Tk has done with the posting: a move made while the Map
+  # event is handled is undone by Tk's own placement.
+  ::after idle [::list ::dmtk::menumove $m $x [::winfo rooty $m]]
+  return $x
+}
+proc ::dmtk::menumove {m x y} {
+  if {[::winfo exists $m] && [::winfo ismapped $m]} { ::wm geometry $m +$x+$y }
+}
+# A menu can open under the pointer: Tk placed a cascade that did not fit
 # to the right of its menu over that menu (the "\u00bb" menu at the screen's
 # right edge), and the entry that then lay under the pointer ran on the
 # release of the button that had opened it.  The release runs an entry of a
@@ -294,8 +326,9 @@ proc ::dmtk::raiseover {} {
 set ::dmtk::menupointer {-1 -1}
 # The entry at the screen point (X, Y), none outside the menu; on the
 # menu's border, the entry next to it.
-proc ::dmtk::menuentry {m X Y} {
-  set x [::expr {$X - [::winfo rootx $m]}]
+proc ::dmtk::menuentry {m X Y {rootx ""}} {
+  if {$rootx eq ""} { set rootx [::winfo rootx $m] }
+  set x [::expr {$X - $rootx}]
   set y [::expr {$Y - [::winfo rooty $m]}]
   set w [::winfo width $m]
   set h [::winfo height $m]
@@ -308,8 +341,10 @@ proc ::dmtk::menuentry {m X Y} {
 proc ::dmtk::menuposted {m} {
   ::unset -nocomplain ::dmtk::menuunder($m)
   if {[$m cget -type] eq "menubar"} return
+  # Moved beside its menu, the submenu is not yet where the server has it.
+  set rootx [::dmtk::menubeside $m]
   ::lassign $::dmtk::menupointer X Y
-  set e [::dmtk::menuentry $m $X $Y]
+  set e [::dmtk::menuentry $m $X $Y $rootx]
   if {$e ne "none"} { set ::dmtk::menuunder($m) $e }
 }
 proc ::dmtk::menumoved {m X Y} {
