@@ -62,6 +62,32 @@ void unsupported(const char* operation, int line) {
             << ", line " << line << std::endl;
 }
 
+
+// The lookups of this thread of one kind, for a model's entries (its
+// serial) in a manikin (its id): neither number is ever given again, so a
+// kept lookup can only be met by the model and manikin it was made for.
+// `build` makes a lookup that is not kept; when it throws, nothing is kept.
+template <typename T, typename Build>
+const std::vector<T>& KeptLookup(std::uint64_t serial, long manikin, Build build) {
+  struct Kept {
+    std::uint64_t model = 0;
+    long manikin = 0;
+    std::vector<T> items;
+  };
+  thread_local std::array<Kept, 4> kept;
+  thread_local std::size_t replace = 0;
+  for (const Kept& k : kept) {
+    if (k.model == serial && k.manikin == manikin) return k.items;
+  }
+  std::vector<T> items = build();
+  Kept& k = kept[replace];
+  replace = (replace + 1) % kept.size();
+  k.items = std::move(items);
+  k.model = serial;
+  k.manikin = manikin;
+  return k.items;
+}
+
 }  // namespace
 
 ProbabilityBasedPostureModel::ProbabilityBasedPostureModel(const std::string& name)
@@ -317,49 +343,32 @@ std::uint64_t ProbabilityBasedPostureModel::nextSerial() {
 
 const std::vector<ProbabilityBasedPostureModel::Resolved>&
 ProbabilityBasedPostureModel::resolveDegreesOfFreedom(const BasicManikin& manikin) const {
-  // The lookups of this thread, for a model's entries (its serial) in a
-  // manikin (its id); neither number is ever given again, so a kept
-  // lookup can only be met by the model and manikin it was made for.
-  struct Kept {
-    std::uint64_t model = 0;
-    long manikin = 0;
+  return KeptLookup<Resolved>(serial_, manikin.getManikinId(), [&]() {
     std::vector<Resolved> slots;
-  };
-  thread_local std::array<Kept, 4> kept;
-  thread_local std::size_t replace = 0;
-  const long id = manikin.getManikinId();
-  for (const Kept& k : kept) {
-    if (k.model == serial_ && k.manikin == id) return k.slots;
-  }
-  Kept& k = kept[replace];
-  replace = (replace + 1) % kept.size();
-  k.model = 0;
-  k.slots.clear();
-  const NSModelFoundation::InnerModel& model = manikin.getInnerModel();
-  for (const auto& entry : entries_) {
-    Resolved r;
-    r.entry = &entry.second;
-    const DegreeOfFreedom* dof = model.find<DegreeOfFreedom>(entry.first);
-    if (dof) r.dof = *dof;
-    const std::string& name = entry.first;
-    const std::string joint = name.substr(0, 3);
-    const int axis = name.size() == 5 && name[3] == '-' ? name[4] - 'x' : -1;
-    if (dof && (joint == "GSR" || joint == "GSL") && axis >= 0 && axis <= 2) {
-      std::vector<DegreeOfFreedom> three;
-      for (const char* suffix : {"-x", "-y", "-z"}) {
-        if (const DegreeOfFreedom* d = model.find<DegreeOfFreedom>(joint + suffix))
-          three.push_back(*d);
+    const NSModelFoundation::InnerModel& model = manikin.getInnerModel();
+    for (const auto& entry : entries_) {
+      Resolved r;
+      r.entry = &entry.second;
+      const DegreeOfFreedom* dof = model.find<DegreeOfFreedom>(entry.first);
+      if (dof) r.dof = *dof;
+      const std::string& name = entry.first;
+      const std::string joint = name.substr(0, 3);
+      const int axis = name.size() == 5 && name[3] == '-' ? name[4] - 'x' : -1;
+      if (dof && (joint == "GSR" || joint == "GSL") && axis >= 0 && axis <= 2) {
+        std::vector<DegreeOfFreedom> three;
+        for (const char* suffix : {"-x", "-y", "-z"}) {
+          if (const DegreeOfFreedom* d = model.find<DegreeOfFreedom>(joint + suffix))
+            three.push_back(*d);
+        }
+        if (three.size() == 3) {
+          r.shoulderAxis = axis;
+          r.shoulder = std::move(three);
+        }
       }
-      if (three.size() == 3) {
-        r.shoulderAxis = axis;
-        r.shoulder = std::move(three);
-      }
+      slots.push_back(std::move(r));
     }
-    k.slots.push_back(std::move(r));
-  }
-  k.model = serial_;
-  k.manikin = id;
-  return k.slots;
+    return slots;
+  });
 }
 
 double ProbabilityBasedPostureModel::leanAngle(View view, const Vector3d& line,
@@ -382,36 +391,21 @@ double ProbabilityBasedPostureModel::leanAngle(View view, const Vector3d& line,
 
 const std::vector<ProbabilityBasedPostureModel::ResolvedLean>&
 ProbabilityBasedPostureModel::resolveLeans(const BasicManikin& manikin) const {
-  // Kept as the degrees of freedom's lookups are (resolveDegreesOfFreedom).
-  struct Kept {
-    std::uint64_t model = 0;
-    long manikin = 0;
+  return KeptLookup<ResolvedLean>(serial_, manikin.getManikinId(), [&]() {
     std::vector<ResolvedLean> points;
-  };
-  thread_local std::array<Kept, 4> kept;
-  thread_local std::size_t replace = 0;
-  const long id = manikin.getManikinId();
-  for (const Kept& k : kept) {
-    if (k.model == serial_ && k.manikin == id) return k.points;
-  }
-  std::vector<ResolvedLean> points;
-  points.reserve(leans_.size());
-  for (const LineLean& lean : leans_) {
-    ResolvedLean r;
-    r.from = manikin.find<NSModelFoundation::BodyPoint>(lean.from);
-    r.to = manikin.find<NSModelFoundation::BodyPoint>(lean.to);
-    if (!r.from || !r.to) {
-      throw PostureModelException(kSource, __LINE__, 3,
-                                  lean.name + ": point " + (r.from ? lean.to : lean.from));
+    points.reserve(leans_.size());
+    for (const LineLean& lean : leans_) {
+      ResolvedLean r;
+      r.from = manikin.find<NSModelFoundation::BodyPoint>(lean.from);
+      r.to = manikin.find<NSModelFoundation::BodyPoint>(lean.to);
+      if (!r.from || !r.to) {
+        throw PostureModelException(kSource, __LINE__, 3,
+                                    lean.name + ": point " + (r.from ? lean.to : lean.from));
+      }
+      points.push_back(r);
     }
-    points.push_back(r);
-  }
-  Kept& k = kept[replace];
-  replace = (replace + 1) % kept.size();
-  k.points = std::move(points);
-  k.model = serial_;
-  k.manikin = id;
-  return k.points;
+    return points;
+  });
 }
 
 double ProbabilityBasedPostureModel::addLeans(const BasicManikin& manikin,
