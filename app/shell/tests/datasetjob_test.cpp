@@ -291,4 +291,39 @@ TEST(DataSetJob, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
   }
 }
 
+// A posture that a new manikin cannot take (the file is not there, is no
+// posture, or is a pipe) leaves him in the posture he was created in, and
+// the job's standard error names the file and why.
+TEST(DataSetJob, APostureTheNewManikinCannotTakeIsNamedWithItsCause) {
+  Installation inst;
+  const auto& d = inst.dir();
+  const std::string b = d.file("bad");
+  ASSERT_EQ(::mkdir(b.c_str(), 0700), 0);
+  d.write("bad/garbage.pap", "no posture\n");
+  ASSERT_EQ(::mkfifo((b + "/pipe.pap").c_str(), 0600), 0);
+  const struct {
+    const char* file;
+    const char* refusal;
+  } cases[] = {
+      {"missing.pap", "cannot be opened: the file does not exist"},
+      // Why, as the kernel tells it (here: no cipher settings to read it).
+      {"garbage.pap", "cannot be opened: "},
+      {"pipe.pap", "cannot be opened: it is not a regular file"},
+  };
+  std::string job;
+  for (const auto& c : cases)
+    job += std::string("puts \"") + c.file + " => [CreateManikinFromTypology Man 0 20601 20561 " +
+           "$env(BAD)/" + c.file + " 20322 20163 0 0 0 0 20383 20402 20422 21041 0 2012 21404 " +
+           "0]\"\n";
+  EXPECT_EQ(inst.Run({d.write("create.tcl", job)}, {"BAD=" + b}), 0) << inst.Log("stderr");
+  const std::string err = inst.Log("stderr"), out = inst.Log("stdout");
+  for (const auto& c : cases) {
+    EXPECT_NE(err.find(b + "/" + c.file + " " + c.refusal), std::string::npos)
+        << c.file << ":\n"
+        << err;
+    EXPECT_NE(out.find(std::string(c.file) + " => 1"), std::string::npos) << out;
+  }
+  EXPECT_EQ(err.find("garbage.pap cannot be opened: ."), std::string::npos) << err;
+}
+
 }  // namespace KORVEL_UNITY_ID
