@@ -387,6 +387,12 @@ std::string ReadProblem(const std::string& path) {
   return "";
 }
 
+bool NoRegularFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return errno != ENOENT && errno != ENOTDIR;
+  return !S_ISREG(st.st_mode);
+}
+
 int ClearLeftovers(const std::string& temp_dir) {
   int removed = 0;
   for (const std::string& n : Entries(temp_dir)) {

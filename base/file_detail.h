@@ -62,6 +62,14 @@ std::string WriteFailure(const std::string& path, int error);
 // reading and holds at least one byte.
 std::string ReadProblem(const std::string& path);
 
+// Whether `path` names something that is there but is no regular file (a
+// folder, a pipe, a device), or that cannot be looked up for another reason
+// than its absence (a loop of symbolic links).  A reader that opened a pipe
+// would wait for a writer for ever, and one that read /dev/zero would never
+// end: a caller refuses such a path, saying why with ReadProblem, before
+// its reader opens it.
+bool NoRegularFile(const std::string& path);
+
 // Notes that writing `path` failed with `error` (an errno value), for the
 // message of the caller that reports it.  CreateBeside, CommitBeside and
 // WriteBeside note their own failures; a writer that fails between them

@@ -396,9 +396,10 @@ typedef struct tIgnoredGeometries {
 
 /* Loads the file: 0 with the new objects and groups handed out; 2 for a
  * missing file (ignored untouched); otherwise the load's answer (1 the file
- * cannot be opened, 3 the modeller cannot restore it, 10 the file holds
- * solid bodies) with both lists empty and the store unchanged.  `ignored`
- * (may be null) receives the entities the check left out. */
+ * cannot be opened or is no regular file: a folder, a pipe, a device; 3
+ * the modeller cannot restore it, 10 the file holds solid bodies) with both
+ * lists empty and the store unchanged.  `ignored` (may be null) receives
+ * the entities the check left out. */
 long KGS_LoadFromFile(const char* path, tGeoIDList* objects, tIDList* groups,
                       tIgnoredGeometries* ignored);
 void freeIgnoredGeometriesStruct(tIgnoredGeometries* list);

@@ -1,6 +1,8 @@
 // The object functions of the geometry interface: life cycle, creation,
 // names and types, counting and listing, deletion, colour materials, plain
 // group membership, transforms and checks.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -591,6 +593,10 @@ long KGS_LoadFromFile(const char* path, tGeoIDList* objects, tIDList* groups,
   *objects = tGeoIDList{0, nullptr, nullptr, nullptr};
   *groups = tIDList{0, nullptr};
   if (path == nullptr || FileExists(path) != 1) return 2;
+  // Only a regular file: a pipe would wait for a writer for ever, a device
+  // such as /dev/zero never ends.
+  struct stat st {};
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 1;
   return Guarded(3, [&] {
     Store gm;
     ID_ptr_list made, made_groups;

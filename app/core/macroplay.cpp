@@ -17,6 +17,7 @@
 #include "app/core/kvhooks.h"
 #include "app/core/kvmessage.h"
 #include "base/env.h"
+#include "base/file_detail.h"
 #include "base/memory.h"
 #include "graphic/bdm.h"
 
@@ -375,6 +376,13 @@ int KV_MacroControlPlaying(int action) {
 
 int KV_MacroEvalFile(const char* path) {
   if (!path) return 1;
+  // What is no regular file is refused unread: Tcl would wait at a pipe
+  // for a writer for ever, and read /dev/zero until memory ran out.
+  if (file_detail::NoRegularFile(path)) {
+    g_lastErrorInfo = std::string("The macro file ") + path +
+                      " cannot be read: " + file_detail::ReadProblem(path) + ".";
+    return 1;
+  }
   Tcl_Interp* interp = MacroCreateInterp();
   if (!interp) return 1;
   // A nested evaluation (a macro a job's command plays) keeps the job's

@@ -306,6 +306,10 @@ void Notice(const tGeoIDList& objects, const std::vector<long>& extra) {
 int ImportCad(const char* name, int format) {
   const Plug& plug = g_plugs[format];
   if (!plug.reader) return kNoReader;
+  // What is no regular file is refused before the check reads it: a pipe
+  // would keep the check (and the reader) waiting for a writer for ever, a
+  // device such as /dev/zero never ends.
+  if (name && file_detail::NoRegularFile(name)) return Refuse(name, file_detail::ReadProblem(name));
   // The VDA-FS check serves both: mode 1 before IGES, mode 0 before VDA-FS.
   if (plug.check && plug.check(name, format == KV_IMPORT_IGES ? 1 : 0) != 0) {
     // A file that cannot be read says why; one that can is of another kind.

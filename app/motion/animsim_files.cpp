@@ -10,6 +10,7 @@
 #include "app/core/macroplay.h"
 #include "app/motion/animsim.h"
 #include "app/motion/animsim_state.h"
+#include "base/file_detail.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -116,17 +117,26 @@ int KV_AnimSimSave(const char* chosen) {
 
 int KV_AnimSimLoad(const char* path) {
   if (!path || !*path) return Error(13, "");
+  // A file that cannot be read says why, before anything is asked or
+  // changed: a pipe would keep the reader waiting for a writer for ever, a
+  // device such as /dev/zero never ends.
+  if (std::string why = file_detail::ReadProblem(path); !why.empty()) {
+    KV_Message(kWin, KV_SEV_ERROR, KV_MB_OK, 4105, nullptr, MSG_PAR_STRING, path, MSG_PAR_STRING,
+               why.c_str(), MSG_PAR_END);
+    return 13;
+  }
   const DM_ID table = Table();
   const bool filled = (table && BdmGetInteger(table, DMA_rowcount, 0) > 2) || KV_AnimResSetCount();
+  // The restrictions there are replaced only once the file has been read:
+  // one that cannot be leaves them.
+  bool replace = false;
   if (filled) {
     unsigned answer = 1;
     if (!KV_MacroPlayMode())
       KV_ExtMessageModule(kWin, kModule, KV_SEV_QUERY, "TX_Replace", "TX_Merge", "TX_Cancel",
                           nullptr, nullptr, nullptr, 23, 3, &answer, nullptr, MSG_PAR_END);
     if (answer == 1) {
-      DeleteAllGraphics();
-      TruncateTable();
-      KV_AnimResSetClear();
+      replace = true;
     } else if (answer == 2) {
       if (KV_AnimResSetCount()) {
         int more = 0;
@@ -144,7 +154,16 @@ int KV_AnimSimLoad(const char* path) {
   long count = 0, old = 0;
   int rc = KV_AnimSimTranslateResult(
       static_cast<int>(AnimSim_ReadFile(path, &list, &sets, &count, &old)));
-  if (rc) return Error(rc, path);
+  if (rc) {
+    Destroy_tAnimRestrictList_Cont(&list);
+    DestroyComplete_tAnimResSet(&sets);
+    return Error(rc, path);
+  }
+  if (replace) {
+    DeleteAllGraphics();
+    TruncateTable();
+    KV_AnimResSetClear();
+  }
   const long manikin = ActiveManikin();
   AnimSim_SetLoading(1);
   for (long i = 0; i < list.count && rc == 0; ++i) {

@@ -21,6 +21,7 @@
 #include "app/geometry/colcheck.h"
 #include "app/motion/genmovie.h"
 #include "app/toolkit/selectjoints.h"
+#include "base/file_detail.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -750,6 +751,13 @@ int KV_InBetweenLoadFile(const char* path) {
   const long man = Manikin();
   if (!man) return 10;
   if (!path || !path[0]) return 2;
+  // What is no regular file (a pipe, a device, a folder) is refused before
+  // anything is asked, with why ("%1% cannot be opened: %2%.").
+  if (file_detail::NoRegularFile(path)) {
+    KV_Message(kWin, KV_SEV_ERROR, KV_MB_OK, 4105, nullptr, MSG_PAR_STRING, path, MSG_PAR_STRING,
+               file_detail::ReadProblem(path).c_str(), MSG_PAR_END);
+    return 311;
+  }
   KV_StatuslineModule(kModule, 22, MSG_PAR_STRING, path, MSG_PAR_END);
   long mode = -1;
   const long before = Rows() >= 2 ? TW_GetNumOfKeyFrames(man) : 0;

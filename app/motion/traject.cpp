@@ -29,6 +29,7 @@
 #include "app/toolkit/select.h"
 #include "app/toolkit/selectjoints.h"
 #include "app/toolkit/trackview.h"
+#include "base/file_detail.h"
 #include "base/matfunc.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -1754,12 +1755,23 @@ int KV_ShowSelTrajectInfo(int row) {
 
 int KV_ReadTrajectories(const char* file, int mode) {
   if (!file) return Error(13, "");
+  // A file that cannot be read says why, before anything is asked or
+  // changed: a pipe would keep the reader waiting for a writer for ever, a
+  // device such as /dev/zero never ends.
+  if (std::string why = file_detail::ReadProblem(file); !why.empty()) {
+    KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 4105, nullptr, MSG_PAR_STRING, file, MSG_PAR_STRING,
+               why.c_str(), MSG_PAR_END);
+    return 13;
+  }
   KV_UpdateProgressReset();
   int aborted = 0;
   KV_UpdateProgress(0, &aborted);
   int count = 0;
   tTrajectory** existing = nullptr;
   if (KV_TrajAdminGetAllTrajectories(&count, &existing, 0) != 0) return Error(15);
+  // The trajectories there are replaced (with or without their geometry)
+  // only once the file has been read: one that cannot be leaves them.
+  bool replace = false, deleteGeometry = false;
   if (count > 0) {
     int answer = 2;  // replace and delete, without asking, during playback
     if (!KV_MacroPlayMode()) {
@@ -1774,16 +1786,9 @@ int KV_ReadTrajectories(const char* file, int mode) {
       KV_UpdateProgressHide();
       return 118;
     }
-    if (answer != 3) {
-      for (int i = 0; i < count; ++i) RemoveOne(existing[i], answer == 2, kWindow);
-      if (DM_ID list = List()) {
-        KV_TFSelDeselectAll(0, list);
-        SetRowCount(list, 1);
-      }
-      SetListButtons(false);
-    }
+    replace = answer != 3;
+    deleteGeometry = answer == 2;
   }
-  MemFreeF2(&existing, __FILE__, __LINE__);
   int loadedCount = 0;
   tTrajectory** loaded = nullptr;
   int rc = 1;
@@ -1795,6 +1800,7 @@ int KV_ReadTrajectories(const char* file, int mode) {
   auto fail = [&](long number, const char* parameter) {
     for (int i = 0; i < loadedCount; ++i) KV_TrajAdminFreeTrajectory(&loaded[i]);
     MemFreeF2(&loaded, __FILE__, __LINE__);
+    MemFreeF2(&existing, __FILE__, __LINE__);
     KV_UpdateProgressHide();
     return Error(number, parameter);
   };
@@ -1813,6 +1819,15 @@ int KV_ReadTrajectories(const char* file, int mode) {
     default:
       return fail(13, file);
   }
+  if (replace) {
+    for (int i = 0; i < count; ++i) RemoveOne(existing[i], deleteGeometry, kWindow);
+    if (DM_ID list = List()) {
+      KV_TFSelDeselectAll(0, list);
+      SetRowCount(list, 1);
+    }
+    SetListButtons(false);
+  }
+  MemFreeF2(&existing, __FILE__, __LINE__);
   // Trajectories without support points, by their place in the file.
   std::string empty;
   for (int i = 0; i < loadedCount; ++i)

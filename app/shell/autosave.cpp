@@ -29,6 +29,7 @@
 #include "app/geometry/geoundo.h"
 #include "app/geometry/importfile.h"
 #include "app/toolkit/kvgeoutil.h"
+#include "base/file_detail.h"
 #include "base/fname.h"
 #include "base/memory.h"
 #include "base/msgfile.h"
@@ -452,6 +453,9 @@ int KV_AutosaveParseManikinBytes(const unsigned char* data, long size, tDataReco
 int KV_AutosaveReadManikinFile(const char* path, tDataRecord* record) {
   if (record) InitDataRecordCont(record);
   if (!path || !record) return 1;
+  // Only a regular file: a pipe would keep the read waiting for a writer for
+  // ever, a device such as /dev/zero never ends.
+  if (file_detail::NoRegularFile(path)) return 1;
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return 1;
   std::string bytes;

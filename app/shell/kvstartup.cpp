@@ -556,7 +556,9 @@ int KV_SayWindowOpened(const char* window) {
 int KV_QuitKorvel() {
   // Unsaved data first: the environment, and the active manikin's data sets
   // unless his manikin file holds him as he is.  Yes saves them (asking
-  // where) and quits; a cancelled or failed save keeps the program open.
+  // where) and quits; a cancelled or failed save keeps the program open, and
+  // so does Cancel (Escape, the question's close box).  No gives them up and
+  // asks whether to quit.
   static const long kKinds[] = {DST_BODYMEAS,   DST_POSTURE,  DST_TASK,
                                 DST_SKINPOINTS, DST_GEOMETRY, DST_REFPOINTS};
   static const long kEnvironment[] = {DST_GEOMETRY};
@@ -564,7 +566,11 @@ int KV_QuitKorvel() {
   const long* kinds = filed ? kEnvironment : kKinds;
   const int count = filed ? 1 : 6;
   int save = 0;
-  if (KV_CheckForUnsavedDatasets(2, count, kinds, &save) != 0) return 1;
+  if (KV_CheckForUnsavedDatasets(4, count, kinds, &save) != 0) return 1;
+  if (save < 0) {
+    KV_Statusline(kQuitCancelledStatus, MSG_PAR_END);
+    return 1;
+  }
   if (save) {
     if (KV_FileMenuSaveUnsaved(count, kinds) != 0) return 1;
   } else {

@@ -27,6 +27,7 @@
 #include "app/shell/restrstate.h"
 #include "app/shell/selectcmd.h"
 #include "base/baseutils.h"
+#include "base/file_detail.h"
 #include "base/fname.h"
 #include "base/msgfile.h"
 #include "base/str.h"
@@ -34,6 +35,7 @@
 #include "graphic/bdm.h"
 #include "misc/tools/kv_utils.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "ngkernel/flat_interface/kvs_func_failure.h"
 
 namespace {
 
@@ -248,7 +250,16 @@ int ApplyPosture(long id, const std::string& posture, long mode, const t3DPoint&
   // "DEFAULT" (as the creation window records it) keeps the posture the
   // manikin was created in.
   if (posture.empty() || posture == "DEFAULT") return 0;
-  if (KVS_LoadDataSet(id, posture.c_str(), DST_POSTURE) != KVSERR_OK) return 1;
+  if (KVS_LoadDataSet(id, posture.c_str(), DST_POSTURE) != KVSERR_OK) {
+    // The manikin stays in the posture he was created in; the message says
+    // which file was refused and why ("%1% cannot be opened: %2%.").
+    std::string why = file_detail::ReadProblem(posture);
+    if (why.empty()) why = kvsLastKernelInfo();
+    if (why.empty()) why = "it is no posture the manikin can take";
+    KV_Message("W_KV_Main", KV_SEV_ERROR, KV_MB_OK, 4105, nullptr, MSG_PAR_STRING,
+               posture.c_str(), MSG_PAR_STRING, why.c_str(), MSG_PAR_END);
+    return 1;
+  }
   long point = 0;
   if (mode != AM_INCREMENTAL && KVS_MapName2Id(id, MPM_BODYPOINT, "PHPT", &point) != KVSERR_OK)
     return 1;

@@ -903,7 +903,14 @@ TEST_F(AnimSimTest, SimFilesSaveWithTheirExtensionAndLoadByReplaceMergeOrCancel)
   EXPECT_EQ(Rows(), 4);
   EXPECT_EQ(KV_AnimResSetCount(), 2);
   EXPECT_TRUE(Shown("Restriction sets exist already"));
-  // A file that cannot be read.
+  // A file that is no table, answered Replace, and one that cannot be read:
+  // the table and its sets stay as they were.
+  const std::string garbage = File("garbage.sim");
+  std::ofstream(garbage) << "no restriction table\n";
+  presses_ = {1};
+  EXPECT_NE(KV_AnimSimLoad(garbage.c_str()), 0);
+  EXPECT_EQ(Rows(), 4) << "the refused file emptied the table";
+  EXPECT_EQ(KV_AnimResSetCount(), 2);
   KV_AnimSimClearAll();
   EXPECT_EQ(KV_AnimSimLoad((dir_ + "missing.sim").c_str()), 13);
   EXPECT_EQ(Rows(), 2);

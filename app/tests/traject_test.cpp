@@ -717,12 +717,28 @@ TEST_F(TrajectTest, ReadingAsksHowToMeetTheExistingTrajectories) {
       EXPECT_EQ(BdmGetInteger(list_, DMA_rowcount, 0), 2);
     }
   }
-  // Errors of the reader.
+  // Errors of the reader, answered Replace and delete: the trajectories
+  // there and their points stay.
   const std::string broken = File("broken.trj");
   std::ofstream(broken) << "no trajectory file\n";
+  std::vector<std::string> points;
+  {
+    int n = 0;
+    tTrajectory** all = nullptr;
+    ASSERT_EQ(KV_TrajAdminGetAllTrajectories(&n, &all, 0), 0);
+    for (int i = 0; i < n; ++i)
+      for (int k = 0; k < all[i]->numSupportPoints; ++k)
+        points.push_back(all[i]->suppPtList[k].name);
+    MemFreeF2(&all, __FILE__, __LINE__);
+  }
+  ASSERT_FALSE(points.empty());
   Script({{2, false}});
   EXPECT_EQ(KV_ReadTrajectories(broken.c_str(), 0), 13);
+  EXPECT_EQ(Count(), 1) << "the refused file took the trajectory there";
+  for (const std::string& p : points) EXPECT_NE(IdOf(p), 0u) << p;
+  Script({{2, false}});
   EXPECT_EQ(KV_ReadTrajectories(file.c_str(), 7), 13);
+  EXPECT_EQ(Count(), 1);
 }
 
 // A trajectory with a direction frame and a position-only frame, saved and

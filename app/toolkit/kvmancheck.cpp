@@ -160,8 +160,10 @@ int KV_CheckForUnsavedDatasets(int situation, int count, const long* kinds, int*
       closing = "TX_KV_ForceSaveItFirst";
       break;
     case 2:
+    case 4:
       title = "TX_KV_QueryMessage";
       icon = 16;
+      if (situation == 4) kind = KV_MB_YESNOCANCEL;
       break;
     case 3:
       title = "TX_KV_WarnMessage";
@@ -175,7 +177,8 @@ int KV_CheckForUnsavedDatasets(int situation, int count, const long* kinds, int*
   const std::string shownTitle = Txt(title);
   int pressed = 0;
   KV_MessageBox(kMain, shownTitle.c_str(), icon, kind, &pressed, text.c_str());
-  if (answer) *answer = pressed == KV_ANS_YES || pressed == KV_ANS_OK ? 1 : 0;
+  if (answer)
+    *answer = pressed == KV_ANS_YES || pressed == KV_ANS_OK ? 1 : pressed == KV_ANS_CANCEL ? -1 : 0;
   return 0;
 }
 

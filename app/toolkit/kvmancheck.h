@@ -27,9 +27,10 @@ int KV_CheckActiveManikin();
 // for an active manikin that is no man or woman; 10 without one.
 int KV_CheckAdultActiveManikin(const char* functionTextName);
 // Situation 1 error box with OK, 2 query, 3 warning, other information
-// (Yes and No), listing what KV_ListUnsavedDatasets names.  *answer 1 for
-// Yes or OK, else 0 (also when everything is saved).  1 when the kernel cannot report a
-// data set's state.
+// (Yes and No), 4 a query with Cancel as well (its default), listing what
+// KV_ListUnsavedDatasets names.  *answer 1 for Yes or OK, -1 for Cancel
+// (also Escape and the box's close box in situation 4), else 0 (also when
+// everything is saved).  1 when the kernel cannot report a data set's state.
 int KV_CheckForUnsavedDatasets(int situation, int count, const long* kinds, int* answer);
 // The kinds of `kinds` (count of them) whose data are unsaved, in that
 // order, into `unsaved` (room for `count`; null: counted only) and their

@@ -1037,6 +1037,13 @@ int KV_SeatDefCreateTravelField() {
 
 int KV_SeatDefLoadKSD(const char* path) {
   if (!path || !*path) return 293;
+  // A file that cannot be read (a folder, a pipe that would wait for a
+  // writer for ever, a device) is refused before it is read.
+  if (file_detail::NoRegularFile(path)) {
+    KV_Message(kWindow, KV_SEV_ERROR, KV_MB_OK, 4105, nullptr, MSG_PAR_STRING, path, MSG_PAR_STRING,
+               file_detail::ReadProblem(path).c_str(), MSG_PAR_END);
+    return 1032;
+  }
   if (KV_MacroRecordMode()) KV_MacroRecordCommand(kLoadSeatDefinitionRow, path);
   SeatDefRecords r;
   KV_SeatDefReadWindow(&r, nullptr);  // the window's preferences stay where a file has none

@@ -356,6 +356,10 @@ long TW_LoadKeyFramesModelCheck(long manikin, const char* path, long position, l
   TwStore* s = TwFindStore(manikin);
   if (!s) return kNoStore;
   if (!path || !*path) return kInvalid;
+  // Only a regular file is read: a pipe would keep the reader waiting for a
+  // writer for ever, a device such as /dev/zero never ends.
+  struct stat st {};
+  if (stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return kNotRead;
   if (mask < 0 || mask > 15) mask = 15;
   // The store changes only with the merge: a refused position keeps it.
   std::vector<TwKeyFrame> before(s->importList);

@@ -2,12 +2,18 @@
 // fixture of every text version written from the layout, the model checks,
 // the refusals (with the store left alone) and the merge positions.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "misc/motion/inbetween.h"
@@ -315,6 +321,28 @@ TEST_F(KeyFrameFiles, ModelChecksAndRefusalsLeaveTheStore) {
   EXPECT_EQ(start, 7.0);
 
   EXPECT_EQ(TW_LoadKeyFrames(id_, temp_.file("none.kfr").c_str(), -1), 195);
+  // A pipe and a device are refused unread (a writer stands by that closes
+  // the pipe at once, so that a reader that opened it ends).
+  const std::string pipe = temp_.file("pipe.kfr");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::atomic<bool> done{false};
+  std::atomic<int> opened{0};
+  std::thread writer([&] {
+    while (!done) {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        ++opened;
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  EXPECT_EQ(TW_LoadKeyFrames(id_, pipe.c_str(), -1), 195);
+  EXPECT_EQ(TW_LoadKeyFrames(id_, "/dev/null", -1), 195);
+  done = true;
+  writer.join();
+  EXPECT_EQ(opened, 0) << "the pipe was opened to be read";
+  EXPECT_EQ(TW_GetNumOfKeyFrames(id_), 2);
   EXPECT_EQ(TW_LoadKeyFrames(id_, "", -1), 2);
   EXPECT_EQ(TW_LoadKeyFrames(id_ + 77, path_.c_str(), -1), 3);
 }

@@ -2,10 +2,14 @@
 // the private directories named in the environment receive the saved data
 // sets, a saved posture loads back, the export is written where the job
 // says, and the point command's variables reach the job.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -201,6 +205,125 @@ TEST(DataSetJob, RefusedLoadsNameTheFileAndTheirOwnCause) {
                                "The call", "model file cannot be read", "skin geometry",
                                "cannot be opened, or"})
     EXPECT_EQ(err.find(borrowed), std::string::npos) << borrowed << " in:\n" << err;
+}
+
+// Files that are no regular files are refused at once by every loader that
+// took them as files, naming the file: a pipe (a reader that opened it would
+// wait for a writer for ever; here a writer stands by that closes it at once,
+// so that a loader that reads it ends), a device (/dev/null; /dev/zero would
+// never end) and a loop of symbolic links.  The job ends well within the
+// time that a reader waiting at the pipe would take.
+TEST(DataSetJob, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
+  Installation inst;
+  const auto& d = inst.dir();
+  const std::string b = d.file("bad");
+  ASSERT_EQ(::mkdir(b.c_str(), 0700), 0);
+  struct Case {
+    const char* command;
+    const char* file;     // in $b
+    const char* refusal;  // what follows the file's path
+  } const cases[] = {
+      {"OpenGeometryArchiveSetNew", "pipe.SAT", "cannot be opened: it is not a regular file"},
+      {"ImportIGES", "pipe.igs", "cannot be imported: it is not a regular file"},
+      {"ImportVDAFS", "pipe.vda", "cannot be imported: it is not a regular file"},
+      {"LoadSeatDefinition", "pipe.ksd", "cannot be opened: it is not a regular file"},
+      {"LoadTrajectories", "pipe.trj", "cannot be opened: it is not a regular file"},
+      {"LoadAnimRestrictions", "pipe.sim", "cannot be opened: it is not a regular file"},
+      {"OpenGeometryArchiveSetNew", "null.SAT", "cannot be opened: it is not a regular file"},
+      {"ImportIGES", "null.igs", "cannot be imported: it is not a regular file"},
+      {"LoadSeatDefinition", "null.ksd", "cannot be opened: it is not a regular file"},
+      {"ImportVDAFS", "loop.vda", "cannot be imported: too many levels of symbolic links"},
+      {"LoadTrajectories", "loop.trj", "cannot be opened: too many levels of symbolic links"},
+  };
+  std::vector<std::string> pipes;
+  for (const Case& c : cases) {
+    const std::string path = b + "/" + c.file;
+    const std::string name = c.file;
+    if (name.rfind("pipe", 0) == 0) {
+      ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+      pipes.push_back(path);
+    } else if (name.rfind("null", 0) == 0) {
+      ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0) << path;
+    } else {
+      ASSERT_EQ(::symlink((path + ".other").c_str(), path.c_str()), 0);
+      ASSERT_EQ(::symlink(path.c_str(), (path + ".other").c_str()), 0);
+    }
+  }
+  // The writer: whenever a reader has opened a pipe, the pipe is opened for
+  // writing and closed again, which ends that reader's wait.
+  std::atomic<bool> done{false};
+  std::atomic<int> opened{0};
+  std::thread writer([&] {
+    while (!done) {
+      for (const std::string& p : pipes) {
+        const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+          ++opened;
+          std::this_thread::sleep_for(std::chrono::milliseconds(200));
+          ::close(fd);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  std::string job =
+      "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
+      "20383 20402 20422 21041 0 2012 21404 0\n"
+      "set t0 [clock milliseconds]\n";
+  for (const Case& c : cases)
+    job += std::string("puts \"") + c.command + " " + c.file + " => [" + c.command + " $env(BAD)/" +
+           c.file + "]\"\n";
+  job += "puts \"took [expr {[clock milliseconds] - $t0}] ms\"\n";
+  const std::string loads = d.write("loads.tcl", job);
+  const int code = inst.Run({loads}, {"BAD=" + b});
+  done = true;
+  writer.join();
+  EXPECT_EQ(code, 0) << inst.Log("stderr");
+  EXPECT_EQ(opened, 0) << "a loader opened a pipe to read it";
+  const std::string err = inst.Log("stderr"), out = inst.Log("stdout");
+  for (const Case& c : cases) {
+    EXPECT_NE(err.find(b + "/" + c.file + " " + c.refusal), std::string::npos)
+        << c.command << " " << c.file << ":\n"
+        << err;
+    EXPECT_EQ(out.find(std::string(c.command) + " " + c.file + " => 0"), std::string::npos)
+        << c.command << " " << c.file << " was taken:\n"
+        << out;
+  }
+}
+
+// A posture that a new manikin cannot take (the file is not there, is no
+// posture, or is a pipe) leaves him in the posture he was created in, and
+// the job's standard error names the file and why.
+TEST(DataSetJob, APostureTheNewManikinCannotTakeIsNamedWithItsCause) {
+  Installation inst;
+  const auto& d = inst.dir();
+  const std::string b = d.file("bad");
+  ASSERT_EQ(::mkdir(b.c_str(), 0700), 0);
+  d.write("bad/garbage.pap", "no posture\n");
+  ASSERT_EQ(::mkfifo((b + "/pipe.pap").c_str(), 0600), 0);
+  const struct {
+    const char* file;
+    const char* refusal;
+  } cases[] = {
+      {"missing.pap", "cannot be opened: the file does not exist"},
+      // Why, as the kernel tells it (here: no cipher settings to read it).
+      {"garbage.pap", "cannot be opened: "},
+      {"pipe.pap", "cannot be opened: it is not a regular file"},
+  };
+  std::string job;
+  for (const auto& c : cases)
+    job += std::string("puts \"") + c.file + " => [CreateManikinFromTypology Man 0 20601 20561 " +
+           "$env(BAD)/" + c.file + " 20322 20163 0 0 0 0 20383 20402 20422 21041 0 2012 21404 " +
+           "0]\"\n";
+  EXPECT_EQ(inst.Run({d.write("create.tcl", job)}, {"BAD=" + b}), 0) << inst.Log("stderr");
+  const std::string err = inst.Log("stderr"), out = inst.Log("stdout");
+  for (const auto& c : cases) {
+    EXPECT_NE(err.find(b + "/" + c.file + " " + c.refusal), std::string::npos)
+        << c.file << ":\n"
+        << err;
+    EXPECT_NE(out.find(std::string(c.file) + " => 1"), std::string::npos) << out;
+  }
+  EXPECT_EQ(err.find("garbage.pap cannot be opened: ."), std::string::npos) << err;
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -2,12 +2,16 @@
 // saved and opened through the file selection, a new study between them,
 // the whole manikin in one file, CAD geometry imported and exported, the
 // keyboard shortcuts, and the view fitted to what is drawn.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -204,6 +208,41 @@ TEST_F(FileMenuTest, APictureOpenedAsATaskSaysItIsNoTask) {
   EXPECT_EQ(boxes_, 1);
   EXPECT_NE(said_.find(png + " cannot be opened: it is not a file of this kind"), std::string::npos)
       << said_;
+}
+
+// A pipe or a device chosen in Open manikin... is refused at once, naming
+// the file and why, and no manikin comes: the pipe is never opened to be
+// read (a writer stands by that would close it at once, so that a reader
+// that opened it ends).
+TEST_F(FileMenuTest, APipeOrADeviceOpenedAsAManikinIsRefusedUnread) {
+  const std::string pipe = dir_.file("pipe.manikin"), device = dir_.file("device.manikin");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
+  std::atomic<bool> done{false};
+  std::atomic<int> opened{0};
+  std::thread writer([&] {
+    while (!done) {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        ++opened;
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const long before = Manikins();
+  box_ = "OK";
+  for (const std::string& file : {pipe, device}) {
+    boxes_ = 0;
+    Menu("MI_OpenManikin", file);
+    EXPECT_EQ(boxes_, 1) << file;
+    EXPECT_NE(said_.find(file + " cannot be opened: it is not a regular file"), std::string::npos)
+        << said_;
+    EXPECT_EQ(Manikins(), before) << file;
+  }
+  done = true;
+  writer.join();
+  EXPECT_EQ(opened, 0) << "the pipe was opened to be read";
 }
 
 // Opening a data set that needs a manikin with none refuses it (10) and

@@ -690,3 +690,67 @@ TEST_F(GuiKeyboardNoFocusNew, AQuestionLeavesTheKeyboardWithAnotherProgram) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// With an unsaved posture, the question before quitting (Ctrl+Q, or the
+// main window's close box) is left by Escape or by its own close box as by
+// its Cancel: the program stays, asks nothing more, and says on its status
+// line that the quit was cancelled; the posture is still unsaved, so the
+// next quit asks about it again.  Escape on New's question keeps the study
+// as well.  No goes on to the question whether to quit, and Escape there
+// keeps the program too.
+TEST_F(GuiKeyboard, EscapeOrTheCloseBoxOnAQuestionBeforeLosingDataKeepsTheProgram) {
+  if (!Start("set man $Korvel\nGetJointID $man GELR 0\nMoveJoint $man $Korvel 4.05 -71.9 0\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  auto status = [&] {
+    for (const Widget& w : Widgets(tk(), mainWindow()))
+      if (w.object == "W_KV_Main.ET_Status") return TextOf(w.path);
+    return std::string("(no status line)");
+  };
+  struct Case {
+    const char* ask;     // the key that asks, in the main window
+    const char* answer;  // the key that answers the question
+    bool quit;
+  };
+  const Case cases[] = {
+      {"ctrl+q", "Escape", true},
+      {"ctrl+q", "alt+F4", true},  // the question's close box (openbox's key for it)
+      {"alt+F4", "Escape", true},  // the main window's close box
+      {"alt+F4", "alt+F4", true},
+      {"ctrl+n", "Escape", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ask) + ", then " + c.answer);
+    ASSERT_TRUE(WaitFor([&] { return FocusWindow() == mainWindow(); }, 10))
+        << "the main window does not have the keyboard: " << FocusWindow();
+    ASSERT_TRUE(Key(c.ask));
+    const std::string box = FocusedBox();
+    ASSERT_FALSE(box.empty()) << "nothing was asked";
+    const std::string asked = BoxText();
+    if (c.quit) ASSERT_NE(asked.find("unsaved data"), std::string::npos) << asked;
+    if (c.quit) EXPECT_NE(asked.find("[Cancel]"), std::string::npos) << asked;
+    ASSERT_TRUE(Key(c.answer));
+    ASSERT_TRUE(WaitForClose("W_KV_MessageBox", 10)) << "the question stayed open";
+    EXPECT_TRUE(WaitForWindow("W_KV_MessageBox", 3).empty())
+        << "asked on after " << asked << ":" << BoxText();
+    if (IsShown("W_KV_MessageBox")) Key("Escape");
+    ASSERT_TRUE(program().Running()) << "the program ended";
+    if (c.quit)
+      EXPECT_TRUE(WaitFor([&] { return status().find("Quit cancelled") != std::string::npos; }, 5))
+          << status();
+  }
+  // No: the data are given up, and the program asks whether to quit.
+  ASSERT_TRUE(WaitFor([&] { return FocusWindow() == mainWindow(); }, 10));
+  ASSERT_TRUE(Key("ctrl+q"));
+  ASSERT_FALSE(FocusedBox().empty());
+  ASSERT_TRUE(Answer("No", 10)) << asked();
+  ASSERT_FALSE(WaitForWindow("W_KV_MessageBox", 10).empty()) << "No asked nothing more";
+  EXPECT_NE(BoxText().find("Do you really want to quit"), std::string::npos) << BoxText();
+  ASSERT_FALSE(FocusedBox().empty());
+  ASSERT_TRUE(Key("Escape"));
+  ASSERT_TRUE(WaitForClose("W_KV_MessageBox", 10));
+  EXPECT_TRUE(program().Running());
+}
+
+}  // namespace KORVEL_UNITY_ID

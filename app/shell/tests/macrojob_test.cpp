@@ -2,7 +2,14 @@
 // the job's interpreter, results as text, a failing command that does not
 // end the job, a wrong argument count that does, and the debug lines in the
 // standard output log.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +96,36 @@ TEST(MacroJob, AWrongArgumentCountEndsTheJobAndSaysWhatTheCommandTakes) {
     EXPECT_TRUE(Contains(err, c.said)) << c.call << "\n" << err;
     EXPECT_TRUE(korvel_test::ReadFile(after).empty()) << c.call << ": the job ran on";
   }
+}
+
+// A job file that is a pipe or a device is refused unread: the job ends
+// with exit code 1 and says which file and why.  (A writer stands by that
+// would close the pipe at once, so that a program reading it ends.)
+TEST(MacroJob, AJobFileThatIsAPipeOrADeviceIsRefusedUnread) {
+  Installation inst;
+  const std::string pipe = inst.dir().file("job.tcl");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::atomic<bool> done{false};
+  std::atomic<int> opened{0};
+  std::thread writer([&] {
+    while (!done) {
+      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        ++opened;
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  for (const std::string& job : {pipe, std::string("/dev/null")}) {
+    EXPECT_EQ(inst.Run({job}), 1) << job;
+    EXPECT_TRUE(Contains(inst.Log("stderr"),
+                         "The macro file " + job + " cannot be read: it is not a regular file"))
+        << inst.Log("stderr");
+  }
+  done = true;
+  writer.join();
+  EXPECT_EQ(opened, 0) << "the pipe was opened to be read";
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -402,6 +402,52 @@ TEST(RunJob, AnOutputFolderThatCannotBeMadeIsAJobThatDidNotStart) {
 
 namespace KORVEL_UNITY_ID {
 
+// A job file or a configuration file that is no file stops run-job before
+// anything reads it, with exit code 2 and the file and why on standard
+// error: a pipe (a reader would wait for its writer for ever), a device, a
+// folder, a loop of symbolic links.
+TEST(RunJob, AJobOrConfigurationThatIsNoFileIsRefusedBeforeItIsRead) {
+  TempDir dir;
+  const std::string job = dir.write("job.tcl", "puts ran\n");
+  const std::string pipe = dir.file("pipe"), loop = dir.file("loop"), folder = dir.file("folder");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink((loop + "2").c_str(), loop.c_str()), 0);
+  ASSERT_EQ(::symlink(loop.c_str(), (loop + "2").c_str()), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  const struct {
+    bool asConfiguration;
+    std::string file;
+    const char* why;
+  } cases[] = {
+      {false, pipe, "it is not a regular file"},
+      {false, "/dev/zero", "it is not a regular file"},
+      {false, folder, "it is a folder, not a file"},
+      {false, loop, "its symbolic link leads nowhere or round in a loop"},
+      {true, pipe, "it is not a regular file"},
+      {true, loop, "its symbolic link leads nowhere or round in a loop"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::vector<std::string> words = {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin",
+                                      "KORVEL_BUILD_DIR=" + ProgramBuildDir(),
+                                      RepoDir() + "/scripts/run-job"};
+    if (c.asConfiguration) words.insert(words.end(), {"-c", c.file, job});
+    if (!c.asConfiguration) words.push_back(c.file);
+    words.push_back(dir.file("out"));
+    const std::string errors = dir.file("stderr");
+    const int status = RunWithStderr(words, errors);
+    const std::string err = korvel_test::ReadFile(errors);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << ": " << err;
+    const std::string said = std::string(c.asConfiguration ? "configuration" : "job") + " file " +
+                             c.file + " cannot be read: " + c.why;
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+  }
+}
+
+}  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
 // A task saved by a job (scripts/run-job, its files in one directory) opens
 // in the program started by scripts/korvel with its files in another: the
 // two use the cipher settings of their installation, not of their

@@ -3416,20 +3416,16 @@ int CmdCellContent(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) 
   return TCL_OK;
 }
 
-// ::dmtk::cellcancel id row col: Escape in the cell.  An edit of the cell
-// that changed its text ends with the text it began with, and no
-// `modified`; the result is 1 then (the key is taken), else 0.
-int CmdCellCancel(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
-  DM_ID id = 0;
-  int row = 0, col = 0;
-  if (!CellArgs(in, objc, objv, 4, &id, &row, &col)) return TCL_ERROR;
-  Tcl_SetObjResult(in, Tcl_NewIntObj(0));
+// Escape in the table's cell: an edit of the cell that changed its text
+// ends with the text it began with, and no `modified`; whether it did (the
+// key is taken).
+bool CancelCellEdit(DM_ID id, int row, int col) {
   const Widget* w = TableCell(id, row, col);
-  if (!w) return TCL_OK;
+  if (!w) return false;
   Grid& grid = g_view->grids[id];
-  if (grid.editing != std::make_pair(row, col)) return TCL_OK;
+  if (grid.editing != std::make_pair(row, col)) return false;
   const std::string cell = CellPath(*w, row, col);
-  if (Eval({cell, "get"}) == grid.editStart && Cell(id, row, col) == grid.editStart) return TCL_OK;
+  if (Eval({cell, "get"}) == grid.editStart && Cell(id, row, col) == grid.editStart) return false;
   grid.editing = {0, 0};
   if (CellEditable(id, row, col) && Cell(id, row, col) != grid.editStart) {
     DM_Value index = CellIndex(row, col), v{};
@@ -3447,7 +3443,18 @@ int CmdCellCancel(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
   // The cell keeps the focus: typing on begins a new edit.
   grid.editing = {row, col};
   grid.editStart = Cell(id, row, col);
-  Tcl_SetObjResult(in, Tcl_NewIntObj(1));
+  return true;
+}
+
+// ::dmtk::cellcancel id row col: Escape in the cell; 1 when it took back a
+// changed text, else 0.  The result is set last: the scripts the edit runs
+// leave theirs in the interpreter.
+int CmdCellCancel(ClientData, Tcl_Interp* in, int objc, Tcl_Obj* const objv[]) {
+  DM_ID id = 0;
+  int row = 0, col = 0;
+  if (!CellArgs(in, objc, objv, 4, &id, &row, &col)) return TCL_ERROR;
+  const bool taken = CancelCellEdit(id, row, col);
+  Tcl_SetObjResult(in, Tcl_NewIntObj(taken ? 1 : 0));
   return TCL_OK;
 }
 

@@ -772,9 +772,14 @@ TEST_F(TkCellsTest, TabEndsTheEditAndTheProgramsAnswerIsKept) {
   }
 
   // Escape: the text the edit began with, in the model and on the screen,
-  // and no `modified`, neither at once nor on leaving the cell.
+  // and no `modified`, neither at once nor on leaving the cell.  In a cell
+  // whose text is unchanged it is left to the window (its binding's test
+  // reads a truth value, not the cell's text).
   g_cellCalls.clear();
   const std::string start = Content(2, 2);
+  const std::string cancel = "::dmtk::cellcancel " + std::to_string(table_) + " 2 2";
+  Keys(2, 2, "");
+  EXPECT_EQ(Tk("if {[" + cancel + "]} {set r taken} else {set r left}"), "left");
   Keys(2, 2, "zz");
   EXPECT_EQ(Content(2, 2), start + "zz");
   Tk("event generate " + CellW(2, 2) + " <KeyPress> -keysym Escape");
