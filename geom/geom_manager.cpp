@@ -42,6 +42,8 @@ NAMEDLAYERS* g_namedLayers = nullptr;
 // Whether the store made the named-layers entity itself (and so frees it);
 // a restored one belongs to the list it was restored into.
 bool g_namedLayersOwned = false;
+// Why the modeller refused the file of the last load (0: it did not).
+int g_lastRestoreError = 0;
 int g_firstNewLayer = -1;
 // The export list shared by the main and the merge store.
 ENTITY_LIST g_exportList;
@@ -2609,9 +2611,12 @@ void GEOMETRY_MANAGER::FreeUnusedRestored(const std::vector<ENTITY*>& restored,
   api_del_entity_list(gone);
 }
 
+int GEOMETRY_MANAGER::LastRestoreError() { return g_lastRestoreError; }
+
 long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_list& groups,
                                ID_rename_map*& map, std::list<tBadEntityDescription>& bad) {
   map = nullptr;
+  g_lastRestoreError = 0;
   FILE* fp = path != nullptr ? std::fopen(path, "r") : nullptr;
   if (fp == nullptr) return 1;
   const bool print_times = std::getenv("KORVEL_LOADSAT_PRINT_TIMES") != nullptr;
@@ -2646,7 +2651,11 @@ long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_li
     api_set_file_info(FileIdent | FileUnits, own_info);
     return result;
   };
-  if (read_failed || !api_restore_entity_list_text(text, list).ok()) return refuse(3);
+  if (read_failed) return refuse(3);
+  if (const outcome restored = api_restore_entity_list_text(text, list); !restored.ok()) {
+    g_lastRestoreError = restored.error_number();
+    return refuse(3);
+  }
   // What the file says of itself decides the repairs; later saves keep the
   // store's own identification.
   FileInfo file_info;

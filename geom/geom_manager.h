@@ -388,6 +388,9 @@ class GEOMETRY_MANAGER {
   // `bad` receives the entity check's findings.
   long LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_list& groups, ID_rename_map*& map,
                std::list<tBadEntityDescription>& bad);
+  // The modeller's error number for the file the last LoadSAT could not
+  // restore (its answer 3), 0 when that load had no such cause.
+  static int LastRestoreError();
   // Registers the entities as store objects (the rebuild flags read the
   // surfaces and faces back and write them again); null for a null list.
   ID_rename_map* InsertFromEntityList(ENTITY_LIST* list, ID_ptr_list& objects, ID_ptr_list& groups);

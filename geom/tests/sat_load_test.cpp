@@ -193,6 +193,46 @@ TEST_F(SatLoad, RefusedFilesLeaveTheStoreAsItWas) {
   EXPECT_EQ(info.product_id, "Korvel V3.9.17");
 }
 
+// A header whose top-level count runs past the entities that stand on their
+// own takes in their attributes (or runs past the records): the file is
+// refused as damaged, and the store keeps what it held.
+TEST_F(SatLoad, ATopLevelCountBeyondTheTopLevelEntitiesIsRefused) {
+  gm->CreateObject(KORVEL_POINT, "P1", 1);
+  ID* q = gm->CreateObject(KORVEL_POINT, "P2", 2);
+  ID* g = gm->CreateObject(KORVEL_GROUP, "G", 0);
+  gm->AddToGroup(g, q);
+  const std::string saved = dir + "/saved.sat";
+  ASSERT_EQ(gm->SaveSAT(saved.c_str(), -1, -1), 0);
+  const std::string text = Slurp(saved);
+  std::istringstream head(text.substr(0, text.find('\n')));
+  long version = 0, zero = 0, top = 0;
+  ASSERT_TRUE(head >> version >> zero >> top);
+  ASSERT_GT(top, 0);
+  const std::string rest = text.substr(text.find('\n'));
+  long records = 0;
+  for (std::size_t at = rest.find(" #\n"); at != std::string::npos; at = rest.find(" #\n", at + 1))
+    ++records;
+  ASSERT_GT(records, top + 1);
+
+  GEOMETRY_MANAGER::Shutdown();
+  gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  gm->CreateObject(KORVEL_POINT, "KEEP", 1);
+  const long before = static_cast<long>(gm->ListAll().size());
+  for (long count : {top + 1, records, records + 1, 2147483647L}) {
+    SCOPED_TRACE(count);
+    const std::string path = dir + "/count" + std::to_string(count) + ".sat";
+    std::ofstream(path) << version << " 0 " << count << " 0" << rest;
+    EXPECT_EQ(Load(path), 3);
+    EXPECT_TRUE(objects.empty());
+    EXPECT_EQ(static_cast<long>(gm->ListAll().size()), before);
+    EXPECT_NE(gm->Id(std::string("KEEP")), nullptr);
+  }
+  // The true count still reads.
+  ASSERT_EQ(Load(saved), 0);
+  EXPECT_EQ(objects.size(), 2u);
+  EXPECT_EQ(groups.size(), 1u);
+}
+
 // A face's boundary as names (upper case, as a load gives them) and
 // parameter ranges, ring by ring, so that
 // faces of different stores (or before and after a load) compare.
