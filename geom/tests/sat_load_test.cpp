@@ -231,6 +231,26 @@ TEST_F(SatLoad, ATopLevelCountBeyondTheTopLevelEntitiesIsRefused) {
   ASSERT_EQ(Load(saved), 0);
   EXPECT_EQ(objects.size(), 2u);
   EXPECT_EQ(groups.size(), 1u);
+
+  // An edge, then its two vertices, its curve and the vertices' points: a
+  // count that takes in the vertices reads (they become no objects), one
+  // that takes in the curve or a point is refused.
+  const std::string edge =
+      " 0\n@14 Korvel V3.9.17 @11 ACIS 7.0 NT @24 Sat Dec 19 13:45:30 2026\n"
+      "1 9.9999999999999995e-07 1e-10\n"
+      "edge $-1 -1 $-1 $1 0 $2 1 $-1 $3 forward @7 unknown #\n"
+      "vertex $-1 -1 $-1 $0 $4 #\nvertex $-1 -1 $-1 $0 $5 #\n"
+      "straight-curve $-1 -1 $-1 0 0 0 1 0 0 I I #\n"
+      "point $-1 -1 $-1 0 0 0 #\npoint $-1 -1 $-1 1 0 0 #\nEnd-of-ACIS-data\n";
+  for (const auto& [count, rc] : {std::pair{1, 0L}, {3, 0L}, {4, 3L}, {5, 3L}}) {
+    SCOPED_TRACE(count);
+    const std::string path = dir + "/edge" + std::to_string(count) + ".sat";
+    std::ofstream(path) << "700 0 " << count << edge;
+    const long known = static_cast<long>(gm->ListAll().size());
+    ASSERT_EQ(Load(path), rc);
+    EXPECT_EQ(static_cast<long>(gm->ListAll().size()), known + (rc == 0 ? 1 : 0));
+    for (const ID_ptr& p : objects) gm->DeleteObject(p.get());
+  }
 }
 
 // A face's boundary as names (upper case, as a load gives them) and

@@ -46,7 +46,7 @@ const ErrorText kErrors[] = {
     {SAT_TOP_COUNT, "SAT_TOP_COUNT",
      "the header counts more top-level entities than the file holds records", "savres"},
     {SAT_TOP_LEVEL_PART, "SAT_TOP_LEVEL_PART",
-     "the header's top-level count takes in an attribute of another entity", "savres"},
+     "the header's top-level count takes in a part of another entity", "savres"},
     {FACE_LOOP_CLOCKWISE, "FACE_LOOP_CLOCKWISE", "the loop of the face runs clockwise", "geometry"},
     {FACE_OUTER_LOOP_CLOCKWISE, "FACE_OUTER_LOOP_CLOCKWISE",
      "the outer loop of the face runs clockwise", "geometry"},

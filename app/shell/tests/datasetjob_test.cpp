@@ -142,15 +142,16 @@ TEST(DataSetJob, RefusedLoadsNameTheFileAndTheirOwnCause) {
     const char* said;  // what the job's standard error says after "<b>/"
   } const before[] = {
       // With no manikin yet.
-      {"OpenGeometryArchiveSetNew missing", "missing.SAT cannot be opened: the file does not exist"},
+      {"OpenGeometryArchiveSetNew missing",
+       "missing.SAT cannot be opened: the file does not exist"},
       {"OpenGeometryArchiveSetNew empty", "empty.SAT cannot be opened: it is empty"},
       {"OpenGeometryArchiveSetNew adir", "adir.SAT cannot be opened: it is a folder, not a file"},
       {"OpenGeometryArchiveSetNew garbage",
        "garbage.SAT cannot be opened: it is no geometry archive the modeller can restore"},
       {"OpenGeometryArchiveSetNew topcount",
        "topcount.SAT cannot be opened: it is no geometry archive the modeller can restore: it is "
-       "damaged, cut short or a file of another kind (the header's top-level count takes in an "
-       "attribute of another entity)"},
+       "damaged, cut short or a file of another kind (the header's top-level count takes in a "
+       "part of another entity)"},
       {"OpenGeometryArchiveSetNew hugecount",
        "hugecount.SAT cannot be opened: it is no geometry archive the modeller can restore: it is "
        "damaged, cut short or a file of another kind (the header counts more top-level entities "
