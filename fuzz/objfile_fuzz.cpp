@@ -67,7 +67,8 @@ void CheckList(const tObjObjects& list) {
 void Read(const tObjReadOptions* options, int32_t upperCase) {
   tObjObjects list{0, nullptr, nullptr};
   const int rc = ReadObjFile(g_obj.c_str(), &list, options, nullptr, upperCase);
-  Check(rc == 0 || rc == 2 || rc == 3 || rc == 4 || rc == 5 || rc == 7 || rc == OBJ_ERR_NOT_TEXT);
+  Check(rc == 0 || rc == 2 || rc == 3 || rc == 4 || rc == 5 || rc == 7 || rc == OBJ_ERR_NOT_TEXT ||
+        rc == OBJ_ERR_FACE_INDEX);
   if (rc == 0) {
     fuzz_floor::Reached();
     CheckList(list);

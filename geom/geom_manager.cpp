@@ -42,6 +42,8 @@ NAMEDLAYERS* g_namedLayers = nullptr;
 // Whether the store made the named-layers entity itself (and so frees it);
 // a restored one belongs to the list it was restored into.
 bool g_namedLayersOwned = false;
+// Why the modeller refused the file of the last load (0: it did not).
+int g_lastRestoreError = 0;
 int g_firstNewLayer = -1;
 // The export list shared by the main and the merge store.
 ENTITY_LIST g_exportList;
@@ -2609,9 +2611,46 @@ void GEOMETRY_MANAGER::FreeUnusedRestored(const std::vector<ENTITY*>& restored,
   api_del_entity_list(gone);
 }
 
+namespace {
+
+// The entities the fields of the entities point down to or use.
+class PartCollector : public ref_visitor {
+ public:
+  explicit PartCollector(std::unordered_set<const ENTITY*>& parts) : parts_(parts) {}
+  void ptr(ENTITY*& slot, ref_role role, bool (*)(const ENTITY*)) override {
+    if (slot != nullptr && role != REF_UP) parts_.insert(slot);
+  }
+
+ private:
+  std::unordered_set<const ENTITY*>& parts_;
+};
+
+// Whether a top-level entity of a restored file is a point, a curve or an
+// edge that is a part of another entity of the file (a vertex's point, an
+// edge's curve): the top-level entities become objects, and an object made
+// of another's part is freed with it while the store still holds it.  The
+// store's own files list surfaces, the curves on them and faces both as
+// objects and as parts of faces; a top-level vertex becomes no object.
+bool TopLevelHoldsAPart(const ENTITY_LIST& list) {
+  std::unordered_set<const ENTITY*> parts;
+  PartCollector collect(parts);
+  for (ENTITY* e : reached_entities(list)) e->all_fields(collect);
+  for (int i = 0; i < list.count(); ++i) {
+    const ENTITY* e = list[i];
+    if (e == nullptr || e == LIST_ENTRY_DELETED || !parts.count(e)) continue;
+    if (is_kind<APOINT>(e) || is_kind<CURVE>(e) || is_kind<EDGE>(e)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int GEOMETRY_MANAGER::LastRestoreError() { return g_lastRestoreError; }
+
 long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_list& groups,
                                ID_rename_map*& map, std::list<tBadEntityDescription>& bad) {
   map = nullptr;
+  g_lastRestoreError = 0;
   FILE* fp = path != nullptr ? std::fopen(path, "r") : nullptr;
   if (fp == nullptr) return 1;
   const bool print_times = std::getenv("KORVEL_LOADSAT_PRINT_TIMES") != nullptr;
@@ -2646,7 +2685,15 @@ long GEOMETRY_MANAGER::LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_li
     api_set_file_info(FileIdent | FileUnits, own_info);
     return result;
   };
-  if (read_failed || !api_restore_entity_list_text(text, list).ok()) return refuse(3);
+  if (read_failed) return refuse(3);
+  if (const outcome restored = api_restore_entity_list_text(text, list); !restored.ok()) {
+    g_lastRestoreError = restored.error_number();
+    return refuse(3);
+  }
+  if (TopLevelHoldsAPart(list)) {
+    g_lastRestoreError = SAT_TOP_LEVEL_PART;
+    return refuse(3);
+  }
   // What the file says of itself decides the repairs; later saves keep the
   // store's own identification.
   FileInfo file_info;

@@ -382,12 +382,16 @@ class GEOMETRY_MANAGER {
 
   // Loading: 0 success, 1 the file cannot be opened, 3 the modeller cannot
   // restore it (also a modeller failure while registering; the objects of
-  // the load are deleted again), 10 the file holds solid bodies, 2 the file
+  // the load are deleted again; also a top-level point, curve or edge that
+  // is a part of another entity of the file), 10 the file holds solid bodies, 2 the file
   // cannot be closed.  Only for 0 is the store changed and `map` set (the
   // caller owns it).  New objects and groups are appended to the lists;
   // `bad` receives the entity check's findings.
   long LoadSAT(const char* path, ID_ptr_list& objects, ID_ptr_list& groups, ID_rename_map*& map,
                std::list<tBadEntityDescription>& bad);
+  // The modeller's error number for the file the last LoadSAT could not
+  // restore (its answer 3), 0 when that load had no such cause.
+  static int LastRestoreError();
   // Registers the entities as store objects (the rebuild flags read the
   // surfaces and faces back and write them again); null for a null list.
   ID_rename_map* InsertFromEntityList(ENTITY_LIST* list, ID_ptr_list& objects, ID_ptr_list& groups);

@@ -402,6 +402,10 @@ typedef struct tIgnoredGeometries {
  * the entities the check left out. */
 long KGS_LoadFromFile(const char* path, tGeoIDList* objects, tIDList* groups,
                       tIgnoredGeometries* ignored);
+/* Why the modeller could not restore the file of the last KGS_LoadFromFile
+ * that answered 3 (such as "the SAT text cannot be read"); "" when the last
+ * load had no such cause. */
+const char* KGS_LastLoadCause(void);
 void freeIgnoredGeometriesStruct(tIgnoredGeometries* list);
 /* Loads the files into a separate store and saves that to `target`; failing
  * loads are passed over, only the save answers (0 or 1). */

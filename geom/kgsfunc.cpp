@@ -587,8 +587,17 @@ void freeIgnoredGeometriesStruct(tIgnoredGeometries* list) {
   list->count = 0;
 }
 
+namespace {
+int g_lastLoadCause = 0;
+}  // namespace
+
+const char* KGS_LastLoadCause(void) {
+  return g_lastLoadCause != 0 ? find_err_mess(g_lastLoadCause) : "";
+}
+
 long KGS_LoadFromFile(const char* path, tGeoIDList* objects, tIDList* groups,
                       tIgnoredGeometries* ignored) {
+  g_lastLoadCause = 0;
   if (objects == nullptr || groups == nullptr) return KVSERR_NULL_POINTER;
   *objects = tGeoIDList{0, nullptr, nullptr, nullptr};
   *groups = tIDList{0, nullptr};
@@ -603,6 +612,7 @@ long KGS_LoadFromFile(const char* path, tGeoIDList* objects, tIDList* groups,
     ID_rename_map* map = nullptr;
     std::list<tBadEntityDescription> bad;
     const long result = gm->LoadSAT(path, made, made_groups, map, bad);
+    if (result == 3) g_lastLoadCause = GEOMETRY_MANAGER::LastRestoreError();
     delete map;
     if (ignored != nullptr) {
       *ignored = tIgnoredGeometries{nullptr, 0};

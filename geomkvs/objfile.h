@@ -82,15 +82,16 @@ void DeInitObjObjects(tObjObjects* list);
 // Result codes of the scan and the read.
 enum {
   OBJ_OK = 0,
-  OBJ_ERR_OPEN = 1,      // the file cannot be opened
-  OBJ_ERR_EMPTY = 2,     // no element line (scan) / no object read (read), also when a
-                         // vertex or normal line stopped the reading before any element
-  OBJ_ERR_VERTEX = 3,    // a vertex line without three numbers; reading stopped there
-  OBJ_ERR_NORMAL = 4,    // a normal line without three numbers; reading stopped there
-  OBJ_ERR_TEXCOORD = 5,  // a texture-coordinate line without two numbers
-  OBJ_ERR_MEMORY = 7,    // memory for the result was not available
-  OBJ_ERR_ABORTED = 8,   // aborted through the progress callback
-  OBJ_ERR_NOT_TEXT = 9   // a NUL byte: the file is no text (nothing is read from it)
+  OBJ_ERR_OPEN = 1,        // the file cannot be opened
+  OBJ_ERR_EMPTY = 2,       // no element line (scan) / no object read (read), also when a
+                           // vertex or normal line stopped the reading before any element
+  OBJ_ERR_VERTEX = 3,      // a vertex line without three numbers; reading stopped there
+  OBJ_ERR_NORMAL = 4,      // a normal line without three numbers; reading stopped there
+  OBJ_ERR_TEXCOORD = 5,    // a texture-coordinate line without two numbers
+  OBJ_ERR_MEMORY = 7,      // memory for the result was not available
+  OBJ_ERR_ABORTED = 8,     // aborted through the progress callback
+  OBJ_ERR_NOT_TEXT = 9,    // a NUL byte: the file is no text (nothing is read from it)
+  OBJ_ERR_FACE_INDEX = 10  // a face corner names no vertex of the file (below 1 or past the last)
 };
 
 // The first pass of an import: the file's group names (ascending byte
@@ -108,14 +109,16 @@ int ScanObjFile(const char* fileName, tObjProgressCallback progress, char*** gro
 // 2540) into `list`.  Only on 0 is the list filled (the caller releases it
 // with DeInitObjObjects); after 7 it is empty; on any other result it is
 // untouched.  A non-zero upperCase converts group names to upper case.
-// Element indices that refer to no entry read are dropped (a triangle with
-// such a vertex, a point or line index), or count as absent (a normal or
-// texture-coordinate index).
+// A face whose corner names no vertex of the file is result 10; point and
+// line indices that refer to no vertex are dropped, normal and
+// texture-coordinate indices that refer to no entry count as absent.  A face
+// keeps its first four corners.
 int ReadObjFile(const char* fileName, tObjObjects* list, const tObjReadOptions* options,
                 tObjProgressCallback progress, int32_t upperCase);
 
 // What a read found beside its result: the line (counted from 1) of the
-// first vertex, normal or texture-coordinate line that failed (0 when none
+// first vertex, normal or texture-coordinate line that failed, or of the
+// first face line with a corner that names no vertex (0 when none
 // did; also set when the result is 2 because the failure came before any
 // element), and the name of the file's first object line ("o name", the
 // rest of the line trimmed, blanks made "_", upper case with upperCase)

@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/matfunc.h"
@@ -384,7 +385,10 @@ class ObjReader {
  private:
   bool Selected(const std::string& name) const;
   void OnGroup(const std::string& line);
-  void OnFace(const std::string& line);
+  void OnFace(const std::string& line, long number);
+  // The first face line with a corner that names no vertex of the file;
+  // 0 when there is none.
+  long FirstBadFaceLine() const;
   void OnMaterial(const std::string& name);
   void ClosePending();
   void DropInvalidIndices();
@@ -409,6 +413,11 @@ class ObjReader {
   std::vector<ElementObject> lines_;
   std::vector<MeshObject> meshes_;
   bool skip_ = false;
+  // A face corner below 1 names no vertex whatever follows; one above the
+  // vertices read so far may name a later one, so its line and largest
+  // corner wait for the end of the file.
+  long lowCornerLine_ = 0;
+  std::vector<std::pair<long, int>> aheadCorners_;
 };
 
 bool ObjReader::Selected(const std::string& name) const {
@@ -431,7 +440,7 @@ void ObjReader::OnGroup(const std::string& line) {
   pendingPoints_.name = pendingLines_.name = pendingMesh_.name = name;
 }
 
-void ObjReader::OnFace(const std::string& line) {
+void ObjReader::OnFace(const std::string& line, long number) {
   // Patterns in the order tried: the first that yields its full count wins.
   struct Pattern {
     const char* text;
@@ -460,6 +469,13 @@ void ObjReader::OnFace(const std::string& line) {
       if (pattern.tex) t[c] = ref[1];
       if (pattern.normals) n[c] = ref[per - 1];
     }
+    const long long nv = static_cast<long long>(vertices_.size());
+    int highest = 1;
+    for (int c = 0; c < pattern.corners; ++c) {
+      if (v[c] < 1 && lowCornerLine_ == 0) lowCornerLine_ = number;
+      highest = std::max(highest, v[c]);
+    }
+    if (highest > nv) aheadCorners_.emplace_back(number, highest);
     auto add = [&](int a, int b, int c) {
       pendingMesh_.triangles.push_back(
           Triangle{{v[a], v[b], v[c]}, {n[a], n[b], n[c]}, {t[a], t[b], t[c]}});
@@ -468,6 +484,17 @@ void ObjReader::OnFace(const std::string& line) {
     if (pattern.corners == 4) add(0, 2, 3);
     return;
   }
+}
+
+long ObjReader::FirstBadFaceLine() const {
+  const long long nv = static_cast<long long>(vertices_.size());
+  long first = lowCornerLine_;
+  for (const auto& [number, highest] : aheadCorners_)
+    if (highest > nv) {
+      if (first == 0 || number < first) first = number;
+      break;
+    }
+  return first;
 }
 
 void ObjReader::OnMaterial(const std::string& name) {
@@ -532,7 +559,7 @@ int ObjReader::Read(FILE* f, long long size, Progress* progress, tObjReadDetail*
       else
         texError = true;
     } else if (k == 'f') {
-      if (!skip_) OnFace(line);
+      if (!skip_) OnFace(line, number);
     } else if (k == 'g') {
       OnGroup(line);
       grouped = true;
@@ -552,12 +579,18 @@ int ObjReader::Read(FILE* f, long long size, Progress* progress, tObjReadDetail*
     if ((vertexError || normalError || texError) && failed == 0) failed = number;
     if (progress->Report(Percent(reader.Consumed(), size))) return OBJ_ERR_ABORTED;
   }
+  // A face corner that names no vertex makes the file a broken one, like a
+  // vertex line without its numbers: the earlier of the two lines is named.
+  const long badFace = FirstBadFaceLine();
+  const bool faceError = badFace != 0 && (failed == 0 || badFace < failed);
+  if (faceError) failed = badFace;
   if (detail) {
     detail->problemLine = failed;
     std::replace(objectName.begin(), objectName.end(), ' ', '_');
     if (upperCase_ && !objectName.empty()) StrUpper(&objectName[0]);
     std::snprintf(detail->objectName, sizeof detail->objectName, "%s", objectName.c_str());
   }
+  if (faceError) return OBJ_ERR_FACE_INDEX;
   ClosePending();
   DropInvalidIndices();
   // Nothing read is 2 whatever stopped the reading (a vertex line before

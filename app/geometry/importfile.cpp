@@ -386,6 +386,10 @@ int ImportObj(const char* name) {
       return Refuse(name, "a normal line" + where +
                               " lacks its three numbers or holds a number beyond the range "
                               "of coordinates, so nothing was imported");
+    case OBJ_ERR_FACE_INDEX:
+      return Refuse(name, "a face line" + where +
+                              " names a corner that is no vertex of the file (an index below 1 "
+                              "or past the last vertex), so nothing was imported");
     case OBJ_ERR_TEXCOORD:
       return Refuse(name, "a texture-coordinate line" + where +
                               " lacks its two numbers or holds a number beyond "

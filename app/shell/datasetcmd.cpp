@@ -140,9 +140,14 @@ bool LooksUnenciphered(const std::string& path) {
 // readable (the codes of KGS_LoadFromFile).
 std::string ArchiveCause(int code) {
   switch (code) {
-    case 3:
-      return "it is no geometry archive the modeller can restore: it is damaged, cut short or "
-             "a file of another kind";
+    case 3: {
+      std::string cause =
+          "it is no geometry archive the modeller can restore: it is damaged, cut short or "
+          "a file of another kind";
+      if (const char* why = KGS_LastLoadCause(); why != nullptr && *why != '\0')
+        cause += std::string(" (") + why + ")";
+      return cause;
+    }
     case 10:
       return "it holds solid bodies, which the geometry store does not hold";
     default:

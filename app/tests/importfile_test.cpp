@@ -244,6 +244,12 @@ TEST_F(ImportFileTest, FilesTheReadersCannotTakeWholeAreRefusedWithTheirCause) {
       {"OBJ with an indented vertex line first",
        dir_.write("indented.obj", "  v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 2 3 4\n"), KV_IMPORT_OBJ,
        "its line 1 lacks the numbers of a vertex"},
+      {"OBJ face with a corner past the int range",
+       dir_.write("corner.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3 -2147483649\n"), KV_IMPORT_OBJ,
+       "a face line (line 4) names a corner that is no vertex of the file"},
+      {"OBJ face with a corner past the last vertex",
+       dir_.write("past.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 3 2 4\n"), KV_IMPORT_OBJ,
+       "a face line (line 5) names a corner that is no vertex of the file"},
   };
   KV_MacroSetState(MACRO_STATE_IDLE);
   for (const auto& c : kCases) {

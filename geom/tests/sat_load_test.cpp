@@ -193,6 +193,66 @@ TEST_F(SatLoad, RefusedFilesLeaveTheStoreAsItWas) {
   EXPECT_EQ(info.product_id, "Korvel V3.9.17");
 }
 
+// A header whose top-level count runs past the entities that stand on their
+// own takes in their attributes (or runs past the records): the file is
+// refused as damaged, and the store keeps what it held.
+TEST_F(SatLoad, ATopLevelCountBeyondTheTopLevelEntitiesIsRefused) {
+  gm->CreateObject(KORVEL_POINT, "P1", 1);
+  ID* q = gm->CreateObject(KORVEL_POINT, "P2", 2);
+  ID* g = gm->CreateObject(KORVEL_GROUP, "G", 0);
+  gm->AddToGroup(g, q);
+  const std::string saved = dir + "/saved.sat";
+  ASSERT_EQ(gm->SaveSAT(saved.c_str(), -1, -1), 0);
+  const std::string text = Slurp(saved);
+  std::istringstream head(text.substr(0, text.find('\n')));
+  long version = 0, zero = 0, top = 0;
+  ASSERT_TRUE(head >> version >> zero >> top);
+  ASSERT_GT(top, 0);
+  const std::string rest = text.substr(text.find('\n'));
+  long records = 0;
+  for (std::size_t at = rest.find(" #\n"); at != std::string::npos; at = rest.find(" #\n", at + 1))
+    ++records;
+  ASSERT_GT(records, top + 1);
+
+  GEOMETRY_MANAGER::Shutdown();
+  gm = GEOMETRY_MANAGER::Exemplar("korvel.jou");
+  gm->CreateObject(KORVEL_POINT, "KEEP", 1);
+  const long before = static_cast<long>(gm->ListAll().size());
+  for (long count : {top + 1, records, records + 1, 2147483647L}) {
+    SCOPED_TRACE(count);
+    const std::string path = dir + "/count" + std::to_string(count) + ".sat";
+    std::ofstream(path) << version << " 0 " << count << " 0" << rest;
+    EXPECT_EQ(Load(path), 3);
+    EXPECT_TRUE(objects.empty());
+    EXPECT_EQ(static_cast<long>(gm->ListAll().size()), before);
+    EXPECT_NE(gm->Id(std::string("KEEP")), nullptr);
+  }
+  // The true count still reads.
+  ASSERT_EQ(Load(saved), 0);
+  EXPECT_EQ(objects.size(), 2u);
+  EXPECT_EQ(groups.size(), 1u);
+
+  // An edge, then its two vertices, its curve and the vertices' points: a
+  // count that takes in the vertices reads (they become no objects), one
+  // that takes in the curve or a point is refused.
+  const std::string edge =
+      " 0\n@14 Korvel V3.9.17 @11 ACIS 7.0 NT @24 Sat Dec 19 13:45:30 2026\n"
+      "1 9.9999999999999995e-07 1e-10\n"
+      "edge $-1 -1 $-1 $1 0 $2 1 $-1 $3 forward @7 unknown #\n"
+      "vertex $-1 -1 $-1 $0 $4 #\nvertex $-1 -1 $-1 $0 $5 #\n"
+      "straight-curve $-1 -1 $-1 0 0 0 1 0 0 I I #\n"
+      "point $-1 -1 $-1 0 0 0 #\npoint $-1 -1 $-1 1 0 0 #\nEnd-of-ACIS-data\n";
+  for (const auto& [count, rc] : {std::pair{1, 0L}, {3, 0L}, {4, 3L}, {5, 3L}}) {
+    SCOPED_TRACE(count);
+    const std::string path = dir + "/edge" + std::to_string(count) + ".sat";
+    std::ofstream(path) << "700 0 " << count << edge;
+    const long known = static_cast<long>(gm->ListAll().size());
+    ASSERT_EQ(Load(path), rc);
+    EXPECT_EQ(static_cast<long>(gm->ListAll().size()), known + (rc == 0 ? 1 : 0));
+    for (const ID_ptr& p : objects) gm->DeleteObject(p.get());
+  }
+}
+
 // A face's boundary as names (upper case, as a load gives them) and
 // parameter ranges, ring by ring, so that
 // faces of different stores (or before and after a load) compare.

@@ -79,6 +79,10 @@ enum : err_mess_type {
   SAT_WRITE_ERROR = 17,
   SAT_NO_END = 18,
   SAT_SHARED_PART = 19,
+  // The header's count of top-level entities exceeds the records, or takes
+  // in a record that is part of another (an attribute).
+  SAT_TOP_COUNT = 20,
+  SAT_TOP_LEVEL_PART = 21,
   // Orientation of the loops of a face in its surface's parameter space
   // (api_check_face_loops): reversing the face's sense mends each of them.
   FACE_LOOP_CLOCKWISE = 22,        // the only loop runs clockwise

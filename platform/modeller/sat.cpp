@@ -716,6 +716,15 @@ outcome api_restore_entity_list_text(const std::string& text, ENTITY_LIST& list)
     reader.record = nullptr;
     for (ENTITY* e : made) e->fix_pointers(made.data(), SCAN_SAVE);
     CheckStructure(made);
+    // The header counts the records that stand on their own at the start.
+    // A count beyond them takes in the parts the top level holds, among
+    // them attributes, which belong to their owners alone: the file is
+    // damaged, and it is refused rather than read with parts torn off.
+    if (top > static_cast<long>(made.size())) sys_error(SAT_TOP_COUNT);
+    for (long i = 0; i < top; ++i) {
+      const ATTRIB* a = dynamic_cast<const ATTRIB*>(made[i]);
+      if (a != nullptr && a->entity() != nullptr) sys_error(SAT_TOP_LEVEL_PART);
+    }
   } catch (const modeller_error& e) {
     failure = e.number;
   } catch (const std::bad_alloc&) {
@@ -731,7 +740,7 @@ outcome api_restore_entity_list_text(const std::string& text, ENTITY_LIST& list)
   // else the bodies.
   std::vector<ENTITY*> result;
   if (top > 0) {
-    for (long i = 0; i < top && i < static_cast<long>(made.size()); ++i) result.push_back(made[i]);
+    for (long i = 0; i < top; ++i) result.push_back(made[i]);
   } else {
     for (ENTITY* e : made)
       if (IsA<BODY>(e)) result.push_back(e);

@@ -84,6 +84,10 @@
 // - a subtype reference to nothing: `SAT_BAD_SUBTYPE`
 // - a pointer past the last record: `SAT_BAD_POINTER`
 // - a part owned by two entities (a triangle in two meshes): `SAT_SHARED_PART`
+// - a header whose count of top-level entities exceeds the records:
+//   `SAT_TOP_COUNT`; one whose count takes in an attribute of another entity
+//   (the attributes follow the top-level records they belong to):
+//   `SAT_TOP_LEVEL_PART` (the geometry store refuses other parts with it)
 // - text that is not a SAT record (also a bare word with a NUL byte, and a
 //   real that is infinite or NaN, such as 1e999); a file without its end:
 //   `SAT_READ_ERROR`, `SAT_NO_END`

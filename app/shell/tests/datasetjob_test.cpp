@@ -112,6 +112,19 @@ TEST(DataSetJob, RefusedLoadsNameTheFileAndTheirOwnCause) {
     ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
   d.write("bad/empty.SAT", "");
   d.write("bad/garbage.SAT", "\x13\x97\xa0 not an archive \xff\xfe\n");
+  // Two named points; headers that count their name attributes among the
+  // top-level entities, or more records than there are.
+  const std::string points =
+      " 0 \n@14 Korvel V3.9.17 @12 ACIS 16.0 NT @24 Sun Jan  3 05:19:49 2027 \n"
+      "1 9.9999999999999995e-07 1e-10 \n"
+      "point $2 -1 $-1 0 0 0 #\npoint $3 -1 $-1 1 0 0 #\n"
+      "string_attrib-name_attrib-gen-attrib $-1 -1 $-1 $-1 $0 keep keep_kept ignore copy "
+      "@4 Name @2 P1 #\n"
+      "string_attrib-name_attrib-gen-attrib $-1 -1 $-1 $-1 $1 keep keep_kept ignore copy "
+      "@4 Name @2 P2 #\n"
+      "End-of-ACIS-data \n";
+  d.write("bad/topcount.SAT", "1600 0 3" + points);
+  d.write("bad/hugecount.SAT", "1600 0 2147483647" + points);
   d.write("bad/garbage.tsk", "\x13\x97\xa0 no data set \xff\xfe\x01\x02\n");
   const std::string cipher1 = "KORVEL_MODEL_KEY=TestKey4567";
   const std::string cipher2 = "KORVEL_MODEL_KEY=OtherKey890";
@@ -129,11 +142,20 @@ TEST(DataSetJob, RefusedLoadsNameTheFileAndTheirOwnCause) {
     const char* said;  // what the job's standard error says after "<b>/"
   } const before[] = {
       // With no manikin yet.
-      {"OpenGeometryArchiveSetNew missing", "missing.SAT cannot be opened: the file does not exist"},
+      {"OpenGeometryArchiveSetNew missing",
+       "missing.SAT cannot be opened: the file does not exist"},
       {"OpenGeometryArchiveSetNew empty", "empty.SAT cannot be opened: it is empty"},
       {"OpenGeometryArchiveSetNew adir", "adir.SAT cannot be opened: it is a folder, not a file"},
       {"OpenGeometryArchiveSetNew garbage",
        "garbage.SAT cannot be opened: it is no geometry archive the modeller can restore"},
+      {"OpenGeometryArchiveSetNew topcount",
+       "topcount.SAT cannot be opened: it is no geometry archive the modeller can restore: it is "
+       "damaged, cut short or a file of another kind (the header's top-level count takes in a "
+       "part of another entity)"},
+      {"OpenGeometryArchiveSetNew hugecount",
+       "hugecount.SAT cannot be opened: it is no geometry archive the modeller can restore: it is "
+       "damaged, cut short or a file of another kind (the header counts more top-level entities "
+       "than the file holds records)"},
       {"OpenRestrictionsSetNew missing",
        "missing.tsk cannot be opened: there is no manikin to take it"},
   };
