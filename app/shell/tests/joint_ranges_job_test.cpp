@@ -518,6 +518,10 @@ double OutsideTheArmsExcludedCap(const RomV& humerus) {
 // (up from T6/T7 to C7/T1, left from the right sternoclavicular joint to
 // the left one), stays out of the directions above.  Before: the right
 // humerus 9 to 19 degrees inside them, swung medially through the trunk.
+// Nor does the trunk pay for it: the thorax's line (T12/L1 to C7/T1) leans
+// sideways within ISO 11226's acceptable +/-10 degrees (with the cone held
+// only from where the arm came near it, the man's reach at hip height bent
+// it 21.5 degrees).
 TEST_F(JointRangesJob, ACrossBodyReachKeepsTheUpperArmsOutOfTheTrunk) {
   for (const RomCase& c : kCrossBodyCases) {
     RomExport reach = Read(c.name, "reach");
@@ -529,8 +533,11 @@ TEST_F(JointRangesJob, ACrossBodyReachKeepsTheUpperArmsOutOfTheTrunk) {
     target >> t.x >> comma >> t.y >> comma >> t.z;
     ASSERT_TRUE(reach.points.count("RG1R_0_6")) << c.name;
     EXPECT_LT(RomNorm(reach.points["RG1R_0_6"] - t), 1.0) << c.name;
-    for (const char* point : {"GBB", "GHB", "GSBR", "GSBL", "GSR", "GELR", "GSL", "GELL"})
+    for (const char* point : {"GBB", "GBL", "GHB", "GSBR", "GSBL", "GSR", "GELR", "GSL", "GELL"})
       ASSERT_TRUE(reach.points.count(point)) << c.name << " " << point;
+    const RomV thorax = reach.points["GHB"] - reach.points["GBL"];
+    EXPECT_LE(std::fabs(std::atan2(-thorax.y, thorax.z) * 180.0 / 3.14159265358979323846), 10.0)
+        << c.name;
     RomV up = reach.points["GHB"] - reach.points["GBB"];
     up = RomV{up.x / RomNorm(up), up.y / RomNorm(up), up.z / RomNorm(up)};
     RomV left = reach.points["GSBL"] - reach.points["GSBR"];
