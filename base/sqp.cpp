@@ -1044,7 +1044,9 @@ inline void AupEval(const I32* level, const I32* n, const I32* ml, const I32* mn
     double viol = 0.0;
     if (E(lower, i) > -bg) viol += std::fmax(0.0, E(lower, i) - E(c, k));
     if (E(upper, i) < bg) viol += std::fmax(0.0, E(c, k) - E(upper, i));
-    phi += E(weights, k) * viol;
+    // An infinite violation makes the merit infinite whatever the weight
+    // (a weight of 0 would make it NaN): the merit is never below f.
+    phi += std::isinf(viol) ? viol : E(weights, k) * viol;
   }
   *merit = phi;
   if (lv >= 99) Txt("END OF SQPAUP ::");
@@ -1161,6 +1163,48 @@ struct MeritCall {
               big, &mode, trialF, g, c, ldj, jac, ldq, qpMatrix, linVal, objfun, confun, &a, value,
               meritGrad, trialPoint, userStatus, &fl);
     return fl == 0;
+  }
+
+  // Merit function 3's value at step a (values only), the objective asked
+  // for first: where `decided(f)` holds for the trial's objective f, the
+  // constraints are not asked for, *value is f and *objectiveOnly is set
+  // (the penalty adds nothing below 0, so the merit is f or more).  False
+  // when a caller routine stopped.
+  template <typename Decided>
+  bool EvalObjectiveFirst(double a, const Decided& decided, double* value, bool* objectiveOnly,
+                          I32* userStatus) const {
+    const int lv = *level, nn = *n;
+    const I32 mode = 1;
+    *objectiveOnly = false;
+    *userStatus = 0;
+    g_trialValues = false;
+    for (int j = 1; j <= nn; ++j) E(trialPoint, j) = E(x, j) + a * E(d, j);
+    ObjEval(level, &mode, n, trialPoint, trialF, g, objfun, userStatus);
+    if (*userStatus != 0) {
+      if (lv >= 10) Txt("/SQPMER/ USER ROUTINE OBJFUN REQUESTED EXIT");
+      return false;
+    }
+    if (decided(*trialF)) {
+      *value = *trialF;
+      *objectiveOnly = true;
+      return true;
+    }
+    return ConstraintsAtTrial(value, userStatus);
+  }
+
+  // The constraints at the trial point of the last objective evaluation and
+  // merit function 3's value there; false when a caller routine stopped.
+  bool ConstraintsAtTrial(double* value, I32* userStatus) const {
+    const I32 mode = 1, skip = -1;
+    ConEval(level, &mode, n, ml, mn, confun, trialPoint, ldq, qpMatrix, linVal, c, ldj, jac, &skip,
+            userStatus);
+    if (*userStatus != 0) {
+      if (*level >= 10) Txt("/SQPMER/ USER ROUTINE CONFUN REQUESTED EXIT");
+      return false;
+    }
+    g_trialValues = true;
+    AupEval(level, n, ml, mn, trialF, c, weights, lower, upper, big, value);
+    return true;
   }
 };
 
@@ -1455,28 +1499,7 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
       double gd = 0.0;
       for (int j = 1; j <= nn; ++j) gd += E(g, j) * E(d, j);
       double m0 = 0.0, m = 0.0, f0 = 0.0;
-      bool stopped;
-      if (g_fAtX != nullptr) {
-        AupEval(level, n, ml, mn, g_fAtX, c, weights, lower, upper, big, &m0);
-        f0 = *g_fAtX;
-        if (std::all_of(d, d + nn, [](double v) { return v == 0.0; })) {
-          // A zero direction (the subproblem's answer where the last step
-          // ended at its solution): the full step's trial point is x, whose
-          // values *f and c hold, so its merit is m0 without asking the
-          // caller's routines.
-          for (int j = 1; j <= nn; ++j) E(trialPoint, j) = E(x, j) + 1.0 * E(d, j);
-          *trialF = f0;
-          m = m0;
-          g_trialValues = true;
-          stopped = false;
-        } else {
-          stopped = !mc.Eval(1.0, 1, &m, userStatus);
-        }
-      } else {
-        stopped = !mc.Eval(0.0, 1, &m0, userStatus);
-        f0 = *trialF;
-        stopped = stopped || !mc.Eval(1.0, 1, &m, userStatus);
-      }
+      bool stopped = false;
       // The merit's slope at the step 0, bounded from above: the direction
       // meets the linearised constraints, relaxed by δ = d(n+1) in [0, 1],
       // so each violation falls at least at (1 - δ) times its own size, and
@@ -1488,8 +1511,63 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
       // on a steep objective, and ended on a step up to twice the
       // parabola's.)
       const double relax = std::fmin(1.0, std::fmax(0.0, E(d, nn + 1)));
-      const double slope = gd - (1.0 - relax) * (m0 - f0);
-      const bool interpolate = slope < 0.0 && std::isfinite(slope);
+      double slope = 0.0;
+      bool interpolate = false;
+      const auto setSlope = [&]() {
+        slope = gd - (1.0 - relax) * (m0 - f0);
+        interpolate = slope < 0.0 && std::isfinite(slope);
+      };
+      // The step after a rejected trial at bt whose merit is mt.
+      const auto cutStep = [&](double bt, double mt) {
+        double next = bt * *beta;
+        if (interpolate) {
+          const double q = -slope * bt * bt / (2.0 * (mt - m0 - slope * bt));
+          if (std::isfinite(q)) next = std::fmin(std::fmin(next, 0.5 * bt), std::fmax(0.1 * bt, q));
+        }
+        return next;
+      };
+      // A trial whose objective alone exceeds m0 is rejected, since the
+      // merit is the objective or more; the step after it is the same for
+      // any merit from that objective up when it is the tenth of the trial
+      // (the parabola's minimiser only falls as the merit rises) or a cut
+      // by β.  Such a trial needs no constraint values.  (The trace from
+      // level 20 on prints the merit of every trial.)
+      const bool objectiveFirst = lv < 20;
+      double trialStep = 1.0;
+      const auto decidedByObjective = [&](double ft) {
+        if (!(ft > m0)) return false;
+        if (!interpolate) return true;
+        const double q = -slope * trialStep * trialStep / (2.0 * (ft - m0 - slope * trialStep));
+        return std::isfinite(q) && q <= 0.1 * trialStep;
+      };
+      bool objectiveOnly = false;
+      const auto trial = [&](double bt) {
+        trialStep = bt;
+        if (!objectiveFirst) return mc.Eval(bt, 1, &m, userStatus);
+        return mc.EvalObjectiveFirst(bt, decidedByObjective, &m, &objectiveOnly, userStatus);
+      };
+      if (g_fAtX != nullptr) {
+        AupEval(level, n, ml, mn, g_fAtX, c, weights, lower, upper, big, &m0);
+        f0 = *g_fAtX;
+        setSlope();
+        if (std::all_of(d, d + nn, [](double v) { return v == 0.0; })) {
+          // A zero direction (the subproblem's answer where the last step
+          // ended at its solution): the full step's trial point is x, whose
+          // values *f and c hold, so its merit is m0 without asking the
+          // caller's routines.
+          for (int j = 1; j <= nn; ++j) E(trialPoint, j) = E(x, j) + 1.0 * E(d, j);
+          *trialF = f0;
+          m = m0;
+          g_trialValues = true;
+        } else {
+          stopped = !trial(1.0);
+        }
+      } else {
+        stopped = !mc.Eval(0.0, 1, &m0, userStatus);
+        f0 = *trialF;
+        setSlope();
+        stopped = stopped || !trial(1.0);
+      }
       if (stopped) {
         if (lv >= 10) Txt("/SQPLIN/ USER ROUTINUE REQUESTED EXIT IN SQPMER");
         *flag = 10;
@@ -1499,17 +1577,17 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
       double bt = 1.0;
       bool decided = false;
       for (int test = 1; test <= 50; ++test) {
-        if (m <= m0) {
+        if (!objectiveOnly && m <= m0) {
           g_step = bt;
           takeStep = true;
           decided = true;
           break;
         }
-        double next = bt * *beta;
-        if (interpolate) {
-          const double q = -slope * bt * bt / (2.0 * (m - m0 - slope * bt));
-          if (std::isfinite(q)) next = std::fmin(std::fmin(next, 0.5 * bt), std::fmax(0.1 * bt, q));
-        }
+        // A trial decided by its objective: the cut is a tenth of it (see
+        // above) or a cut by β.
+        const double next = objectiveOnly && interpolate
+                                ? std::fmin(std::fmin(bt * *beta, 0.5 * bt), 0.1 * bt)
+                                : cutStep(bt, m);
         if (next <= eps) {
           if (lv >= 1) Txt("FEHLER:-/SQPLIN/ ZU KLEINE SCHRITTWEITE");
           *flag = 1;
@@ -1517,7 +1595,7 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
           break;
         }
         bt = next;
-        if (!mc.Eval(bt, 1, &m, userStatus)) {
+        if (!trial(bt)) {
           if (lv >= 10) Txt("/SQPLIN/ USER ROUTINUE REQUESTED EXIT IN SQPMER");
           *flag = 10;
           decided = true;
@@ -1528,6 +1606,9 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
         if (lv >= 1) Txt("FEHLER:-/SQPLIN/ ZU VIELE ITERATIONEN");
         *flag = 1;
       }
+      // A search that ends on a trial decided by its objective leaves that
+      // trial's constraint values behind, as every other search does.
+      if (*flag == 1 && objectiveOnly && !mc.ConstraintsAtTrial(&m, userStatus)) *flag = 10;
       break;
     }
     default:  // merit function 0: the step of the previous search

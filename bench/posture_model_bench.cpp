@@ -13,6 +13,7 @@
 #include "korvel_source_dir.h"
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 // Boost 1.74's pchip.hpp calls isnan unqualified.
@@ -149,14 +150,14 @@ void BM_BarePchip(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePchip);
 
-// "auto" of the installation on Man.
+// A model of the installation ("auto" unless named) on Man.
 struct ManFixture {
-  ManFixture() {
+  explicit ManFixture(const char* name = "auto") {
     TheFixture();  // points the kernel at the repository's installation first
     NSModelFoundation::ModelFile file(std::string(KORVEL_SOURCE_DIR) +
                                       "/runtime/model_definition/Man.def");
     manikin.reset(dynamic_cast<BasicManikin*>(file.create(nullptr)));
-    model = dynamic_cast<ProbabilityBasedPostureModel*>(NSCommonCode::PostureModel::find("auto"));
+    model = dynamic_cast<ProbabilityBasedPostureModel*>(NSCommonCode::PostureModel::find(name));
     int k = 0;
     for (const auto& [name, entry] : model->getEntries()) {
       DegreeOfFreedom& dof = manikin->getInnerModel().findRef<DegreeOfFreedom>(name);
@@ -187,6 +188,30 @@ void BM_AutoOnMan(benchmark::State& state) {
   state.counters["dofs"] = static_cast<double>(f.dofs.size());
 }
 BENCHMARK(BM_AutoOnMan);
+
+// The standing model on Man as the solver calls it (evaluate and the dense
+// gradient over every covered degree of freedom), with its line leans
+// (lean:1) and with its joint functions alone (lean:0): the leans' share.
+void BM_StehOnMan(benchmark::State& state) {
+  static ManFixture f("steh");
+  static const std::unique_ptr<ProbabilityBasedPostureModel> joints_only = [] {
+    auto m = std::make_unique<ProbabilityBasedPostureModel>("joints");
+    for (const auto& [name, entry] : f.model->getEntries())
+      m->setProbFunction(name, entry.points, entry.optAngle);
+    return m;
+  }();
+  ProbabilityBasedPostureModel& model = state.range(0) ? *f.model : *joints_only;
+  const std::vector<DegreeOfFreedom> list(f.dofs.begin(), f.dofs.end());
+  std::vector<double> gradient(list.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(model.evaluate(*f.manikin));
+    std::fill(gradient.begin(), gradient.end(), 0.0);
+    model.addDenseGradient(*f.manikin, list, f.dofs, gradient.data());
+    benchmark::DoNotOptimize(gradient.data());
+  }
+  state.counters["leans"] = static_cast<double>(model.getLineLeans().size());
+}
+BENCHMARK(BM_StehOnMan)->ArgName("lean")->Arg(0)->Arg(1);
 
 void BM_BarePchipAutoOnMan(benchmark::State& state) {
   ManFixture& f = TheManFixture();

@@ -1,7 +1,8 @@
 // Arbitrary bytes as the file of a listed posture model, found through the
 // posture-model registry (any registered class may come out).  A posture
 // model that comes out is evaluated on the small manikin of the kernel's
-// tests (objective, gradient, probabilities, neutral postures).  Reading
+// tests (objective, both gradients, probabilities, neutral postures; its
+// skeleton points "Head", "LAnkle" and "RAnkle" for a line's lean).  Reading
 // and evaluating must fail cleanly, never crash or loop; deleting the
 // registry afterwards leaves no model behind.
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_floor.h"
 #include "fuzz/fuzz_support.h"
@@ -43,6 +45,9 @@ void Exercise(PostureModel& model) {
   attempt([&] { model.evaluate(*manikin); });
   attempt([&] { model.setNeutralPosture(*manikin); });
   attempt([&] { model.evaluateGradient(*manikin, dofs); });
+  const std::vector<DegreeOfFreedom> list(dofs.begin(), dofs.end());
+  std::vector<double> dense(list.size(), 0.0);
+  attempt([&] { model.addDenseGradient(*manikin, list, dofs, dense.data()); });
   if (auto* probability = dynamic_cast<ProbabilityBasedPostureModel*>(&model)) {
     for (const auto& entry : probability->getEntries()) {
       attempt([&] { probability->evalProbabilityFunction(*manikin, entry.first); });

@@ -572,6 +572,69 @@ TEST_F(SqpCore, PenaltyLineSearchGivesUpOnAnAscentDirection) {
   }
 }
 
+// One constraint c(x) = x in [-10, 10] beside the objective: the routine
+// counts its calls and records the point of the last.
+int g_conCalls = 0;
+double g_conAt = 0.0;
+void XCon(const I32* mode, const I32*, const I32*, const I32*, const double* x, double* c,
+          double* jac, I32* status) {
+  ++g_conCalls;
+  g_conAt = x[0];
+  if (*mode & 1) c[0] = x[0];
+  if (*mode & 2) jac[0] = 1.0;
+  *status = 0;
+}
+
+TEST_F(SqpCore, PenaltyLineSearchAsksNoConstraintsWhereTheObjectiveRejectsTheTrial) {
+  // A trial whose objective alone lies above the merit at the step 0 is
+  // rejected whatever the constraints add; where the cut after it is fixed
+  // too (a tenth of the step, or β without a descent slope) the search asks
+  // for no constraint values there.  The steps, and the constraint values
+  // left behind (those of the last trial), are those of a search that asks
+  // at every trial.
+  struct Case {
+    SqpObjFun obj;
+    double x0, d, g, beta;
+    I32 flag;
+    double alpha;
+    int objCalls, conCalls;  // the step 0 and the trials
+  };
+  const Case cases[] = {
+      // f(40) = 1521 fixes the cut at 4 (a tenth); f(4) = 9 does not (the
+      // parabola's 0.025 lies inside [0.01, 0.05]): constraints at 0, 4, 1.
+      {QuadObj, 0.0, 40.0, -2.0, 0.5, 0, 0.025, 4, 3},
+      // Uphill, halving: no trial gets constraint values but the last, where
+      // the search gives up (47 halvings).
+      {LinObj, 1.0, 1.0, 1.0, 0.5, 1, 0.0, 48, 2},
+  };
+  for (const Case& c : cases) {
+    g_evals = 0;
+    g_conCalls = 0;
+    korvel_test::TraceCapture trace(0);
+    I32 level = -1, auwahl = 3, n = 1, ml = 0, mn = 1, total = 2, lda = 1, ldj = 1, ldq = 2;
+    double big = 1e20, eta = 0.1, beta = c.beta, alpha = -1.0, trialF = 0.0;
+    Vec x = {c.x0}, d = {c.d, 0.0}, lambda = {1.0, 0.0}, mu = {3.0, 0.0, 0.0}, weights = {1.0, 0.0};
+    Vec lower = {-big, -10.0}, upper = {big, 10.0}, qpTol = {1e-7, 1e-7, 1e-7};
+    std::vector<I32> eq = {0, 0}, qpStat = {0, 0, 0}, index = {0, 0};
+    Vec g = {c.g}, con = {0.0}, jac = {0.0}, qpMatrix(4, 0.0), linVal = {0.0}, trial = {0.0};
+    Vec meritGrad(3, 0.0);
+    I32 userStatus = 9, flag = 9;
+    SQPLIN(&level, &auwahl, &n, &ml, &mn, &total, &lda, nullptr, x.data(), d.data(), lambda.data(),
+           mu.data(), weights.data(), lower.data(), upper.data(), qpTol.data(), eq.data(), &big,
+           qpStat.data(), index.data(), &trialF, g.data(), con.data(), &ldj, jac.data(), &ldq,
+           qpMatrix.data(), linVal.data(), c.obj, XCon, &eta, &beta, &alpha, trial.data(),
+           meritGrad.data(), &userStatus, &flag);
+    const std::string what = "d " + std::to_string(c.d);
+    EXPECT_EQ(flag, c.flag) << what;
+    if (c.flag == 0) EXPECT_DOUBLE_EQ(alpha, c.alpha) << what;
+    EXPECT_EQ(g_evals, c.objCalls) << what;
+    EXPECT_EQ(g_conCalls, c.conCalls) << what;
+    // The last constraint call was at the last trial, and its value stays.
+    EXPECT_EQ(g_conAt, trial[0]) << what;
+    EXPECT_EQ(con[0], trial[0]) << what;
+  }
+}
+
 TEST_F(SqpCore, AugmentedLagrangianSearchStaysWithinTheStepBound) {
   struct Case {
     double upper;  // the variable's upper bound: the largest feasible step

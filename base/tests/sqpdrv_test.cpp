@@ -1029,3 +1029,52 @@ TEST_F(SqpDriver, RelaxedSubproblemsThatBringTheViolationNoLowerEndTheRun) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+TEST_F(SqpDriver, TrialsRejectedByTheirObjectiveAloneNeedNoConstraintValues) {
+  // The penalty search rejects a trial whose objective alone exceeds the
+  // merit at the step 0, and where the cut after it does not depend on how
+  // far above it lies, it asks for no constraint values there.  The run
+  // from message level 20 on (its trace prints every trial's merit) asks
+  // for them at every trial: both end on the same point, to the bit, after
+  // the same calls of the objective, and the first asks for fewer
+  // constraint values.
+  int fewer = 0;
+  for (int number : korvel_test::HsNumbers()) {
+    const std::string what = "HS" + std::to_string(number);
+    Vec x[2];
+    double f[2] = {0.0, 0.0};
+    I32 iter[2] = {0, 0}, flag[2] = {0, 0};
+    int objCalls[2] = {0, 0}, conValues[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+      korvel_test::TraceCapture trace(0);
+      g_caller = Caller{};
+      g_calls.clear();
+      Solve r(korvel_test::HsGet(number));
+      r.auwahl = 3;
+      r.msgLevel = run == 0 ? 19 : 20;
+      g_caller.hs = &r.p;
+      sqpdco(&r.maxIter, &r.msgLevel, &r.auwahl, &r.n, &r.ml, &r.mn, &r.total, &r.lda, &r.big,
+             &r.tauF, &r.eta, &r.beta, r.p.a.empty() ? nullptr : r.p.a.data(), r.p.lower.data(),
+             r.p.upper.data(), r.tol.data(), LoggedCon, LoggedObj, &r.cold, r.x.data(), &r.iter,
+             &r.f, &r.flag);
+      x[run] = r.x, f[run] = r.f, iter[run] = r.iter, flag[run] = r.flag;
+      for (const Call& call : g_calls) {
+        if (call.objective) ++objCalls[run];
+        if (!call.objective && (call.mode & 1)) ++conValues[run];
+      }
+    }
+    EXPECT_EQ(flag[0], flag[1]) << what;
+    EXPECT_EQ(iter[0], iter[1]) << what;
+    EXPECT_EQ(std::memcmp(&f[0], &f[1], sizeof(double)), 0) << what;
+    ASSERT_EQ(x[0].size(), x[1].size()) << what;
+    EXPECT_EQ(std::memcmp(x[0].data(), x[1].data(), x[0].size() * sizeof(double)), 0) << what;
+    EXPECT_EQ(objCalls[0], objCalls[1]) << what;
+    EXPECT_LE(conValues[0], conValues[1]) << what;
+    if (conValues[0] < conValues[1]) ++fewer;
+  }
+  EXPECT_GT(fewer, 0);
+}
+
+}  // namespace KORVEL_UNITY_ID

@@ -125,6 +125,36 @@ class CommittedFilesTest(unittest.TestCase):
             self.assertTrue(dofs, name)
             self.assertEqual(sorted(dofs - both), [], name)
 
+    def test_the_standing_thorax_side_zone_is_priced_on_its_line_in_space(self):
+        # The zone's own line (the angle map's rows) in the front view, at
+        # the zone's bounds the bound's 0.9, and the class that announces
+        # the entry (a reader without it refuses the file).
+        sources = os.path.join(RUNTIME, "data", "sources")
+        rows = [r for r in csv.DictReader(read_text(os.path.join(sources, "posture_angle_map.csv")).splitlines())
+                if r["source_angle"] == "thoracic_lateral"]
+        zone = [r for r in csv.DictReader(read_text(os.path.join(sources, "posture_model_sources.csv")).splitlines())
+                if r["set"] == "steh" and r["source_angle"] == "thoracic_lateral"]
+        self.assertEqual({r["measured_between"] for r in rows}, {"UP GBB>GHB relative right"})
+        self.assertEqual(len(zone), 1)
+        for name in MODELS + ["kraft"]:
+            top = ElementTree.parse(os.path.join(RUNTIME, FOLDER, name + ".pm")).getroot()
+            leans = list(top.iter("MLineLean"))
+            kinds = [c.tag for c in top if c.tag != "VersionInfoNode"]
+            if name != "steh":
+                self.assertEqual(leans, [], name)
+                continue
+            self.assertEqual(kinds, ["MProbabilityBasedPostureModelWithLeans"])
+            self.assertEqual(len(leans), 1)
+            lean = leans[0]
+            self.assertEqual((lean.get("Name"), lean.get("From"), lean.get("To"), lean.get("View")),
+                             ("thoracic_lateral", "GBB", "GHB", "front"))
+            self.assertEqual((float(lean.get("Lower")), float(lean.get("OptAngle")), float(lean.get("Upper"))),
+                             (-180.0, 0.0, 180.0))
+            points = dict((float(i.get("RelDofVal")), float(i.get("FuncVal"))) for i in lean.findall("MItem"))
+            for bound in (float(zone[0]["lower_deg"]), float(zone[0]["upper_deg"])):
+                self.assertAlmostEqual(points[bound / 180.0], 0.9, places=12)
+            self.assertEqual((points[-1.0], points[0.0], points[1.0]), (1.0, 0.0, 1.0))
+
     def test_functions_are_zero_at_the_optimum_one_at_the_ends_and_grow_outwards(self):
         joints = {r["dof"]: r for r in csv.DictReader(
             read_text(os.path.join(RUNTIME, "data", "sources", "joints.csv")).splitlines())}
@@ -138,16 +168,11 @@ class CommittedFilesTest(unittest.TestCase):
                     if (dof, end) not in BOUNDED_ONLY or not joints[dof][column]:
                         self.assertEqual(p[end], 1.0, (where, end))
                         continue
-                    # Priced per degree as a side without a range (the
-                    # skeleton's 180 degrees as its 1.645 sigma), out to
-                    # the bound, which the range only sets.
-                    bound = float(joints[dof][column])
-                    for r, value in points:
-                        if r * end > 0:
-                            degrees = r * (bound - optimum)
-                            self.assertAlmostEqual(
-                                value, math.erf(1.6448536269514722 * abs(degrees) / (180.0 * math.sqrt(2))),
-                                places=12, msg=(where, r))
+                    # Priced as the side was without a range, out to the
+                    # bound, which the range only sets: below 1 there (the
+                    # kernel's ShippedPostureModels test compares the price
+                    # with the wide side's angle by angle).
+                    self.assertLess(p[end], 1.0, (where, end))
                 rs = [r for r, _ in points]
                 self.assertEqual(rs, sorted(set(rs)), where)
                 for side in (1, -1):

@@ -473,6 +473,29 @@ TEST(CockpitTallMan, WithOneHandOnTheRimHeSitsUpright) {
         << side << " knee behind the hip";
 }
 
+// The three angles (x, y, z, degrees) of every joint of a model data export's
+// JOINTS section.
+std::map<std::string, P3> ExportedJointAngles(const std::string& text) {
+  std::map<std::string, P3> joints;
+  std::istringstream in(text);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("SECTION ", 0) == 0 || line.rfind("ENDSECTION", 0) == 0) {
+      inside = line == "SECTION JOINTS";
+      continue;
+    }
+    const std::size_t tab = line.find('\t'), last = line.rfind('\t');
+    if (!inside || tab == std::string::npos || last == tab) continue;
+    std::istringstream numbers(line.substr(last + 1));
+    P3 a;
+    if (!(numbers >> a.x >> a.y >> a.z)) continue;
+    std::string name = line.substr(0, tab);
+    name.erase(0, name.find_first_not_of(' '));
+    joints[name] = a;
+  }
+  return joints;
+}
+
 // Drivers on the rearmost seat position (the H-point on the seat
 // reference, where the 95th-percentile man sits) with both hands anywhere
 // on the rim and the feet where SAE's seating accommodation model puts a
@@ -485,10 +508,12 @@ TEST(CockpitTallMan, WithOneHandOnTheRimHeSitsUpright) {
 // side view, the trunk-thigh angle and the elbow within the ranges of
 // Porter & Gyi 1998's drivers (Table 2: 90 to 115, 86 to 164 degrees) and
 // the torso (hip centre to C7/T1) reclined 5 to 25 degrees (their Table
-// 7).  Before the torso's recline was priced as the trunk line's, the
-// spine leaned the trunks forward to trunk-thigh angles of 89.1 to 90.6;
-// now they sit at 92.4 to 94.3.  The knee and foot-calf angles follow from
-// the seat and the feet given here, not from the posture, and are not
+// 7); and the shoulder girdle protracted no more than the sternoclavicular
+// joint's 30 degrees (Neumann 2010).  Before the torso's recline was priced
+// as the trunk line's, the spine leaned the trunks forward to trunk-thigh
+// angles of 89.1 to 90.6; before the girdle was bounded, two of them
+// protracted it 34 and 35 degrees.  The knee and foot-calf angles follow
+// from the seat and the feet given here, not from the posture, and are not
 // checked.
 TEST(CockpitRearmostSeat, ShortDriversReachTheWheelWithTheArmsAndKeepTheirBacksOnTheSeat) {
   struct Driver {
@@ -536,15 +561,18 @@ TEST(CockpitRearmostSeat, ShortDriversReachTheWheelWithTheArmsAndKeepTheirBacksO
     SCOPED_TRACE(d.name);
     const std::string text = korvel_test::ReadFile(dir.file(std::string("out/") + d.name + ".exp"));
     const std::map<std::string, P3> p = ExportedPoints(text);
-    bool complete = true;
+    const std::map<std::string, P3> joints = ExportedJointAngles(text);
+    bool complete = joints.count("GSBR") && joints.count("GSBL");
     for (const char* point : {"PHPT", "GHZ", "GHB", "GHUR", "GHUL", "GKNR", "GKNL", "GSR", "GSL",
                               "GELR", "GELL", "GHAR", "GHAL", "RG1R_0_6", "RG1L_0_6"})
       complete = complete && p.count(point) != 0;
-    ASSERT_TRUE(complete) << p.size() << " points";
+    ASSERT_TRUE(complete) << p.size() << " points, " << joints.size() << " joints";
     EXPECT_LT(Norm(p.at("PHPT")), 1.0);
     EXPECT_LT(std::fabs(TorusDistance(p.at("RG1R_0_6"))), 1.0);
     EXPECT_LT(std::fabs(TorusDistance(p.at("RG1L_0_6"))), 1.0);
-    // The girdle's protraction is not checked: the data give it no published bound yet.
+    // The export writes three decimals.
+    for (const char* girdle : {"GSBR", "GSBL"})
+      EXPECT_LE(std::fabs(joints.at(girdle).z), 30.0 + 0.001) << girdle << " protraction";
     const P3 torso = p.at("GHB") - p.at("GHZ");
     const double recline = std::atan2(-torso.x, torso.z) * 180.0 / kPi;
     EXPECT_GE(recline, 5.0);

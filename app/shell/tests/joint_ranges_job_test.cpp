@@ -305,12 +305,15 @@ TEST_F(JointRangesJob, EveryExportedJointAngleStaysWithinItsPublishedRange) {
   // the thumb's turn, the eyes and the toes (before: the kernel's own 180
   // degrees each way).
   for (const char* dof :
-       {"GSBR-y", "GSBL-y", "GHB-z", "GHH-z", "GKH-z", "GHB-x", "GHH-y", "GBB-y", "GKNR-y", "GZ1R-z",
-        "GM1L-z", "GR1R-z", "GK1L-z", "GD1R-z", "GD1L-x", "GAUM-x", "GAUM-z", "GFBR-z", "GFBL-z"})
+       {"GSBR-y", "GSBL-y", "GSBR-z", "GSBL-z", "GHB-z", "GHH-z", "GKH-z", "GHB-x", "GHH-y", "GBB-y",
+        "GKNR-y", "GZ1R-z", "GM1L-z", "GR1R-z", "GK1L-z", "GD1R-z", "GD1L-x", "GAUM-x", "GAUM-z", "GFBR-z",
+        "GFBL-z"})
     EXPECT_TRUE(man.count(dof) && woman.count(dof)) << dof << " has no published range";
-  // The girdle both ways (elevation and depression) and the toes both ways
-  // (the great toe's base joint: 70 degrees of extension, 45 of flexion).
-  for (const char* dof : {"GSBR-y", "GSBL-y", "GFBR-z", "GFBL-z"})
+  // The girdle both ways (elevation and depression, protraction and
+  // retraction; before: protraction open, 52 to 88 degrees in the standing
+  // reaches) and the toes both ways (the great toe's base joint: 70 degrees
+  // of extension, 45 of flexion).
+  for (const char* dof : {"GSBR-y", "GSBL-y", "GSBR-z", "GSBL-z", "GFBR-z", "GFBL-z"})
     for (const RomRanges* ranges : {&man, &woman})
       if (ranges->count(dof))
         EXPECT_TRUE(std::isfinite(ranges->at(dof).first) && std::isfinite(ranges->at(dof).second))
@@ -357,10 +360,12 @@ TEST_F(JointRangesJob, TheShoulderGirdleDropsNoFartherThanTheSternoclavicularJoi
 }
 
 // The medium man cannot grip at 2,250 mm flat-footed: the report says so,
-// and the export shows the grip short of the target, above the mean of men
-// of his stature (ANSUR II, men of 1,730 to 1,780 mm: acromial height plus
-// the arm's segments to the grip, mean 2,120 mm).  Before: "accomplished",
-// the clavicle raised by 100 degrees.
+// and the export shows the grip short of the target, as high as he reaches:
+// within the men of his stature (ANSUR II, the 1,178 men of 1,730 to 1,780
+// mm: acromial height plus acromion-radiale length plus forearm length to
+// the centre of grip, mean 2,124 mm, largest 2,225).  Before: "accomplished",
+// the clavicle raised by 100 degrees; then the grip ending at 2,236 mm, the
+// girdle protracted beyond its range.
 TEST_F(JointRangesJob, TheManCannotGripAtTwoMetresTwoHundredAndFifty) {
   const RomCase& c = Case("man_overhead");
   RomExport reach = Read(c.name, "reach");
@@ -370,6 +375,7 @@ TEST_F(JointRangesJob, TheManCannotGripAtTwoMetresTwoHundredAndFifty) {
   EXPECT_GT(RomNorm(reach.points["RG1R_0_6"] - target), 5.0);
   EXPECT_LT(reach.points["RG1R_0_6"].z, 2250.0 - 5.0);
   EXPECT_GE(reach.points["RG1R_0_6"].z, 2120.0);
+  EXPECT_LE(reach.points["RG1R_0_6"].z, 2225.0);
   // His feet stayed on the floor where they stood.
   RomExport upright = Read(c.name, "upright");
   for (const char* point : {"FUR_3_6", "FBR_0_9", "FUL_3_6", "FBL_0_9"})

@@ -59,6 +59,9 @@ void PostureModelH30::setH30Value(double value) {
 void PostureModelH30::recompute(double h) {
   const ProbabilityBasedPostureModel& first = endModel(first_name_);
   const ProbabilityBasedPostureModel& second = endModel(second_name_);
+  // Line leans are not blended: end models that price them do not fit.
+  if (!first.getLineLeans().empty() || !second.getLineLeans().empty())
+    throw PostureModelException(kSource, __LINE__, 5, "");
   const double h1 = first_h30_, h2 = second_h30_;
   // Equal (or non-finite) values give no blend: it would divide by zero.
   if (!(std::isfinite(h1) && std::isfinite(h2) && h1 != h2))

@@ -16,9 +16,9 @@
 // never used through a stale pointer.
 //
 // PostureModelException: 5 an end model is missing (also when an H30 file
-// names itself or a cycle of H30 files), is not probability-based, h1 = h2,
-// or the two models' functions of a degree of freedom have different point
-// counts; 7 a degree of freedom of the first model is missing in the
+// names itself or a cycle of H30 files), is not probability-based, prices a
+// line's lean (which is not blended), h1 = h2, or the two models' functions
+// of a degree of freedom have different point counts; 7 a degree of freedom of the first model is missing in the
 // second; 4 (the degree of freedom's name) a blended function whose
 // relative values no longer ascend; 6 a value outside the limits.  The
 // whole blend is computed before any of it is installed, so a refused

@@ -13,6 +13,7 @@
 #include "ngkernel/model_foundation/base_mechanisms/io/numerical_param_file.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/register_storable.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/modifiable.h"
+#include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "ngkernel/model_foundation/inner_model/inner_model.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin.h"
 
@@ -29,6 +30,9 @@ const char kFile[] = "probability_based_posture_model.cpp";
 const NSModelFoundation::RegisterStorable kRegister(ProbabilityBasedPostureModel::getClassName(),
                                                     &ProbabilityBasedPostureModel::create,
                                                     typeid(ProbabilityBasedPostureModel));
+const NSModelFoundation::RegisterStorable kRegisterWithLeans(
+    ProbabilityBasedPostureModel::getClassNameWithLeans(),
+    &ProbabilityBasedPostureModel::createWithLeans, typeid(ProbabilityBasedPostureModel));
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -58,6 +62,32 @@ void unsupported(const char* operation, int line) {
             << ", line " << line << std::endl;
 }
 
+
+// The lookups of this thread of one kind, for a model's entries (its
+// serial) in a manikin (its id): neither number is ever given again, so a
+// kept lookup can only be met by the model and manikin it was made for.
+// `build` makes a lookup that is not kept; when it throws, nothing is kept.
+template <typename T, typename Build>
+const std::vector<T>& KeptLookup(std::uint64_t serial, long manikin, Build build) {
+  struct Kept {
+    std::uint64_t model = 0;
+    long manikin = 0;
+    std::vector<T> items;
+  };
+  thread_local std::array<Kept, 4> kept;
+  thread_local std::size_t replace = 0;
+  for (const Kept& k : kept) {
+    if (k.model == serial && k.manikin == manikin) return k.items;
+  }
+  std::vector<T> items = build();
+  Kept& k = kept[replace];
+  replace = (replace + 1) % kept.size();
+  k.items = std::move(items);
+  k.model = serial;
+  k.manikin = manikin;
+  return k.items;
+}
+
 }  // namespace
 
 ProbabilityBasedPostureModel::ProbabilityBasedPostureModel(const std::string& name)
@@ -65,8 +95,35 @@ ProbabilityBasedPostureModel::ProbabilityBasedPostureModel(const std::string& na
 
 ProbabilityBasedPostureModel::ProbabilityBasedPostureModel(const IModelNode& node,
                                                            const std::string& context)
+    : ProbabilityBasedPostureModel(node, context, false) {}
+
+ProbabilityBasedPostureModel::ProbabilityBasedPostureModel(const IModelNode& node,
+                                                           const std::string& context, bool leans)
     : PostureModel(node.getBaseClassNode("PostureModel"), context) {
-  for (const IModelNode& info : node.getMemberNodes("DOFInfo")) {
+  for (const IModelNode& info : node.getMemberNodes()) {
+    const std::string kind = info.getNodeName();
+    if (kind == "LineLean" && leans) {
+      LineLean lean;
+      lean.name = info.getStringAttribute("Name");
+      lean.from = info.getStringAttribute("From");
+      lean.to = info.getStringAttribute("To");
+      const std::string view = info.getStringAttribute("View");
+      if (view != "front" && view != "side")
+        throw PostureModelException(kSource, __LINE__, 8, lean.name + ": view " + view);
+      lean.view = view == "front" ? View::kFront : View::kSide;
+      lean.lower = info.getDoubleAttribute("Lower") * kPi / 180.0;
+      lean.upper = info.getDoubleAttribute("Upper") * kPi / 180.0;
+      lean.function.optAngle = info.getDoubleAttribute("OptAngle") * kPi / 180.0;
+      for (const IModelNode& item : info.getMemberNodes("Item")) {
+        lean.function.points.push_back(
+            {item.getDoubleAttribute("RelDofVal"), item.getDoubleAttribute("FuncVal")});
+      }
+      addLineLean(lean);
+      continue;
+    }
+    // A kind this reader does not price (or a lean in a file whose class
+    // does not announce them) is refused rather than left out.
+    if (kind != "DOFInfo") throw PostureModelException(kSource, __LINE__, 8, kind);
     const std::string name = info.getStringAttribute("Name");
     _dummy2 entry;
     entry.optAngle = info.getDoubleAttribute("OptAngle") * kPi / 180.0;
@@ -84,12 +141,13 @@ ProbabilityBasedPostureModel::ProbabilityBasedPostureModel(const IModelNode& nod
 
 ProbabilityBasedPostureModel::ProbabilityBasedPostureModel(
     const std::string& name, const ProbabilityBasedPostureModel& other)
-    : PostureModel(name), entries_(other.entries_) {}
+    : PostureModel(name), entries_(other.entries_), leans_(other.leans_) {}
 
 ProbabilityBasedPostureModel& ProbabilityBasedPostureModel::operator=(
     const ProbabilityBasedPostureModel& other) {
   if (this == &other) return *this;
   entries_ = other.entries_;
+  leans_ = other.leans_;
   serial_ = nextSerial();
   return *this;
 }
@@ -97,6 +155,24 @@ ProbabilityBasedPostureModel& ProbabilityBasedPostureModel::operator=(
 NSModelFoundation::Storable* ProbabilityBasedPostureModel::create(const IModelNode& node,
                                                                   const std::string& context) {
   return new ProbabilityBasedPostureModel(node, context);
+}
+
+NSModelFoundation::Storable* ProbabilityBasedPostureModel::createWithLeans(
+    const IModelNode& node, const std::string& context) {
+  return new ProbabilityBasedPostureModel(node, context, true);
+}
+
+void ProbabilityBasedPostureModel::addLineLean(const LineLean& lean) {
+  const double o = lean.function.optAngle;
+  // The negations catch NaN as well.
+  if (lean.from.empty() || lean.to.empty() || lean.from == lean.to ||
+      !(lean.lower >= -kPi - 1e-12 && lean.lower < o && o < lean.upper && lean.upper <= kPi + 1e-12))
+    throw PostureModelException(kSource, __LINE__, 8, lean.name);
+  checkPoints(lean.function.points, lean.name);
+  LineLean kept = lean;
+  kept.function.coefficients = computeCoefficients(kept.function.points);
+  leans_.push_back(std::move(kept));
+  serial_ = nextSerial();
 }
 
 void ProbabilityBasedPostureModel::save(NSModelFoundation::OModelNode&,
@@ -267,49 +343,117 @@ std::uint64_t ProbabilityBasedPostureModel::nextSerial() {
 
 const std::vector<ProbabilityBasedPostureModel::Resolved>&
 ProbabilityBasedPostureModel::resolveDegreesOfFreedom(const BasicManikin& manikin) const {
-  // The lookups of this thread, for a model's entries (its serial) in a
-  // manikin (its id); neither number is ever given again, so a kept
-  // lookup can only be met by the model and manikin it was made for.
-  struct Kept {
-    std::uint64_t model = 0;
-    long manikin = 0;
+  return KeptLookup<Resolved>(serial_, manikin.getManikinId(), [&]() {
     std::vector<Resolved> slots;
-  };
-  thread_local std::array<Kept, 4> kept;
-  thread_local std::size_t replace = 0;
-  const long id = manikin.getManikinId();
-  for (const Kept& k : kept) {
-    if (k.model == serial_ && k.manikin == id) return k.slots;
-  }
-  Kept& k = kept[replace];
-  replace = (replace + 1) % kept.size();
-  k.model = 0;
-  k.slots.clear();
-  const NSModelFoundation::InnerModel& model = manikin.getInnerModel();
-  for (const auto& entry : entries_) {
-    Resolved r;
-    r.entry = &entry.second;
-    const DegreeOfFreedom* dof = model.find<DegreeOfFreedom>(entry.first);
-    if (dof) r.dof = *dof;
-    const std::string& name = entry.first;
-    const std::string joint = name.substr(0, 3);
-    const int axis = name.size() == 5 && name[3] == '-' ? name[4] - 'x' : -1;
-    if (dof && (joint == "GSR" || joint == "GSL") && axis >= 0 && axis <= 2) {
-      std::vector<DegreeOfFreedom> three;
-      for (const char* suffix : {"-x", "-y", "-z"}) {
-        if (const DegreeOfFreedom* d = model.find<DegreeOfFreedom>(joint + suffix))
-          three.push_back(*d);
+    const NSModelFoundation::InnerModel& model = manikin.getInnerModel();
+    for (const auto& entry : entries_) {
+      Resolved r;
+      r.entry = &entry.second;
+      const DegreeOfFreedom* dof = model.find<DegreeOfFreedom>(entry.first);
+      if (dof) r.dof = *dof;
+      const std::string& name = entry.first;
+      const std::string joint = name.substr(0, 3);
+      const int axis = name.size() == 5 && name[3] == '-' ? name[4] - 'x' : -1;
+      if (dof && (joint == "GSR" || joint == "GSL") && axis >= 0 && axis <= 2) {
+        std::vector<DegreeOfFreedom> three;
+        for (const char* suffix : {"-x", "-y", "-z"}) {
+          if (const DegreeOfFreedom* d = model.find<DegreeOfFreedom>(joint + suffix))
+            three.push_back(*d);
+        }
+        if (three.size() == 3) {
+          r.shoulderAxis = axis;
+          r.shoulder = std::move(three);
+        }
       }
-      if (three.size() == 3) {
-        r.shoulderAxis = axis;
-        r.shoulder = std::move(three);
-      }
+      slots.push_back(std::move(r));
     }
-    k.slots.push_back(std::move(r));
+    return slots;
+  });
+}
+
+double ProbabilityBasedPostureModel::leanAngle(View view, const Vector3d& line,
+                                              Vector3d* derivative) {
+  // phi = atan2(a, z), a = -y (front) or x (side).
+  const double a = view == View::kFront ? -line.y() : line.x();
+  const double z = line.z();
+  const double q = a * a + z * z;
+  if (!(q > 0.0)) {
+    if (derivative) *derivative = Vector3d(0.0, 0.0, 0.0);
+    return 0.0;
   }
-  k.model = serial_;
-  k.manikin = id;
-  return k.slots;
+  if (derivative) {
+    const double da = z / q;  // dphi/da
+    const double dz = -a / q;
+    *derivative = view == View::kFront ? Vector3d(0.0, -da, dz) : Vector3d(da, 0.0, dz);
+  }
+  return std::atan2(a, z);
+}
+
+const std::vector<ProbabilityBasedPostureModel::ResolvedLean>&
+ProbabilityBasedPostureModel::resolveLeans(const BasicManikin& manikin) const {
+  return KeptLookup<ResolvedLean>(serial_, manikin.getManikinId(), [&]() {
+    std::vector<ResolvedLean> points;
+    points.reserve(leans_.size());
+    for (const LineLean& lean : leans_) {
+      ResolvedLean r;
+      r.from = manikin.find<NSModelFoundation::BodyPoint>(lean.from);
+      r.to = manikin.find<NSModelFoundation::BodyPoint>(lean.to);
+      if (!r.from || !r.to) {
+        throw PostureModelException(kSource, __LINE__, 3,
+                                    lean.name + ": point " + (r.from ? lean.to : lean.from));
+      }
+      points.push_back(r);
+    }
+    return points;
+  });
+}
+
+double ProbabilityBasedPostureModel::addLeans(const BasicManikin& manikin,
+                                              const std::vector<DegreeOfFreedom>* dofs,
+                                              const DOFSet* set, double* gradient) const {
+  if (leans_.empty()) return 0.0;
+  const std::vector<ResolvedLean>& points = resolveLeans(manikin);
+  const double eps = epsilon();
+  // The points' derivatives, kept to spare an allocation per call.
+  thread_local std::vector<Point3d> from_d, to_d;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < leans_.size(); ++i) {
+    const LineLean& lean = leans_[i];
+    const Point3d from = points[i].from->getWorldCoordinates();
+    const Point3d to = points[i].to->getWorldCoordinates();
+    const Vector3d line(to.x() - from.x(), to.y() - from.y(), to.z() - from.z());
+    Vector3d dphi;
+    const double phi = leanAngle(lean.view, line, &dphi);
+    const double o = lean.function.optAngle;
+    // Beyond its limits a lean counts as at the limit.
+    double r = 0.0, dr_dphi = 0.0;
+    if (phi <= lean.lower) {
+      r = -1.0;
+    } else if (phi >= lean.upper) {
+      r = 1.0;
+    } else if (phi < o) {
+      r = (phi - o) / (o - lean.lower), dr_dphi = 1.0 / (o - lean.lower);
+    } else if (phi > o) {
+      r = (phi - o) / (lean.upper - o), dr_dphi = 1.0 / (lean.upper - o);
+    }
+    double p = 0.0, dp = 0.0;
+    interpolate(lean.function, r, &p, &dp);
+    const double cost = -std::log(1.0 - (1.0 - eps) * clampProbability(p));
+    sum += cost * cost;
+    if (!dofs || dr_dphi == 0.0 || dofs->empty()) continue;
+    const double dcost = costDerivative(p, dp, eps, dr_dphi);
+    from_d.resize(dofs->size());
+    to_d.resize(dofs->size());
+    points[i].from->getDenseDerivatives(*dofs, *set, from_d.data());
+    points[i].to->getDenseDerivatives(*dofs, *set, to_d.data());
+    for (std::size_t k = 0; k < dofs->size(); ++k) {
+      const double d = dphi.x() * (to_d[k].x() - from_d[k].x()) +
+                       dphi.y() * (to_d[k].y() - from_d[k].y()) +
+                       dphi.z() * (to_d[k].z() - from_d[k].z());
+      if (d != 0.0) gradient[k] += dcost * d;
+    }
+  }
+  return sum;
 }
 
 double ProbabilityBasedPostureModel::evaluate(const BasicManikin& manikin) {
@@ -336,7 +480,7 @@ double ProbabilityBasedPostureModel::evaluate(const BasicManikin& manikin) {
     }
     sum += memo.cost * memo.cost;
   }
-  return sum;
+  return sum + addLeans(manikin, nullptr, nullptr, nullptr);
 }
 
 PostureModel::Gradient ProbabilityBasedPostureModel::evaluateGradient(const BasicManikin& manikin,
@@ -378,6 +522,15 @@ PostureModel::Gradient ProbabilityBasedPostureModel::evaluateGradient(const Basi
     for (int k = 0; k < 3; ++k) {
       const DegreeOfFreedom& dof = r.shoulder[k];
       if (dofs.count(dof)) gradient[dof] += dcost * dv[k];
+    }
+  }
+  if (!leans_.empty()) {
+    // The leans' share, as addDenseGradient adds it.
+    const std::vector<DegreeOfFreedom> list(dofs.begin(), dofs.end());
+    std::vector<double> extra(list.size(), 0.0);
+    addLeans(manikin, &list, &dofs, extra.data());
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      if (extra[k] != 0.0) gradient[list[k]] += extra[k];
     }
   }
   return gradient;
@@ -434,7 +587,6 @@ void ProbabilityBasedPostureModel::addDenseGradient(const BasicManikin& manikin,
                                                     const DOFSet& set, double* out) {
   // evaluateGradient step for step, each map entry in a slot of `gradient`
   // (0 where the map has none), then added as the map's entries would be.
-  (void)set;
   const std::vector<Resolved>& resolved = resolveDegreesOfFreedom(manikin);
   const std::vector<std::array<int, 3>>& slots =
       gradientSlots(resolved, manikin.getManikinId(), dofs);
@@ -470,6 +622,14 @@ void ProbabilityBasedPostureModel::addDenseGradient(const BasicManikin& manikin,
     ratedValue(r, dv);
     for (int k = 0; k < 3; ++k) {
       if (in[k] >= 0) gradient[static_cast<std::size_t>(in[k])] += dcost * dv[k];
+    }
+  }
+  if (!leans_.empty()) {
+    thread_local std::vector<double> extra;
+    extra.assign(dofs.size(), 0.0);
+    addLeans(manikin, &dofs, &set, extra.data());
+    for (std::size_t i = 0; i < dofs.size(); ++i) {
+      if (extra[i] != 0.0) gradient[i] += extra[i];
     }
   }
   for (std::size_t i = 0; i < dofs.size(); ++i) out[i] += gradient[i];

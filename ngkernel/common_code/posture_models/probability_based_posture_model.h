@@ -18,6 +18,26 @@
 // (the degree of freedom's name as information).  Below the first point the first interval's cubic
 // goes on, above the last point the last interval's.
 //
+// A model may also price the lean in space of a line between two body
+// points, seen in a view of the world (x forward, y to the left, z up):
+// "front" the line's turn from the upward vertical to the right (towards
+// -y) as seen along x, "side" its turn forward (towards +x) as seen along y,
+// each as atan2 of the line's component in that direction and its upward
+// one, from -180 to 180 degrees.  Such a lean is priced as a degree of
+// freedom is, with the lean's own limits in place of a joint's (an angle
+// beyond them counts as at the limit), and its cost adds its square to the
+// objective.  Model-file form: member children "LineLean" ("Name", "From"
+// and "To" the body points, "View" front or side, "OptAngle", "Lower" and
+// "Upper" in degrees, -180 <= Lower < OptAngle < Upper <= 180) holding
+// "Item"s as a "DOFInfo" does; a file that has them names its class
+// "ProbabilityBasedPostureModelWithLeans" (the same model), so that a
+// program that cannot price them refuses the file instead of reading the
+// joints alone.  A "LineLean" in a file of the plain class, any other
+// member kind, a line without two distinct points, an unknown view or
+// limits out of order are refused with PostureModelException 8 (the
+// element or lean's name as information).  A manikin that lacks a lean's
+// point cannot be evaluated: PostureModelException 3 (the lean and point).
+//
 // Degrees of freedom are looked up by name once per manikin (its id) and
 // kept until the model is used with another manikin or changed.
 //
@@ -52,6 +72,10 @@
 #include "ngkernel/common_code/posture_models/posture_model.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/degree_of_freedom.h"
 
+namespace NSModelFoundation {
+class BodyPoint;
+}
+
 namespace NSCommonCode {
 
 class ProbabilityBasedPostureModel : public PostureModel {
@@ -70,6 +94,18 @@ class ProbabilityBasedPostureModel : public PostureModel {
   };
   using Points = std::vector<_dummy1>;
   using Entries = std::map<std::string, _dummy2>;
+  // The lean in space of the line from one body point to another.
+  enum class View { kFront, kSide };
+  struct LineLean {
+    std::string name;
+    std::string from;
+    std::string to;
+    View view = View::kFront;
+    double lower = 0.0;  // radians
+    double upper = 0.0;
+    _dummy2 function;  // its optAngle the lean's optimum, radians
+  };
+  using LineLeans = std::vector<LineLean>;
 
   explicit ProbabilityBasedPostureModel(const std::string& name);
   ProbabilityBasedPostureModel(const NSModelFoundation::IModelNode& node,
@@ -80,8 +116,12 @@ class ProbabilityBasedPostureModel : public PostureModel {
   ProbabilityBasedPostureModel& operator=(const ProbabilityBasedPostureModel& other);
 
   static std::string getClassName() { return "ProbabilityBasedPostureModel"; }
+  // The class name of the file form that holds line leans.
+  static std::string getClassNameWithLeans() { return "ProbabilityBasedPostureModelWithLeans"; }
   static NSModelFoundation::Storable* create(const NSModelFoundation::IModelNode& node,
                                              const std::string& context);
+  static NSModelFoundation::Storable* createWithLeans(const NSModelFoundation::IModelNode& node,
+                                                      const std::string& context);
   std::string getClassNameForObject() const override { return getClassName(); }
 
   // Not supported: each writes a line on standard output and does nothing.
@@ -114,6 +154,16 @@ class ProbabilityBasedPostureModel : public PostureModel {
   double evalProbabilityFunction(const BasicManikin& manikin, const std::string& dof_name);
 
   const Entries& getEntries() const { return entries_; }
+  const LineLeans& getLineLeans() const { return leans_; }
+
+  // Adds a line's lean; a lean that is not valid (see the file form) is
+  // refused with PostureModelException 8 (its name) or 4 (its points),
+  // leaving the model unchanged.
+  void addLineLean(const LineLean& lean);
+
+  // A line's lean (radians) in the view, and its derivatives by the
+  // line's components (x, y, z); 0 for a line without extent in the view.
+  static double leanAngle(View view, const Vector3d& line, Vector3d* derivative);
 
   // ------------------------------------------------ the function itself
   // Coefficients of the points' monotone cubic, one per interval.  The
@@ -126,7 +176,13 @@ class ProbabilityBasedPostureModel : public PostureModel {
   static void interpolate(const _dummy2& entry, double r, double* p, double* dp);
 
  protected:
+  // The model of a file of either class; `leans` whether the file's class
+  // may hold line leans.
+  ProbabilityBasedPostureModel(const NSModelFoundation::IModelNode& node,
+                               const std::string& context, bool leans);
+
   Entries entries_;
+  LineLeans leans_;
 
  private:
   // The last cost evaluate found for a slot and everything it was found
@@ -187,6 +243,18 @@ class ProbabilityBasedPostureModel : public PostureModel {
   // dp along the relative value and the relative value's derivative dr_dv.
   static double costDerivative(double p, double dp, double eps, double dr_dv);
   static double epsilon();
+  // The points of the model's leans in one manikin, in the leans' order
+  // (kept per thread like the degrees of freedom); PostureModelException 3
+  // for a point the manikin lacks.
+  struct ResolvedLean {
+    const NSModelFoundation::BodyPoint* from = nullptr;
+    const NSModelFoundation::BodyPoint* to = nullptr;
+  };
+  const std::vector<ResolvedLean>& resolveLeans(const BasicManikin& manikin) const;
+  // The leans' summed squared costs; with `dofs` (ascending, the degrees of
+  // freedom of `set`) also their gradient added onto `gradient[i]`.
+  double addLeans(const BasicManikin& manikin, const std::vector<NSModelFoundation::DegreeOfFreedom>* dofs,
+                  const DOFSet* set, double* gradient) const;
   // A number of its own for this model's entries, new with every change of
   // which entries there are (the key of the lookups kept per thread).
   static std::uint64_t nextSerial();

@@ -21,6 +21,7 @@
 #include "ngkernel/common_code/ergonomics/force_based_posture_model.h"
 #include "ngkernel/common_code/misc/h_point.h"
 #include "ngkernel/common_code/posture_models/posture_model.h"
+#include "ngkernel/common_code/posture_models/probability_based_posture_model.h"
 #include "ngkernel/common_code/posture_models/user_defined_posture_model.h"
 #include "ngkernel/common_code/posture_prediction/posture_prediction_exception.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/arm_cone_restriction.h"
@@ -33,6 +34,7 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/group.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/hand_separation_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/limit_surface_restriction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/line_lean_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/memory_only_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/pad_clearance_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/pelvis_restriction.h"
@@ -1097,6 +1099,7 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
       for (const auto& dof : variables) settled.emplace_back(dof, dof.getCurrentValue());
     }
     const int settledResult = result;
+    if (!collisionTest && !isForceModel() && IsStandingModel(postureModel)) tryBentKnees();
     for (int i = 0; i < post; ++i) result = runPostureModelOptimization(calcRestrictions);
     if (collisionTest && collisionTest->collidesAny()) {
       for (const auto& [dof, v] : settled) dof.setCurrentValue(v);
@@ -1261,6 +1264,60 @@ bool PosturePrediction::solveReach(const RestrictionList& all, const Restriction
   return reached;
 }
 
+// A standing task met with a knee straight.  Straight, the leg is at its
+// singular posture: the hip's height does not change to first order with
+// the knee's angle, so a descent of the posture model that arrives there
+// (the positioning leaves the knees at the end of their hyperextension,
+// the model's first steps straighten them) finds no slope towards bending
+// them, although a bent-knee posture may meet the task at a much lower
+// value.  The woman's pick 300 mm above the floor ended so on straight
+// knees, trunk and pelvis folded 60 degrees forward, at a model value of
+// 98.9; from knees bent the task is met at 87.8, the knees at 120 and 126
+// degrees.  The task is therefore positioned and the model minimised once
+// more from the straight (or overstretched) knees bent by `kBentKneeStart`,
+// and that posture is kept when it meets every restriction within the
+// joints' limits at a lower value of the model with a knee that was
+// straight bent.
+void PosturePrediction::tryBentKnees() {
+  if (variables.empty() || postureModel == nullptr) return;
+  // A knee bent no more than this (radians) counts as straight.
+  constexpr double kStraight = 1.0 * kPi / 180.0;
+  // The start's knee flexion (radians).
+  constexpr double kBentKneeStart = 30.0 * kPi / 180.0;
+  std::vector<NSModelFoundation::DegreeOfFreedom> straight;
+  for (const auto& dof : variables) {
+    const std::string& name = dof.getName();
+    if ((name == "GKNR-y" || name == "GKNL-y") && dof.getCurrentValue() <= kStraight)
+      straight.push_back(dof);
+  }
+  if (straight.empty()) return;
+  DOFValues here;
+  for (const auto& dof : variables) here.emplace_back(dof, dof.getCurrentValue());
+  const double value = postureModel->evaluate(*manikin);
+  for (const auto& dof : straight) {
+    double lo = 0.0, hi = 0.0;
+    dof.getLimits(lo, hi);
+    dof.setCurrentValue(std::min(hi, kBentKneeStart));
+  }
+  RestrictionList constraints, objective;
+  partitionRestrictions(constraints, objective, 0, 0.0, nullptr);
+  bool kept = runPositioning(constraints, objective) == 0;
+  for (int i = 0; kept && i < 2; ++i) kept = runPostureModelOptimization(calcRestrictions) == 0;
+  if (kept) {
+    // A solve that straightens them again has come back to the optimum it
+    // started from, by another path: the first posture stays.
+    const bool bent = std::any_of(straight.begin(), straight.end(), [&](const auto& dof) {
+      return dof.getCurrentValue() > kStraight;
+    });
+    partitionRestrictions(constraints, objective, 1, 0.0, nullptr);
+    kept = bent && objective.empty() && withinLimits(variables) &&
+           postureModel->evaluate(*manikin) < value;
+  }
+  if (!kept) {
+    for (const auto& [dof, v] : here) dof.setCurrentValue(v);
+  }
+}
+
 namespace {
 
 // The distance of an unfulfilled point restriction from its target (the
@@ -1367,95 +1424,233 @@ class HeldDistance : public MemoryOnlyRestriction {
 // may lie anywhere on the part of the sphere round the target that the
 // body reaches, and the model chooses where.  That posture is kept when it keeps to all of
 // that and to the joints' limits at a lower value of the model than the
-// passes' posture; otherwise the passes' posture stays.
+// passes' posture; otherwise the passes' posture stays.  Where the model
+// prices a line's side lean and the passes left it beyond its neutral zone,
+// the distances held are those that the body reaches with the lean held in
+// that zone, plus `OutOfReachLeanSlack` mm, and the lean is held there in
+// the settle too; when no posture comes of that, the settle goes as above.
+namespace {
+
+// The neutral bounds (radians) of a line lean's zone: where its function
+// rises to 0.9 on either side of the optimum, the price that the standing
+// models give a published zone's bound (its 1.645 sigma).  False when a side
+// never rises so far.
+bool NeutralBounds(const ProbabilityBasedPostureModel::LineLean& lean, double* lower,
+                   double* upper) {
+  const double o = lean.function.optAngle;
+  double bound[2] = {0.0, 0.0};
+  for (int side = 0; side < 2; ++side) {
+    const double sign = side == 0 ? -1.0 : 1.0;
+    double p = 0.0, dp = 0.0;
+    ProbabilityBasedPostureModel::interpolate(lean.function, sign, &p, &dp);
+    if (!(p >= 0.9)) return false;
+    double a = 0.0, b = 1.0;
+    for (int i = 0; i < 60; ++i) {
+      const double m = 0.5 * (a + b);
+      ProbabilityBasedPostureModel::interpolate(lean.function, sign * m, &p, &dp);
+      (p < 0.9 ? a : b) = m;
+    }
+    bound[side] = o + sign * b * (side == 0 ? o - lean.lower : lean.upper - o);
+  }
+  *lower = bound[0];
+  *upper = bound[1];
+  return true;
+}
+
+}  // namespace
+
 void PosturePrediction::settleShortOfReach(const DOFValues& from) {
   if (variables.empty() || postureModel == nullptr) return;
   static const NumericalParamFile::Double slack("bw:PosturePrediction.OutOfReachSlack");
   if (!(slack > 0.0)) return;
-  RestrictionList all, solved;
-  GivenBounds given;
-  std::vector<std::unique_ptr<HeldDistance>> distances;
-  bool loose = false;
-  // The largest distance of each other unfulfilled one; a point's distance
-  // is held when its HeldDistance is fulfilled, within the point's own
-  // tolerance of the limit (the solve ends on the limit, a hair beyond).
-  std::vector<std::pair<Restriction*, double>> limits;
-  std::vector<std::pair<Restriction*, const HeldDistance*>> held;
-  for (Restriction* r : calcRestrictions) {
-    if (!takesPart(*r)) continue;
-    all.push_back(r);
-    if (r->isFulfilled()) {
-      solved.push_back(r);
-      continue;
+  static const NumericalParamFile::Double leanSlack("bw:PosturePrediction.OutOfReachLeanSlack");
+  DOFValues passes;
+  for (const auto& dof : variables) passes.emplace_back(dof, dof.getCurrentValue());
+  // A model that prices a line's lean in the front view (the standing
+  // thorax's side lean) holds it within its zone's neutral bounds while
+  // the body settles short of a target: turned sideways, the trunk buys a
+  // few centimetres of reach at a lean a person does not take.
+  // Held so are the model's own line and the thoracic spine as a whole,
+  // from T12/L1 to the line's upper point: turned sideways at the lower
+  // thorax, the whole thorax of the medium woman leaned 18 degrees while
+  // its upper line leaned 9.
+  std::vector<std::unique_ptr<LineLeanRestriction>> caps;
+  if (const auto* model = dynamic_cast<const ProbabilityBasedPostureModel*>(postureModel)) {
+    for (const auto& lean : model->getLineLeans()) {
+      if (lean.view != ProbabilityBasedPostureModel::View::kFront) continue;
+      const auto* b = manikin->find<NSModelFoundation::BodyPoint>(lean.to);
+      double lower = 0.0, upper = 0.0;
+      if (b == nullptr || !NeutralBounds(lean, &lower, &upper)) continue;
+      for (const std::string& base : {lean.from, std::string("GBL")}) {
+        const auto* a = manikin->find<NSModelFoundation::BodyPoint>(base);
+        if (a == nullptr || a == b) continue;
+        // Inside the bounds by its tolerance, so that held within that the
+        // lean never passes the zone's bound.
+        const double tolerance = 1e-4;
+        caps.push_back(std::make_unique<LineLeanRestriction>(*a, *b, lean.view, lower + tolerance,
+                                                             upper - tolerance));
+        caps.back()->setTolerance(tolerance);
+      }
+      break;
     }
-    const bool point = dynamic_cast<const FixedPointRestriction*>(r) != nullptr ||
-                       dynamic_cast<const TargetRestriction*>(r) != nullptr;
-    loose = loose || point;
-    if (point && !r->isRelevantForLowerHalf()) {
-      const double limit = std::sqrt(r->getSqrError()) + static_cast<double>(slack);
-      distances.push_back(std::make_unique<HeldDistance>(*r, limit));
-      solved.push_back(distances.back().get());
-      given.emplace_back(distances.back().get(), distances.back()->getBounds());
-      held.emplace_back(r, distances.back().get());
-      continue;
-    }
-    // A foot's point stays where the passes left it, each component within
-    // the slack over root three (the distance within the slack at most):
-    // let round its pedal, the ball of the woman of 1,586 mm slid beside it
-    // and her shoulders took two different branches, 12 degrees apart at the
-    // elbows.  Any other restriction no worse in each of its values.
-    const double give = point ? slack / std::sqrt(3.0) : 0.0;
-    BoundVector bounds = r->getBounds();
-    const ValueVector values = r->getValues();
-    for (std::size_t j = 0; j < bounds.size() && j < values.size(); ++j) {
-      bounds[j].first = std::min(bounds[j].first, values[j]) - give;
-      bounds[j].second = std::max(bounds[j].second, values[j]) + give;
-    }
-    solved.push_back(r);
-    given.emplace_back(r, bounds);
-    limits.emplace_back(r,
-                        std::sqrt(r->getSqrError()) + (point ? static_cast<double>(slack) : 0.0));
   }
-  if (!loose) return;
-  DOFValues reached;
-  for (const auto& dof : variables) reached.emplace_back(dof, dof.getCurrentValue());
-  const double value = postureModel->evaluate(*manikin);
-  // True when the posture keeps to the restrictions as above and to the
-  // joints' limits.
-  const auto admissible = [&](bool converged) {
-    bool kept = converged;
-    for (Restriction* r : all) {
-      const auto d =
-          std::find_if(held.begin(), held.end(), [r](const auto& h) { return h.first == r; });
-      const auto it =
-          std::find_if(limits.begin(), limits.end(), [r](const auto& l) { return l.first == r; });
-      if (d != held.end()) {
-        kept = kept && d->second->isFulfilled();
-      } else if (it != limits.end()) {
-        kept = kept && std::sqrt(r->getSqrError()) <= it->second * (1.0 + 1e-9) + 1e-6;
-      } else {
-        kept = kept && r->isFulfilled();
+  // With `capped` and the lean over its bounds, the held distances are the
+  // nearest that one solve under the cap brings the points to; the settle
+  // keeps only a posture within the cap.  True when a settled posture was
+  // kept (false leaves the posture where it was found).
+  const auto settle = [&](bool capped) {
+    if (capped) {
+      RestrictionList constraints, objective;
+      for (const auto& c : caps) constraints.push_back(c.get());
+      std::vector<Restriction*> met;
+      for (Restriction* r : calcRestrictions) {
+        if (!takesPart(*r)) continue;
+        (r->isFulfilled() ? constraints : objective).push_back(r);
+        if (r->isFulfilled()) met.push_back(r);
+      }
+      bool ok = false;
+      try {
+        // The lean into its bounds first, then the points as near as they come
+        // with the lean held: from a start outside the bounds the solve found
+        // no step.
+        RestrictionList held(constraints.begin() + static_cast<std::ptrdiff_t>(caps.size()),
+                             constraints.end()),
+            leans(constraints.begin(),
+                  constraints.begin() + static_cast<std::ptrdiff_t>(caps.size()));
+        int rc = runPositioning(held, leans);
+        if (rc == 0) rc = runPositioning(constraints, objective);
+        ok = rc == 0;
+      } catch (const PosturePredictionException&) {
+        ok = false;
+      }
+      ok = ok && withinLimits(variables) &&
+           std::all_of(caps.begin(), caps.end(), [](const auto& c) { return c->isFulfilled(); }) &&
+           std::all_of(met.begin(), met.end(),
+                       [](const Restriction* r) { return r->isFulfilled(); });
+      if (!ok) return false;
+    }
+    RestrictionList all, solved;
+    GivenBounds given;
+    std::vector<std::unique_ptr<HeldDistance>> distances;
+    bool loose = false;
+    // The largest distance of each other unfulfilled one; a point's distance
+    // is held when its HeldDistance is fulfilled, within the point's own
+    // tolerance of the limit (the solve ends on the limit, a hair beyond).
+    std::vector<std::pair<Restriction*, double>> limits;
+    std::vector<std::pair<Restriction*, const HeldDistance*>> held;
+    for (Restriction* r : calcRestrictions) {
+      if (!takesPart(*r)) continue;
+      all.push_back(r);
+      if (r->isFulfilled()) {
+        solved.push_back(r);
+        continue;
+      }
+      const bool point = dynamic_cast<const FixedPointRestriction*>(r) != nullptr ||
+                         dynamic_cast<const TargetRestriction*>(r) != nullptr;
+      loose = loose || point;
+      if (point && !r->isRelevantForLowerHalf()) {
+        const double limit =
+            std::sqrt(r->getSqrError()) + static_cast<double>(capped ? leanSlack : slack);
+        distances.push_back(std::make_unique<HeldDistance>(*r, limit));
+        solved.push_back(distances.back().get());
+        given.emplace_back(distances.back().get(), distances.back()->getBounds());
+        held.emplace_back(r, distances.back().get());
+        continue;
+      }
+      // A foot's point stays where the passes left it, each component within
+      // the slack over root three (the distance within the slack at most):
+      // let round its pedal, the ball of the woman of 1,586 mm slid beside it
+      // and her shoulders took two different branches, 12 degrees apart at the
+      // elbows.  Any other restriction no worse in each of its values.
+      const double give = point ? slack / std::sqrt(3.0) : 0.0;
+      BoundVector bounds = r->getBounds();
+      const ValueVector values = r->getValues();
+      for (std::size_t j = 0; j < bounds.size() && j < values.size(); ++j) {
+        bounds[j].first = std::min(bounds[j].first, values[j]) - give;
+        bounds[j].second = std::max(bounds[j].second, values[j]) + give;
+      }
+      solved.push_back(r);
+      given.emplace_back(r, bounds);
+      limits.emplace_back(r,
+                          std::sqrt(r->getSqrError()) + (point ? static_cast<double>(slack) : 0.0));
+    }
+    if (!loose) return false;
+    for (const auto& c : caps) {
+      if (!capped) break;
+      all.push_back(c.get());
+      solved.push_back(c.get());
+      given.emplace_back(c.get(), c->getBounds());
+    }
+    DOFValues reached;
+    for (const auto& dof : variables) reached.emplace_back(dof, dof.getCurrentValue());
+    // Under the cap the passes' posture, over it, is no rival.
+    const double value =
+        capped ? std::numeric_limits<double>::infinity() : postureModel->evaluate(*manikin);
+    // True when the posture keeps to the restrictions as above and to the
+    // joints' limits.
+    const auto admissible = [&]() {
+      bool kept = true;
+      for (Restriction* r : all) {
+        const auto d =
+            std::find_if(held.begin(), held.end(), [r](const auto& h) { return h.first == r; });
+        const auto it =
+            std::find_if(limits.begin(), limits.end(), [r](const auto& l) { return l.first == r; });
+        if (d != held.end()) {
+          kept = kept && d->second->isFulfilled();
+        } else if (it != limits.end()) {
+          kept = kept && std::sqrt(r->getSqrError()) <= it->second * (1.0 + 1e-9) + 1e-6;
+        } else {
+          kept = kept && r->isFulfilled();
+        }
+      }
+      return kept && withinLimits(variables);
+    };
+    // Of the solves below, the posture kept is the lowest-priced one that
+    // keeps to all of that, whether or not its solve reported convergence, and
+    // a solve that stops short of that goes on from where it stopped, up to
+    // three times.  Solved once from the reached posture, the medium man's far
+    // reach stopped at its iteration limit, every restriction held, the head
+    // still thrown back 105 degrees against the thorax; solved on, it ended
+    // with the head upright at a tenth of the passes' price.
+    DOFValues best;
+    double bestValue = value;
+    const auto consider = [&]() {
+      if (!admissible()) return false;
+      const double v = postureModel->evaluate(*manikin);
+      if (!(v < bestValue)) return true;
+      bestValue = v;
+      best.clear();
+      for (const auto& dof : variables) best.emplace_back(dof, dof.getCurrentValue());
+      return true;
+    };
+    // From the start the solve may stop with the balance or a foot a little
+    // off; solved on from where it stopped it usually ends within them.  Where
+    // it does not (the medium woman's, a fulfilled restriction far off, with a
+    // slack of 6 mm and the neck priced to its limit; the man's, his feet 2 to
+    // 3 mm off at each try), it is solved from the reached posture, which
+    // holds them all.
+    for (const auto& [dof, v] : from) dof.setCurrentValue(v);
+    bool ended = solvePostureModel(solved, false, {}, false, given) == 0;
+    bool kept = consider() && ended;
+    for (int i = 0; i < 2 && !kept; ++i) {
+      ended = solvePostureModel(solved, false, {}, false, given) == 0;
+      kept = consider() && ended;
+    }
+    if (!kept) {
+      for (const auto& [dof, v] : reached) dof.setCurrentValue(v);
+      for (int i = 0; i < 3 && !kept; ++i) {
+        ended = solvePostureModel(solved, false, {}, false, given) == 0;
+        kept = consider() && ended;
       }
     }
-    return kept && withinLimits(variables);
+    for (const auto& [dof, v] : best.empty() ? reached : best) dof.setCurrentValue(v);
+    return !best.empty();
   };
-  // From the start the solve may stop with the balance or a foot a little
-  // off; solved once more from where it stopped it usually ends within them
-  // (the medium man's far reach ended so with a slack of 6 mm).  Where it
-  // does not (the medium woman's, a fulfilled restriction far off after
-  // both, with a slack of 6 mm and the neck priced to its limit), it is
-  // solved from the reached posture, which holds them all.
-  for (const auto& [dof, v] : from) dof.setCurrentValue(v);
-  bool kept = admissible(solvePostureModel(solved, false, {}, false, given) == 0) ||
-              admissible(solvePostureModel(solved, false, {}, false, given) == 0);
-  if (!kept) {
-    for (const auto& [dof, v] : reached) dof.setCurrentValue(v);
-    kept = admissible(solvePostureModel(solved, false, {}, false, given) == 0);
-  }
-  kept = kept && postureModel->evaluate(*manikin) < value;
-  if (!kept) {
-    for (const auto& [dof, v] : reached) dof.setCurrentValue(v);
-  }
+  if (std::any_of(caps.begin(), caps.end(), [](const auto& c) { return !c->isFulfilled(); }) &&
+      settle(true))
+    return;
+  for (const auto& [dof, v] : passes) dof.setCurrentValue(v);
+  settle(false);
 }
 
 // ====================================================================== stages

@@ -209,6 +209,7 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   bool solveReach(const RestrictionList& all, const RestrictionList& held, const DOFValues& start,
                   const std::function<bool(int)>& reachedHere);
   void settleShortOfReach(const DOFValues& from);
+  void tryBentKnees();
   // Restrictions held to bounds of the caller's (in their own units)
   // instead of their own.
   using GivenBounds = std::vector<std::pair<Restriction*, BoundVector>>;

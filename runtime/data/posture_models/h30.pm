@@ -306,21 +306,57 @@
         <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
         <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
         <MItem FuncVal="0" RelDofVal="0"/>
-        <MItem FuncVal="0.018226238400861718" RelDofVal="0.25"/>
-        <MItem FuncVal="0.036442967374500236" RelDofVal="0.5"/>
-        <MItem FuncVal="0.05464069237555835" RelDofVal="0.75"/>
-        <MItem FuncVal="0.07280994858360171" RelDofVal="1"/>
+        <MItem FuncVal="0.00012729674120122976" RelDofVal="0.0625"/>
+        <MItem FuncVal="0.0005054830180473335" RelDofVal="0.125"/>
+        <MItem FuncVal="0.0011290029104019331" RelDofVal="0.1875"/>
+        <MItem FuncVal="0.0019923004981286497" RelDofVal="0.25"/>
+        <MItem FuncVal="0.0030898198610911066" RelDofVal="0.3125"/>
+        <MItem FuncVal="0.0044160050791529236" RelDofVal="0.375"/>
+        <MItem FuncVal="0.005965300232177725" RelDofVal="0.4375"/>
+        <MItem FuncVal="0.007732149400029127" RelDofVal="0.5"/>
+        <MItem FuncVal="0.00971099666257076" RelDofVal="0.5625"/>
+        <MItem FuncVal="0.01189628609966624" RelDofVal="0.625"/>
+        <MItem FuncVal="0.014282461791179188" RelDofVal="0.6875"/>
+        <MItem FuncVal="0.016863967816973222" RelDofVal="0.75"/>
+        <MItem FuncVal="0.01963524825691198" RelDofVal="0.8125"/>
+        <MItem FuncVal="0.022590747190859066" RelDofVal="0.875"/>
+        <MItem FuncVal="0.025724908698678113" RelDofVal="0.9375"/>
+        <MItem FuncVal="0.02903217686023274" RelDofVal="1"/>
       </MDOFInfo>
       <MDOFInfo Name="GSBR-z" OptAngle="0">
-        <MItem FuncVal="1" RelDofVal="-1"/>
-        <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-        <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-        <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+        <MItem FuncVal="0.1930184451062786" RelDofVal="-1"/>
+        <MItem FuncVal="0.17527048690727318" RelDofVal="-0.9375"/>
+        <MItem FuncVal="0.15758039015506584" RelDofVal="-0.875"/>
+        <MItem FuncVal="0.14009816469333874" RelDofVal="-0.8125"/>
+        <MItem FuncVal="0.12297382036577417" RelDofVal="-0.75"/>
+        <MItem FuncVal="0.10635736701605428" RelDofVal="-0.6875"/>
+        <MItem FuncVal="0.09039881448786138" RelDofVal="-0.625"/>
+        <MItem FuncVal="0.0752481726248776" RelDofVal="-0.5625"/>
+        <MItem FuncVal="0.0610554512707851" RelDofVal="-0.5"/>
+        <MItem FuncVal="0.047970660269266274" RelDofVal="-0.4375"/>
+        <MItem FuncVal="0.036143809464003196" RelDofVal="-0.375"/>
+        <MItem FuncVal="0.025724908698678106" RelDofVal="-0.3125"/>
+        <MItem FuncVal="0.01686396781697319" RelDofVal="-0.25"/>
+        <MItem FuncVal="0.009710996662570748" RelDofVal="-0.1875"/>
+        <MItem FuncVal="0.004416005079152907" RelDofVal="-0.125"/>
+        <MItem FuncVal="0.001129002910401966" RelDofVal="-0.0625"/>
         <MItem FuncVal="0" RelDofVal="0"/>
-        <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-        <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-        <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
-        <MItem FuncVal="1" RelDofVal="1"/>
+        <MItem FuncVal="0.0011290029104019331" RelDofVal="0.0625"/>
+        <MItem FuncVal="0.0044160050791529236" RelDofVal="0.125"/>
+        <MItem FuncVal="0.00971099666257076" RelDofVal="0.1875"/>
+        <MItem FuncVal="0.016863967816973222" RelDofVal="0.25"/>
+        <MItem FuncVal="0.025724908698678113" RelDofVal="0.3125"/>
+        <MItem FuncVal="0.0361438094640032" RelDofVal="0.375"/>
+        <MItem FuncVal="0.047970660269266295" RelDofVal="0.4375"/>
+        <MItem FuncVal="0.061055451270785155" RelDofVal="0.5"/>
+        <MItem FuncVal="0.0752481726248776" RelDofVal="0.5625"/>
+        <MItem FuncVal="0.09039881448786137" RelDofVal="0.625"/>
+        <MItem FuncVal="0.1063573670160543" RelDofVal="0.6875"/>
+        <MItem FuncVal="0.12297382036577414" RelDofVal="0.75"/>
+        <MItem FuncVal="0.1400981646933387" RelDofVal="0.8125"/>
+        <MItem FuncVal="0.15758039015506584" RelDofVal="0.875"/>
+        <MItem FuncVal="0.17527048690727315" RelDofVal="0.9375"/>
+        <MItem FuncVal="0.19301844510627858" RelDofVal="1"/>
       </MDOFInfo>
       <MDOFInfo Name="GSBL-y" OptAngle="0">
         <MItem FuncVal="1" RelDofVal="-1"/>
@@ -328,21 +364,57 @@
         <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
         <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
         <MItem FuncVal="0" RelDofVal="0"/>
-        <MItem FuncVal="0.018226238400861718" RelDofVal="0.25"/>
-        <MItem FuncVal="0.036442967374500236" RelDofVal="0.5"/>
-        <MItem FuncVal="0.05464069237555835" RelDofVal="0.75"/>
-        <MItem FuncVal="0.07280994858360171" RelDofVal="1"/>
+        <MItem FuncVal="0.00012729674120122976" RelDofVal="0.0625"/>
+        <MItem FuncVal="0.0005054830180473335" RelDofVal="0.125"/>
+        <MItem FuncVal="0.0011290029104019331" RelDofVal="0.1875"/>
+        <MItem FuncVal="0.0019923004981286497" RelDofVal="0.25"/>
+        <MItem FuncVal="0.0030898198610911066" RelDofVal="0.3125"/>
+        <MItem FuncVal="0.0044160050791529236" RelDofVal="0.375"/>
+        <MItem FuncVal="0.005965300232177725" RelDofVal="0.4375"/>
+        <MItem FuncVal="0.007732149400029127" RelDofVal="0.5"/>
+        <MItem FuncVal="0.00971099666257076" RelDofVal="0.5625"/>
+        <MItem FuncVal="0.01189628609966624" RelDofVal="0.625"/>
+        <MItem FuncVal="0.014282461791179188" RelDofVal="0.6875"/>
+        <MItem FuncVal="0.016863967816973222" RelDofVal="0.75"/>
+        <MItem FuncVal="0.01963524825691198" RelDofVal="0.8125"/>
+        <MItem FuncVal="0.022590747190859066" RelDofVal="0.875"/>
+        <MItem FuncVal="0.025724908698678113" RelDofVal="0.9375"/>
+        <MItem FuncVal="0.02903217686023274" RelDofVal="1"/>
       </MDOFInfo>
       <MDOFInfo Name="GSBL-z" OptAngle="0">
-        <MItem FuncVal="1" RelDofVal="-1"/>
-        <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-        <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-        <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+        <MItem FuncVal="0.1930184451062786" RelDofVal="-1"/>
+        <MItem FuncVal="0.17527048690727318" RelDofVal="-0.9375"/>
+        <MItem FuncVal="0.15758039015506584" RelDofVal="-0.875"/>
+        <MItem FuncVal="0.14009816469333874" RelDofVal="-0.8125"/>
+        <MItem FuncVal="0.12297382036577417" RelDofVal="-0.75"/>
+        <MItem FuncVal="0.10635736701605428" RelDofVal="-0.6875"/>
+        <MItem FuncVal="0.09039881448786138" RelDofVal="-0.625"/>
+        <MItem FuncVal="0.0752481726248776" RelDofVal="-0.5625"/>
+        <MItem FuncVal="0.0610554512707851" RelDofVal="-0.5"/>
+        <MItem FuncVal="0.047970660269266274" RelDofVal="-0.4375"/>
+        <MItem FuncVal="0.036143809464003196" RelDofVal="-0.375"/>
+        <MItem FuncVal="0.025724908698678106" RelDofVal="-0.3125"/>
+        <MItem FuncVal="0.01686396781697319" RelDofVal="-0.25"/>
+        <MItem FuncVal="0.009710996662570748" RelDofVal="-0.1875"/>
+        <MItem FuncVal="0.004416005079152907" RelDofVal="-0.125"/>
+        <MItem FuncVal="0.001129002910401966" RelDofVal="-0.0625"/>
         <MItem FuncVal="0" RelDofVal="0"/>
-        <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-        <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-        <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
-        <MItem FuncVal="1" RelDofVal="1"/>
+        <MItem FuncVal="0.0011290029104019331" RelDofVal="0.0625"/>
+        <MItem FuncVal="0.0044160050791529236" RelDofVal="0.125"/>
+        <MItem FuncVal="0.00971099666257076" RelDofVal="0.1875"/>
+        <MItem FuncVal="0.016863967816973222" RelDofVal="0.25"/>
+        <MItem FuncVal="0.025724908698678113" RelDofVal="0.3125"/>
+        <MItem FuncVal="0.0361438094640032" RelDofVal="0.375"/>
+        <MItem FuncVal="0.047970660269266295" RelDofVal="0.4375"/>
+        <MItem FuncVal="0.061055451270785155" RelDofVal="0.5"/>
+        <MItem FuncVal="0.0752481726248776" RelDofVal="0.5625"/>
+        <MItem FuncVal="0.09039881448786137" RelDofVal="0.625"/>
+        <MItem FuncVal="0.1063573670160543" RelDofVal="0.6875"/>
+        <MItem FuncVal="0.12297382036577414" RelDofVal="0.75"/>
+        <MItem FuncVal="0.1400981646933387" RelDofVal="0.8125"/>
+        <MItem FuncVal="0.15758039015506584" RelDofVal="0.875"/>
+        <MItem FuncVal="0.17527048690727315" RelDofVal="0.9375"/>
+        <MItem FuncVal="0.19301844510627858" RelDofVal="1"/>
       </MDOFInfo>
       <MDOFInfo Name="GKH-x" OptAngle="0">
         <MItem FuncVal="1" RelDofVal="-1"/>
@@ -1050,14 +1122,38 @@
       </MDOFInfo>
       <MDOFInfo Name="GFBR-z" OptAngle="0">
         <MItem FuncVal="0.31908394154118735" RelDofVal="-1"/>
-        <MItem FuncVal="0.2422296681951333" RelDofVal="-0.75"/>
-        <MItem FuncVal="0.162901859127293" RelDofVal="-0.5"/>
-        <MItem FuncVal="0.08188095489769127" RelDofVal="-0.25"/>
+        <MItem FuncVal="0.2994304913362143" RelDofVal="-0.9375"/>
+        <MItem FuncVal="0.27737581327439953" RelDofVal="-0.875"/>
+        <MItem FuncVal="0.25342619057817056" RelDofVal="-0.8125"/>
+        <MItem FuncVal="0.2280879064699549" RelDofVal="-0.75"/>
+        <MItem FuncVal="0.20186724417217994" RelDofVal="-0.6875"/>
+        <MItem FuncVal="0.17527048690727318" RelDofVal="-0.625"/>
+        <MItem FuncVal="0.1488039178976621" RelDofVal="-0.5625"/>
+        <MItem FuncVal="0.12297382036577417" RelDofVal="-0.5"/>
+        <MItem FuncVal="0.09828647753403685" RelDofVal="-0.4375"/>
+        <MItem FuncVal="0.0752481726248776" RelDofVal="-0.375"/>
+        <MItem FuncVal="0.05436518886072389" RelDofVal="-0.3125"/>
+        <MItem FuncVal="0.036143809464003196" RelDofVal="-0.25"/>
+        <MItem FuncVal="0.021090317657143032" RelDofVal="-0.1875"/>
+        <MItem FuncVal="0.009710996662570748" RelDofVal="-0.125"/>
+        <MItem FuncVal="0.002512129702713972" RelDofVal="-0.0625"/>
         <MItem FuncVal="0" RelDofVal="0"/>
-        <MItem FuncVal="0.12705301134733782" RelDofVal="0.25"/>
-        <MItem FuncVal="0.2509048042944287" RelDofVal="0.5"/>
-        <MItem FuncVal="0.3685941007734354" RelDofVal="0.75"/>
-        <MItem FuncVal="0.4776097802219682" RelDofVal="1"/>
+        <MItem FuncVal="0.005965300232177725" RelDofVal="0.0625"/>
+        <MItem FuncVal="0.022590747190859066" RelDofVal="0.125"/>
+        <MItem FuncVal="0.047970660269266295" RelDofVal="0.1875"/>
+        <MItem FuncVal="0.08019935886062166" RelDofVal="0.25"/>
+        <MItem FuncVal="0.1173711623581474" RelDofVal="0.3125"/>
+        <MItem FuncVal="0.15758039015506584" RelDofVal="0.375"/>
+        <MItem FuncVal="0.19892136164459914" RelDofVal="0.4375"/>
+        <MItem FuncVal="0.2394883962199696" RelDofVal="0.5"/>
+        <MItem FuncVal="0.2773758132743995" RelDofVal="0.5625"/>
+        <MItem FuncVal="0.31067793220111106" RelDofVal="0.625"/>
+        <MItem FuncVal="0.339390676640978" RelDofVal="0.6875"/>
+        <MItem FuncVal="0.36773035503202667" RelDofVal="0.75"/>
+        <MItem FuncVal="0.3958547988858055" RelDofVal="0.8125"/>
+        <MItem FuncVal="0.42364184862649684" RelDofVal="0.875"/>
+        <MItem FuncVal="0.4509693446782828" RelDofVal="0.9375"/>
+        <MItem FuncVal="0.4777151274653457" RelDofVal="1"/>
       </MDOFInfo>
       <MDOFInfo Name="GKNL-y" OptAngle="0">
         <MItem FuncVal="1" RelDofVal="-1"/>
@@ -1094,14 +1190,38 @@
       </MDOFInfo>
       <MDOFInfo Name="GFBL-z" OptAngle="0">
         <MItem FuncVal="0.31908394154118735" RelDofVal="-1"/>
-        <MItem FuncVal="0.2422296681951333" RelDofVal="-0.75"/>
-        <MItem FuncVal="0.162901859127293" RelDofVal="-0.5"/>
-        <MItem FuncVal="0.08188095489769127" RelDofVal="-0.25"/>
+        <MItem FuncVal="0.2994304913362143" RelDofVal="-0.9375"/>
+        <MItem FuncVal="0.27737581327439953" RelDofVal="-0.875"/>
+        <MItem FuncVal="0.25342619057817056" RelDofVal="-0.8125"/>
+        <MItem FuncVal="0.2280879064699549" RelDofVal="-0.75"/>
+        <MItem FuncVal="0.20186724417217994" RelDofVal="-0.6875"/>
+        <MItem FuncVal="0.17527048690727318" RelDofVal="-0.625"/>
+        <MItem FuncVal="0.1488039178976621" RelDofVal="-0.5625"/>
+        <MItem FuncVal="0.12297382036577417" RelDofVal="-0.5"/>
+        <MItem FuncVal="0.09828647753403685" RelDofVal="-0.4375"/>
+        <MItem FuncVal="0.0752481726248776" RelDofVal="-0.375"/>
+        <MItem FuncVal="0.05436518886072389" RelDofVal="-0.3125"/>
+        <MItem FuncVal="0.036143809464003196" RelDofVal="-0.25"/>
+        <MItem FuncVal="0.021090317657143032" RelDofVal="-0.1875"/>
+        <MItem FuncVal="0.009710996662570748" RelDofVal="-0.125"/>
+        <MItem FuncVal="0.002512129702713972" RelDofVal="-0.0625"/>
         <MItem FuncVal="0" RelDofVal="0"/>
-        <MItem FuncVal="0.12705301134733782" RelDofVal="0.25"/>
-        <MItem FuncVal="0.2509048042944287" RelDofVal="0.5"/>
-        <MItem FuncVal="0.3685941007734354" RelDofVal="0.75"/>
-        <MItem FuncVal="0.4776097802219682" RelDofVal="1"/>
+        <MItem FuncVal="0.005965300232177725" RelDofVal="0.0625"/>
+        <MItem FuncVal="0.022590747190859066" RelDofVal="0.125"/>
+        <MItem FuncVal="0.047970660269266295" RelDofVal="0.1875"/>
+        <MItem FuncVal="0.08019935886062166" RelDofVal="0.25"/>
+        <MItem FuncVal="0.1173711623581474" RelDofVal="0.3125"/>
+        <MItem FuncVal="0.15758039015506584" RelDofVal="0.375"/>
+        <MItem FuncVal="0.19892136164459914" RelDofVal="0.4375"/>
+        <MItem FuncVal="0.2394883962199696" RelDofVal="0.5"/>
+        <MItem FuncVal="0.2773758132743995" RelDofVal="0.5625"/>
+        <MItem FuncVal="0.31067793220111106" RelDofVal="0.625"/>
+        <MItem FuncVal="0.339390676640978" RelDofVal="0.6875"/>
+        <MItem FuncVal="0.36773035503202667" RelDofVal="0.75"/>
+        <MItem FuncVal="0.3958547988858055" RelDofVal="0.8125"/>
+        <MItem FuncVal="0.42364184862649684" RelDofVal="0.875"/>
+        <MItem FuncVal="0.4509693446782828" RelDofVal="0.9375"/>
+        <MItem FuncVal="0.4777151274653457" RelDofVal="1"/>
       </MDOFInfo>
     </BProbabilityBasedPostureModel>
   </MPostureModelH30>

@@ -1,6 +1,6 @@
 <KORVELModelNode>
   <VersionInfoNode PATCHLVL="0" REVISION="0" VERSION="0"/>
-  <MProbabilityBasedPostureModel>
+  <MProbabilityBasedPostureModelWithLeans>
     <BPostureModel Name="steh"/>
     <MDOFInfo Name="GHZ-x" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
@@ -374,21 +374,57 @@
       <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
       <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.018226238400861718" RelDofVal="0.25"/>
-      <MItem FuncVal="0.036442967374500236" RelDofVal="0.5"/>
-      <MItem FuncVal="0.05464069237555835" RelDofVal="0.75"/>
-      <MItem FuncVal="0.07280994858360171" RelDofVal="1"/>
+      <MItem FuncVal="0.00012729674120122976" RelDofVal="0.0625"/>
+      <MItem FuncVal="0.0005054830180473335" RelDofVal="0.125"/>
+      <MItem FuncVal="0.0011290029104019331" RelDofVal="0.1875"/>
+      <MItem FuncVal="0.0019923004981286497" RelDofVal="0.25"/>
+      <MItem FuncVal="0.0030898198610911066" RelDofVal="0.3125"/>
+      <MItem FuncVal="0.0044160050791529236" RelDofVal="0.375"/>
+      <MItem FuncVal="0.005965300232177725" RelDofVal="0.4375"/>
+      <MItem FuncVal="0.007732149400029127" RelDofVal="0.5"/>
+      <MItem FuncVal="0.00971099666257076" RelDofVal="0.5625"/>
+      <MItem FuncVal="0.01189628609966624" RelDofVal="0.625"/>
+      <MItem FuncVal="0.014282461791179188" RelDofVal="0.6875"/>
+      <MItem FuncVal="0.016863967816973222" RelDofVal="0.75"/>
+      <MItem FuncVal="0.01963524825691198" RelDofVal="0.8125"/>
+      <MItem FuncVal="0.022590747190859066" RelDofVal="0.875"/>
+      <MItem FuncVal="0.025724908698678113" RelDofVal="0.9375"/>
+      <MItem FuncVal="0.02903217686023274" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GSBR-z" OptAngle="0">
-      <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.1930184451062786" RelDofVal="-1"/>
+      <MItem FuncVal="0.17527048690727318" RelDofVal="-0.9375"/>
+      <MItem FuncVal="0.15758039015506584" RelDofVal="-0.875"/>
+      <MItem FuncVal="0.14009816469333874" RelDofVal="-0.8125"/>
+      <MItem FuncVal="0.12297382036577417" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.10635736701605428" RelDofVal="-0.6875"/>
+      <MItem FuncVal="0.09039881448786138" RelDofVal="-0.625"/>
+      <MItem FuncVal="0.0752481726248776" RelDofVal="-0.5625"/>
+      <MItem FuncVal="0.0610554512707851" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.047970660269266274" RelDofVal="-0.4375"/>
+      <MItem FuncVal="0.036143809464003196" RelDofVal="-0.375"/>
+      <MItem FuncVal="0.025724908698678106" RelDofVal="-0.3125"/>
+      <MItem FuncVal="0.01686396781697319" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.009710996662570748" RelDofVal="-0.1875"/>
+      <MItem FuncVal="0.004416005079152907" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.001129002910401966" RelDofVal="-0.0625"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
-      <MItem FuncVal="1" RelDofVal="1"/>
+      <MItem FuncVal="0.0011290029104019331" RelDofVal="0.0625"/>
+      <MItem FuncVal="0.0044160050791529236" RelDofVal="0.125"/>
+      <MItem FuncVal="0.00971099666257076" RelDofVal="0.1875"/>
+      <MItem FuncVal="0.016863967816973222" RelDofVal="0.25"/>
+      <MItem FuncVal="0.025724908698678113" RelDofVal="0.3125"/>
+      <MItem FuncVal="0.0361438094640032" RelDofVal="0.375"/>
+      <MItem FuncVal="0.047970660269266295" RelDofVal="0.4375"/>
+      <MItem FuncVal="0.061055451270785155" RelDofVal="0.5"/>
+      <MItem FuncVal="0.0752481726248776" RelDofVal="0.5625"/>
+      <MItem FuncVal="0.09039881448786137" RelDofVal="0.625"/>
+      <MItem FuncVal="0.1063573670160543" RelDofVal="0.6875"/>
+      <MItem FuncVal="0.12297382036577414" RelDofVal="0.75"/>
+      <MItem FuncVal="0.1400981646933387" RelDofVal="0.8125"/>
+      <MItem FuncVal="0.15758039015506584" RelDofVal="0.875"/>
+      <MItem FuncVal="0.17527048690727315" RelDofVal="0.9375"/>
+      <MItem FuncVal="0.19301844510627858" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GSBL-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
@@ -396,21 +432,57 @@
       <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
       <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.018226238400861718" RelDofVal="0.25"/>
-      <MItem FuncVal="0.036442967374500236" RelDofVal="0.5"/>
-      <MItem FuncVal="0.05464069237555835" RelDofVal="0.75"/>
-      <MItem FuncVal="0.07280994858360171" RelDofVal="1"/>
+      <MItem FuncVal="0.00012729674120122976" RelDofVal="0.0625"/>
+      <MItem FuncVal="0.0005054830180473335" RelDofVal="0.125"/>
+      <MItem FuncVal="0.0011290029104019331" RelDofVal="0.1875"/>
+      <MItem FuncVal="0.0019923004981286497" RelDofVal="0.25"/>
+      <MItem FuncVal="0.0030898198610911066" RelDofVal="0.3125"/>
+      <MItem FuncVal="0.0044160050791529236" RelDofVal="0.375"/>
+      <MItem FuncVal="0.005965300232177725" RelDofVal="0.4375"/>
+      <MItem FuncVal="0.007732149400029127" RelDofVal="0.5"/>
+      <MItem FuncVal="0.00971099666257076" RelDofVal="0.5625"/>
+      <MItem FuncVal="0.01189628609966624" RelDofVal="0.625"/>
+      <MItem FuncVal="0.014282461791179188" RelDofVal="0.6875"/>
+      <MItem FuncVal="0.016863967816973222" RelDofVal="0.75"/>
+      <MItem FuncVal="0.01963524825691198" RelDofVal="0.8125"/>
+      <MItem FuncVal="0.022590747190859066" RelDofVal="0.875"/>
+      <MItem FuncVal="0.025724908698678113" RelDofVal="0.9375"/>
+      <MItem FuncVal="0.02903217686023274" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GSBL-z" OptAngle="0">
-      <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.1930184451062786" RelDofVal="-1"/>
+      <MItem FuncVal="0.17527048690727318" RelDofVal="-0.9375"/>
+      <MItem FuncVal="0.15758039015506584" RelDofVal="-0.875"/>
+      <MItem FuncVal="0.14009816469333874" RelDofVal="-0.8125"/>
+      <MItem FuncVal="0.12297382036577417" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.10635736701605428" RelDofVal="-0.6875"/>
+      <MItem FuncVal="0.09039881448786138" RelDofVal="-0.625"/>
+      <MItem FuncVal="0.0752481726248776" RelDofVal="-0.5625"/>
+      <MItem FuncVal="0.0610554512707851" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.047970660269266274" RelDofVal="-0.4375"/>
+      <MItem FuncVal="0.036143809464003196" RelDofVal="-0.375"/>
+      <MItem FuncVal="0.025724908698678106" RelDofVal="-0.3125"/>
+      <MItem FuncVal="0.01686396781697319" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.009710996662570748" RelDofVal="-0.1875"/>
+      <MItem FuncVal="0.004416005079152907" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.001129002910401966" RelDofVal="-0.0625"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.31908394154118735" RelDofVal="0.25"/>
-      <MItem FuncVal="0.5891659760028957" RelDofVal="0.5"/>
-      <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
-      <MItem FuncVal="1" RelDofVal="1"/>
+      <MItem FuncVal="0.0011290029104019331" RelDofVal="0.0625"/>
+      <MItem FuncVal="0.0044160050791529236" RelDofVal="0.125"/>
+      <MItem FuncVal="0.00971099666257076" RelDofVal="0.1875"/>
+      <MItem FuncVal="0.016863967816973222" RelDofVal="0.25"/>
+      <MItem FuncVal="0.025724908698678113" RelDofVal="0.3125"/>
+      <MItem FuncVal="0.0361438094640032" RelDofVal="0.375"/>
+      <MItem FuncVal="0.047970660269266295" RelDofVal="0.4375"/>
+      <MItem FuncVal="0.061055451270785155" RelDofVal="0.5"/>
+      <MItem FuncVal="0.0752481726248776" RelDofVal="0.5625"/>
+      <MItem FuncVal="0.09039881448786137" RelDofVal="0.625"/>
+      <MItem FuncVal="0.1063573670160543" RelDofVal="0.6875"/>
+      <MItem FuncVal="0.12297382036577414" RelDofVal="0.75"/>
+      <MItem FuncVal="0.1400981646933387" RelDofVal="0.8125"/>
+      <MItem FuncVal="0.15758039015506584" RelDofVal="0.875"/>
+      <MItem FuncVal="0.17527048690727315" RelDofVal="0.9375"/>
+      <MItem FuncVal="0.19301844510627858" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GKH-x" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
@@ -1119,14 +1191,38 @@
     </MDOFInfo>
     <MDOFInfo Name="GFBR-z" OptAngle="0">
       <MItem FuncVal="0.31908394154118735" RelDofVal="-1"/>
-      <MItem FuncVal="0.2422296681951333" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.162901859127293" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.08188095489769127" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.2994304913362143" RelDofVal="-0.9375"/>
+      <MItem FuncVal="0.27737581327439953" RelDofVal="-0.875"/>
+      <MItem FuncVal="0.25342619057817056" RelDofVal="-0.8125"/>
+      <MItem FuncVal="0.2280879064699549" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.20186724417217994" RelDofVal="-0.6875"/>
+      <MItem FuncVal="0.17527048690727318" RelDofVal="-0.625"/>
+      <MItem FuncVal="0.1488039178976621" RelDofVal="-0.5625"/>
+      <MItem FuncVal="0.12297382036577417" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.09828647753403685" RelDofVal="-0.4375"/>
+      <MItem FuncVal="0.0752481726248776" RelDofVal="-0.375"/>
+      <MItem FuncVal="0.05436518886072389" RelDofVal="-0.3125"/>
+      <MItem FuncVal="0.036143809464003196" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.021090317657143032" RelDofVal="-0.1875"/>
+      <MItem FuncVal="0.009710996662570748" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.002512129702713972" RelDofVal="-0.0625"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.12705301134733782" RelDofVal="0.25"/>
-      <MItem FuncVal="0.2509048042944287" RelDofVal="0.5"/>
-      <MItem FuncVal="0.3685941007734354" RelDofVal="0.75"/>
-      <MItem FuncVal="0.4776097802219682" RelDofVal="1"/>
+      <MItem FuncVal="0.005965300232177725" RelDofVal="0.0625"/>
+      <MItem FuncVal="0.022590747190859066" RelDofVal="0.125"/>
+      <MItem FuncVal="0.047970660269266295" RelDofVal="0.1875"/>
+      <MItem FuncVal="0.08019935886062166" RelDofVal="0.25"/>
+      <MItem FuncVal="0.1173711623581474" RelDofVal="0.3125"/>
+      <MItem FuncVal="0.15758039015506584" RelDofVal="0.375"/>
+      <MItem FuncVal="0.19892136164459914" RelDofVal="0.4375"/>
+      <MItem FuncVal="0.2394883962199696" RelDofVal="0.5"/>
+      <MItem FuncVal="0.2773758132743995" RelDofVal="0.5625"/>
+      <MItem FuncVal="0.31067793220111106" RelDofVal="0.625"/>
+      <MItem FuncVal="0.339390676640978" RelDofVal="0.6875"/>
+      <MItem FuncVal="0.36773035503202667" RelDofVal="0.75"/>
+      <MItem FuncVal="0.3958547988858055" RelDofVal="0.8125"/>
+      <MItem FuncVal="0.42364184862649684" RelDofVal="0.875"/>
+      <MItem FuncVal="0.4509693446782828" RelDofVal="0.9375"/>
+      <MItem FuncVal="0.4777151274653457" RelDofVal="1"/>
     </MDOFInfo>
     <MDOFInfo Name="GKNL-y" OptAngle="0">
       <MItem FuncVal="1" RelDofVal="-1"/>
@@ -1163,14 +1259,83 @@
     </MDOFInfo>
     <MDOFInfo Name="GFBL-z" OptAngle="0">
       <MItem FuncVal="0.31908394154118735" RelDofVal="-1"/>
-      <MItem FuncVal="0.2422296681951333" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.162901859127293" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.08188095489769127" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.2994304913362143" RelDofVal="-0.9375"/>
+      <MItem FuncVal="0.27737581327439953" RelDofVal="-0.875"/>
+      <MItem FuncVal="0.25342619057817056" RelDofVal="-0.8125"/>
+      <MItem FuncVal="0.2280879064699549" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.20186724417217994" RelDofVal="-0.6875"/>
+      <MItem FuncVal="0.17527048690727318" RelDofVal="-0.625"/>
+      <MItem FuncVal="0.1488039178976621" RelDofVal="-0.5625"/>
+      <MItem FuncVal="0.12297382036577417" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.09828647753403685" RelDofVal="-0.4375"/>
+      <MItem FuncVal="0.0752481726248776" RelDofVal="-0.375"/>
+      <MItem FuncVal="0.05436518886072389" RelDofVal="-0.3125"/>
+      <MItem FuncVal="0.036143809464003196" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.021090317657143032" RelDofVal="-0.1875"/>
+      <MItem FuncVal="0.009710996662570748" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.002512129702713972" RelDofVal="-0.0625"/>
       <MItem FuncVal="0" RelDofVal="0"/>
-      <MItem FuncVal="0.12705301134733782" RelDofVal="0.25"/>
-      <MItem FuncVal="0.2509048042944287" RelDofVal="0.5"/>
-      <MItem FuncVal="0.3685941007734354" RelDofVal="0.75"/>
-      <MItem FuncVal="0.4776097802219682" RelDofVal="1"/>
+      <MItem FuncVal="0.005965300232177725" RelDofVal="0.0625"/>
+      <MItem FuncVal="0.022590747190859066" RelDofVal="0.125"/>
+      <MItem FuncVal="0.047970660269266295" RelDofVal="0.1875"/>
+      <MItem FuncVal="0.08019935886062166" RelDofVal="0.25"/>
+      <MItem FuncVal="0.1173711623581474" RelDofVal="0.3125"/>
+      <MItem FuncVal="0.15758039015506584" RelDofVal="0.375"/>
+      <MItem FuncVal="0.19892136164459914" RelDofVal="0.4375"/>
+      <MItem FuncVal="0.2394883962199696" RelDofVal="0.5"/>
+      <MItem FuncVal="0.2773758132743995" RelDofVal="0.5625"/>
+      <MItem FuncVal="0.31067793220111106" RelDofVal="0.625"/>
+      <MItem FuncVal="0.339390676640978" RelDofVal="0.6875"/>
+      <MItem FuncVal="0.36773035503202667" RelDofVal="0.75"/>
+      <MItem FuncVal="0.3958547988858055" RelDofVal="0.8125"/>
+      <MItem FuncVal="0.42364184862649684" RelDofVal="0.875"/>
+      <MItem FuncVal="0.4509693446782828" RelDofVal="0.9375"/>
+      <MItem FuncVal="0.4777151274653457" RelDofVal="1"/>
     </MDOFInfo>
-  </MProbabilityBasedPostureModel>
+    <MLineLean From="GBB" Lower="-180" Name="thoracic_lateral" OptAngle="0" To="GHB" Upper="180" View="front">
+      <MItem FuncVal="1" RelDofVal="-1"/>
+      <MItem FuncVal="1" RelDofVal="-0.75"/>
+      <MItem FuncVal="1" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="-0.2361111111111111"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="-0.2222222222222222"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="-0.20833333333333331"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="-0.19444444444444442"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="-0.18055555555555555"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="-0.16666666666666666"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="-0.15277777777777776"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="-0.1388888888888889"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="-0.125"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="-0.1111111111111111"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="-0.09722222222222221"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="-0.08333333333333333"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="-0.06944444444444445"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="-0.05555555555555555"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="-0.041666666666666664"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="-0.027777777777777776"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="-0.013888888888888888"/>
+      <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.3190839415411874" RelDofVal="0.013888888888888888"/>
+      <MItem FuncVal="0.5891659760028958" RelDofVal="0.027777777777777776"/>
+      <MItem FuncVal="0.7826630012592755" RelDofVal="0.041666666666666664"/>
+      <MItem FuncVal="0.8999999999999999" RelDofVal="0.05555555555555555"/>
+      <MItem FuncVal="0.9602239446878637" RelDofVal="0.06944444444444445"/>
+      <MItem FuncVal="0.9863856315052362" RelDofVal="0.08333333333333333"/>
+      <MItem FuncVal="0.9960042092465513" RelDofVal="0.09722222222222221"/>
+      <MItem FuncVal="0.998997083334359" RelDofVal="0.1111111111111111"/>
+      <MItem FuncVal="0.9997851813592115" RelDofVal="0.125"/>
+      <MItem FuncVal="0.9999607981472376" RelDofVal="0.1388888888888889"/>
+      <MItem FuncVal="0.9999939130811701" RelDofVal="0.15277777777777776"/>
+      <MItem FuncVal="0.9999991966871395" RelDofVal="0.16666666666666666"/>
+      <MItem FuncVal="0.9999999099686547" RelDofVal="0.18055555555555555"/>
+      <MItem FuncVal="0.999999991437185" RelDofVal="0.19444444444444442"/>
+      <MItem FuncVal="0.9999999993092874" RelDofVal="0.20833333333333331"/>
+      <MItem FuncVal="0.9999999999527696" RelDofVal="0.2222222222222222"/>
+      <MItem FuncVal="0.9999999999972634" RelDofVal="0.2361111111111111"/>
+      <MItem FuncVal="0.9999999999998657" RelDofVal="0.25"/>
+      <MItem FuncVal="1" RelDofVal="0.5"/>
+      <MItem FuncVal="1" RelDofVal="0.75"/>
+      <MItem FuncVal="1" RelDofVal="1"/>
+    </MLineLean>
+  </MProbabilityBasedPostureModelWithLeans>
 </KORVELModelNode>

@@ -64,6 +64,8 @@ SOURCES = {
 SHOULDER_GIRDLE = {
     "sternoclavicular elevation": (45.0, "NEUMANN2010"),
     "sternoclavicular depression": (10.0, "NEUMANN2010"),
+    "sternoclavicular protraction": (30.0, "NEUMANN2010"),
+    "sternoclavicular retraction": (30.0, "NEUMANN2010"),
 }
 
 # The small joints' sideways and turning motions, the toes and the eyes,
@@ -197,6 +199,8 @@ MOTIONS = {
     ("GEL", "x"): {"pronation": "forearm pronation", "supination": "forearm supination"},
     ("GSB", "y"): {"elevation": "sternoclavicular elevation",
                    "depression": "sternoclavicular depression"},
+    ("GSB", "z"): {"protraction": "sternoclavicular protraction",
+                   "retraction": "sternoclavicular retraction"},
     # The toes' ball joint, held by the great toe's.
     ("GFB", "z"): {"extension": "toe metatarsophalangeal extension",
                    "flexion": "toe metatarsophalangeal flexion"},

@@ -7,7 +7,8 @@ Reads
   runtime/data/sources/posture_model_sources.csv  published ranges, a row per value
 and writes
   runtime/data/posture_models/PostureModels          auto h30 h30_250 h30_350 kraft steh
-  runtime/data/posture_models/<model>.pm
+  runtime/data/posture_models/<model>.pm  (a model with line leans, LINE_LEANS,
+                                           as ProbabilityBasedPostureModelWithLeans)
   runtime/data/posture_models/PreAdjustmentPostures  0g auto steh
   runtime/data/posture_models/<posture>.pap
 
@@ -33,7 +34,8 @@ of freedom without a published figure keeps its anatomical zero
 (joints.csv's zero_deg) as optimum and takes its range of
 motion on each side as the 1.645 sigma bound: p = erf(1.645 |r| / sqrt 2),
 again 1 at +/-1; a side that its range bounds without pricing it
-(LIMIT_ONLY) keeps the price of a side without a range.  The force-based model "kraft" holds nothing but its name:
+(LIMIT_ONLY) keeps the price the kernel gave it without a range, sampled at
+sixteenths of the range.  The force-based model "kraft" holds nothing but its name:
 its settings are numerical parameters (bw.par).  The output is the same on
 every machine, byte for byte.
 """
@@ -211,10 +213,15 @@ def fine_points(row, optimum, sigma):
 # tenth or a sixth of the skeleton's would price an angle six to eighteen
 # times as high as before (with protraction and retraction priced by their
 # 30 degrees, the car drivers, who hold the wheel with 15 to 42 degrees of
-# protraction, reclined their torsos by as little as -9 degrees).  Such a side keeps the price of the wide
-# default, p = erf(1.645 |x - o| / (180 sqrt 2)), sampled at the quarters of
-# the range and continued to its limit, where the kernel's bound stops the
-# joint: adding the bound changes nothing of what an angle within it costs.
+# protraction, reclined their torsos by as little as -9 degrees).  Such a side keeps the price the
+# kernel gave it without a range: the wide default, erf(1.645 |r| / sqrt 2)
+# at the quarters of the skeleton's 180 degrees (1 at its end), drawn between
+# them by the kernel's monotone cubic (`interpolated`), continued to the
+# bound, where the kernel's limit stops the joint: adding the bound changes
+# nothing of what an angle within it costs.  The erf itself would not do:
+# the kernel's cubic lies below it inside the first quarter (45 degrees),
+# where these ranges end (the girdle's 10 degrees of depression cost 0.029
+# as drawn, 0.073 by the erf).
 # {dof: (below, above)}, True where the side, once it has a range, is
 # bounded only.
 LIMIT_ONLY = {
@@ -222,6 +229,49 @@ LIMIT_ONLY = {
     "GSBR-z": (True, True), "GSBL-z": (True, True),  # protraction and retraction
     "GFBR-z": (True, True), "GFBL-z": (True, True),  # the toes' extension and flexion
 }
+
+
+def _end_slope(delta, inner):
+    if delta == 0.0:
+        return 0.0
+    m = 2.0 * delta - inner
+    if (delta > 0.0 and m < 0.0) or (delta < 0.0 and m > 0.0):
+        m = 0.0
+    if m / delta > 3.0:
+        m = 3.0 * delta
+    return m
+
+
+def interpolated(points, r):
+    """The value at `r` of the function through `points` as the kernel's
+    probability-based posture model draws it: a monotone piecewise cubic
+    (weighted harmonic slopes inside, the ends' slopes from their last
+    intervals)."""
+    n = len(points)
+    h = [points[k + 1][0] - points[k][0] for k in range(n - 1)]
+    delta = [(points[k + 1][1] - points[k][1]) / h[k] for k in range(n - 1)]
+    m = [0.0] * n
+    for k in range(1, n - 1):
+        if delta[k - 1] * delta[k] > 0.0:
+            w = (h[k - 1] + 2.0 * h[k]) / (3.0 * (h[k - 1] + h[k]))
+            m[k] = delta[k - 1] * delta[k] / ((1.0 - w) * delta[k - 1] + w * delta[k])
+    m[0] = _end_slope(delta[0], m[1] if n > 2 else delta[0])
+    m[n - 1] = _end_slope(delta[n - 2], m[n - 2] if n > 2 else delta[n - 2])
+    i = 1
+    while i + 1 < n and r > points[i][0]:
+        i += 1
+    x0, hk = points[i - 1][0], h[i - 1]
+    t = (r - x0) / hk
+    a0 = points[i - 1][1]
+    a1 = m[i - 1] * hk
+    a2 = (3.0 * delta[i - 1] - 2.0 * m[i - 1] - m[i]) * hk
+    a3 = (m[i - 1] + m[i] - 2.0 * delta[i - 1]) * hk
+    return a0 + t * (a1 + t * (a2 + t * a3))
+
+
+# Samples per range of a side bounded only (LIMIT_ONLY): the kernel's
+# cubic through them follows the wide function's within a thousandth.
+LIMIT_ONLY_SAMPLES = 16
 
 
 def function_points(row, optimum, sigma):
@@ -237,13 +287,23 @@ def function_points(row, optimum, sigma):
     lower, upper = side_limits(row)
     points = []
     relative = RELATIVE if sigma is None else sorted(set(RELATIVE + fine_points(row, optimum, sigma)))
+    bounded_only = [sigma is None and LIMIT_ONLY.get(row["dof"], (False, False))[i]
+                    and row["lower_man" if i == 0 else "upper_man"] != "" for i in (0, 1)]
+    if any(bounded_only):
+        extra = [sign * k / LIMIT_ONLY_SAMPLES for i, sign in ((0, -1.0), (1, 1.0)) if bounded_only[i]
+                 for k in range(1, LIMIT_ONLY_SAMPLES)]
+        relative = sorted(set(relative + extra))
+    # The function of the side as it was without a range, as the kernel
+    # draws it: a side bounded only keeps it.
+    wide = [(r, 1.0 if abs(r) == 1.0 else math.erf(Z90 * abs(r) / math.sqrt(2.0))) for r in RELATIVE]
     for r in relative:
         side = None if sigma is None else sigma[0 if r < 0 else 1]
         limit_only = (sigma is None and LIMIT_ONLY.get(row["dof"], (False, False))[0 if r < 0 else 1]
                       and row["lower_man" if r < 0 else "upper_man"] != "")
         if limit_only:
+            # The angle's place on the side's extent without the bound.
             span = (optimum - lower) if r < 0 else (upper - optimum)
-            p = math.erf(Z90 * abs(r) * span / (WIDE * math.sqrt(2.0)))
+            p = interpolated(wide, r * span / (WIDE - (optimum if r > 0 else -optimum)))
         elif abs(r) == 1.0:
             p = 1.0
         elif r == 0.0:
@@ -284,11 +344,60 @@ def model_entries(runtime, figures):
     return entries
 
 
+# Source angles that a model prices as the lean in space of their line as
+# well (a "LineLean" entry), {model: [source angle]}.  The thorax's side
+# lean of a standing body is defined in the front view, in space: the
+# pelvis's tilt and the spinal joints' side bends (SHARED_ZONES) price how
+# far the spine bends, but a trunk bent forward and turned about its own
+# axis leans its upper thoracic line sideways in the front view without
+# bending sideways at all (a reach across the body or a pick from low in
+# the mid-plane leaned it 10 to 24 degrees so), and nothing priced that.
+# The line is the one that the source angle's rows of the angle map
+# measure it on, in the view that their direction names, and it is priced
+# with the zone's whole width (no joint shares it).  The forward zones keep
+# their joint pricing alone: a turned trunk does not tip a line forward.
+LINE_LEANS = {"steh": ["thoracic_lateral"]}
+VIEWS = {"right": "front", "forward": "side"}
+# A lean's limits: the whole turn of a line, either way.
+LEAN_LIMIT = 180.0
+
+
+def line_leans(runtime, model):
+    """[(source angle, from point, to point, view, optimum, points)] of the
+    model's LINE_LEANS; a source angle needs its published zone in the
+    model's set and one line and view in all its rows of the angle map."""
+    leans = []
+    if model not in LINE_LEANS:
+        return leans
+    mapping = {}
+    for r in _read(runtime, "posture_angle_map.csv"):
+        mapping.setdefault(r["source_angle"], []).append(r)
+    zones = {r["source_angle"]: r for r in _read(runtime, "posture_model_sources.csv")
+             if r["set"] == model and r["lower_deg"] and r["upper_deg"]}
+    for angle in LINE_LEANS[model]:
+        if angle not in zones:
+            raise ValueError("%s: the line lean %s has no published zone" % (model, angle))
+        measured = {m["measured_between"] for m in mapping.get(angle, [])}
+        words = next(iter(measured)).split() if len(measured) == 1 else []
+        if len(words) < 3 or words[0] != "UP" or ">" not in words[1] or words[-1] not in VIEWS:
+            raise ValueError("%s: %s is not one line's lean from the vertical" % (model, angle))
+        start, end = words[1].split(">")
+        zone = zones[angle]
+        a, b = float(zone["lower_deg"]), float(zone["upper_deg"])
+        o = float(zone["optimum_deg"]) if zone.get("optimum_deg") else (a + b) / 2.0
+        row = {"dof": angle, "lower_man": "", "upper_man": ""}  # limits +/- LEAN_LIMIT
+        if not -LEAN_LIMIT < o < LEAN_LIMIT:
+            raise ValueError("%s: the optimum of %s lies outside its limits" % (model, angle))
+        points = function_points(row, o, ((o - a) / Z90, (b - o) / Z90))
+        leans.append((angle, start, end, VIEWS[words[-1]], o, points))
+    return leans
+
+
 HEAD = '<KORVELModelNode>\n  <VersionInfoNode PATCHLVL="0" REVISION="0" VERSION="0"/>\n'
 TAIL = "</KORVELModelNode>\n"
 
 
-def probability_body(name, entries, indent):
+def probability_body(name, entries, indent, leans=()):
     pad = " " * indent
     lines = [pad + '<BPostureModel Name="%s"/>' % name]
     for dof, optimum, points in entries:
@@ -296,12 +405,22 @@ def probability_body(name, entries, indent):
         for r, p in points:
             lines.append(pad + '  <MItem FuncVal="%s" RelDofVal="%s"/>' % (num(p), num(r)))
         lines.append(pad + "</MDOFInfo>")
+    for angle, start, end, view, optimum, points in leans:
+        lines.append(pad + '<MLineLean From="%s" Lower="%s" Name="%s" OptAngle="%s" To="%s" '
+                     'Upper="%s" View="%s">' % (start, num(-LEAN_LIMIT), angle, num(optimum), end,
+                                                num(LEAN_LIMIT), view))
+        for r, p in points:
+            lines.append(pad + '  <MItem FuncVal="%s" RelDofVal="%s"/>' % (num(p), num(r)))
+        lines.append(pad + "</MLineLean>")
     return "\n".join(lines) + "\n"
 
 
-def model_text(name, entries):
-    return HEAD + "  <MProbabilityBasedPostureModel>\n" + probability_body(name, entries, 4) + \
-        "  </MProbabilityBasedPostureModel>\n" + TAIL
+def model_text(name, entries, leans=()):
+    # A model with line leans names the class whose reader prices them: a
+    # reader without them refuses the file instead of leaving them out.
+    kind = "ProbabilityBasedPostureModelWithLeans" if leans else "ProbabilityBasedPostureModel"
+    return HEAD + "  <M%s>\n" % kind + probability_body(name, entries, 4, leans) + \
+        "  </M%s>\n" % kind + TAIL
 
 
 def h30_text(entries):
@@ -346,9 +465,11 @@ def run(runtime):
     models = {}
     for name in ("auto", "h30_250", "h30_350", "steh"):
         models[name] = model_entries(runtime, figures.get(name, {}))
-        names.write_text(os.path.join(folder, name + ".pm"), model_text(name, models[name]))
-        summary.append("stage 6 (posture models) %s: %d functions, %d from published figures"
-                       % (name, len(models[name]), len(figures.get(name, {}))))
+        leans = line_leans(runtime, name)
+        names.write_text(os.path.join(folder, name + ".pm"), model_text(name, models[name], leans))
+        summary.append("stage 6 (posture models) %s: %d functions, %d from published figures%s"
+                       % (name, len(models[name]), len(figures.get(name, {})),
+                          ", %d line leans" % len(leans) if leans else ""))
     if not blend_is_valid(runtime, figures):
         raise ValueError("h30: the blend at a limit is invalid")
     names.write_text(os.path.join(folder, "h30.pm"), h30_text(models[H30["first"][0]]))

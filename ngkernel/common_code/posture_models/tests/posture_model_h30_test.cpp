@@ -317,6 +317,21 @@ TEST_F(H30Test, ConstructionRefusesBadEndModels) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(PostureError([&] { build(c.text); }), c.error);
   }
+  // An end model that prices a line's lean, which a blend would leave out.
+  std::string leaning = ProbabilityModelFile("b", kSecond);
+  const std::string plain = "ProbabilityBasedPostureModel>";
+  leaning.replace(leaning.find("<M" + plain), plain.size() + 2,
+                  "<MProbabilityBasedPostureModelWithLeans>");
+  leaning.replace(leaning.find("</M" + plain), plain.size() + 3,
+                  "<MLineLean Name=\"t\" From=\"Head\" To=\"LAnkle\" View=\"front\" Lower=\"-180\" "
+                  "OptAngle=\"0\" Upper=\"180\"><MItem RelDofVal=\"-1\" FuncVal=\"1\"/>"
+                  "<MItem RelDofVal=\"1\" FuncVal=\"1\"/></MLineLean>"
+                  "</MProbabilityBasedPostureModelWithLeans>");
+  dir().write("b.pm", leaning);
+  delete PostureModel::find("b");
+  ASSERT_EQ(dynamic_cast<ProbabilityBasedPostureModel&>(*PostureModel::find("b")).getLineLeans().size(),
+            1u);
+  EXPECT_EQ(PostureError([&] { build({}); }), std::make_pair(5L, std::string()));
   dir().write("b.pm", ProbabilityModelFile("b", {{"KneeL-y", 40, {{-1, 1}, {0, 0}, {1, 1}}},
                                                  {"HipL-y", 5, {{-1, 1}, {0.2, 0.1}, {1, 1}}}}));
   delete PostureModel::find("b");  // read again from the new file

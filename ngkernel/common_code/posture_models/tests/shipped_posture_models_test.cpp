@@ -447,4 +447,57 @@ TEST_F(ShippedPostureModels, StandingZonesKeepTheirShapeOnAWideRangeOfMotion) {
   }
 }
 
+// The sides of a range of motion that stop a joint without pricing it (the
+// shoulder girdle's depression, protraction and retraction, the toes both
+// ways): an angle inside the range costs what it cost before the range
+// bounded it, when the side ran to the skeleton's 180 degrees and was
+// priced p = erf(1.645 |r| / sqrt 2) at its quarters, 1 at its end, and
+// drawn by the model's monotone cubic between (within a thousandth: the
+// side is sampled at sixteenths of its range).  Before: the depression's
+// and the toes' samples took the erf itself at the quarters of their
+// ranges, above the cubic inside its first 45 degrees (0.073 instead of
+// 0.029 at the girdle's 10 degrees of depression).
+TEST_F(ShippedPostureModels, ASideTheRangeOnlyBoundsCostsWhatItCostWithoutTheRange) {
+  ProbabilityBasedPostureModel::_dummy2 wide;
+  for (int k = -4; k <= 4; ++k) {
+    const double r = k / 4.0;
+    wide.points.push_back(
+        {r, std::abs(k) == 4 ? 1.0 : std::erf(1.6448536269514722 * std::fabs(r) / std::sqrt(2.0))});
+  }
+  wide.coefficients = ProbabilityBasedPostureModel::computeCoefficients(wide.points);
+  struct Side {
+    const char* dof;
+    int end;  // -1 the lower side, 1 the upper
+  };
+  const Side sides[] = {{"GSBR-y", 1},  {"GSBL-y", 1},  {"GSBR-z", -1}, {"GSBR-z", 1},
+                        {"GSBL-z", -1}, {"GSBL-z", 1},  {"GFBR-z", -1}, {"GFBR-z", 1},
+                        {"GFBL-z", -1}, {"GFBL-z", 1}};
+  const double deg = M_PI / 180.0;
+  for (const char* body : {"Man", "Woman"}) {
+    KorvelManikin manikin("M", body);
+    for (const char* name : {"steh", "auto", "h30_250", "h30_350"}) {
+      ProbabilityBasedPostureModel& model = Model(name);
+      for (const Side& side : sides) {
+        DegreeOfFreedom& dof = manikin.findRef<DegreeOfFreedom>(side.dof);
+        double lower = 0, upper = 0;
+        dof.getLimits(lower, upper);
+        const double bound = side.end < 0 ? lower : upper;
+        const double optimum = model.getOptimalAngle(side.dof);
+        // A bounded side: narrower than the skeleton's half turn.
+        ASSERT_LT(std::fabs(bound - optimum), 0.95 * M_PI) << body << " " << name << " " << side.dof;
+        for (int k = 1; k <= 12; ++k) {
+          const double angle = optimum + (bound - optimum) * k / 12.0;
+          model.setNeutralPosture(manikin);
+          dof.setCurrentValue(angle);
+          double expected = 0, slope = 0;
+          ProbabilityBasedPostureModel::interpolate(
+              wide, (angle - optimum) / (M_PI - side.end * optimum), &expected, &slope);
+          EXPECT_NEAR(model.evalProbabilityFunction(manikin, side.dof), expected, 1e-3)
+              << body << " " << name << " " << side.dof << " at " << angle / deg;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace KORVEL_UNITY_ID

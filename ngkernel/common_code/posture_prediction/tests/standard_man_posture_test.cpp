@@ -325,10 +325,11 @@ TEST_F(StandardManPosture, SeatedReachesFromBesideAJointLimitConvergeWithinTheLi
 // 4, 57, 166, 330 and 465) where a positioning that minds only the hand's
 // error carried the shoulder into a far branch of its range (held at its
 // limits, or turned through the clavicle's), and the model stage stayed
-// there, two to seven times as uncomfortable.  Targets 16 and 574: the
+// there, two to seven times as uncomfortable.  Targets 16, 283 and 574: the
 // hanging arm's swing to the wrong side, on which the first model solve
-// held the shoulder at an end of its range (16: in the end twice as
-// uncomfortable) or did not reach the target at all (574).  From the posture each target was made from, which reaches it
+// held the shoulder at an end of its range (16, 283: in the end twice and
+// nearly five times as uncomfortable) or did not reach the target at all
+// (574).  From the posture each target was made from, which reaches it
 // exactly, the same task must end no more than 5 % lower.
 TEST_F(StandardManPosture, SeatedReachesEndNoWorseThanFromThePostureTheTargetCameFrom) {
   ManTask t = korvel_test::SeatedManTask();
@@ -363,7 +364,7 @@ TEST_F(StandardManPosture, SeatedReachesEndNoWorseThanFromThePostureTheTargetCam
     EXPECT_EQ(t.outsideLimits(), "");
     return Objective(t);
   };
-  for (const int k : {4, 16, 57, 166, 330, 465, 574}) {
+  for (const int k : {4, 16, 57, 166, 283, 330, 465, 574}) {
     SCOPED_TRACE(k);
     t.hand->updateSpacePoint(targets[k]);
     const double fromNeutral = predict(neutral, true);
@@ -506,7 +507,10 @@ TEST_F(StandardManPosture, WithSelfCollisionAHandInTheThighOrTheOtherHandCounts)
       PosturePrediction pp(t.task.get(), PostureModel::find("steh"));
       return pp.computePartialPosture(arm(side));
     };
-    if (c.rightInFront) ASSERT_EQ(reach('R'), 0);
+    if (c.rightInFront) {
+      t.target(Vector3d(450, 150, -300));
+      ASSERT_EQ(reach('R'), 0);
+    }
     const Slice into = SkinSlice(t, c.slice);
     ASSERT_GT(into.inner, 10.0);
     t.task->removeRestriction(t.hand);
