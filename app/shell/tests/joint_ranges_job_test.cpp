@@ -527,7 +527,10 @@ double OutsideTheArmsExcludedCap(const RomV& humerus) {
 // Nor does the trunk pay for it: the thorax's line (T12/L1 to C7/T1) leans
 // sideways within ISO 11226's acceptable +/-10 degrees (with the cone held
 // only from where the arm came near it, the man's reach at hip height bent
-// it 21.5 degrees).
+// it 21.5 degrees; solved again with the cone held from the start and the
+// girdle within its range, the woman's and the man's reach at hip height
+// leaned 12.9 and 10.7, where held within 10 both meet the task at no
+// higher price).
 TEST_F(JointRangesJob, ACrossBodyReachKeepsTheUpperArmsOutOfTheTrunk) {
   for (const RomCase& c : kCrossBodyCases) {
     RomExport reach = Read(c.name, "reach");

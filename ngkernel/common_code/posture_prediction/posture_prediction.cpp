@@ -410,7 +410,28 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
     NSModelFoundation::Posture first(*manikin, false);
     const double firstValue = modelStageOn() ? postureModel->evaluate(*manikin) : 0.0;
     entry.copyTo(*manikin);
-    const int again = calculate(dofs);
+    // Solved again with the cone held, the trunk still takes a side bend
+    // that the task does not need (measured: the woman's and the man's
+    // cross-body reach at hip height leaned the thorax 12.9 and 10.7
+    // degrees; with the lean held in the model's neutral zone both met the
+    // task at 48.4 against 49.4 and 45.30 against 45.23).  The rerun holds
+    // the thorax's side lean in that zone (neutralSideLeanCaps); only when
+    // so it does not meet the task is it solved without.
+    int again = -1;
+    {
+      const std::vector<std::unique_ptr<LineLeanRestriction>> caps = neutralSideLeanCaps();
+      if (!caps.empty()) {
+        const std::size_t before = calcRestrictions.size();
+        for (const auto& c : caps) calcRestrictions.push_back(c.get());
+        const bool settle = settleShortfall_;
+        settleShortfall_ = false;
+        again = calculate(dofs);
+        settleShortfall_ = settle;
+        calcRestrictions.resize(before);
+        if (again != 0) entry.copyTo(*manikin);
+      }
+    }
+    if (again != 0) again = calculate(dofs);
     const bool better =
         again == 0 &&
         (result != 0 || (modelStageOn() && postureModel->evaluate(*manikin) < firstValue));
@@ -1173,7 +1194,11 @@ bool PosturePrediction::reachWithModel() {
   // comes near one.  A pass that ends with an arm near or inside its cone
   // has steered it there with the cone left out, and its steps may have
   // swung the arm through the trunk on the way: the pass is then solved
-  // once more from its start, with that cone held from the beginning.
+  // once more from its start, with that cone held from the beginning.  Of
+  // the two, the one with the lower model value that reaches the task is
+  // kept: a cone that engaged late in the first solve may have left it in
+  // a better branch than the one that the held cone steers the second
+  // into (measured: a seated reach at 152 against 474).
   const auto engagedCones = [this] {
     std::vector<bool> engaged;
     for (const auto& cone : armCones_)
@@ -1183,8 +1208,19 @@ bool PosturePrediction::reachWithModel() {
   const std::vector<bool> enteredEngaged = engagedCones();
   bool reached = solveReach(all, held, start, reachedHere);
   if (engagedCones() != enteredEngaged) {
+    DOFValues first;
+    double firstValue = 0.0;
+    if (reached) {
+      for (const auto& dof : variables) first.emplace_back(dof, dof.getCurrentValue());
+      firstValue = postureModel->evaluate(*manikin);
+    }
     for (const auto& [dof, v] : start) dof.setCurrentValue(v);
-    reached = solveReach(all, held, start, reachedHere);
+    const bool again = solveReach(all, held, start, reachedHere);
+    if (reached && (!again || postureModel->evaluate(*manikin) > firstValue)) {
+      for (const auto& [dof, v] : first) dof.setCurrentValue(v);
+    } else {
+      reached = again;
+    }
   }
   if (!reached) {
     for (const auto& [dof, v] : start) dof.setCurrentValue(v);
@@ -1459,21 +1495,11 @@ bool NeutralBounds(const ProbabilityBasedPostureModel::LineLean& lean, double* l
 
 }  // namespace
 
-void PosturePrediction::settleShortOfReach(const DOFValues& from) {
-  if (variables.empty() || postureModel == nullptr) return;
-  static const NumericalParamFile::Double slack("bw:PosturePrediction.OutOfReachSlack");
-  if (!(slack > 0.0)) return;
-  static const NumericalParamFile::Double leanSlack("bw:PosturePrediction.OutOfReachLeanSlack");
-  DOFValues passes;
-  for (const auto& dof : variables) passes.emplace_back(dof, dof.getCurrentValue());
-  // A model that prices a line's lean in the front view (the standing
-  // thorax's side lean) holds it within its zone's neutral bounds while
-  // the body settles short of a target: turned sideways, the trunk buys a
-  // few centimetres of reach at a lean a person does not take.
-  // Held so are the model's own line and the thoracic spine as a whole,
-  // from T12/L1 to the line's upper point: turned sideways at the lower
-  // thorax, the whole thorax of the medium woman leaned 18 degrees while
-  // its upper line leaned 9.
+// Held so are the model's own line and the thoracic spine as a whole,
+// from T12/L1 to the line's upper point: turned sideways at the lower
+// thorax, the whole thorax of the medium woman leaned 18 degrees while
+// its upper line leaned 9.  Nothing for a model that prices no side lean.
+std::vector<std::unique_ptr<LineLeanRestriction>> PosturePrediction::neutralSideLeanCaps() const {
   std::vector<std::unique_ptr<LineLeanRestriction>> caps;
   if (const auto* model = dynamic_cast<const ProbabilityBasedPostureModel*>(postureModel)) {
     for (const auto& lean : model->getLineLeans()) {
@@ -1494,6 +1520,22 @@ void PosturePrediction::settleShortOfReach(const DOFValues& from) {
       break;
     }
   }
+  return caps;
+}
+
+void PosturePrediction::settleShortOfReach(const DOFValues& from) {
+  if (variables.empty() || postureModel == nullptr) return;
+  static const NumericalParamFile::Double slack("bw:PosturePrediction.OutOfReachSlack");
+  if (!(slack > 0.0)) return;
+  static const NumericalParamFile::Double leanSlack("bw:PosturePrediction.OutOfReachLeanSlack");
+  DOFValues passes;
+  for (const auto& dof : variables) passes.emplace_back(dof, dof.getCurrentValue());
+  // A model that prices a line's lean in the front view (the standing
+  // thorax's side lean) holds it within its zone's neutral bounds while
+  // the body settles short of a target: turned sideways, the trunk buys a
+  // few centimetres of reach at a lean a person does not take
+  // (neutralSideLeanCaps).
+  const std::vector<std::unique_ptr<LineLeanRestriction>> caps = neutralSideLeanCaps();
   // With `capped` and the lean over its bounds, the held distances are the
   // nearest that one solve under the cap brings the points to; the settle
   // keeps only a posture within the cap.  True when a settled posture was

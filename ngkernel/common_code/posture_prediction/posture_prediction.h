@@ -52,6 +52,7 @@ class FixedPointRestriction;
 class ForceCouplingRestriction;
 class GeomDepRestriction;
 class LimitSurfaceRestriction;
+class LineLeanRestriction;
 class RestrSet;
 class TargetRestriction;
 
@@ -209,6 +210,10 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   bool solveReach(const RestrictionList& all, const RestrictionList& held, const DOFValues& start,
                   const std::function<bool(int)>& reachedHere);
   void settleShortOfReach(const DOFValues& from);
+  // The thorax's side lean held within the neutral zone of the posture
+  // model's lean in the front view, for a solve that takes them among its
+  // restrictions.
+  std::vector<std::unique_ptr<LineLeanRestriction>> neutralSideLeanCaps() const;
   void tryBentKnees();
   // Restrictions held to bounds of the caller's (in their own units)
   // instead of their own.
