@@ -401,12 +401,13 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
   // the engaged cones held from the beginning, and the posture with the
   // lower model value that meets the task is kept (the first where neither
   // or only the first meets it).  Where the posture model's first pass
-  // reached the task it has already solved itself again with the cone
-  // (reachWithModel).
+  // ran it has already solved itself again with the cone where one engaged
+  // on its way, and a pass that did not reach the task handed the
+  // positioning its start with that cone held (reachWithModel).
   const bool coneEngaged = std::any_of(armCones_.begin(), armCones_.end(), [](const auto& cone) {
     return static_cast<const ArmConeRestriction&>(*cone).isEngaged();
   });
-  if (coneEngaged && !modelPassReached_) {
+  if (coneEngaged && !modelPassSolved_) {
     NSModelFoundation::Posture first(*manikin, false);
     const double firstValue = modelStageOn() ? postureModel->evaluate(*manikin) : 0.0;
     entry.copyTo(*manikin);
@@ -965,7 +966,7 @@ void PosturePrediction::partitionRestrictions(RestrictionList& constraints,
 int PosturePrediction::calculate(const DOFSet* dofs) {
   const int phases = modelStageOn() ? (selfPenetrationTestEnabled ? 3 : 2) : 1;
   modelStageRan_ = false;
-  modelPassReached_ = false;
+  modelPassSolved_ = false;
   if (modelStageOn()) initFreeDOFsFromModel(dofs);
   allRestrictionsPhase = maxIterations > 1 ? 0 : 1;
 
@@ -1028,7 +1029,6 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
       if (!equilibrationRestriction && modelStageOn() && !isForceModel() && reachWithModel()) {
         result = 0;
         modelStageRan_ = true;
-        modelPassReached_ = true;
         setProgress((200 / phases + 100 * h) / maxIterations);
         continue;
       }
@@ -1172,6 +1172,7 @@ bool PosturePrediction::reachWithModel() {
       heldErrors.push_back(r->getSqrError());
     }
   }
+  modelPassSolved_ = true;
   DOFValues start;
   for (const auto& dof : variables) start.emplace_back(dof, dof.getCurrentValue());
   // Every restriction fulfilled (those held no worse than they were) and

@@ -263,8 +263,9 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   bool (*abortFunc)() = nullptr;
   EquilibrationInfo equilibrationInfo;
   bool modelStageRan_ = false;
-  // Whether the posture model's first pass (reachWithModel) met the task.
-  bool modelPassReached_ = false;
+  // Whether the posture model's first pass ran (reachWithModel), reached or
+  // not.
+  bool modelPassSolved_ = false;
   // Whether a calculation that ends short of its task settles the shortfall
   // (settleShortOfReach); off for one whose shortfall is thrown away.
   bool settleShortfall_ = true;
