@@ -8,14 +8,18 @@
 //   1  the torso-angle limits "Fixture_torsoanglelimits.def"
 //   2  the lumbar-curvature limits "Fixture_lumbarcurlimits.def"
 //   3  the lumbar joint list "Fixture_lumbarcurjoints.def"
+//   4  the upper arm's cone "Fixture_armcone.def": a cone read from it has
+//      a unit axis and a half-angle inside (0, pi)
 // Torso angle and lumbar curvature are then asked for every way there is.
 // Only the kernel's exceptions may leave these calls; the manikin must
 // still save afterwards.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "fuzz/fuzz_floor.h"
@@ -23,6 +27,7 @@
 #include "fuzz/save_fuzz_support.h"
 #include "ngkernel/common_code/ergonomics/userdef_range_of_motion.h"
 #include "ngkernel/common_code/misc/korvel_manikin.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/arm_cone_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/torso_angle_lumbar_curvature.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/base_exception.h"
 #include "testsupport/mass_test_doubles.h"
@@ -38,7 +43,8 @@ KorvelManikin* g_manikin = nullptr;
 
 const char* const kFiles[] = {
     "FLEXIBILITY/Fuzz.flex", "MODEL_DEFINITION/Fixture_torsoanglelimits.def",
-    "MODEL_DEFINITION/Fixture_lumbarcurlimits.def", "MODEL_DEFINITION/Fixture_lumbarcurjoints.def"};
+    "MODEL_DEFINITION/Fixture_lumbarcurlimits.def", "MODEL_DEFINITION/Fixture_lumbarcurjoints.def",
+    "MODEL_DEFINITION/Fixture_armcone.def"};
 
 const std::string kHeader =
     "<KORVELModelNode><VersionInfoNode VERSION=\"0\" REVISION=\"0\" PATCHLVL=\"0\"/>";
@@ -53,7 +59,10 @@ const std::string kValid[] = {
         "</KORVELModelNode>",
     kHeader +
         "<BLumbarCurvatureJoints><MTLCJoint DOFName=\"LWS-y\" ConstantCoefficient=\"0\" "
-        "LinearCoefficient=\"1\"/></BLumbarCurvatureJoints></KORVELModelNode>"};
+        "LinearCoefficient=\"1\"/></BLumbarCurvatureJoints></KORVELModelNode>",
+    kHeader +
+        "<BArmCone AxisLateral=\"-0.88\" AxisForward=\"-0.42\" AxisUp=\"0.22\" "
+        "HalfAngleDegrees=\"75.6\" Source=\"s\"/></KORVELModelNode>"};
 
 template <class F>
 bool Attempt(F&& f) {
@@ -97,8 +106,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const int which = data[0] % 4;
-  for (int k = 0; k < 4; ++k) {
+  const int which = data[0] % 5;
+  for (int k = 0; k < 5; ++k) {
     fuzz_support::WriteFile(
         g_dir + "/" + kFiles[k],
         k == which ? std::string(reinterpret_cast<const char*>(data + 1), size - 1) : kValid[k]);
@@ -118,6 +127,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       });
       factory.deleteRange("FuzzRange");
     });
+  } else if (which == 4) {
+    using NSCommonCode::NSPosturePrediction::ArmConeRestriction;
+    std::optional<ArmConeRestriction::Cone> cone;
+    if (Attempt([&] { cone = ArmConeRestriction::read(g_dir + "/" + kFiles[4]); }) && cone) {
+      fuzz_floor::Reached();
+      const double length = std::sqrt(cone->lateral * cone->lateral +
+                                      cone->forward * cone->forward + cone->up * cone->up);
+      if (!(std::fabs(length - 1.0) < 1e-9) || !(cone->halfAngle > 0.0) ||
+          !(cone->halfAngle < 3.14159265358979323846))
+        std::abort();
+    }
   } else {
     double lower = 0, upper = 0;
     const bool read =

@@ -34,7 +34,7 @@ OUTPUTS = (["data/sources/joints.csv", "data/sources/spine_ranges.csv", "data/fl
             "data/anthropometry/GeometryScalingTable.xml"]
            + ["data/flexibility/%s.flex" % r for r in RANGES]
            + ["model_definition/%s_%s.def" % (g, f) for g in GENDERS
-              for f in ("torsoanglelimits", "lumbarcurlimits", "lumbarcurjoints")])
+              for f in ("torsoanglelimits", "lumbarcurlimits", "lumbarcurjoints", "armcone")])
 
 
 def joint_rows(runtime=RUNTIME):

@@ -206,6 +206,15 @@ constexpr RomCase kRomCases[] = {
     {"woman_high", "woman", 20562, "844", "250.0, -182.0, 1850.0"},
 };
 
+// Cross-body reaches: the right hand 590 mm to the left of the feet's
+// middle, low and at shoulder height, for the woman and the man.
+constexpr RomCase kCrossBodyCases[] = {
+    {"woman_across_low", "woman", 20562, "844", "0.0, 590.0, 900.0"},
+    {"woman_across_high", "woman", 20562, "844", "400.0, 590.0, 1271.0"},
+    {"man_across_low", "man", 20561, "900.1", "0.0, 590.0, 900.0"},
+    {"man_across_mid", "man", 20561, "900.1", "200.0, 590.0, 900.0"},
+};
+
 // The forward target out of the man's reach too; the woman's is among the
 // cases above.
 constexpr RomCase kManOutOfReach{"man_out_of_reach", "man", 20561, "900.1",
@@ -250,6 +259,7 @@ class JointRangesJob : public ::testing::Test {
     dir_ = new TempDir();
     std::vector<RomCase> cases(std::begin(kRomCases), std::end(kRomCases));
     cases.push_back(kManOutOfReach);
+    cases.insert(cases.end(), std::begin(kCrossBodyCases), std::end(kCrossBodyCases));
     for (const RomCase& c : cases) {
       const std::string job = dir_->file(std::string(c.name) + ".tcl");
       dir_->write(std::string(c.name) + ".tcl", StandingJob(c));
@@ -276,6 +286,8 @@ class JointRangesJob : public ::testing::Test {
     for (const RomCase& c : kRomCases)
       if (name == c.name) return c;
     if (name == kManOutOfReach.name) return kManOutOfReach;
+    for (const RomCase& c : kCrossBodyCases)
+      if (name == c.name) return c;
     return kRomCases[0];
   }
   static inline TempDir* dir_ = nullptr;
@@ -476,6 +488,82 @@ TEST_F(JointRangesJob, APickFromLowInTheMidPlaneBendsTheKneesAndKeepsTheThoraxSq
   for (const char* name : {"woman_low_mid", "man_low_mid"}) {
     RomExport reach = Read(name, "reach");
     ExpectKneesBentAndThoraxSquare(reach, name);
+  }
+}
+
+// The directions a person's upper arm does not take against the thorax,
+// bounded by the circle on the sphere through three published ones: 60
+// degrees of extension (AAOS norms, Norkin & White Table A.1), 130 of
+// horizontal adduction from the arm abducted at shoulder level, and 30 of
+// adduction in the frontal plane (Kapandji, 30 to 45).  A direction is
+// (lateral, forward, up) in the thorax; the result is the angle (degrees)
+// by which the humerus lies outside the cap that the circle bounds away
+// from the hanging arm, negative inside it.
+double OutsideTheArmsExcludedCap(const RomV& humerus) {
+  const auto unit = [](double phi, double theta) {
+    const double p = phi * 3.14159265358979323846 / 180.0,
+                 t = theta * 3.14159265358979323846 / 180.0;
+    return RomV{std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), -std::cos(t)};
+  };
+  const RomV a = unit(-90.0, 60.0), b = unit(130.0, 90.0), c = unit(180.0, 30.0);
+  const RomV u = b - a, v = c - a;
+  RomV axis{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+  if (RomDot(axis, a) < 0.0) axis = RomV{} - axis;
+  double half = RomBetween(axis, a);
+  // The cap that holds the hanging arm is the free side.
+  if (RomBetween(axis, RomV{0.0, 0.0, -1.0}) < half) {
+    axis = RomV{} - axis;
+    half = 180.0 - half;
+  }
+  return RomBetween(axis, humerus) - half;
+}
+
+// The hand crosses the body to a target 590 mm to the left of the feet's
+// middle, low and at shoulder height: the task is met and each humerus,
+// from the exported shoulder and elbow joint centres in the thorax's frame
+// (up from T6/T7 to C7/T1, left from the right sternoclavicular joint to
+// the left one), stays out of the directions above.  Before: the right
+// humerus 9 to 19 degrees inside them, swung medially through the trunk.
+// Nor does the trunk pay for it: the thorax's line (T12/L1 to C7/T1) leans
+// sideways within ISO 11226's acceptable +/-10 degrees (with the cone held
+// only from where the arm came near it, the man's reach at hip height bent
+// it 21.5 degrees; solved again with the cone held from the start and the
+// girdle within its range, the woman's and the man's reach at hip height
+// leaned 12.9 and 10.7, where held within 10 both meet the task at no
+// higher price).
+TEST_F(JointRangesJob, ACrossBodyReachKeepsTheUpperArmsOutOfTheTrunk) {
+  for (const RomCase& c : kCrossBodyCases) {
+    RomExport reach = Read(c.name, "reach");
+    EXPECT_EQ(Verdict(dir_->file(std::string(c.name) + "/reach_header.csv")), "accomplished")
+        << c.name;
+    std::stringstream target(c.target);
+    RomV t;
+    char comma = 0;
+    target >> t.x >> comma >> t.y >> comma >> t.z;
+    ASSERT_TRUE(reach.points.count("RG1R_0_6")) << c.name;
+    EXPECT_LT(RomNorm(reach.points["RG1R_0_6"] - t), 1.0) << c.name;
+    for (const char* point : {"GBB", "GBL", "GHB", "GSBR", "GSBL", "GSR", "GELR", "GSL", "GELL"})
+      ASSERT_TRUE(reach.points.count(point)) << c.name << " " << point;
+    const RomV thorax = reach.points["GHB"] - reach.points["GBL"];
+    EXPECT_LE(std::fabs(std::atan2(-thorax.y, thorax.z) * 180.0 / 3.14159265358979323846), 10.0)
+        << c.name;
+    RomV up = reach.points["GHB"] - reach.points["GBB"];
+    up = RomV{up.x / RomNorm(up), up.y / RomNorm(up), up.z / RomNorm(up)};
+    RomV left = reach.points["GSBL"] - reach.points["GSBR"];
+    const double along = RomDot(left, up);
+    left = RomV{left.x - along * up.x, left.y - along * up.y, left.z - along * up.z};
+    left = RomV{left.x / RomNorm(left), left.y / RomNorm(left), left.z / RomNorm(left)};
+    const RomV forward{left.y * up.z - left.z * up.y, left.z * up.x - left.x * up.z,
+                       left.x * up.y - left.y * up.x};
+    for (const char* side : {"R", "L"}) {
+      const RomV arm =
+          reach.points[std::string("GEL") + side] - reach.points[std::string("GS") + side];
+      const double lateral = (*side == 'R' ? -1.0 : 1.0) * RomDot(arm, left);
+      const double outside =
+          OutsideTheArmsExcludedCap(RomV{lateral, RomDot(arm, forward), RomDot(arm, up)});
+      // The export's three decimals over a humerus of about 300 mm.
+      EXPECT_GE(outside, -0.1) << c.name << " " << side;
+    }
   }
 }
 

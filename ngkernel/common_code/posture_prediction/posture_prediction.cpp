@@ -24,6 +24,7 @@
 #include "ngkernel/common_code/posture_models/probability_based_posture_model.h"
 #include "ngkernel/common_code/posture_models/user_defined_posture_model.h"
 #include "ngkernel/common_code/posture_prediction/posture_prediction_exception.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/arm_cone_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/body_object_dep_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/dof_replacement_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/equilibration_restriction.h"
@@ -360,6 +361,7 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
 
   setProgress(0);
   collectRestrictions();
+  addArmCones();
   // Every computation starts with the balance's margins; one that ends on
   // the edge of the support leaves them off, so that its report says so.
   auto marginsOn = [](BalanceRestriction& balance, bool on) {
@@ -386,7 +388,60 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
 
   collectFixedDOFs();
   setProgress(5);
+  NSModelFoundation::Posture entry(*manikin, false);
   int result = calculate(dofs);
+  // The upper arms' cones join a computation only once an arm comes near
+  // one (addArmCones).  A computation whose first pass went the
+  // positioning's way (a standing task's balance) may by then have carried
+  // the arm deep into the cone, and pushed back out from there the body
+  // takes the last millimetres with the trunk (measured: a man's cross-body
+  // reach at hip height bent 21 degrees sideways, his knees bent, where
+  // with the cone held from the start he stands square, as the woman
+  // does).  Such a computation is solved once more from where it started,
+  // the engaged cones held from the beginning, and the posture with the
+  // lower model value that meets the task is kept (the first where neither
+  // or only the first meets it).  Where the posture model's first pass
+  // ran it has already solved itself again with the cone where one engaged
+  // on its way, and a pass that did not reach the task handed the
+  // positioning its start with that cone held (reachWithModel).
+  const bool coneEngaged = std::any_of(armCones_.begin(), armCones_.end(), [](const auto& cone) {
+    return static_cast<const ArmConeRestriction&>(*cone).isEngaged();
+  });
+  if (coneEngaged && !modelPassSolved_) {
+    NSModelFoundation::Posture first(*manikin, false);
+    const double firstValue = modelStageOn() ? postureModel->evaluate(*manikin) : 0.0;
+    entry.copyTo(*manikin);
+    // Solved again with the cone held, the trunk still takes a side bend
+    // that the task does not need (measured: the woman's and the man's
+    // cross-body reach at hip height leaned the thorax 12.9 and 10.7
+    // degrees; with the lean held in the model's neutral zone both met the
+    // task at 48.4 against 49.4 and 45.30 against 45.23).  The rerun holds
+    // the thorax's side lean in that zone (neutralSideLeanCaps); only when
+    // so it does not meet the task is it solved without.
+    int again = -1;
+    {
+      const std::vector<std::unique_ptr<LineLeanRestriction>> caps = neutralSideLeanCaps();
+      if (!caps.empty()) {
+        const std::size_t before = calcRestrictions.size();
+        for (const auto& c : caps) calcRestrictions.push_back(c.get());
+        const bool settle = settleShortfall_;
+        settleShortfall_ = false;
+        again = calculate(dofs);
+        settleShortfall_ = settle;
+        calcRestrictions.resize(before);
+        if (again != 0) entry.copyTo(*manikin);
+      }
+    }
+    if (again != 0) again = calculate(dofs);
+    const bool better =
+        again == 0 &&
+        (result != 0 || (modelStageOn() && postureModel->evaluate(*manikin) < firstValue));
+    if (better) {
+      result = again;
+    } else {
+      first.copyTo(*manikin);
+    }
+  }
   // A standing task that cannot be met with the centre of gravity a margin
   // in front of the heels and inside the feet's sides may stand on the edge
   // of its support: it is computed again from where it ended, first with
@@ -659,6 +714,40 @@ void PosturePrediction::releaseRestrictions() {
   soleLevels.clear();
   padClearances_.clear();
   handSeparations_.clear();
+  armCones_.clear();
+}
+
+// Each upper arm keeps out of the directions that a person's shoulder does
+// not reach (through the trunk, across and behind the back), given for the
+// manikin's gender in its model definition; a body without the file or
+// without the points keeps the shoulder's own limits alone.
+void PosturePrediction::addArmCones() {
+  const std::optional<ArmConeRestriction::Cone> cone = ArmConeRestriction::ofManikin(*manikin);
+  if (!cone) return;
+  const auto* lower = manikin->find<BodyPoint>("GBB");
+  const auto* upper = manikin->find<BodyPoint>("GHB");
+  const auto* right = manikin->find<BodyPoint>("GSBR");
+  const auto* left = manikin->find<BodyPoint>("GSBL");
+  if (lower == nullptr || upper == nullptr || right == nullptr || left == nullptr) return;
+  // Only an arm that the task already moves: the cone would otherwise free
+  // an arm that stays where it is.
+  DOFSet moved;
+  for (const Restriction* r : calcRestrictions) {
+    const DOFSet dofs = r->getInfluencingDOFs();
+    moved.insert(dofs.begin(), dofs.end());
+  }
+  for (const char side : {'R', 'L'}) {
+    const auto* shoulder = manikin->find<BodyPoint>(std::string("GS") + side);
+    const auto* elbow = manikin->find<BodyPoint>(std::string("GEL") + side);
+    if (shoulder == nullptr || elbow == nullptr) continue;
+    const std::string joint = std::string("GS") + side + "-";
+    if (std::none_of(moved.begin(), moved.end(),
+                     [&joint](const auto& dof) { return dof.getName().rfind(joint, 0) == 0; }))
+      continue;
+    armCones_.push_back(std::make_unique<ArmConeRestriction>(*shoulder, *elbow, *lower, *upper,
+                                                             *right, *left, side, *cone));
+    calcRestrictions.push_back(armCones_.back().get());
+  }
 }
 
 void PosturePrediction::collectFixedDOFs() {
@@ -877,6 +966,7 @@ void PosturePrediction::partitionRestrictions(RestrictionList& constraints,
 int PosturePrediction::calculate(const DOFSet* dofs) {
   const int phases = modelStageOn() ? (selfPenetrationTestEnabled ? 3 : 2) : 1;
   modelStageRan_ = false;
+  modelPassSolved_ = false;
   if (modelStageOn()) initFreeDOFsFromModel(dofs);
   allRestrictionsPhase = maxIterations > 1 ? 0 : 1;
 
@@ -1082,6 +1172,7 @@ bool PosturePrediction::reachWithModel() {
       heldErrors.push_back(r->getSqrError());
     }
   }
+  modelPassSolved_ = true;
   DOFValues start;
   for (const auto& dof : variables) start.emplace_back(dof, dof.getCurrentValue());
   // Every restriction fulfilled (those held no worse than they were) and
@@ -1100,6 +1191,50 @@ bool PosturePrediction::reachWithModel() {
     if (!withinLimits(variables)) reached = false;
     return reached;
   };
+  // The upper arms' cones (addArmCones) stay out of a solve until an arm
+  // comes near one.  A pass that ends with an arm near or inside its cone
+  // has steered it there with the cone left out, and its steps may have
+  // swung the arm through the trunk on the way: the pass is then solved
+  // once more from its start, with that cone held from the beginning.  Of
+  // the two, the one with the lower model value that reaches the task is
+  // kept: a cone that engaged late in the first solve may have left it in
+  // a better branch than the one that the held cone steers the second
+  // into (measured: a seated reach at 152 against 474).
+  const auto engagedCones = [this] {
+    std::vector<bool> engaged;
+    for (const auto& cone : armCones_)
+      engaged.push_back(static_cast<const ArmConeRestriction&>(*cone).isEngaged());
+    return engaged;
+  };
+  const std::vector<bool> enteredEngaged = engagedCones();
+  bool reached = solveReach(all, held, start, reachedHere);
+  if (engagedCones() != enteredEngaged) {
+    DOFValues first;
+    double firstValue = 0.0;
+    if (reached) {
+      for (const auto& dof : variables) first.emplace_back(dof, dof.getCurrentValue());
+      firstValue = postureModel->evaluate(*manikin);
+    }
+    for (const auto& [dof, v] : start) dof.setCurrentValue(v);
+    const bool again = solveReach(all, held, start, reachedHere);
+    if (reached && (!again || postureModel->evaluate(*manikin) > firstValue)) {
+      for (const auto& [dof, v] : first) dof.setCurrentValue(v);
+    } else {
+      reached = again;
+    }
+  }
+  if (!reached) {
+    for (const auto& [dof, v] : start) dof.setCurrentValue(v);
+  }
+  return reached;
+}
+
+// One solve of the first pass (reachWithModel) from the posture it starts
+// from, with the mirror image of the shoulders' result where that result is
+// doubtful.  True when the kept posture reaches the task.
+bool PosturePrediction::solveReach(const RestrictionList& all, const RestrictionList& held,
+                                   const DOFValues& start,
+                                   const std::function<bool(int)>& reachedHere) {
   bool reached = reachedHere(solvePostureModel(all, true, held, true));
   // A shoulder that starts with the arm hanging (its second angle at 90
   // degrees) starts where its first and third angles turn the arm about one
@@ -1162,9 +1297,6 @@ bool PosturePrediction::reachWithModel() {
     if (!mirrorKept) {
       for (const auto& [dof, v] : first) dof.setCurrentValue(v);
     }
-  }
-  if (!reached) {
-    for (const auto& [dof, v] : start) dof.setCurrentValue(v);
   }
   return reached;
 }
@@ -1364,21 +1496,11 @@ bool NeutralBounds(const ProbabilityBasedPostureModel::LineLean& lean, double* l
 
 }  // namespace
 
-void PosturePrediction::settleShortOfReach(const DOFValues& from) {
-  if (variables.empty() || postureModel == nullptr) return;
-  static const NumericalParamFile::Double slack("bw:PosturePrediction.OutOfReachSlack");
-  if (!(slack > 0.0)) return;
-  static const NumericalParamFile::Double leanSlack("bw:PosturePrediction.OutOfReachLeanSlack");
-  DOFValues passes;
-  for (const auto& dof : variables) passes.emplace_back(dof, dof.getCurrentValue());
-  // A model that prices a line's lean in the front view (the standing
-  // thorax's side lean) holds it within its zone's neutral bounds while
-  // the body settles short of a target: turned sideways, the trunk buys a
-  // few centimetres of reach at a lean a person does not take.
-  // Held so are the model's own line and the thoracic spine as a whole,
-  // from T12/L1 to the line's upper point: turned sideways at the lower
-  // thorax, the whole thorax of the medium woman leaned 18 degrees while
-  // its upper line leaned 9.
+// Held so are the model's own line and the thoracic spine as a whole,
+// from T12/L1 to the line's upper point: turned sideways at the lower
+// thorax, the whole thorax of the medium woman leaned 18 degrees while
+// its upper line leaned 9.  Nothing for a model that prices no side lean.
+std::vector<std::unique_ptr<LineLeanRestriction>> PosturePrediction::neutralSideLeanCaps() const {
   std::vector<std::unique_ptr<LineLeanRestriction>> caps;
   if (const auto* model = dynamic_cast<const ProbabilityBasedPostureModel*>(postureModel)) {
     for (const auto& lean : model->getLineLeans()) {
@@ -1399,6 +1521,22 @@ void PosturePrediction::settleShortOfReach(const DOFValues& from) {
       break;
     }
   }
+  return caps;
+}
+
+void PosturePrediction::settleShortOfReach(const DOFValues& from) {
+  if (variables.empty() || postureModel == nullptr) return;
+  static const NumericalParamFile::Double slack("bw:PosturePrediction.OutOfReachSlack");
+  if (!(slack > 0.0)) return;
+  static const NumericalParamFile::Double leanSlack("bw:PosturePrediction.OutOfReachLeanSlack");
+  DOFValues passes;
+  for (const auto& dof : variables) passes.emplace_back(dof, dof.getCurrentValue());
+  // A model that prices a line's lean in the front view (the standing
+  // thorax's side lean) holds it within its zone's neutral bounds while
+  // the body settles short of a target: turned sideways, the trunk buys a
+  // few centimetres of reach at a lean a person does not take
+  // (neutralSideLeanCaps).
+  const std::vector<std::unique_ptr<LineLeanRestriction>> caps = neutralSideLeanCaps();
   // With `capped` and the lean over its bounds, the held distances are the
   // nearest that one solve under the cap brings the points to; the settle
   // keeps only a posture within the cap.  True when a settled posture was

@@ -25,6 +25,7 @@
 #define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_POSTURE_PREDICTION_H
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,6 +52,7 @@ class FixedPointRestriction;
 class ForceCouplingRestriction;
 class GeomDepRestriction;
 class LimitSurfaceRestriction;
+class LineLeanRestriction;
 class RestrSet;
 class TargetRestriction;
 
@@ -192,6 +194,7 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   void collectRestrictions();
   void addSoleLevels();
   void addPadClearances();
+  void addArmCones();
   void releaseRestrictions();
   void collectFixedDOFs();
   void prepare();
@@ -204,7 +207,13 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   int calculate(const NSModelFoundation::DOFSet* dofs);
   using DOFValues = std::vector<std::pair<NSModelFoundation::DegreeOfFreedom, double>>;
   bool reachWithModel();
+  bool solveReach(const RestrictionList& all, const RestrictionList& held, const DOFValues& start,
+                  const std::function<bool(int)>& reachedHere);
   void settleShortOfReach(const DOFValues& from);
+  // The thorax's side lean held within the neutral zone of the posture
+  // model's lean in the front view, for a solve that takes them among its
+  // restrictions.
+  std::vector<std::unique_ptr<LineLeanRestriction>> neutralSideLeanCaps() const;
   void tryBentKnees();
   // Restrictions held to bounds of the caller's (in their own units)
   // instead of their own.
@@ -244,6 +253,9 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   std::vector<std::unique_ptr<Restriction>> soleLevels;
   // The hands kept apart for the computation (collectRestrictions).
   std::vector<std::unique_ptr<Restriction>> handSeparations_;
+  // The upper arms kept out of the trunk and from behind the back
+  // (addArmCones), for one calculation.
+  std::vector<std::unique_ptr<Restriction>> armCones_;
   // For one calculation (addPadClearances): the toes kept out of a pedal's
   // pad under a held ball, and the heel's sole edges kept out of the floor
   // under a heel held alone.
@@ -251,6 +263,9 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   bool (*abortFunc)() = nullptr;
   EquilibrationInfo equilibrationInfo;
   bool modelStageRan_ = false;
+  // Whether the posture model's first pass ran (reachWithModel), reached or
+  // not.
+  bool modelPassSolved_ = false;
   // Whether a calculation that ends short of its task settles the shortfall
   // (settleShortOfReach); off for one whose shortfall is thrown away.
   bool settleShortfall_ = true;

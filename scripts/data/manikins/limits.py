@@ -9,6 +9,7 @@ and writes
   runtime/model_definition/<G>_torsoanglelimits.def torso angle range
   runtime/model_definition/<G>_lumbarcurlimits.def  total lumbar curvature range
   runtime/model_definition/<G>_lumbarcurjoints.def  lumbar joints of the curvature
+  runtime/model_definition/<G>_armcone.def          the upper arm's excluded directions
   runtime/data/anthropometry/GeometryScalingTable.xml  an empty table
   runtime/data/sources/spine_ranges.csv             the spine's published ranges (spine.py)
 for G = Man, Woman, Child.  Published angles are anatomical (degrees from the
@@ -256,6 +257,60 @@ SEGMENTAL_SAGITTAL = [("L2-3", 10.7, "GLL"), ("L3-4", 10.0, "GLL"), ("L4-5", 8.2
 TORSO_ANGLE_DEG = (-60, 60)
 LUMBAR_CURVATURE_DEG = (-32, 47)
 
+# The upper arm's reach towards the other side and backwards, as directions
+# of the humerus in the thorax (theta from the hanging arm, phi about the
+# vertical: 0 lateral, 90 forward, 180 medial, -90 backward), one point of the
+# boundary each:
+#   extension in the sagittal plane, 60 (AAOS-NW, Norkin & White Table A.1);
+#   horizontal adduction from 90 degrees of abduction, 130, with the arm at
+#     the shoulder's level (the norm as a physical therapy knowledge base
+#     gives it: ptfinalexam.com, "What is the norm for horizontal abduction?";
+#     a weak source, the only one that could be read: no goniometry
+#     handbook's table of it was at hand);
+#   adduction, 30 (Kapandji, The Physiology of the Joints, vol. 1: 30 to 45
+#     degrees, and only with the arm passing in front of the trunk), at the
+#     frontal plane.
+# The circle on the sphere through the three bounds the excluded cone; its
+# adduction rises to 45, Kapandji's larger figure, about 30 degrees forward of
+# the frontal plane, and the cone leaves every direction lateral of the
+# frontal plane and forward of 45 degrees of horizontal extension free.
+ARM_CONE_POINTS = [(-90.0, 60.0), (130.0, 90.0), (180.0, 30.0)]
+ARM_CONE_SOURCE = ("extension 60: AAOS-NW; horizontal adduction 130: ptfinalexam.com knowledge base (weak); adduction 30 "
+                   "(30-45 with flexion): Kapandji, The Physiology of the Joints, vol. 1")
+
+
+def arm_cone(points=ARM_CONE_POINTS):
+    """The axis (lateral, forward, up) and half-angle (degrees) of the cone
+    whose boundary passes through the (phi, theta) directions."""
+    def unit(phi, theta):
+        p, t = math.radians(phi), math.radians(theta)
+        return [math.sin(t) * math.cos(p), math.sin(t) * math.sin(p), -math.cos(t)]
+    a = [unit(*pt) for pt in points]
+    # n . a_i = 1 for the plane of the circle (Cramer's rule).
+    def det(m):
+        return (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1])
+                - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0])
+                + m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]))
+    d = det(a)
+    n = []
+    for c in range(3):
+        m = [row[:] for row in a]
+        for r in range(3):
+            m[r][c] = 1.0
+        n.append(det(m) / d)
+    length = math.sqrt(sum(v * v for v in n))
+    axis = [v / length for v in n]
+    # The excluded side is the cap around the axis (medial and backward).
+    return axis, math.degrees(math.acos(1.0 / length))
+
+
+def arm_cone_text():
+    axis, half = arm_cone()
+    return (XML_HEAD + '<BArmCone AxisLateral="%.6f" AxisForward="%.6f" AxisUp="%.6f" '
+            'HalfAngleDegrees="%.4f" Source="%s"/>\n' % (axis[0], axis[1], axis[2], half, ARM_CONE_SOURCE)
+            + XML_TAIL)
+
+
 ROM_COLUMNS = ["lower_man", "upper_man", "lower_woman", "upper_woman", "lower_child", "upper_child",
                "rom_source"]
 
@@ -451,6 +506,7 @@ def run(runtime):
         write(os.path.join(definitions, gender + "_lumbarcurlimits.def"),
               range_text("LumbarCurvatureLimits", lumbar_curvature_limits(rows, gender)))
         write(os.path.join(definitions, gender + "_lumbarcurjoints.def"), lumbar_joint_text())
+        write(os.path.join(definitions, gender + "_armcone.def"), arm_cone_text())
     write(os.path.join(runtime, "data", "anthropometry", "GeometryScalingTable.xml"),
           XML_HEAD + "<BGeometryScalingTable/>\n" + XML_TAIL)
 
