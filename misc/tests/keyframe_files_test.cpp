@@ -20,6 +20,7 @@
 #include "misc/motion/inbetween_store.h"
 #include "misc/motion/keyframe_files.h"
 #include "ngkernel/flat_interface/tests/kvs_session.h"
+#include "testsupport/pipe_watch.h"
 #include "testsupport/scoped_env.h"
 
 namespace KORVEL_UNITY_ID {
@@ -325,23 +326,10 @@ TEST_F(KeyFrameFiles, ModelChecksAndRefusalsLeaveTheStore) {
   // the pipe at once, so that a reader that opened it ends).
   const std::string pipe = temp_.file("pipe.kfr");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  std::atomic<bool> done{false};
-  std::atomic<int> opened{0};
-  std::thread writer([&] {
-    while (!done) {
-      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0) {
-        ++opened;
-        ::close(fd);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
+  korvel_test::PipeWatch writer({pipe});
   EXPECT_EQ(TW_LoadKeyFrames(id_, pipe.c_str(), -1), 195);
   EXPECT_EQ(TW_LoadKeyFrames(id_, "/dev/null", -1), 195);
-  done = true;
-  writer.join();
-  EXPECT_EQ(opened, 0) << "the pipe was opened to be read";
+  EXPECT_EQ(writer.stop(), 0) << "the pipe was opened to be read";
   EXPECT_EQ(TW_GetNumOfKeyFrames(id_), 2);
   EXPECT_EQ(TW_LoadKeyFrames(id_, "", -1), 2);
   EXPECT_EQ(TW_LoadKeyFrames(id_ + 77, path_.c_str(), -1), 3);

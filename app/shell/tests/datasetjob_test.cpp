@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/tests/startup_fixture.h"
+#include "testsupport/pipe_watch.h"
 
 namespace KORVEL_UNITY_ID {
 
@@ -273,21 +274,7 @@ TEST(DataSetJob, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
   }
   // The writer: whenever a reader has opened a pipe, the pipe is opened for
   // writing and closed again, which ends that reader's wait.
-  std::atomic<bool> done{false};
-  std::atomic<int> opened{0};
-  std::thread writer([&] {
-    while (!done) {
-      for (const std::string& p : pipes) {
-        const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-          ++opened;
-          std::this_thread::sleep_for(std::chrono::milliseconds(200));
-          ::close(fd);
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
+  korvel_test::PipeWatch writer(pipes, std::chrono::milliseconds(200));
   std::string job =
       "CreateManikinFromTypology Man 0 20601 20561 {} 20322 20163 0 0 0 0 "
       "20383 20402 20422 21041 0 2012 21404 0\n"
@@ -298,8 +285,7 @@ TEST(DataSetJob, FilesThatAreNoRegularFilesAreRefusedAtOnce) {
   job += "puts \"took [expr {[clock milliseconds] - $t0}] ms\"\n";
   const std::string loads = d.write("loads.tcl", job);
   const int code = inst.Run({loads}, {"BAD=" + b});
-  done = true;
-  writer.join();
+  const int opened = writer.stop();
   EXPECT_EQ(code, 0) << inst.Log("stderr");
   EXPECT_EQ(opened, 0) << "a loader opened a pipe to read it";
   const std::string err = inst.Log("stderr"), out = inst.Log("stdout");

@@ -27,6 +27,7 @@
 #include "app/tests/shell_fixture.h"
 #include "geom/kgs.h"
 #include "ngkernel/flat_interface/kvs.h"
+#include "testsupport/pipe_watch.h"
 #include "testsupport/scoped_env.h"
 #include "testsupport/standard_body_installation.h"
 
@@ -218,18 +219,7 @@ TEST_F(FileMenuTest, APipeOrADeviceOpenedAsAManikinIsRefusedUnread) {
   const std::string pipe = dir_.file("pipe.manikin"), device = dir_.file("device.manikin");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
-  std::atomic<bool> done{false};
-  std::atomic<int> opened{0};
-  std::thread writer([&] {
-    while (!done) {
-      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0) {
-        ++opened;
-        ::close(fd);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
+  korvel_test::PipeWatch writer({pipe});
   const long before = Manikins();
   box_ = "OK";
   for (const std::string& file : {pipe, device}) {
@@ -240,9 +230,7 @@ TEST_F(FileMenuTest, APipeOrADeviceOpenedAsAManikinIsRefusedUnread) {
         << said_;
     EXPECT_EQ(Manikins(), before) << file;
   }
-  done = true;
-  writer.join();
-  EXPECT_EQ(opened, 0) << "the pipe was opened to be read";
+  EXPECT_EQ(writer.stop(), 0) << "the pipe was opened to be read";
 }
 
 // Opening a data set that needs a manikin with none refuses it (10) and

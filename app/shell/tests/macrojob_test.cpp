@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/tests/startup_fixture.h"
+#include "testsupport/pipe_watch.h"
 
 namespace KORVEL_UNITY_ID {
 
@@ -105,27 +106,14 @@ TEST(MacroJob, AJobFileThatIsAPipeOrADeviceIsRefusedUnread) {
   Installation inst;
   const std::string pipe = inst.dir().file("job.tcl");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  std::atomic<bool> done{false};
-  std::atomic<int> opened{0};
-  std::thread writer([&] {
-    while (!done) {
-      const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0) {
-        ++opened;
-        ::close(fd);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  });
+  korvel_test::PipeWatch writer({pipe});
   for (const std::string& job : {pipe, std::string("/dev/null")}) {
     EXPECT_EQ(inst.Run({job}), 1) << job;
     EXPECT_TRUE(Contains(inst.Log("stderr"),
                          "The macro file " + job + " cannot be read: it is not a regular file"))
         << inst.Log("stderr");
   }
-  done = true;
-  writer.join();
-  EXPECT_EQ(opened, 0) << "the pipe was opened to be read";
+  EXPECT_EQ(writer.stop(), 0) << "the pipe was opened to be read";
 }
 
 }  // namespace KORVEL_UNITY_ID
