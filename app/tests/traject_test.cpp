@@ -152,6 +152,18 @@ class TrajectTest : public GeoEnvTest {
     tTrajectory* t = nullptr;
     return KV_TrajAdminSearchTrajectName(name, &t) == 0 ? t : nullptr;
   }
+  // The names of every trajectory's support points.
+  static std::vector<std::string> SupportPoints() {
+    std::vector<std::string> points;
+    int n = 0;
+    tTrajectory** all = nullptr;
+    EXPECT_EQ(KV_TrajAdminGetAllTrajectories(&n, &all, 0), 0);
+    for (int i = 0; i < n; ++i)
+      for (int k = 0; k < all[i]->numSupportPoints; ++k)
+        points.push_back(all[i]->suppPtList[k].name);
+    MemFreeF2(&all, __FILE__, __LINE__);
+    return points;
+  }
   static int Count() {
     int n = 0;
     tTrajectory** all = nullptr;
@@ -685,16 +697,7 @@ TEST_F(TrajectTest, ReadingAsksHowToMeetTheExistingTrajectories) {
   } cases[] = {{4, 118, 1, true}, {3, 0, 2, true}, {1, 0, 1, true}, {2, 0, 1, false}};
   for (const Case& c : cases) {
     boxes_.clear();
-    std::vector<std::string> points;
-    {
-      int n = 0;
-      tTrajectory** all = nullptr;
-      ASSERT_EQ(KV_TrajAdminGetAllTrajectories(&n, &all, 0), 0);
-      for (int i = 0; i < n; ++i)
-        for (int k = 0; k < all[i]->numSupportPoints; ++k)
-          points.push_back(all[i]->suppPtList[k].name);
-      MemFreeF2(&all, __FILE__, __LINE__);
-    }
+    const std::vector<std::string> points = SupportPoints();
     Script({{c.button, false}});
     EXPECT_EQ(KV_ReadTrajectories(file.c_str(), 0), c.rc) << c.button;
     EXPECT_TRUE(Shown("Trajectories exist already"));
@@ -721,16 +724,7 @@ TEST_F(TrajectTest, ReadingAsksHowToMeetTheExistingTrajectories) {
   // there and their points stay.
   const std::string broken = File("broken.trj");
   std::ofstream(broken) << "no trajectory file\n";
-  std::vector<std::string> points;
-  {
-    int n = 0;
-    tTrajectory** all = nullptr;
-    ASSERT_EQ(KV_TrajAdminGetAllTrajectories(&n, &all, 0), 0);
-    for (int i = 0; i < n; ++i)
-      for (int k = 0; k < all[i]->numSupportPoints; ++k)
-        points.push_back(all[i]->suppPtList[k].name);
-    MemFreeF2(&all, __FILE__, __LINE__);
-  }
+  const std::vector<std::string> points = SupportPoints();
   ASSERT_FALSE(points.empty());
   Script({{2, false}});
   EXPECT_EQ(KV_ReadTrajectories(broken.c_str(), 0), 13);
