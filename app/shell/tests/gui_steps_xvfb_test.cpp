@@ -269,4 +269,32 @@ TEST_F(GuiSteps, AJointMovedInMoveJointCanBeUndoneWhileTheWindowIsOpen) {
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(back[k], ankle[k], 0.01) << k;
 }
 
+// Two joints moved in Move joint, then the window closed with its Close:
+// the status line says which joints were moved (by the names the window
+// showed them with), not "Ready." nor the pick's prompt.
+TEST_F(GuiSteps, ClosingMoveJointSaysWhichJointsWereMoved) {
+  if (!Start(kCreateMan)) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string move = ChooseFromMenu("Posture", "Move joint...", "W_KV_MoveJoint");
+  ASSERT_FALSE(move.empty()) << covered();
+  std::vector<std::string> shown;
+  for (const char* joint : {"GKNR", "GKNL"}) {
+    SCOPED_TRACE(joint);
+    ASSERT_TRUE(TypeInto(Get(move, "W_KV_MoveJoint.ET_JointName"), joint, true));
+    ASSERT_TRUE(WaitFor([&] { return StateOf(Get(move, "Y_Box.ET_AngleY")) == "normal"; }, 10));
+    ASSERT_TRUE(TypeInto(Get(move, "Y_Box.ET_AngleY"), "45", true));
+    Settle(*tk_);
+    ASSERT_NE(StatusText().find("Moved the joint"), std::string::npos) << StatusText();
+    shown.push_back(TextOf(Get(move, "W_KV_MoveJoint.ET_JointName").path));
+    ASSERT_FALSE(shown.back().empty());
+  }
+  ASSERT_TRUE(Press(move, "W_KV_MoveJoint.PB_Close"));
+  ASSERT_TRUE(WaitForClose("W_KV_MoveJoint", 20));
+  Settle(*tk_);
+  const std::string status = StatusText();
+  EXPECT_EQ(status.find("Pick a joint"), std::string::npos) << status;
+  EXPECT_NE(status.find("Closed Move joint"), std::string::npos) << status;
+  for (const std::string& joint : shown)
+    EXPECT_NE(status.find(joint), std::string::npos) << joint << " is not named: " << status;
+}
+
 }  // namespace KORVEL_UNITY_ID
