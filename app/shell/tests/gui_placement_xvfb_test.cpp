@@ -178,4 +178,36 @@ TEST_F(GuiPlacement, TheTaskEditorsButtonsStayInSightWithSixFixedPoints) {
   }
 }
 
+// Windows opened one after another for the first time open in one place
+// (not each a step further down the screen), and a window opened again
+// opens where it was.
+TEST_F(GuiPlacement, WindowsOpenInOnePlaceAndAgainWhereTheyWere) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  struct Case {
+    const char* menu;
+    const char* entry;
+    const char* object;
+  };
+  const Case cases[] = {{"Geometry", "Create geometry...", "W_KV_CADTools"},
+                        {"Posture", "Move joint...", "W_KV_MoveJoint"},
+                        {"Geometry", "Create geometry...", "W_KV_CADTools"},
+                        {"Posture", "Move joint...", "W_KV_MoveJoint"}};
+  std::vector<Frame> frames;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object);
+    const std::string window = ChooseFromMenu(c.menu, c.entry, c.object);
+    ASSERT_FALSE(window.empty()) << covered();
+    ASSERT_TRUE(SettleLayout(tk(), window));
+    frames.push_back(FrameOf(tk(), window));
+    tk().Send("::walk::close " + window, nullptr);
+    ASSERT_TRUE(WaitForClose(c.object, 20)) << BoxText();
+  }
+  EXPECT_EQ(frames[1].frameY, frames[0].frameY)
+      << "the second window opened " << frames[1].frameY - frames[0].frameY << " px lower";
+  for (int k : {0, 1}) {
+    EXPECT_EQ(frames[k + 2].frameX, frames[k].frameX) << cases[k].object;
+    EXPECT_EQ(frames[k + 2].frameY, frames[k].frameY) << cases[k].object;
+  }
+}
+
 }  // namespace KORVEL_UNITY_ID
