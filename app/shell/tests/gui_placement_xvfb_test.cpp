@@ -210,4 +210,32 @@ TEST_F(GuiPlacement, WindowsOpenInOnePlaceAndAgainWhereTheyWere) {
   }
 }
 
+// The error box of a file with a long path (File > Open manikin of a file
+// that is none) fits its text: narrower than the screen, every line of it
+// whole inside the box, the path all there.
+TEST_F(GuiPlacement, AnErrorBoxWithALongPathFitsItsText) {
+  const std::string folder(120, 'd'), sub(120, 'e');
+  inst().dir().write("home/" + folder + "/" + sub + "/notaman.man", "this is no manikin\n");
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  ASSERT_FALSE(ChooseFromMenu("File", "Open manikin...", "W_KV_FileSelect").empty()) << covered();
+  ASSERT_TRUE(ChoosePath(inst().dir().file("home/" + folder + "/" + sub + "/notaman.man")));
+  const std::string box = WaitForWindow("W_KV_MessageBox", 20);
+  ASSERT_FALSE(box.empty()) << "no error box";
+  ASSERT_TRUE(SettleLayout(tk(), box));
+  const Frame f = FrameOf(tk(), box);
+  EXPECT_LT(f.frameWidth, kScreenWidth * 3 / 4) << "the box is " << f.frameWidth << " px wide";
+  EXPECT_LT(f.frameHeight, kScreenHeight / 2) << "the box is " << f.frameHeight << " px high";
+  std::string text;
+  for (const Widget& w : Widgets(tk(), box)) {
+    if (!w.mapped || w.text.empty() || w.tkClass != "Label") continue;
+    text += w.text;
+    EXPECT_GE(w.x, f.x) << w.text;
+    EXPECT_LE(w.x + w.width, f.x + f.width) << w.text << " is cut at the box's edge";
+  }
+  for (const std::string& part : {folder, sub, std::string("notaman.man")})
+    EXPECT_NE(text.find(part), std::string::npos) << "the box does not show " << part;
+  EXPECT_NE(text.find("no manikin file"), std::string::npos) << text;
+  Answer("OK", 5);
+}
+
 }  // namespace KORVEL_UNITY_ID
