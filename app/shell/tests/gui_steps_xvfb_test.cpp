@@ -313,9 +313,10 @@ TEST_F(GuiSteps, ClosingMoveJointSaysWhichJointsWereMoved) {
     EXPECT_NE(status.find(joint), std::string::npos) << joint << " is not named: " << status;
 }
 
-// A point made in an empty study and taken back with Edit > Undo leaves
-// the environment as it was: Ctrl+Q lists no unsaved environment; Redo
-// makes the point again, and then it does.
+// A point only typed (the window previews it) is no change, and one made
+// in an empty study and taken back with Edit > Undo leaves the environment
+// as it was: Ctrl+Q lists no unsaved environment then; made, and made
+// again by Redo, it does.
 TEST_F(GuiSteps, AnUndoneNewPointLeavesNoUnsavedEnvironment) {
   if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
   const std::string tools = ChooseFromMenu("Geometry", "Create geometry...", "W_KV_CADTools");
@@ -327,6 +328,9 @@ TEST_F(GuiSteps, AnUndoneNewPointLeavesNoUnsavedEnvironment) {
   ASSERT_TRUE(TypePoint(window, "FIRST", "100", "200", "300"));
   const std::string create = "W_KV_CreatePointFromCoords.PB_Create";
   ASSERT_TRUE(WaitFor([&] { return StateOf(Get(window, create)) == "normal"; }, 10));
+  const std::string typed = QuitQuestion();
+  EXPECT_NE(typed.find("really want to quit"), std::string::npos) << typed;
+  EXPECT_EQ(typed.find("Environment"), std::string::npos) << "nothing was made: " << typed;
   ASSERT_TRUE(Press(window, create));
   Settle(*tk_);
   const std::string made = QuitQuestion();
