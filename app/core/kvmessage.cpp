@@ -250,15 +250,20 @@ constexpr std::size_t kWrapColumn = 100;
 
 // A line of a message, broken into lines of at most kWrapColumn characters
 // after a blank (the blank stays at the end of its line, so the lines put
-// together are the text again); a longer word stays whole on its line.
+// together are the text again); a longer word (a file's path) is broken
+// after its last '/' that leaves the line that long, else at the column, so
+// that the box stays as narrow as its lines.
 void WrapLine(const std::string& line, std::vector<std::string>* lines) {
   std::size_t from = 0;
   while (line.size() - from > kWrapColumn) {
-    std::size_t blank = line.rfind(' ', from + kWrapColumn);
-    if (blank == std::string::npos || blank < from) blank = line.find(' ', from + kWrapColumn);
-    if (blank == std::string::npos || blank + 1 == line.size()) break;
-    lines->push_back(line.substr(from, blank + 1 - from));
-    from = blank + 1;
+    std::size_t end = line.rfind(' ', from + kWrapColumn);
+    if (end == std::string::npos || end < from) {
+      end = line.rfind('/', from + kWrapColumn - 1);
+      if (end == std::string::npos || end < from + kWrapColumn / 4) end = from + kWrapColumn - 1;
+    }
+    if (end + 1 >= line.size()) break;
+    lines->push_back(line.substr(from, end + 1 - from));
+    from = end + 1;
   }
   lines->push_back(line.substr(from));
 }

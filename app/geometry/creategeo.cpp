@@ -334,7 +334,19 @@ void StartSelection();
 
 // ---- previews
 
+// A preview is no change of the study: while one is made or taken away the
+// environment keeps the save state it had (Create marks what it makes as
+// changed).
+struct KeepSaveState {
+  const long version = KV_GeoStatVersion();
+  KeepSaveState() = default;
+  KeepSaveState(const KeepSaveState&) = delete;
+  KeepSaveState& operator=(const KeepSaveState&) = delete;
+  ~KeepSaveState() { KV_RestoreGeoStatVersion(version); }
+};
+
 void DeletePreviews() {
+  const KeepSaveState kept;
   int env = 0;
   bool any = false;
   if (KV_GraphAdminGetEnvironmentGraphID(1, &env) != 0) return;
@@ -442,6 +454,7 @@ std::string RefuseTypedPoints(const std::string& quietFor, DM_ID left = 0,
 std::string g_refusedShown;
 
 int CreatePreviews(bool planesFromTexts) {
+  const KeepSaveState kept;
   std::vector<long> made;
   for (Buffer& b : S().buffers) {
     kvs_geometry_object record{};
@@ -939,7 +952,7 @@ int PickOnObjectPoint(const t3DPoint& p) {
   }
   // The previews again; the point buffers keep their results.
   for (Buffer& b : S().buffers)
-    if (b.preview) {
+    if (const KeepSaveState kept; b.preview) {
       kvs_geometry_object keep = b.result;
       b.result = kvs_geometry_object{};
       const unsigned long id = b.global;
@@ -1438,6 +1451,7 @@ int KV_CreateGeoElement(void) {
                             static_cast<long>(b->global));
     b->global = 0;
   }
+  if (created) KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
   int rc = created ? KV_GeoUndoSetUndo(kTitle) : (KV_GeoUndoCancelUndo(), kOk);
   if (failure == kOk && removeSource && created) {
     unsigned long id = 0;

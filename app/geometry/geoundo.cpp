@@ -102,6 +102,9 @@ struct Record {
   int envGraph = 0;
   const char* title = nullptr;
   int registerInverse = 1;
+  // The environment's state (its status's number) when the record was
+  // opened: taking the step back brings it back, saved or not as it was.
+  long before = -1;
   std::vector<std::unique_ptr<Entry>> entries;
 };
 
@@ -144,6 +147,7 @@ int Open(int kind, Record** out) {
   if (!r) return kNoMemory;
   r->kind = kind;
   r->envGraph = graph;
+  r->before = KV_GeoStatVersion();
   *out = r;
   return kOk;
 }
@@ -293,9 +297,10 @@ void FinishOpposite(const Record* applied) {
 
 // Undo of a creation: the named objects go again.
 int ApplyCreated(Record* r) {
-  KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
   int envGraph = 0;
   if (EnvironmentGraph(&envGraph) != 0 || KV_GeoUndoInit(KV_GEOUNDO_DELETED) != kOk) return kLookup;
+  // (The opposite record, opened above, holds the present state.)
+  KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
   int rc = kOk;
   for (auto it = r->entries.rbegin(); it != r->entries.rend(); ++it) {
     unsigned long id = 0;
@@ -346,10 +351,11 @@ void PutLabel(unsigned long id, const Entry& e) {
 
 // Undo of a change: the recorded state comes back.
 int ApplyModified(Record* r) {
-  KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
   int envGraph = 0;
   if (EnvironmentGraph(&envGraph) != 0 || KV_GeoUndoInit(KV_GEOUNDO_MODIFIED) != kOk)
     return kLookup;
+  // (The opposite record, opened above, holds the present state.)
+  KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
   for (auto it = r->entries.rbegin(); it != r->entries.rend(); ++it) {
     Entry& e = **it;
     if (!ResolveReferences(&e.object)) continue;
@@ -381,9 +387,10 @@ int ApplyModified(Record* r) {
 
 // Undo of a deletion: the objects are created again.
 int ApplyDeleted(Record* r) {
-  KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
   int envGraph = 0;
   if (EnvironmentGraph(&envGraph) != 0 || KV_GeoUndoInit(KV_GEOUNDO_CREATED) != kOk) return kLookup;
+  // (The opposite record, opened above, holds the present state.)
+  KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr);
   std::vector<long> types, locals, groups;
   std::vector<Entry*> made;
   for (auto it = r->entries.rbegin(); it != r->entries.rend(); ++it) {
@@ -448,14 +455,22 @@ int ApplyDeleted(Record* r) {
 }
 
 int Apply(Record* r) {
+  int rc = kOk;
   switch (r->kind) {
     case KV_GEOUNDO_CREATED:
-      return ApplyCreated(r);
+      rc = ApplyCreated(r);
+      break;
     case KV_GEOUNDO_MODIFIED:
-      return ApplyModified(r);
+      rc = ApplyModified(r);
+      break;
     default:
-      return ApplyDeleted(r);
+      rc = ApplyDeleted(r);
+      break;
   }
+  // Taken back whole, the environment is as it was before the step: saved
+  // if it was saved then (and not saved since), else changed.
+  if (rc == kOk && r->before >= 0) KV_RestoreGeoStatVersion(r->before);
+  return rc;
 }
 
 // The undo stack's apply function: the stack releases the record after it.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/core/appcntxt.h"
 #include "app/core/kvdisplay.h"
@@ -42,8 +43,10 @@ constexpr double kRad = kPi / 180.0;
 // 1.745329e-05 radians, in degrees (the move step's own).
 constexpr double kEps = 1.745329e-05 / kRad;
 constexpr std::size_t kShownNameLength = 49;
-// The status line after a move (the joint and its three angles).
+// The status line after a move (the joint and its three angles), and once
+// the window closes after moves (the joints moved).
 constexpr long kMovedStatus = 4174;
+constexpr long kClosedAfterMovesStatus = 4196;
 // The colours of the X, Y and Z arcs.
 constexpr tColorEnum kArcColour[3] = {static_cast<tColorEnum>(5), static_cast<tColorEnum>(6),
                                       static_cast<tColorEnum>(3)};
@@ -70,6 +73,9 @@ struct State {
   bool movedSinceSaved = false;
   // The joint's name as the window shows it.
   std::string shownJoint;
+  // The joints moved since the window opened, by their shown names in the
+  // order first moved.
+  std::vector<std::string> movedJoints;
   bool busy = false;
   int arcFlags[6]{};
   KDS_AnimArcHandle arc[6]{};
@@ -79,6 +85,13 @@ struct State {
   tMoveJointRangeOps ranges{};
 };
 State g;
+
+void NoteMoved(const std::string& joint) {
+  if (joint.empty()) return;
+  for (const std::string& j : g.movedJoints)
+    if (j == joint) return;
+  g.movedJoints.push_back(joint);
+}
 
 DM_ID Child(DM_ID root, const std::string& path) {
   return root ? BdmGetObjectID(0, root, path.c_str()) : 0;
@@ -354,6 +367,7 @@ int SetCurrentJoint(const char* given, bool pushUndo) {
   std::string name = given ? given : "";
   if (KV_MoveJointMoved()) {
     g.movedSinceSaved = true;
+    if (g.jointSet) NoteMoved(g.shownJoint);
     if (pushUndo)
       if (const int rc = PushUndo(true)) {
         KV_MoveJointResetMoved();
@@ -447,6 +461,7 @@ int Move() {
       g.saved = nullptr;
     }
     g.movedSinceSaved = true;
+    NoteMoved(g.shownJoint);
     // The body's ranges that tie joints together (the hamstrings across hip
     // and knee, the neck's joints together) may stop the joint short of the
     // angles asked for: the window shows where it stands.
@@ -478,6 +493,7 @@ double ClampAngle(int k, double angle) {
 int EndMoveJointMode(int) {
   if (!g.modeRuns) return 0;
   g.modeRuns = false;
+  if (g.jointSet && KV_MoveJointMoved()) NoteMoved(g.shownJoint);
   PushUndo(false);
   KV_MoveJointResetMoved();
   KV_SelectSetWorkFunc(nullptr);
@@ -489,7 +505,15 @@ int EndMoveJointMode(int) {
   ReadArcMode();
   CallBoolRule("MoveJointChangeMenueState", true);
   SetVisible(g.ids.window, false);
-  KV_Statusline(1, 0);
+  // What the window did stays said, in place of the pick's prompt.
+  if (g.movedJoints.empty()) {
+    KV_Statusline(1, 0);
+  } else {
+    std::string joints;
+    for (const std::string& j : g.movedJoints) joints += (joints.empty() ? "" : ", ") + j;
+    KV_Statusline(kClosedAfterMovesStatus, MSG_PAR_STRING, joints.c_str(), MSG_PAR_END);
+  }
+  g.movedJoints.clear();
   return 0;
 }
 
@@ -621,6 +645,7 @@ double KV_MoveJointArcAngleToJoint(double angle, double offset, double lower, do
 }
 
 int KV_MoveJointSelectInit(int mode) {
+  if (!g.modeRuns) g.movedJoints.clear();
   g.jointSet = false;
   KV_MoveJointResetMoved();
   if (g.ranges.start)

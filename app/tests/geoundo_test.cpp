@@ -18,6 +18,7 @@
 
 #include "app/geometry/deletegeo.h"
 #include "app/tests/geoenv_fixture.h"
+#include "app/toolkit/geostat.h"
 #include "testsupport/scoped_env.h"
 
 namespace KORVEL_UNITY_ID {
@@ -100,6 +101,46 @@ TEST_F(GeoUndoTest, EachKindUndoneAndRedone) {
   EXPECT_EQ(Snapshot(), changed);
   ASSERT_EQ(KV_Redo(1), 0);
   EXPECT_EQ(IdOf("B_NEW"), 0u);
+}
+
+// The environment's save state follows the steps taken back and made
+// again: a step undone brings back the state before it (saved when that
+// was saved), unless the environment was saved after the step.
+TEST_F(GeoUndoTest, UndoAndRedoBringBackTheSaveStateOfTheirState) {
+  auto status = [] {
+    int s = 0;
+    KV_GetGeoStat(&s);
+    return s;
+  };
+  ASSERT_EQ(KV_SetGeoStat(KV_GEOSTAT_SAVED, "scene"), 0);
+  auto create = [&](const char* name) {
+    ASSERT_EQ(KV_GeoUndoInit(KV_GEOUNDO_CREATED), 0);
+    const unsigned long id = MakePoint(name, 10);
+    ASSERT_EQ(KV_SetGeoStat(KV_GEOSTAT_MODIFIED, nullptr), 0);
+    ASSERT_EQ(KV_GeoUndoAddObjectByGlobInd(id), 0);
+    ASSERT_EQ(KV_GeoUndoSetUndo("TX_KV_CreatePercentileRanges"), 0);
+  };
+  create("A_NEW");
+  ASSERT_EQ(status(), KV_GEOSTAT_MODIFIED);
+  ASSERT_EQ(KV_Undo(1), 0);
+  EXPECT_EQ(status(), KV_GEOSTAT_SAVED) << "the point made is taken back";
+  ASSERT_EQ(KV_Redo(1), 0);
+  EXPECT_EQ(status(), KV_GEOSTAT_MODIFIED);
+  // Saved with the point: taking it back is a change, making it again is not.
+  ASSERT_EQ(KV_SetGeoStat(KV_GEOSTAT_SAVED, "scene"), 0);
+  ASSERT_EQ(KV_Undo(1), 0);
+  EXPECT_EQ(status(), KV_GEOSTAT_MODIFIED);
+  ASSERT_EQ(KV_Redo(1), 0);
+  EXPECT_EQ(status(), KV_GEOSTAT_SAVED);
+  // Two steps: the first taken back too is the state saved before both.
+  ASSERT_EQ(KV_SetGeoStat(KV_GEOSTAT_SAVED, "scene"), 0);
+  create("B_NEW");
+  create("C_NEW");
+  ASSERT_EQ(KV_Undo(1), 0);
+  EXPECT_EQ(status(), KV_GEOSTAT_MODIFIED) << "B_NEW is still there";
+  ASSERT_EQ(KV_Undo(1), 0);
+  EXPECT_EQ(status(), KV_GEOSTAT_SAVED);
+  KV_SetGeoStat(KV_GEOSTAT_EMPTY, nullptr);
 }
 
 // The face's change is undone after the face and its surface were deleted

@@ -125,37 +125,44 @@ TEST_F(MessageTest, LongTextsAreCutAt699Characters) {
   const std::string longText(1000, 'x');
   PressBox(1);
   ASSERT_EQ(KV_Message(nullptr, 0, 0, 23, nullptr, MSG_PAR_STRING, longText.c_str(), 0), 0);
-  ASSERT_EQ(shown_.lines.size(), 1u);
-  EXPECT_EQ(shown_.lines[0].size(), 699u);
+  // (Shown in lines of 100 characters.)
+  std::string joined;
+  for (const std::string& line : shown_.lines) joined += line;
+  EXPECT_EQ(shown_.lines.size(), 7u);
+  EXPECT_EQ(joined, longText.substr(0, 699));
 }
 
 // A line longer than a box can show on a screen (a reason with names in
 // it) breaks after blanks into lines of at most 100 characters and a
-// blank, which put together are the text again; newlines still break, a
-// word longer than a line stays whole.
+// blank, which put together are the text again; newlines still break; a
+// word longer than a line (a file's path) breaks after a '/', else at the
+// hundredth character, so that the box is no wider than its lines.
 TEST_F(MessageTest, ALongLineBreaksAfterBlanksSoTheBoxFitsTheScreen) {
   std::string sentence;
   for (int k = 0; k < 40; ++k) sentence += "word" + std::to_string(k) + " ";
   const std::string word(150, 'w');
-  const std::string text = sentence + "end\nshort\n" + word + " tail";
+  const std::string folder = "/" + std::string(60, 'a') + "/";
+  const std::string file = std::string(60, 'b') + "/notaman.man";
+  const std::string text = sentence + "end\nshort\n" + word + " tail\n" + folder + file;
   PressBox(1);
   unsigned pressed = 0;
   ASSERT_EQ(KV_ExtMessageBox(nullptr, "T", "TI_KV_InfoMessage", "TX_Yes", "TX_No", nullptr, nullptr,
                              nullptr, nullptr, 0, &pressed, nullptr, text.c_str()),
             0);
-  ASSERT_GE(shown_.lines.size(), 5u);
+  ASSERT_GE(shown_.lines.size(), 7u);
   std::string joined;
-  for (std::size_t k = 0; k < shown_.lines.size(); ++k) {
-    const std::string& line = shown_.lines[k];
-    if (line != word + " ") {
-      EXPECT_LE(line.size(), 101u) << line;
-    }
+  for (const std::string& line : shown_.lines) {
+    EXPECT_LE(line.size(), 101u) << line;
     joined += line;
   }
-  EXPECT_EQ(joined, sentence + "end" + "short" + word + " tail");
-  EXPECT_EQ(shown_.lines[shown_.lines.size() - 3], "short");
-  EXPECT_EQ(shown_.lines[shown_.lines.size() - 2], word + " ");
-  EXPECT_EQ(shown_.height, static_cast<int>(shown_.lines.size() + 5) * 16);
+  EXPECT_EQ(joined, sentence + "end" + "short" + word + " tail" + folder + file);
+  const std::size_t n = shown_.lines.size();
+  EXPECT_EQ(shown_.lines[n - 5], "short");
+  EXPECT_EQ(shown_.lines[n - 4], word.substr(0, 100));
+  EXPECT_EQ(shown_.lines[n - 3], word.substr(100) + " tail");
+  EXPECT_EQ(shown_.lines[n - 2], folder);
+  EXPECT_EQ(shown_.lines[n - 1], file);
+  EXPECT_EQ(shown_.height, static_cast<int>(n + 5) * 16);
 }
 
 TEST_F(MessageTest, TextNamesAndTheMissingText) {

@@ -19,6 +19,12 @@ namespace {
 int g_status = KV_GEOSTAT_EMPTY;
 std::string g_dataSet;
 bool g_hasDataSet = false;
+// Each state the environment takes has a number of its own: the present
+// one, the one its file (or the empty study) holds, with that status, and
+// the last one given.  An undo that brings back an earlier state brings
+// back its number, and with it whether it is saved.
+long g_version = 0, g_savedVersion = 0, g_lastVersion = 0;
+int g_savedStatus = KV_GEOSTAT_EMPTY;
 tGeoParentCallback g_parentCallback = nullptr;
 
 std::string TakeString(char** s) {
@@ -45,11 +51,25 @@ extern "C" {
 
 int KV_SetGeoStat(int status, const char* dataSet) {
   g_status = status;
+  g_version = ++g_lastVersion;
+  if (status != KV_GEOSTAT_MODIFIED) {
+    g_savedVersion = g_version;
+    g_savedStatus = status;
+  }
   // An empty environment (a new study) has no file of its own any more.
   if (status == KV_GEOSTAT_SAVED || status == KV_GEOSTAT_EMPTY) {
     g_hasDataSet = status == KV_GEOSTAT_SAVED && dataSet != nullptr;
     g_dataSet = g_hasDataSet ? dataSet : "";
   }
+  return 0;
+}
+
+long KV_GeoStatVersion(void) { return g_version; }
+
+int KV_RestoreGeoStatVersion(long version) {
+  if (version < 0 || version > g_lastVersion) return 3;
+  g_version = version;
+  g_status = version == g_savedVersion ? g_savedStatus : KV_GEOSTAT_MODIFIED;
   return 0;
 }
 

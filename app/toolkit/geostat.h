@@ -21,6 +21,12 @@ enum { KV_GEOSTAT_SAVED = 20461, KV_GEOSTAT_MODIFIED = 20462, KV_GEOSTAT_EMPTY =
 int KV_SetGeoStat(int status, const char* dataSet);
 // 0, or 3 for a null output.
 int KV_GetGeoStat(int* status);
+// The number of the environment's present state: every status set gives a
+// new one.  Restored (an undo that brings an earlier state back), the
+// status is the saved one's when that state is the one last saved, opened
+// or emptied, else 20462; 0, or 3 for a number never given.
+long KV_GeoStatVersion(void);
+int KV_RestoreGeoStatVersion(long version);
 // A new copy of the name (StrFreeF2) or null; 0, or 3 for a null output.
 int KV_GetGeoDataSetName(char** name);
 

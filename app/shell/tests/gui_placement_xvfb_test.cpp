@@ -178,4 +178,64 @@ TEST_F(GuiPlacement, TheTaskEditorsButtonsStayInSightWithSixFixedPoints) {
   }
 }
 
+// Windows opened one after another for the first time open in one place
+// (not each a step further down the screen), and a window opened again
+// opens where it was.
+TEST_F(GuiPlacement, WindowsOpenInOnePlaceAndAgainWhereTheyWere) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  struct Case {
+    const char* menu;
+    const char* entry;
+    const char* object;
+  };
+  const Case cases[] = {{"Geometry", "Create geometry...", "W_KV_CADTools"},
+                        {"Posture", "Move joint...", "W_KV_MoveJoint"},
+                        {"Geometry", "Create geometry...", "W_KV_CADTools"},
+                        {"Posture", "Move joint...", "W_KV_MoveJoint"}};
+  std::vector<Frame> frames;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object);
+    const std::string window = ChooseFromMenu(c.menu, c.entry, c.object);
+    ASSERT_FALSE(window.empty()) << covered();
+    ASSERT_TRUE(SettleLayout(tk(), window));
+    frames.push_back(FrameOf(tk(), window));
+    tk().Send("::walk::close " + window, nullptr);
+    ASSERT_TRUE(WaitForClose(c.object, 20)) << BoxText();
+  }
+  EXPECT_EQ(frames[1].frameY, frames[0].frameY)
+      << "the second window opened " << frames[1].frameY - frames[0].frameY << " px lower";
+  for (int k : {0, 1}) {
+    EXPECT_EQ(frames[k + 2].frameX, frames[k].frameX) << cases[k].object;
+    EXPECT_EQ(frames[k + 2].frameY, frames[k].frameY) << cases[k].object;
+  }
+}
+
+// The error box of a file with a long path (File > Open manikin of a file
+// that is none) fits its text: narrower than the screen, every line of it
+// whole inside the box, the path all there.
+TEST_F(GuiPlacement, AnErrorBoxWithALongPathFitsItsText) {
+  const std::string folder(120, 'd'), sub(120, 'e');
+  inst().dir().write("home/" + folder + "/" + sub + "/notaman.man", "this is no manikin\n");
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  ASSERT_FALSE(ChooseFromMenu("File", "Open manikin...", "W_KV_FileSelect").empty()) << covered();
+  ASSERT_TRUE(ChoosePath(inst().dir().file("home/" + folder + "/" + sub + "/notaman.man")));
+  const std::string box = WaitForWindow("W_KV_MessageBox", 20);
+  ASSERT_FALSE(box.empty()) << "no error box";
+  ASSERT_TRUE(SettleLayout(tk(), box));
+  const Frame f = FrameOf(tk(), box);
+  EXPECT_LT(f.frameWidth, kScreenWidth * 3 / 4) << "the box is " << f.frameWidth << " px wide";
+  EXPECT_LT(f.frameHeight, kScreenHeight / 2) << "the box is " << f.frameHeight << " px high";
+  std::string text;
+  for (const Widget& w : Widgets(tk(), box)) {
+    if (!w.mapped || w.text.empty() || w.tkClass != "Label") continue;
+    text += w.text;
+    EXPECT_GE(w.x, f.x) << w.text;
+    EXPECT_LE(w.x + w.width, f.x + f.width) << w.text << " is cut at the box's edge";
+  }
+  for (const std::string& part : {folder, sub, std::string("notaman.man")})
+    EXPECT_NE(text.find(part), std::string::npos) << "the box does not show " << part;
+  EXPECT_NE(text.find("no manikin file"), std::string::npos) << text;
+  Answer("OK", 5);
+}
+
 }  // namespace KORVEL_UNITY_ID

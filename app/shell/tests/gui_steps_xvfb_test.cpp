@@ -36,6 +36,22 @@ class GuiSteps : public ::testing::Test, protected MouseSession {
     if (w.path.empty() || !tk_->Send(w.path + " cget -state", &state)) return "(none)";
     return state;
   }
+  // Ctrl+Q's question, read and answered with Cancel (the program goes on);
+  // empty when none came.
+  std::string QuitQuestion() {
+    Settle(*tk_);
+    if (!Xdotool(x_.display(), {"key", "ctrl+q"})) return "";
+    std::string question;
+    WaitFor(
+        [&] {
+          question = BoxText();
+          return !question.empty();
+        },
+        20);
+    if (!question.empty() && !Answer("Cancel", 5)) Answer("No", 5);
+    Settle(*tk_);
+    return question;
+  }
   std::string StatusText() {
     for (const Widget& w : Widgets(*tk_, main_))
       if (w.object == "W_KV_Main.ET_Status") return TextOf(w.path);
@@ -267,6 +283,71 @@ TEST_F(GuiSteps, AJointMovedInMoveJointCanBeUndoneWhileTheWindowIsOpen) {
   const std::vector<double> back = at("GSPR");
   ASSERT_EQ(back.size(), 3u);
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(back[k], ankle[k], 0.01) << k;
+}
+
+// Two joints moved in Move joint, then the window closed with its Close:
+// the status line says which joints were moved (by the names the window
+// showed them with), not "Ready." nor the pick's prompt.
+TEST_F(GuiSteps, ClosingMoveJointSaysWhichJointsWereMoved) {
+  if (!Start(kCreateMan)) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string move = ChooseFromMenu("Posture", "Move joint...", "W_KV_MoveJoint");
+  ASSERT_FALSE(move.empty()) << covered();
+  std::vector<std::string> shown;
+  for (const char* joint : {"GKNR", "GKNL"}) {
+    SCOPED_TRACE(joint);
+    ASSERT_TRUE(TypeInto(Get(move, "W_KV_MoveJoint.ET_JointName"), joint, true));
+    ASSERT_TRUE(WaitFor([&] { return StateOf(Get(move, "Y_Box.ET_AngleY")) == "normal"; }, 10));
+    ASSERT_TRUE(TypeInto(Get(move, "Y_Box.ET_AngleY"), "45", true));
+    Settle(*tk_);
+    ASSERT_NE(StatusText().find("Moved the joint"), std::string::npos) << StatusText();
+    shown.push_back(TextOf(Get(move, "W_KV_MoveJoint.ET_JointName").path));
+    ASSERT_FALSE(shown.back().empty());
+  }
+  ASSERT_TRUE(Press(move, "W_KV_MoveJoint.PB_Close"));
+  ASSERT_TRUE(WaitForClose("W_KV_MoveJoint", 20));
+  Settle(*tk_);
+  const std::string status = StatusText();
+  EXPECT_EQ(status.find("Pick a joint"), std::string::npos) << status;
+  EXPECT_NE(status.find("Closed Move joint"), std::string::npos) << status;
+  for (const std::string& joint : shown)
+    EXPECT_NE(status.find(joint), std::string::npos) << joint << " is not named: " << status;
+}
+
+// A point only typed (the window previews it) is no change, and one made
+// in an empty study and taken back with Edit > Undo leaves the environment
+// as it was: Ctrl+Q lists no unsaved environment then; made, and made
+// again by Redo, it does.
+TEST_F(GuiSteps, AnUndoneNewPointLeavesNoUnsavedEnvironment) {
+  if (!Start()) GTEST_SKIP() << "no X server, window manager or program";
+  const std::string tools = ChooseFromMenu("Geometry", "Create geometry...", "W_KV_CADTools");
+  ASSERT_FALSE(tools.empty()) << covered();
+  ASSERT_TRUE(Press(tools, "W_KV_CADTools.PB_Mode1"));
+  const std::string window = WaitForWindow("W_KV_CreatePointFromCoords");
+  ASSERT_FALSE(window.empty());
+  Settle(*tk_);
+  ASSERT_TRUE(TypePoint(window, "FIRST", "100", "200", "300"));
+  const std::string create = "W_KV_CreatePointFromCoords.PB_Create";
+  ASSERT_TRUE(WaitFor([&] { return StateOf(Get(window, create)) == "normal"; }, 10));
+  const std::string typed = QuitQuestion();
+  EXPECT_NE(typed.find("really want to quit"), std::string::npos) << typed;
+  EXPECT_EQ(typed.find("Environment"), std::string::npos) << "nothing was made: " << typed;
+  ASSERT_TRUE(Press(window, create));
+  Settle(*tk_);
+  const std::string made = QuitQuestion();
+  ASSERT_NE(made.find("Environment"), std::string::npos) << "a new point is not unsaved: " << made;
+
+  ASSERT_TRUE(ChooseEntry("Edit", "Undo"));
+  Settle(*tk_, 10000);
+  ASSERT_EQ(BoxText(), "");
+  const std::string undone = QuitQuestion();
+  EXPECT_NE(undone.find("really want to quit"), std::string::npos) << undone;
+  EXPECT_EQ(undone.find("Environment"), std::string::npos) << "nothing is left to save: " << undone;
+
+  ASSERT_TRUE(ChooseEntry("Edit", "Redo"));
+  Settle(*tk_, 10000);
+  ASSERT_EQ(BoxText(), "");
+  const std::string redone = QuitQuestion();
+  EXPECT_NE(redone.find("Environment"), std::string::npos) << "the point is back: " << redone;
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -192,7 +192,6 @@ struct View {
   std::set<DM_ID> placed;      // windows that have had their first place on the screen
   std::map<DM_ID, std::pair<int, int>> sizes;  // windows: the size the view gave last
   DM_ID mainWindow = 0;                        // the first window shown: others open near it
-  int cascade = 0;                             // windows placed so far, for the cascade's offset
   // Windows that sit in a host group box of another window (the first
   // workspace in the main window's body): window -> host.  `frames` are the
   // windows made frames for it (Tk's "wm forget"); `growHosts` the windows
@@ -1555,8 +1554,10 @@ bool BesideWorkspace(DM_ID id, int frameW, int frameH, std::int64_t* x, std::int
 
 // The first place of a window on the screen: where the model places it
 // (x, y in raster units unless posraster is off), a modal window over the
-// window that raised it, else over the main window's right part in a
-// cascade; its frame inside the screen and below the main window's menu bar.
+// window that raised it, else beside the main window or over its right
+// part, in the one place every window opens at the first time (once placed
+// a window opens again where it was last); its frame inside the screen and
+// below the main window's menu bar.
 void PlaceWindow(DM_ID id, const Widget& w, const Widget* owner = nullptr) {
   View& v = *g_view;
   if (!v.placed.insert(id).second) return;
@@ -1579,21 +1580,18 @@ void PlaceWindow(DM_ID id, const Widget& w, const Widget* owner = nullptr) {
     y = oy + (oh - frameH) / 3;
   } else if (x == 0 && y == 0 && main && FlagOf(id, ".besideworkspace") &&
              BesideWorkspace(id, frameW, frameH, &x, &y)) {
-    // Beside the workspace (see BesideWorkspace); the windows after it take
-    // the steps of the cascade they took before.
-    ++v.cascade;
+    // Beside the workspace (see BesideWorkspace).
   } else if (x == 0 && y == 0 && main) {
     // Beside the main window where the screen has room for the frame there
     // (the workspace stays in sight), else over the main window's right
-    // edge; below its menu bar, each new one a step further down and aside.
-    constexpr int kStep = 32, kSteps = 10;
-    const int step = kStep * (v.cascade++ % kSteps);
+    // edge; below its menu bar.  Not stepped from one window to the next:
+    // a window's place does not depend on how many opened before it.
     const int mainRight = mx + mw + v.frameL + v.frameR;
-    if (mainRight + frameW + step <= ScreenSize(w).first)
-      x = mainRight + step;
+    if (mainRight + frameW <= ScreenSize(w).first)
+      x = mainRight;
     else
-      x = mainRight - frameW - step;
-    y = MenuBarBottom(id) + step;
+      x = mainRight - frameW;
+    y = MenuBarBottom(id);
   }
   const auto [screenW, screenH] = ScreenSize(w);
   const int top = MenuBarBottom(id);
@@ -2953,7 +2951,6 @@ void Destroyed(DM_ID id, void*) {
     v.sizes.clear();
     v.openedModels.clear();
     v.mainWindow = 0;
-    v.cascade = 0;
     v.embedded.clear();
     v.frames.clear();
     v.growHosts.clear();

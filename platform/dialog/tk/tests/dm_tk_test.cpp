@@ -1272,18 +1272,18 @@ TEST_F(TkLayoutTest, AWindowOpensAboutTheSizeOfItsContent) {
     ExpectInside(LW(w), roomy);
 }
 
-TEST_F(TkLayoutTest, NewWindowsCascadeNearTheMainWindowInsideTheScreen) {
+TEST_F(TkLayoutTest, NewWindowsOpenInOnePlaceNearTheMainWindowInsideTheScreen) {
   Open("W_Box");
   Open("W_Slider");
   const std::vector<int> main = Box(W("W_Main")), a = Box(LW("W_Box")), b = Box(LW("W_Slider"));
-  // Beside the main window, where the screen has room for them, each
-  // further down and aside, below its menu bar (the top of its client
-  // area), which they would otherwise cover.
+  // Beside the main window, where the screen has room for them, below its
+  // menu bar (the top of its client area), which they would otherwise
+  // cover; the second where the first opened, not a step further.
   ASSERT_LE(main[0] + main[2] + a[2], 1024) << "no room beside the main window";
+  ASSERT_LE(main[0] + main[2] + b[2], 1024) << "no room beside the main window";
   EXPECT_EQ(a[0], main[0] + main[2]);
-  EXPECT_GT(b[0], a[0]);
-  EXPECT_LE(b[0] + b[2], 1024);
-  EXPECT_GT(b[1], a[1]);
+  EXPECT_EQ(b[0], a[0]);
+  EXPECT_EQ(b[1], a[1]);
   EXPECT_GE(a[1], main[1]);
   // One that does not fit there stays inside the screen.
   Open("W_Huge");
