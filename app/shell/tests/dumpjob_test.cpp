@@ -315,4 +315,47 @@ TEST_F(EyeViewJob, EyeViewsKeepTheEyesAnglesSquare) {
   }
 }
 
+// Each eye's picture hides what the red face hides: every pixel inside the
+// blue square's projection (two pixels in from its edges) shows the red
+// face, and no pixel shows the blue square's colour.
+TEST_F(EyeViewJob, EyeViewsHideWhatAnOpaqueFaceHides) {
+  for (int k = 1; k <= 2; ++k) {
+    SCOPED_TRACE(k == 1 ? "left eye" : "right eye");
+    const EyePicture e = Picture(k);
+    ASSERT_TRUE(e.png.ok);
+    ASSERT_GT(e.y1, e.y0);
+    const TangentBox b = Box(e, squares_[1]);
+    const double s = Scale(e), w = e.png.width / 2.0, h = e.png.height / 2.0;
+    int inside = 0, red = 0;
+    for (int y = static_cast<int>(h - s * b[1][1]) + 2; y <= static_cast<int>(h - s * b[1][0]) - 2;
+         ++y)
+      for (int x = static_cast<int>(w + s * b[0][0]) + 2;
+           x <= static_cast<int>(w + s * b[0][1]) - 2; ++x, ++inside)
+        if (Hue(e.png, x, y) == 'r') ++red;
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(red, inside);
+    EXPECT_EQ(e.blue, 0);
+  }
+}
+
+// The batch picture draws the faces filled in their materials' colours:
+// the red square covers an area, not only its outline.
+TEST_F(EyeViewJob, TheBatchPictureFillsTheFaces) {
+  const korvel_test::Png p = korvel_test::ReadPng(inst_->dir().file("plain.png"));
+  ASSERT_TRUE(p.ok);
+  int x0 = p.width, x1 = -1, y0 = p.height, y1 = -1, red = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (Hue(p, x, y) == 'r') {
+        ++red;
+        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  ASSERT_GT(x1 - x0, 10);
+  ASSERT_GT(y1 - y0, 10);
+  // The square is seen as a parallelogram in its box: drawn as an outline,
+  // it would light fewer pixels than its box's perimeter, 2 (w + h).
+  const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+  EXPECT_GT(red, 4 * (w + h)) << w << " x " << h;
+}
+
 }  // namespace KORVEL_UNITY_ID
