@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
 #include "app/core/kvgraphadmin.h"
 #include "app/core/kvmessage.h"
 #include "app/core/kvworkspace.h"
@@ -232,7 +233,8 @@ class Offscreen {
       for (const void* r = KV_GraphAdminFirst(KV_GA_ENVIRONMENT); r; r = KV_GraphAdminNext(r)) {
         const int graphID = static_cast<const tGAEnvElement*>(r)->graphID;
         environments_.push_back(graphID);
-        hooks->displayEnvironment(ws_, graphID, 1);
+        if (hooks->displayEnvironment(ws_, graphID, 1) == 0)
+          KV_DisplayEnvironmentForPicture(ws_, graphID);
       }
     if (int rc = ShowManikins(hooks)) return rc;
     if (int rc = Capture(ws_, 1.0, 1.0, 0, image)) return rc;

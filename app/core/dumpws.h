@@ -5,7 +5,8 @@
 // Pictures of the workspaces written to image files (`DumpWorkspaces`): each
 // printable workspace at its size, or, with none open (batch runs), every
 // manikin and environment drawn once offscreen at 1024 × 768 with the default
-// 3D view and the start scene's lights; the format follows the extension
+// 3D view and the start scene's lights, the environment's faces filled
+// unless the study chose its wireframe; the format follows the extension
 // (Magick++); `GetWspWindowImage`, the one capture of a workspace (its window
 // size times a scale, rows turned top first) that previews and pictures share.
 #ifndef KORVEL_APP_DUMPWS_H
@@ -21,8 +22,10 @@ enum { KV_DUMP_WIDTH = 1024, KV_DUMP_HEIGHT = 768 };
 // workspace to `name`, several to <stem>_1.<ext>, <stem>_2.<ext> … beside
 // it.  With no such workspace, draws the environments and all manikins once
 // in an offscreen workstation of KV_DUMP_WIDTH × KV_DUMP_HEIGHT pixels with
-// the default 3D view, lit by the start scene's lights (zoomlights.h), and
-// writes that picture to `name`.
+// the default 3D view, lit by the start scene's lights (zoomlights.h), the
+// environment's faces filled (so that an opaque face hides what lies behind
+// it) unless the study chose the environment's wireframe, and writes that
+// picture to `name`.
 // Results: 0; 2 for a missing name or an extension no image format is
 // written for; 196 when a file cannot be written; a display result code
 // (8 display not started, 30 no offscreen window …) when drawing or reading

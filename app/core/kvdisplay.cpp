@@ -120,12 +120,24 @@ int SetManikinShade(int graphID, int mode) {
   return 0;
 }
 
+// A workstation that draws geometry shaded whatever the study chose: the
+// sight analysis's eye views show what the eye sees, so an opaque face
+// hides what lies behind it there.
+bool AlwaysShaded(KDS_Workst ws) {
+  tWspContext* head = KV_GetAllExistingWspCntxts();
+  for (tWspContext* w = head; w; w = w->next == head ? nullptr : w->next)
+    if (w->workstation == ws)
+      return w->input.type == KV_WSP_SIGHT_LEFT || w->input.type == KV_WSP_SIGHT_RIGHT;
+  return false;
+}
+
 int DisplayEnvironment(KDS_Workst ws, int graphID, int show) {
   Entry<KDS_EnvironRec*>* e = Environment(graphID);
   if (!e) return kNoRecord;
   if (!show) return KDS_Environ_UnDisplay(e->handle, ws);
   if (!KDS_Environ_IsDisplayed(e->handle, ws))
     if (int32_t rc = KDS_Environ_Display(e->handle, ws)) return rc;
+  if (AlwaysShaded(ws)) return KDS_Environ_SetShadeMode(e->handle, ws, 1);
   return e->shade >= 0 ? KDS_Environ_SetShadeMode(e->handle, ws, e->shade) : 0;
 }
 
@@ -136,7 +148,8 @@ int GetEnvironmentShade(int graphID, int* on) {
   *on = e->shade >= 0 ? e->shade
                       : FirstShownMode(
                             [e](KDS_Workst ws, int32_t* out) {
-                              if (!KDS_Environ_IsDisplayed(e->handle, ws)) return 1;
+                              if (!KDS_Environ_IsDisplayed(e->handle, ws) || AlwaysShaded(ws))
+                                return 1;
                               return static_cast<int>(KDS_Environ_GetShadeMode(e->handle, ws, out));
                             },
                             std::getenv("KORVEL_GEOM_SHADED") ? 1 : 0);
@@ -149,7 +162,8 @@ int SetEnvironmentShade(int graphID, int on) {
   const int mode = on ? 1 : 0;
   e->shade = mode;
   ForEveryWorkstation([e, mode](KDS_Workst ws) {
-    if (KDS_Environ_IsDisplayed(e->handle, ws)) KDS_Environ_SetShadeMode(e->handle, ws, mode);
+    if (KDS_Environ_IsDisplayed(e->handle, ws) && !AlwaysShaded(ws))
+      KDS_Environ_SetShadeMode(e->handle, ws, mode);
   });
   return 0;
 }
@@ -318,6 +332,13 @@ int KV_DisplayEnvironmentCreate(int envID, int* graphID) {
 KDS_EnvironRec* KV_DisplayEnvironmentRecord(int graphID) {
   Entry<KDS_EnvironRec*>* e = Environment(graphID);
   return e ? e->handle : nullptr;
+}
+
+int KV_DisplayEnvironmentForPicture(KDS_Workst ws, int graphID) {
+  Entry<KDS_EnvironRec*>* e = Environment(graphID);
+  if (!e) return kNoRecord;
+  if (!KDS_Environ_IsDisplayed(e->handle, ws)) return 0;
+  return KDS_Environ_SetShadeMode(e->handle, ws, e->shade == 0 ? 0 : 1);
 }
 
 int KV_DisplayEnvironmentDelete(int graphID) {

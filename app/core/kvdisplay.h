@@ -53,6 +53,11 @@ KDS_Manikin KV_DisplayManikinRecord(int graphID);
 // (the display hooks' `createEnvironment`).
 int KV_DisplayEnvironmentCreate(int envID, int* graphID);
 KDS_EnvironRec* KV_DisplayEnvironmentRecord(int graphID);
+// A picture's workstation that belongs to no workspace (the batch picture)
+// draws the environment's faces filled, so that an opaque face hides what
+// lies behind it, unless the study chose its wireframe: 0, or the display's
+// code; 25 for an unknown graph.
+int KV_DisplayEnvironmentForPicture(KDS_Workst ws, int graphID);
 // Deletes the environment record (with the objects linked only into it;
 // their records made here are forgotten as well).
 int KV_DisplayEnvironmentDelete(int graphID);

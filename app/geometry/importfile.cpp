@@ -25,6 +25,7 @@
 #include "app/toolkit/kvgeoutil.h"
 #include "app/toolkit/kvprogress.h"
 #include "base/baseutils.h"
+#include "base/cm_interface.h"
 #include "base/file_detail.h"
 #include "base/fname.h"
 #include "base/memory.h"
@@ -352,6 +353,27 @@ int ImportCad(const char* name, int format) {
   return rc;
 }
 
+// The colour of an object's material as its MTL library gives it (ambient
+// "Ka", diffuse "Kd" with the opacity "d", specular "Ks"), put on the new
+// object and its display.  An object without a material keeps the store's
+// default colour.
+void ApplyObjMaterial(const tObjMaterial& material, long global) {
+  if (!material.name) return;
+  tFullMaterial full{};
+  for (int c = 0; c < 3; ++c) {
+    full.ambient[c] = static_cast<float>(material.ambient[c]);
+    full.diffuse[c] = static_cast<float>(material.diffuse[c]);
+    full.specular[c] = static_cast<float>(material.specular[c]);
+  }
+  // The material's opacity is the mean of its four alphas.
+  for (float* alpha : {&full.ambient[3], &full.diffuse[3], &full.specular[3], &full.emission[3]})
+    *alpha = static_cast<float>(material.opacity);
+  ColorMaterial* colour = nullptr;
+  if (CM_CreateFromFullMaterial(&full, &colour) != 0) return;
+  KV_SetColorLayer(global, -1, colour);
+  CM_Destroy(&colour);
+}
+
 // One triangle mesh per object ("o name") and group ("g name") of the OBJ
 // file, named as the file names it (a blank made "_"; a name the store
 // holds already takes a suffix).  A face whose corner names no vertex of the
@@ -415,7 +437,10 @@ int ImportObj(const char* name) {
     const int made = KV_UtilCreateGeoObjectWithName(&object, KV_LAYER_KIND_ENVIRONMENT, &global,
                                                     &local, group.c_str(), 0);
     if (made != kOk && made != KV_GEO_NAME_TAKEN) rc = kFailed;
-    if (made == kOk || made == KV_GEO_NAME_TAKEN) shown.push_back(global);
+    if (made == kOk || made == KV_GEO_NAME_TAKEN) {
+      shown.push_back(global);
+      if (list.materials) ApplyObjMaterial(list.materials[k], global);
+    }
   }
   DeInitObjObjects(&list);
   Notice(tGeoIDList{0, nullptr, nullptr, nullptr}, shown);

@@ -1,9 +1,9 @@
 // The least form of the CAD import of the program: KV_ImportFile, which
 // the macro commands ImportIGES, ImportVDAFS and ImportOBJ call.  Format 0
 // IGES, 1 VDA-FS (each checked first, then read by its reader), 6 OBJ (one
-// triangle mesh per group of the file, named after it).  New objects and
-// groups enter the environment (app/toolkit/kvgeoutil.h) and the geometry
-// status becomes modified.
+// triangle mesh per group of the file, named after it, in the colour of its
+// MTL material).  New objects and groups enter the environment
+// (app/toolkit/kvgeoutil.h) and the geometry status becomes modified.
 //
 // The IGES and VDA-FS readers are the geometry library's (KGS_ImportIGESFile,
 // KGS_ImportVDAFSFile, each after the line-numbering check CheckVdaFile);

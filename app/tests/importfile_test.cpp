@@ -18,11 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "app/core/kvdisplay.h"
 #include "app/core/undoredo.h"
 #include "app/shell/macrocmd.h"
 #include "app/tests/geoenv_fixture.h"
 #include "app/toolkit/geostat.h"
 #include "app/toolkit/kvprogress.h"
+#include "base/cm_interface.h"
 #include "base/memory.h"
 #include "geom/cad_import.h"
 #include "geom/vdafs_import.h"
@@ -155,6 +157,39 @@ TEST_F(ImportFileTest, ImportObjMakesOneMeshPerGroupAndObject) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(t.listOfPoints[k].z, z);
   }
   EXPECT_EQ(IdOf("ALPHA"), 0u);
+}
+
+// Each mesh takes the colour its MTL material gives (the diffuse "Kd" with
+// the opacity "d"), in the store and on its display; a mesh without a
+// material keeps the store's default colour (opaque).
+TEST_F(ImportFileTest, ImportObjColoursEachMeshAsItsMaterial) {
+  dir_.write("paints.mtl", "newmtl teal\nKa 0.1 0.3 0.4\nKd 0.2 0.6 0.8\nd 0.5\n");
+  EXPECT_EQ(Run("ImportOBJ", dir_.write("painted.obj",
+                                        "mtllib paints.mtl\nv 0 0 0\nv 10 0 0\nv 0 10 0\n"
+                                        "g plain\nf 1 2 3\ng teal\nusemtl teal\nf 1 3 2\n")),
+            "0");
+  const ColorMaterial* stored = nullptr;
+  ASSERT_EQ(KGS_GetColorMaterial(GT_TRIANGLE_LIST, IdOf("teal"), &stored), 0);
+  ASSERT_NE(stored, nullptr);
+  float r = 0, g = 0, b = 0, a = 0;
+  ASSERT_EQ(CM_GetRGBA(stored, &r, &g, &b, &a), 0);
+  EXPECT_NEAR(r, 0.2, 1e-6);
+  EXPECT_NEAR(g, 0.6, 1e-6);
+  EXPECT_NEAR(b, 0.8, 1e-6);
+  EXPECT_NEAR(a, 0.5, 1e-6);
+  const KDS_EnvironObjRec* shown =
+      KV_DisplayEnvObjectRecord(GraphOf(GT_TRIANGLE_LIST, IdOf("teal")));
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(CM_GetRGBA(shown->ownColour, &r, &g, &b, &a), 0);
+  EXPECT_NEAR(g, 0.6, 1e-6);
+  EXPECT_NEAR(a, 0.5, 1e-6);
+  stored = nullptr;
+  ASSERT_EQ(KGS_GetColorMaterial(GT_TRIANGLE_LIST, IdOf("plain"), &stored), 0);
+  if (stored) {
+    ASSERT_EQ(CM_GetRGBA(stored, &r, &g, &b, &a), 0);
+    EXPECT_NE(g, 0.6f);
+    EXPECT_EQ(a, 1.0f);
+  }
 }
 
 // An OBJ file with elements the dialect passes over imports its faces and

@@ -37,6 +37,23 @@ Framing g_framing[2] = {};
 
 int EyeOf(const tWspContext* w) { return w->input.type == KV_WSP_SIGHT_LEFT ? 0 : 1; }
 
+// The window of a framing in a picture of width x height pixels: the framing
+// (a square about the fixation point) widened along the picture's longer
+// side, so that a unit of the view plane spans as many pixels across as up
+// and the eye's angles stay square; the circle stays whole in the shorter
+// side.  An unknown size keeps the framing.
+void FitToPicture(const float* framing, int width, int height, float* window) {
+  for (int k = 0; k < 4; ++k) window[k] = framing[k];
+  if (width <= 0 || height <= 0) return;
+  const double ratio = static_cast<double>(width) / height;
+  const int wide = ratio >= 1 ? 0 : 2;  // the pair that widens: u, or v
+  const double k = ratio >= 1 ? ratio : 1 / ratio;
+  const double mid = (static_cast<double>(framing[wide]) + framing[wide + 1]) / 2;
+  const double half = (static_cast<double>(framing[wide + 1]) - framing[wide]) / 2 * k;
+  window[wide] = static_cast<float>(mid - half);
+  window[wide + 1] = static_cast<float>(mid + half);
+}
+
 bool IsEye(const tWspContext* w) {
   return w && (w->input.type == KV_WSP_SIGHT_LEFT || w->input.type == KV_WSP_SIGHT_RIGHT);
 }
@@ -104,13 +121,16 @@ int DefineEyeView(tWspContext* w, KDS_ViewData3D* data) {
   data->viewPlaneDist = view.viewPlane;
   data->backPlaneDist = view.backPlane;
   data->frontPlaneDist = view.frontPlane;
-  data->umin = view.window[0];
-  data->umax = view.window[1];
-  data->vmin = view.window[2];
-  data->vmax = view.window[3];
+  float window[4];
+  FitToPicture(view.window, data->width, data->height, window);
+  data->umin = window[0];
+  data->umax = window[1];
+  data->vmin = window[2];
+  data->vmax = window[3];
   Framing& f = g_framing[EyeOf(w)];
   if (!f.stored) {
-    // The display's zoom window is (left, right, bottom, top).
+    // The framing is kept square: each use fits it to the picture's size
+    // then.  The display's zoom window is (left, right, bottom, top).
     for (int k = 0; k < 4; ++k) f.window[k] = view.window[k];
     f.stored = true;
   }
@@ -263,7 +283,9 @@ void KV_ReInitSightAnalysis() {
     Framing& f = g_framing[EyeOf(c)];
     for (int k = 0; k < 4; ++k) f.window[k] = view.window[k];
     f.stored = true;
-    KDS_View_Zoom(c->view, f.window);
+    float window[4];
+    FitToPicture(f.window, c->clientWidth, c->clientHeight, window);
+    KDS_View_Zoom(c->view, window);
     UpdateWorkspace(c, KV_UPD_VIEW);
   }
 }
@@ -273,7 +295,9 @@ int KV_SightAnaResetZoom(DM_ID area) {
   if (!IsEye(w)) return kNoWorkspace;
   const Framing& f = g_framing[EyeOf(w)];
   if (!f.stored) return 1;
-  if (w->view) KDS_View_Zoom(w->view, f.window);
+  float window[4];
+  FitToPicture(f.window, w->clientWidth, w->clientHeight, window);
+  if (w->view) KDS_View_Zoom(w->view, window);
   UpdateWorkspace(w, KV_UPD_VIEW);
   return 0;
 }

@@ -2,9 +2,13 @@
 // show what the active manikin sees through its left and its right eye
 // (workspace kinds 1 and 2, drawing areas "GB_CAs.CA_LeftEye" and
 // "GB_CAs.CA_RightEye"), each looking from the eye at the fixation point
-// and framing the manikin's second vision circle.  The views follow the
-// manikin at every update of the workspaces; the user's zoom is kept until
-// the framing is reset.
+// and framing the manikin's second vision circle in the picture's shorter
+// side; the longer side shows more, so that the eye's angles stay square (a
+// unit of the view plane spans as many pixels across as up).  The eye views
+// draw the environment's faces filled whatever the geometry's shading
+// elsewhere, so that an opaque face hides what lies behind it.  The views
+// follow the manikin at every update of the workspaces; the user's zoom is
+// kept until the framing is reset.
 //
 // Messages: 3 no workspace, 10 no active manikin, 40 the eye view cannot
 // be computed (an eye at the fixation point among them).  GUI thread only.

@@ -187,22 +187,17 @@ TEST_F(CadEnvironmentJob, ThePictureShowsTheWheelAndTheLeverWhereTheyWereMoved) 
   auto dot = [](const double* x, const double* y) {
     return x[0] * y[0] + x[1] * y[1] + x[2] * y[2];
   };
-  // The drawn wire rim spans, along a view-plane axis w, between the half
-  // widths of its centre circle widened by the tube and of its outer circle.
-  auto halfWidths = [&](const double* w, double* least, double* most) {
-    const double s = std::sqrt(std::max(0.0, 1 - dot(axis, w) * dot(axis, w)));
-    *least = kCadRimMajor * s + kCadRimMinor * s;
-    *most = kCadRimMajor * s + kCadRimMinor;
+  // The drawn rim, its faces filled, spans along a view-plane axis w the
+  // half width of its outline: its centre circle's half width along w and
+  // the tube's radius beyond it.
+  auto halfWidth = [&](const double* w) {
+    return kCadRimMajor * std::sqrt(std::max(0.0, 1 - dot(axis, w) * dot(axis, w))) + kCadRimMinor;
   };
-  double uLeast = 0, uMost = 0, vLeast = 0, vMost = 0;
-  halfWidths(projection.u, &uLeast, &uMost);
-  halfWidths(projection.v, &vLeast, &vMost);
+  const double uHalf = halfWidth(projection.u), vHalf = halfWidth(projection.v);
   const double width = rim.right + 1 - rim.left, height = rim.bottom + 1 - rim.top;
   // Pixels per millimetre, and the rim's proportions at that scale.
-  const double scale = width / (uLeast + uMost);
-  EXPECT_NEAR(width / scale / 2, (uLeast + uMost) / 2, (uMost - uLeast) / 2 + 2 / scale);
-  EXPECT_GE(height / scale / 2, vLeast - 2 / scale);
-  EXPECT_LE(height / scale / 2, vMost + 2 / scale);
+  const double scale = width / (2 * uHalf);
+  EXPECT_NEAR(height / scale / 2, vHalf, 2 / scale) << width << " x " << height << " px";
 
   // The pixel of a world point: the rim's centre is the drawn rim's centre.
   const double rimCol = (rim.left + rim.right + 1) / 2, rimRow = (rim.top + rim.bottom + 1) / 2;
