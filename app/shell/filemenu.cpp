@@ -419,12 +419,15 @@ int SaveUnsaved(int count, const long* kinds, bool inPlace) {
   // file as well, rewritten once; a name is asked only for a part that has
   // neither.  Otherwise only the environment goes back into its file (a
   // posture about to be opened again from its file is not first written
-  // over it).  The status line names every
-  // file written.
+  // over it).  A manikin kept in no manikin file whose part has no file of
+  // its own is saved whole into one manikin file, asked for once: a
+  // posture, a task or skin points saved apart from his body could not be
+  // opened again in a fresh program, which has no manikin to take them.
+  // The status line names every file written.
   long manikin = 0;
   if (KVS_GetActiveManikin(&manikin) != KVSERR_OK) manikin = 0;
-  const bool filed = manikin > 0 && manikin == g_filedManikin && !g_filedPath.empty();
-  bool rewriteManikinFile = false;
+  const bool filedBefore = manikin > 0 && manikin == g_filedManikin && !g_filedPath.empty();
+  bool filed = filedBefore, rewriteManikinFile = false;
   std::vector<std::string> written;
   int result = 0;
   for (int i = 0; i < n && result == 0; ++i) {
@@ -449,9 +452,17 @@ int SaveUnsaved(int count, const long* kinds, bool inPlace) {
       if (name) StrFreeF2(&name, __FILE__, __LINE__);
     } else if (manikin > 0 && inPlace) {
       // His manikin file holds this part too: it is rewritten as well.
-      rewriteManikinFile = rewriteManikinFile || filed;
+      rewriteManikinFile = rewriteManikinFile || filedBefore;
       file = KV_DataSetLastFile(manikin, unsaved[i]);
       if (file.empty() && filed) continue;
+      if (file.empty()) {
+        // His first part with no file: the whole manikin into a manikin
+        // file, which holds this part and every later one.
+        result = KV_FileMenuSave(KV_FILE_MANIKIN);
+        if (result == 0 && !g_saved.empty()) written.push_back(g_saved);
+        filed = result == 0;
+        continue;
+      }
     }
     if (!file.empty()) {
       result = KV_NGSaveDataSet(unsaved[i], file.c_str());

@@ -78,8 +78,10 @@ int KV_FileMenuSaveUnsaved(int count, const long* kinds);
 // The same for the whole study (Quit): each unsaved part goes into the file
 // it was opened from or last saved to, a part of a manikin kept in a
 // manikin file into that file as well (rewritten once, it holds them all),
-// and only a part with neither asks for a name.  The status line names
-// every file written.  Results as above.
+// and only a part with neither asks for a name: the environment's or the
+// trajectories' their own, a part of a manikin kept in no manikin file one
+// manikin file for the whole manikin (asked once, it holds every part of
+// his).  The status line names every file written.  Results as above.
 int KV_FileMenuSaveStudy(int count, const long* kinds);
 
 // 1 while the active manikin is as he was last saved to or opened from a

@@ -309,6 +309,97 @@ TEST_F(GuiKept, QuitYesSavesTheStudyIntoTheFilesItCameFrom) {
       << "the task kept in the manikin file lacks the fixed H-point";
 }
 
+// A manikin made and moved in a new study, kept in no file: Quit > Yes asks
+// one name, for a manikin file, and not one for each of his parts (a
+// posture or a task saved apart from his body cannot be opened in a fresh
+// program, which has no manikin to take it).  The file opened in a fresh
+// program gives him back where he was moved to.
+TEST_F(GuiKept, QuitYesSavesAManikinOfNoFileWholeIntoOneManikinFile) {
+  if (!Start()) GTEST_SKIP() << "no X server or no program on it";
+  const std::string study = inst().dir().file("study");
+  ASSERT_EQ(mkdir(study.c_str(), 0700), 0);
+  CreateManikin();
+  const std::string move =
+      ChooseFromMenu("Manikin", "Translate manikin...", "W_KV_TranslateManikin");
+  ASSERT_FALSE(move.empty()) << covered();
+  for (const auto& [entry, value] : {std::pair{"GB_Absolute.ET_PointName", "PHPT"},
+                                     {"GB_PointCoords.ET_x", "400"},
+                                     {"GB_PointCoords.ET_y", "150"},
+                                     {"GB_PointCoords.ET_z", "950"}}) {
+    const std::string name = entry;
+    std::vector<Widget> widgets;
+    const Widget* field = nullptr;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          widgets = Widgets(*tk_, move);
+          field = Find(widgets, name);
+          return field && OnScreen(*field);
+        },
+        10))
+        << name;
+    ASSERT_TRUE(TypeInto(*field, value, true)) << name;
+  }
+  ASSERT_TRUE(Press(move, "W_KV_TranslateManikin.PB_Apply"));
+  ASSERT_TRUE(Press(move, "W_KV_TranslateManikin.PB_Close"));
+  Settle(*tk_);
+  auto at = [&](const char* point) {
+    std::string text;
+    std::vector<double> v;
+    if (tk_->Send(std::string("::korvel::bodypoint ") + point, &text))
+      for (const std::string& word : tk_->Split(text)) v.push_back(std::atof(word.c_str()));
+    return v;
+  };
+  const std::vector<double> hip = at("PHPT"), knee = at("GKNR");
+  ASSERT_EQ(hip.size(), 3u);
+  ASSERT_EQ(knee.size(), 3u);
+  ASSERT_NEAR(hip[0], 400, 1) << "the manikin was not moved";
+
+  ASSERT_TRUE(Xdotool(x_.display(), {"key", "ctrl+q"}));
+  std::string question;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        question = BoxText();
+        return !question.empty();
+      },
+      20));
+  EXPECT_NE(question.find("Posture"), std::string::npos) << question;
+  ASSERT_TRUE(Answer("Yes")) << asked();
+  // Every file selection Yes shows, by its title, each given a name in the
+  // study's folder, until the program ends.
+  std::vector<std::string> titles;
+  for (int n = 0; n < 6 && program_->Running(); ++n) {
+    std::string title;
+    if (!WaitUntil(
+            [&] {
+              for (const Shown& s : ShownWindows(*tk_))
+                if (s.object == "W_KV_FileSelect") title = s.title;
+              return !title.empty() || !program_->Running();
+            },
+            [] { return true; }, 30) ||
+        title.empty())
+      break;
+    titles.push_back(title);
+    ASSERT_TRUE(ChoosePath(study + "/part" + std::to_string(n))) << title;
+  }
+  ASSERT_EQ(titles.size(), 1u) << "Yes asked " << titles.size() << " names, the first "
+                               << (titles.empty() ? "" : titles[0]) << "; " << question;
+  EXPECT_NE(titles[0].find("Manikin"), std::string::npos) << titles[0];
+  EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); }, [] { return true; }, 20))
+      << "the program stays open: " << BoxText();
+  const std::string file = study + "/part0.manikin";
+  ASSERT_TRUE(std::ifstream(file).good()) << "no manikin file " << file;
+
+  ASSERT_TRUE(Start()) << "the program did not start again";
+  FileEntry("Open manikin...", file);
+  const std::vector<double> hipAgain = at("PHPT"), kneeAgain = at("GKNR");
+  ASSERT_EQ(hipAgain.size(), 3u) << BoxText();
+  ASSERT_EQ(kneeAgain.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(hipAgain[k], hip[k], 0.01) << k;
+    EXPECT_NEAR(kneeAgain[k], knee[k], 0.01) << k;
+  }
+}
+
 // A manikin saved to his file with Ctrl+S, the study cleared with Ctrl+N and
 // the manikin opened again with Ctrl+O is drawn as the saved one was: the
 // same place on the screen, shaded in as many tones and as bright, not flat
