@@ -221,8 +221,8 @@ void ArmConeRestriction::addDenseDerivatives(const std::vector<DegreeOfFreedom>&
   if (!(f.upLength > 0.0 && f.acrossLength > 0.0 && f.armLength > 0.0 && sine > 1e-12)) return;
   const std::size_t n = dofs.size();
   dense_.resize(6 * n);
-  const BodyPoint* const points[6] = {&shoulder_,     &elbow_,          &lowerThorax_,
-                                      &upperThorax_,  &rightClavicle_,  &leftClavicle_};
+  const BodyPoint* const points[6] = {&shoulder_,    &elbow_,         &lowerThorax_,
+                                      &upperThorax_, &rightClavicle_, &leftClavicle_};
   for (std::size_t k = 0; k < 6; ++k) points[k]->getDenseDerivatives(dofs, set, &dense_[k * n]);
   const auto change = [this, n](std::size_t k, std::size_t i) {
     return dense_[k * n + i] - Point3d();
