@@ -283,7 +283,20 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
     if (model.getName() == "kraft") {
       objectiveOffset = 0.0;
     } else {
-      NSModelFoundation::Posture backup(manikin, true);
+      // The neutral posture of the variables sets those alone: they are put
+      // back, on every way out, without a backup of the whole body (whose
+      // restoring moved every joint and left each point to be computed
+      // afresh).
+      struct Restore {
+        std::vector<std::pair<NSModelFoundation::DegreeOfFreedom, double>> values;
+        ~Restore() {
+          for (const auto& [dof, v] : values) {
+            if (dof.getCurrentValue() != v) dof.setCurrentValue(v);
+          }
+        }
+      } restore;
+      restore.values.reserve(variables.size());
+      for (const auto& dof : variables) restore.values.emplace_back(dof, dof.getCurrentValue());
       model.setNeutralPosture(manikin, DOFSet(variables.begin(), variables.end()));
       objectiveOffset = model.evaluate(manikin);
     }

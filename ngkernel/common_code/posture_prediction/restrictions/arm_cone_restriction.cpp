@@ -208,6 +208,39 @@ DerivativeMap ArmConeRestriction::getDerivatives(const DOFSet& dofs) const {
   return result;
 }
 
+void ArmConeRestriction::addDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs,
+                                             const DOFSet& set, double divisor, double* out,
+                                             std::size_t ld) const {
+  // Not engaged, or with a degenerate frame, every derivative is zero.
+  if (!engaged_ || dofs.empty()) return;
+  const Frame f =
+      FrameOf(shoulder_, elbow_, lowerThorax_, upperThorax_, rightClavicle_, leftClavicle_);
+  const Vector3d axis =
+      (lateralSign_ * cone_.lateral) * f.left + cone_.forward * f.forward + cone_.up * f.up;
+  const double sine = (axis ^ f.arm).length();
+  if (!(f.upLength > 0.0 && f.acrossLength > 0.0 && f.armLength > 0.0 && sine > 1e-12)) return;
+  const std::size_t n = dofs.size();
+  dense_.resize(6 * n);
+  const BodyPoint* const points[6] = {&shoulder_,    &elbow_,         &lowerThorax_,
+                                      &upperThorax_, &rightClavicle_, &leftClavicle_};
+  for (std::size_t k = 0; k < 6; ++k) points[k]->getDenseDerivatives(dofs, set, &dense_[k * n]);
+  const auto change = [this, n](std::size_t k, std::size_t i) {
+    return dense_[k * n + i] - Point3d();
+  };
+  // As getDerivatives, entry by entry.
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vector3d dUp = UnitChange(f.up, f.upLength, change(3, i) - change(2, i));
+    const Vector3d dRaw = change(5, i) - change(4, i);
+    const Vector3d dAcross = dRaw - (dRaw * f.up + f.rawAcross * dUp) * f.up - f.acrossUp * dUp;
+    const Vector3d dLeft = UnitChange(f.left, f.acrossLength, dAcross);
+    const Vector3d dForward = (dLeft ^ f.up) + (f.left ^ dUp);
+    const Vector3d dAxis =
+        (lateralSign_ * cone_.lateral) * dLeft + cone_.forward * dForward + cone_.up * dUp;
+    const Vector3d dArm = UnitChange(f.arm, f.armLength, change(1, i) - change(0, i));
+    out[ld * i] += -(dAxis * f.arm + axis * dArm) / sine / divisor;
+  }
+}
+
 double ArmConeRestriction::getSqrError() const {
   const double v = std::min(0.0, getValues()[0]);
   return v * v;

@@ -31,6 +31,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ngkernel/common_code/posture_prediction/restrictions/memory_only_restriction.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
@@ -78,6 +79,9 @@ class ArmConeRestriction : public MemoryOnlyRestriction {
 
   ValueVector getValues() const override;
   DerivativeMap getDerivatives(const DOFSet& dofs) const override;
+  // The same numbers straight into the dense block, without maps.
+  void addDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
+                           double divisor, double* out, std::size_t ld) const override;
   // The shortfall's square: 0 while the arm lies outside the cone.
   double getSqrError() const override;
   GradientMap getSqrErrorDer(const DOFSet& dofs) const override;
@@ -116,6 +120,9 @@ class ArmConeRestriction : public MemoryOnlyRestriction {
   mutable bool engaged_ = false;
   // The angle outside the cone, engaged or not.
   double shortfall() const;
+  // Scratch of addDenseDerivatives (the six points' derivatives), kept to
+  // spare an allocation per call.
+  mutable std::vector<Point3d> dense_;
 };
 
 }  // namespace NSPosturePrediction

@@ -152,8 +152,11 @@ TEST_F(ArmCone, TheConeHoldsOnceTheArmComesNearIt) {
   const ArmConeRestriction restriction = arm('R');
   pose('R', 160, 20);  // deep inside, but not yet checked
   EXPECT_GT(restriction.getValues()[0], 1.0);
-  for (const auto& [d, v] : restriction.getDerivatives(restriction.getInfluencingDOFs()))
-    EXPECT_EQ(v[0], 0.0) << d.getName();
+  const NSModelFoundation::DOFSet moving = restriction.getInfluencingDOFs();
+  for (const auto& [d, v] : restriction.getDerivatives(moving)) EXPECT_EQ(v[0], 0.0) << d.getName();
+  // The stage's dense rows likewise: nothing is added to the block.
+  EXPECT_TRUE(
+      korvel_test::DenseRowsMatchMap(restriction, moving, restriction.getDerivatives(moving)));
   pose('R', 90 + 10, 0);  // 20 degrees clear: still out
   EXPECT_TRUE(restriction.isFulfilled());
   EXPECT_FALSE(restriction.isEngaged());
