@@ -42,6 +42,14 @@ constexpr int kMostRounds = 40;
 // seeks a way whose hand, elbow and wrist all step so (the aim of the ways
 // round: steps between 0.75 and 1.25 times the mean).
 constexpr double kHandSpread = 0.25;
+// The last search (see Calm) goes on until the hand, the elbow and the
+// wrist each step within this multiple of their mean where the frames are
+// paced as they will be: short of the aim by a margin, as the frames are
+// paced along the way more finely than the search follows it.  Nor does it
+// make the hand's way longer than kCalmLongest times the straight line
+// between the key frames' hands (or than it is already).
+constexpr double kCalmAim = 1.15;
+constexpr double kCalmLongest = 1.45;
 // How many times the ways are searched again where the frames are paced.
 constexpr int kMostRepaces = 3;
 
@@ -266,7 +274,35 @@ struct Freedom {
   double only = 0;  // 0: either way
   double most = kChangeMost;
   size_t course = 0;  // in kCourses
+  // A lead (see TwArmLift): the joint's whole blend taken ahead or behind,
+  // by a hundredth of the change; its angles at the key frames.
+  bool lead = false;
+  TwVector from{}, to{};
 };
+
+// A lead moves a joint's blend at most this far ahead or behind (in
+// hundredths of the section; at more the joint would turn back on its way).
+constexpr double kLeadMost = 25.0;
+
+// A joint's own blend from `from` to `to` at w, as the section's blend
+// turns it: the shortest way for a joint that turns about three axes, each
+// angle on its own otherwise.
+TwVector KeyBlend(long manikin, long joint, const TwVector& from, const TwVector& to, double w) {
+  TwVector out = from;
+  t3DDof dof{};
+  if (KVS_GetJointAngleLimits(manikin, joint, &dof) != KVSERR_OK) return out;
+  if (dof.dofExists[0] && dof.dofExists[1] && dof.dofExists[2]) {
+    const t3DAngle a{from[0], from[1], from[2]}, b{to[0], to[1], to[2]};
+    t3DAngle blended{};
+    if (KVS_BlendJointRotation(manikin, joint, &a, &b, w, &blended) == KVSERR_OK)
+      return {blended[0], blended[1], blended[2]};
+  }
+  for (size_t d = 0; d < 3; ++d)
+    out[d] = dof.dofExists[d] ? TW_InterpolateJointAngle(from[d], to[d], 1 - w, w,
+                                                         dof.dofLimits[d][0], dof.dofLimits[d][1])
+                              : (1 - w) * from[d] + w * to[d];
+  return out;
+}
 
 // An arm the manikin has: its angles that may change (the elbow's bend
 // first) and the names of its points.
@@ -314,7 +350,8 @@ constexpr size_t kProtraction = 2;
 // of `frame` applied.  An arm's angles that may change: the elbow's bend,
 // then each angle of the shoulder and of the shoulder girdle that moves
 // (but for the girdle's protraction where `protraction` is false).
-std::vector<Arm> Arms(long manikin, const TwKeyFrame& frame, bool protraction = true) {
+std::vector<Arm> Arms(long manikin, const TwKeyFrame& frame, bool protraction = true,
+                      const TwKeyFrame* next = nullptr) {
   std::vector<Arm> arms;
   auto indexOf = [&](long joint, size_t& index) {
     const auto at = std::find(frame.jointIds.begin(), frame.jointIds.end(), joint);
@@ -358,6 +395,16 @@ std::vector<Arm> Arms(long manikin, const TwKeyFrame& frame, bool protraction = 
             arm.freedoms.push_back({joint, index, d, 0, kChangeMost, c});
       if (j == 1) arm.moving.push_back(collarIndex);
     }
+    // The shoulder's and the elbow's leads, where the next key frame is given.
+    if (next && next->angles.size() == frame.angles.size())
+      for (size_t index : {shoulderIndex, elbowIndex})
+        for (size_t c = 0; c < kCourseCount; ++c) {
+          Freedom lead{frame.jointIds[index], index, 0, 0, kLeadMost, c};
+          lead.lead = true;
+          lead.from = frame.angles[index];
+          lead.to = next->angles[index];
+          arm.freedoms.push_back(lead);
+        }
     arms.push_back(arm);
   }
   return arms;
@@ -792,6 +839,10 @@ struct Search {
   std::vector<size_t> order;
   // Which samples are the frames shown (the others are checked only).
   const std::vector<bool>* shown = nullptr;
+  // The straight blend more finely sampled (postures only), and the
+  // section's frames: the pace the frames will take is judged there.
+  const std::vector<Sample>* fine = nullptr;
+  long frames = 0;
 };
 
 // The hand at the samples that are frames shown.
@@ -817,8 +868,20 @@ using Way = std::vector<double>;
 // The arm's joints of `posture` changed by `way` at u, and set so on the
 // manikin.  False where a step fails.
 bool Change(long manikin, const Arm& arm, const Way& way, double u, TwKeyFrame& posture) {
+  for (size_t index : arm.moving) {
+    double ahead = 0;
+    const Freedom* led = nullptr;
+    for (size_t f = 0; f < arm.freedoms.size(); ++f)
+      if (arm.freedoms[f].lead && arm.freedoms[f].index == index && way[f] != 0) {
+        led = &arm.freedoms[f];
+        ahead += way[f] / 100 * Bump(u, kCourses[led->course]);
+      }
+    if (led)
+      posture.angles[index] = KeyBlend(manikin, led->joint, led->from, led->to,
+                                       std::max(0.0, std::min(1.0, u + ahead)));
+  }
   for (size_t f = 0; f < arm.freedoms.size(); ++f) {
-    if (way[f] == 0) continue;
+    if (way[f] == 0 || arm.freedoms[f].lead) continue;
     const Freedom& freedom = arm.freedoms[f];
     std::array<double, 3> change{};
     change[freedom.dof] = way[f] * (freedom.only != 0 ? freedom.only : 1.0) *
@@ -944,12 +1007,15 @@ bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame
 }
 
 // The ways one step from `way`: each freedom moved by `step` either way,
-// kept within its reach; a one-sided freedom only grows unless `backOnOneSided`.
-std::vector<Way> StepsEitherWay(const Arm& arm, const Way& way, double step, bool backOnOneSided) {
+// kept within its reach; a one-sided freedom only grows unless
+// `backOnOneSided`, and the leads are moved only where `leads`.
+std::vector<Way> StepsEitherWay(const Arm& arm, const Way& way, double step, bool backOnOneSided,
+                                bool leads = false) {
   std::vector<Way> tries;
   for (size_t f = 0; f < arm.freedoms.size(); ++f)
     for (double sign : {1.0, -1.0}) {
       const Freedom& freedom = arm.freedoms[f];
+      if (freedom.lead && !leads) continue;
       if (freedom.only != 0 && sign != 1.0 && !backOnOneSided) continue;
       Way next = way;
       next[f] = std::max(freedom.only != 0 ? 0.0 : -freedom.most,
@@ -1030,37 +1096,89 @@ bool Shorten(const Search& s, double even, double calm, Way& way, double& margin
   return true;
 }
 
-// Last the way whose joints rush least (see Rush): each round
-// tries every freedom a step either way and takes the change that lessens
-// the rush most without coming nearer the body, a jump of the hand, or a
-// hand's way more than a tenth longer than the shortened one; where none
-// does, the step halves.  It ends once no joint rushes beyond `calm`.
+// How unevenly the arm's hand, elbow and wrist step along each way where
+// its frames are paced as they will be (see PacedPlaces): each way is
+// followed through the finer samples, and of the three points the step
+// farthest from its mean, as a multiple of the mean (at least 1);
+// infinity where the way gives no places.  A way round that stalls over
+// part of the section and hurries over the rest puts its frames far from
+// the samples checked, and the joints' steps there are only seen so.
 // False where a step fails.
+bool FineRush(const Search& s, const std::vector<Way>& ways, std::vector<double>& rushes) {
+  rushes.assign(ways.size(), 0.0);
+  if (!s.fine || s.fine->empty() || s.frames < 1) return true;
+  rushes.assign(ways.size(), kInfinity);
+  std::vector<Track> tracks(ways.size(), Track(s.fine->size() + 2));
+  for (Track& track : tracks) {
+    track.front() = {s.atA->grasp, s.atA->centres[0], s.atA->centres[1]};
+    track.back() = {s.atB->grasp, s.atB->centres[0], s.atB->centres[1]};
+  }
+  for (size_t i = 0; i < s.fine->size(); ++i) {
+    const Sample& sample = (*s.fine)[i];
+    if (!TwApplyPosture(s.manikin, sample.posture)) return false;
+    for (size_t w = 0; w < ways.size(); ++w) {
+      TwKeyFrame posture = sample.posture;
+      Vec grasp{}, elbow{}, wrist{};
+      if (!Change(s.manikin, *s.arm, ways[w], sample.u, posture) ||
+          !Point(s.manikin, s.arm->names->grasp, grasp) ||
+          !Point(s.manikin, s.arm->names->elbow, elbow) ||
+          !Point(s.manikin, s.arm->names->wrist, wrist))
+        return false;
+      tracks[w][i + 1] = {grasp, elbow, wrist};
+    }
+  }
+  for (size_t w = 0; w < ways.size(); ++w) {
+    std::vector<double> at;
+    std::array<double, 3> spread{};
+    if (!PacedPlaces(tracks[w], s.frames, false, at, spread)) continue;
+    rushes[w] = 1.0 + std::max({spread[0], spread[1], spread[2]});
+  }
+  return true;
+}
+
+// Last the way whose hand, elbow and wrist step most evenly where the
+// frames are paced as they will be (see FineRush): each round tries every
+// freedom, the shoulder's and the elbow's leads among them, a step either
+// way and takes the change that lessens the farthest step most without
+// coming nearer the body, a jump of the hand, or a hand's way more than a
+// tenth longer than the shortened one (or than kCalmLongest times the
+// straight line); where none does, the step halves.  It ends once no step
+// strays beyond `calm` times its mean.  False where a step fails.
 bool Calm(const Search& s, double even, double calm, Way& way, double& margin) {
   const Arm& arm = *s.arm;
   std::vector<double> margins;
   std::vector<std::vector<Vec>> hands;
   std::vector<std::vector<Centres>> centres;
   if (!Evaluate(s, {way}, -kInfinity, margins, hands, &centres)) return false;
-  const double farthest = 1.1 * PathLength(s.atA->grasp, hands[0], s.atB->grasp);
-  double rush = RushOf(s, hands[0], centres[0]);
+  const double shortened = PathLength(s.atA->grasp, hands[0], s.atB->grasp);
+  const double farthest =
+      std::min(1.1 * shortened,
+               std::max(shortened, kCalmLongest * Norm(Sub(s.atB->grasp, s.atA->grasp))));
+  std::vector<double> rushes;
+  if (!FineRush(s, {way}, rushes)) return false;
+  double rush = rushes[0];
   double step = kFirstStep;
   for (int round = 0; round < kMostRounds && step >= kLastStep / 4 && rush > calm; ++round) {
-    const std::vector<Way> tries = StepsEitherWay(arm, way, step, true);
+    const std::vector<Way> tries = StepsEitherWay(arm, way, step, true, true);
     if (!Evaluate(s, tries, margin - kClear, margins, hands, &centres)) return false;
-    size_t chosen = tries.size();
-    double least = rush - 1e-3;
+    std::vector<size_t> kept;
+    std::vector<Way> keptWays;
     for (size_t t = 0; t < tries.size(); ++t) {
       if (margins[t] < margin - 1e-9 ||
           PathLength(s.atA->grasp, hands[t], s.atB->grasp) > farthest ||
           Unevenness(s.atA->grasp, Shown(s, hands[t]), s.atB->grasp) > even + 1e-9)
         continue;
-      const double r = RushOf(s, hands[t], centres[t]);
-      if (r < least) {
-        least = r;
-        chosen = t;
-      }
+      kept.push_back(t);
+      keptWays.push_back(tries[t]);
     }
+    if (!FineRush(s, keptWays, rushes)) return false;
+    size_t chosen = tries.size();
+    double least = rush - 1e-3;
+    for (size_t k = 0; k < kept.size(); ++k)
+      if (rushes[k] < least) {
+        least = rushes[k];
+        chosen = kept[k];
+      }
     if (chosen == tries.size()) {
       step /= 2;
     } else {
@@ -1119,8 +1237,18 @@ std::vector<TwArmLift> LiftsOf(const std::vector<Arm>& arms, const std::vector<W
       if (ways[k][f] == 0) continue;
       const Freedom& freedom = arm.freedoms[f];
       const double peak = kCourses[freedom.course];
+      if (freedom.lead) {
+        TwArmLift lead;
+        lead.joint = freedom.joint;
+        lead.at = peak;
+        lead.lead = ways[k][f] / 100;
+        lead.from = freedom.from;
+        lead.to = freedom.to;
+        lifts.push_back(lead);
+        continue;
+      }
       auto lift = std::find_if(lifts.begin(), lifts.end(), [&](const TwArmLift& l) {
-        return l.joint == freedom.joint && l.at == peak;
+        return l.joint == freedom.joint && l.at == peak && l.lead == 0;
       });
       if (lift == lifts.end()) {
         TwArmLift fresh;
@@ -1146,7 +1274,7 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
       b.angles.size() != b.jointIds.size())
     return lifts;
   if (!TwApplyPosture(manikin, a)) return lifts;
-  const std::vector<Arm> arms = Arms(manikin, a, !calm);
+  const std::vector<Arm> arms = Arms(manikin, a, !calm, &b);
   const double clearance = TwArmClearance(manikin);
   if (arms.empty() || clearance <= 0) return lifts;
 
@@ -1169,6 +1297,15 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
     if (!MakeSamples(manikin, blend, us, samples)) return lifts;
   }
 
+  // The straight blend more finely (four samples for each frame checked),
+  // where the calm search judges the pace of the frames.
+  std::vector<Sample> fine;
+  for (long j = 1; j < 4 * (count + 1); ++j) {
+    Sample sample;
+    sample.u = static_cast<double>(j) / static_cast<double>(4 * (count + 1));
+    if (blend(sample.u, sample.posture) != 0) return lifts;
+    fine.push_back(std::move(sample));
+  }
   std::vector<bool> lifted(arms.size(), false);
   std::vector<bool> shown(samples.size(), true);
   std::vector<Way> ways(arms.size());
@@ -1185,6 +1322,8 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
     s.atB = &atB[k];
     s.clearance = clearance;
     s.shown = &shown;
+    s.fine = &fine;
+    s.frames = frames;
     return s;
   };
   for (size_t k = 0; k < arms.size(); ++k) {
@@ -1236,7 +1375,7 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
     if (!Climb(s, evens[k], way, margin)) return lifts;
     if (way == none) continue;
     if (!Shorten(s, evens[k], calm ? rushes[k] : kInfinity, way, margin) ||
-        (calm && !Calm(s, evens[k], 1 + kHandSpread, way, margin)))
+        !Calm(s, evens[k], kCalmAim, way, margin))
       return lifts;
     if (std::all_of(way.begin(), way.end(), [](double c) { return c == 0; })) continue;
     lifted[k] = true;
@@ -1285,7 +1424,8 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
       Search s = searchOf(k);
       double margin = 0;
       failed = !Order(s, ways[k], margin) || !Climb(s, evens[k], ways[k], margin) ||
-               !Shorten(s, evens[k], calm ? rushes[k] : kInfinity, ways[k], margin);
+               !Shorten(s, evens[k], calm ? rushes[k] : kInfinity, ways[k], margin) ||
+               !Calm(s, evens[k], kCalmAim, ways[k], margin);
     }
     if (failed) break;
     lifts = LiftsOf(arms, ways, lifted);
@@ -1396,7 +1536,26 @@ std::vector<TwArmLift> TwPlanArmLifts(long manikin, const TwKeyFrame& a, const T
 bool TwApplyArmLifts(long manikin, const std::vector<TwArmLift>& lifts, double u,
                      TwKeyFrame& posture) {
   if (u <= 0 || u >= 1) return true;
+  // The leads first: each led joint's blend taken ahead or behind by all
+  // of its leads together.
+  for (size_t l = 0; l < lifts.size(); ++l) {
+    if (lifts[l].lead == 0) continue;
+    bool first = true;
+    double ahead = 0;
+    for (size_t m = 0; m < lifts.size(); ++m)
+      if (lifts[m].lead != 0 && lifts[m].joint == lifts[l].joint) {
+        first = first && m >= l;
+        ahead += lifts[m].lead * Bump(u, lifts[m].at);
+      }
+    if (!first) continue;
+    const auto at = std::find(posture.jointIds.begin(), posture.jointIds.end(), lifts[l].joint);
+    if (at == posture.jointIds.end()) return false;
+    posture.angles[static_cast<size_t>(at - posture.jointIds.begin())] =
+        KeyBlend(manikin, lifts[l].joint, lifts[l].from, lifts[l].to,
+                 std::max(0.0, std::min(1.0, u + ahead)));
+  }
   for (const TwArmLift& lift : lifts) {
+    if (lift.lead != 0) continue;
     const auto at = std::find(posture.jointIds.begin(), posture.jointIds.end(), lift.joint);
     if (at == posture.jointIds.end()) return false;
     const double bump = Bump(u, lift.at);

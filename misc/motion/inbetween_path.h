@@ -43,12 +43,21 @@
 // alone, and again keeping the elbow and the wrist from rushing where the
 // frames are paced for the hand (a step between frames longer than 1.5
 // times its mean step, or than the straight blend's own unevenness): the
-// shortening then takes no change that makes them rush more, and a last
-// search lessens their rush while the hand's way grows by at most a tenth,
-// until none of them rushes so by more than a quarter of its mean step
-// and none of the hand's, the elbow's and the wrist's steps strays more
-// than that from its mean where the frames are paced for the hand and the
-// elbow both.
+// shortening then takes no change that makes them rush more.  Both ways
+// end in a last search (after each search at the paced frames too) that
+// follows the way at four points between each two frames checked, paces
+// the frames there as they will be paced, and lessens the step of the
+// hand, the elbow or the wrist that strays farthest from its mean, until
+// none strays more than 0.15 of it (short of a quarter by a margin: the
+// frames are paced along a finer track still), while the hand's way grows
+// by at most a tenth and to at most 1.45 times the straight line between
+// the key frames' hands.  Besides the angles' changes it may let the
+// shoulder or the elbow lead or lag the rest of the arm: that joint's own
+// blend taken up to a quarter of the section ahead of the frame's place or
+// behind it, on an early and a late course.  (An elbow that swings through
+// a fast turn of the upper arm while the forearm turns back about it, the
+// hand moving on slowly, steps evenly with the hand only where the
+// shoulder's turn is spread along the way.)
 // The second search leaves the shoulder girdle's protraction as the blend
 // has it (drawn forward on a way round, the girdle carried the whole
 // shoulder ahead within a few frames while the hand moved on slowly, and

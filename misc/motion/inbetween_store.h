@@ -46,6 +46,12 @@ struct TwArmLift {
   long joint = 0;
   std::array<double, 3> change{};
   double at = 0.5;
+  // Where not 0, the joint's own blend from `from` to `to` (its angles at
+  // the two key frames) is taken that share of the section ahead of the
+  // frame's place (behind it where negative) at the course's peak, before
+  // any change is added: the joint leads or lags the rest of the arm.
+  double lead = 0;
+  TwVector from{}, to{};
 };
 
 // The arms' lifts planned for one section, with the key frames they were

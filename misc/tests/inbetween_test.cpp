@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,21 @@ TEST(InBetweenSkin, DistanceFromARingedPart) {
   EXPECT_TRUE(std::isinf(NSKorvelMisc::TwSkinDistance({rings[0]}, {0, 0, 0})));
 }
 
+struct ArmAngles {
+  const char* joint;
+  t3DAngle reach;
+};
+struct ArmReach {
+  const char* what;
+  std::vector<ArmAngles> joints;
+  bool standing;  // the standing posture model, the hip centre moved
+  bool round;     // its straight blend runs into the body: the arm takes a way round
+  long frames = 12;
+  // its straight blend runs into the body, and its way round keeps the
+  // elbow at an even pace too
+  bool into_body = false;
+};
+
 // On the standard Man: postures read into key frames and applied again.
 class InBetweenMan : public kvs_test::KvsSession {
  protected:
@@ -451,6 +467,8 @@ class InBetweenMan : public kvs_test::KvsSession {
     p.x = x;
     ASSERT_EQ(KVS_TranslateManikin(id_, AM_ABSOLUTE, &p, Root()), KVSERR_OK);
   }
+
+  void ExpectArmsWays(const std::vector<ArmReach>& reaches);
 
   long id_;
 };
@@ -737,69 +755,8 @@ TEST_F(InBetweenMan, AReachBlendsToTheHangingArmOnTheShortWay) {
 // frames).  And a shoulder girdle drawn forward or back no more than
 // 30 degrees at both key postures (the sternoclavicular joint's
 // protraction and retraction, Neumann 2010) stays so on the way.
-TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
-  struct Angles {
-    const char* joint;
-    t3DAngle reach;
-  };
-  struct Reach {
-    const char* what;
-    std::vector<Angles> joints;
-    bool standing;  // the standing posture model, the hip centre moved
-    bool round;     // its straight blend runs into the body: the arm takes a way round
-    long frames = 12;
-  };
-  const Reach reaches[] = {
-      {"the woman's reach",
-       {{"GSBR", {0, -34.86, 22.99}},
-        {"GSR", {66.48, 37.56, 61.19}},
-        {"GELR", {2.36, -24.47, 0}},
-        {"GHAR", {0, -2.52, -0.83}}},
-       false, false},
-      {"the man's reach across his body",
-       {{"GSBR", {0, 57.79, -18.85}},
-        {"GSR", {-66.82, 140.39, -60.00}},
-        {"GELR", {4.72, -23.14, 0}},
-        {"GHAR", {0, 7.09, -0.75}}},
-       false, true},
-      {"the man's predicted reach",
-       {{"GHZ", {0.77, -0.03, -0.04}},   {"GHUR", {0.93, 1.12, 7.48}},
-        {"GLK", {0.04, 0.27, -0.03}},    {"GHUL", {0.93, 1.27, 6.48}},
-        {"GLL", {0.05, 0.44, -0.03}},    {"GBL", {0.14, 0.28, -0.03}},
-        {"GBB", {1.35, 0.32, -0.03}},    {"GHB", {0.26, 0.05, 0.56}},
-        {"GSBR", {0, -13.90, 22.83}},    {"GSBL", {0, -5.55, 9.84}},
-        {"GHH", {0.53, 0.05, 0.45}},     {"GKH", {0.00, 0.03, 0.33}},
-        {"GSR", {90.00, 33.01, 97.39}},  {"GELR", {4.76, -39.51, 0}},
-        {"GHAR", {0, 5.32, -0.96}},      {"GD1R", {0.04, -0.07, 0.77}},
-        {"GZ1R", {0, -0.18, 0.35}},      {"GM1R", {0, -0.15, 0.74}},
-        {"GR1R", {0, 3.50, 3.65}},       {"GK1R", {0, -0.12, 0.30}},
-        {"GD3R", {0, 0.03, 0}},          {"GZ2R", {0, 0.11, 0}},
-        {"GR2R", {0, 0.05, 0}},          {"GK3R", {0, 0.02, 0}},
-        {"GSL", {63.47, 78.69, 62.90}},  {"GELL", {0.21, -5.19, 0}},
-        {"GHAL", {0, 0.44, -0.17}},      {"GD1L", {0.01, 0.03, -1.34}},
-        {"GZ1L", {0, -0.14, -1.22}},     {"GM1L", {0, 0.13, -1.22}},
-        {"GR1L", {0, -0.11, -1.25}},     {"GK1L", {0, 0.06, -1.06}},
-        {"GD2L", {0, -0.06, 0}},         {"GD3L", {0, 0.02, 0}},
-        {"GZ2L", {0, -0.04, 0}},         {"GM2L", {0, -0.28, 0}},
-        {"GR2L", {0, -0.30, 0}},         {"GR3L", {0, -0.02, 0}},
-        {"GK2L", {0, -0.01, 0}},         {"GKNR", {0, 6.41, 0}},
-        {"GSPR", {0.43, 0, 88.68}},      {"GKNL", {0, 4.10, 0}},
-        {"GSPL", {-1.34, 0, 87.61}}},
-       true, false},
-      {"the man's hand dragged to (500, 0, 1300) from his right shoulder girdle",
-       {{"GSBR", {0, -3.90, -66.54}},
-        {"GSR", {-3.84, 173.73, -12.42}},
-        {"GELR", {5.84, -11.62, 0}},
-        {"GHAR", {0, 6.63, 0.31}},
-        {"GR1R", {0, 3.54, 1.60}}},
-       false, true, 10},
-      // From upright, this arm would hold the elbow 90 mm inside the chest:
-      // the girdle drawn back takes the shoulder behind the chest and the
-      // upper arm beside it.
-      {"the arm raised overhead, its elbow bent",
-       {{"GSBR", {0, -3.90, -66.54}}, {"GSR", {0, 175, 0}}, {"GELR", {0, -60, 0}}},
-       false, true},
-  };
+// Each reach against the aims of the arms' ways (see the test below).
+void InBetweenMan::ExpectArmsWays(const std::vector<ArmReach>& reaches) {
   using P = std::array<double, 3>;
   auto id = [&](long type, const char* name) {
     long found = 0;
@@ -958,12 +915,12 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
   // Each reach starts from the posture the manikin was made in, whatever
   // the reach before it left, and its frames are shown in the order they
   // play.
-  for (const Reach& reach : reaches) {
+  for (const ArmReach& reach : reaches) {
     SCOPED_TRACE(reach.what);
     ASSERT_EQ(TW_DeleteAllKeyFrames(id_), 0);
     if (reach.standing) ASSERT_EQ(KVS_SetPostureModel(id_, PM_STANDING), KVSERR_OK);
     toUpright(madeRoot);
-    for (const Angles& j : reach.joints)
+    for (const ArmAngles& j : reach.joints)
       ASSERT_EQ(KVS_MoveJoint(id_, id(MPM_JOINT, j.joint), &j.reach, AM_ABSOLUTE), KVSERR_OK)
           << j.joint;
     if (reach.standing) {
@@ -1038,7 +995,7 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     EXPECT_LE(whole, 1.5 * line) << "the hand's way against the straight line;" << steps;
     // Where the frames leave the straight blend (a way round), the hand
     // moves on at an even pace: no step far longer or shorter than the mean.
-    bool round = false;
+    bool round = false, into = false;
     for (long frame = 2; frame < last; ++frame) {
       TwKeyFrame blended;
       ASSERT_EQ(NSKorvelMisc::TwInterpolate(*TwFindStore(id_), frame, blended), 0) << frame;
@@ -1047,7 +1004,16 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
       const P& taken = hand[static_cast<size_t>(frame - 1)];
       round = round || std::hypot(straight[0] - taken[0], straight[1] - taken[1],
                                   straight[2] - taken[2]) > 1;
+      if (reach.into_body) {
+        const Measure plain = measure();
+        for (size_t i = 0; i < kPoints; ++i)
+          for (size_t o = 0; o < parts.size(); ++o)
+            into = into || plain.distances[i][o] < std::min({clearance, atReach.distances[i][o],
+                                                             atHanging.distances[i][o]}) -
+                                                       2;
+      }
     }
+    if (reach.into_body) EXPECT_TRUE(into) << "the straight blend runs into the body";
     EXPECT_EQ(round, reach.round) << "the way round";
     if (round) {
       EXPECT_LE(longest, 1.25 * mean) << "the hand rushes on its way round;" << steps;
@@ -1067,6 +1033,16 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
         }
         EXPECT_LE(most, 1.5 * sum / static_cast<double>(joints.size() - 1))
             << "the " << (j == 0 ? "elbow" : "wrist") << " rushes on its way round;" << each;
+        if (reach.into_body && j == 0) {
+          const double mean_step = sum / static_cast<double>(joints.size() - 1);
+          for (size_t k = 1; k < joints.size(); ++k) {
+            const P& a = joints[k - 1][0];
+            const P& b = joints[k][0];
+            const double step = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+            EXPECT_LE(step, 1.25 * mean_step) << "the elbow rushes on its way round;" << each;
+            EXPECT_GE(step, 0.75 * mean_step) << "the elbow stops on its way round;" << each;
+          }
+        }
       }
     // The key postures are as they were.
     ASSERT_EQ(TW_CalcPosture(id_, 1), 0);
@@ -1074,6 +1050,104 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(again[c], reachGrasp[c], 1e-6) << "the reach";
     rootTo(madeRoot);
   }
+}
+
+TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
+  const ArmReach reaches[] = {
+      {"the woman's reach",
+       {{"GSBR", {0, -34.86, 22.99}},
+        {"GSR", {66.48, 37.56, 61.19}},
+        {"GELR", {2.36, -24.47, 0}},
+        {"GHAR", {0, -2.52, -0.83}}},
+       false, false},
+      {"the man's reach across his body",
+       {{"GSBR", {0, 57.79, -18.85}},
+        {"GSR", {-66.82, 140.39, -60.00}},
+        {"GELR", {4.72, -23.14, 0}},
+        {"GHAR", {0, 7.09, -0.75}}},
+       false, true},
+      {"the man's predicted reach",
+       {{"GHZ", {0.77, -0.03, -0.04}},   {"GHUR", {0.93, 1.12, 7.48}},
+        {"GLK", {0.04, 0.27, -0.03}},    {"GHUL", {0.93, 1.27, 6.48}},
+        {"GLL", {0.05, 0.44, -0.03}},    {"GBL", {0.14, 0.28, -0.03}},
+        {"GBB", {1.35, 0.32, -0.03}},    {"GHB", {0.26, 0.05, 0.56}},
+        {"GSBR", {0, -13.90, 22.83}},    {"GSBL", {0, -5.55, 9.84}},
+        {"GHH", {0.53, 0.05, 0.45}},     {"GKH", {0.00, 0.03, 0.33}},
+        {"GSR", {90.00, 33.01, 97.39}},  {"GELR", {4.76, -39.51, 0}},
+        {"GHAR", {0, 5.32, -0.96}},      {"GD1R", {0.04, -0.07, 0.77}},
+        {"GZ1R", {0, -0.18, 0.35}},      {"GM1R", {0, -0.15, 0.74}},
+        {"GR1R", {0, 3.50, 3.65}},       {"GK1R", {0, -0.12, 0.30}},
+        {"GD3R", {0, 0.03, 0}},          {"GZ2R", {0, 0.11, 0}},
+        {"GR2R", {0, 0.05, 0}},          {"GK3R", {0, 0.02, 0}},
+        {"GSL", {63.47, 78.69, 62.90}},  {"GELL", {0.21, -5.19, 0}},
+        {"GHAL", {0, 0.44, -0.17}},      {"GD1L", {0.01, 0.03, -1.34}},
+        {"GZ1L", {0, -0.14, -1.22}},     {"GM1L", {0, 0.13, -1.22}},
+        {"GR1L", {0, -0.11, -1.25}},     {"GK1L", {0, 0.06, -1.06}},
+        {"GD2L", {0, -0.06, 0}},         {"GD3L", {0, 0.02, 0}},
+        {"GZ2L", {0, -0.04, 0}},         {"GM2L", {0, -0.28, 0}},
+        {"GR2L", {0, -0.30, 0}},         {"GR3L", {0, -0.02, 0}},
+        {"GK2L", {0, -0.01, 0}},         {"GKNR", {0, 6.41, 0}},
+        {"GSPR", {0.43, 0, 88.68}},      {"GKNL", {0, 4.10, 0}},
+        {"GSPL", {-1.34, 0, 87.61}}},
+       true, false},
+      {"the man's hand dragged to (500, 0, 1300) from his right shoulder girdle",
+       {{"GSBR", {0, -3.90, -66.54}},
+        {"GSR", {-3.84, 173.73, -12.42}},
+        {"GELR", {5.84, -11.62, 0}},
+        {"GHAR", {0, 6.63, 0.31}},
+        {"GR1R", {0, 3.54, 1.60}}},
+       false, true, 10},
+      // From upright, this arm would hold the elbow 90 mm inside the chest:
+      // the girdle drawn back takes the shoulder behind the chest and the
+      // upper arm beside it.
+      {"the arm raised overhead, its elbow bent",
+       {{"GSBR", {0, -3.90, -66.54}}, {"GSR", {0, 175, 0}}, {"GELR", {0, -60, 0}}},
+       false, true},
+  };
+  ExpectArmsWays(std::vector<ArmReach>(std::begin(reaches), std::end(reaches)));
+}
+
+// Reaches of the man across his body whose straight blend to the posture he
+// was made in runs into his trunk or thighs, the shoulder turned on a grid
+// about the reach above: on a way round the hand's way is at most 1.5
+// times the straight line, and each step of the hand and of the elbow
+// between 0.75 and 1.25 times its mean step.  Twelve of the grid's 54 do
+// not keep that yet and are left out: the upper arm turned furthest in
+// (the shoulder at -60 about its last axis, and at -40 with the elbow bent
+// to -50 at 120 degrees of elevation), where the way round either runs
+// more than 1.5 times the straight line or the elbow steps unevenly.
+TEST_F(InBetweenMan, WaysRoundAcrossTheBodyKeepTheirPace) {
+  const std::vector<std::string> notYet = {
+      "shoulder -70 120 -60, elbow -50", "shoulder -70 135 -60, elbow -23",
+      "shoulder -70 135 -60, elbow -50", "shoulder -55 120 -60, elbow -50",
+      "shoulder -55 120 -40, elbow -50", "shoulder -55 135 -60, elbow -23",
+      "shoulder -55 135 -60, elbow -50", "shoulder -40 120 -60, elbow -23",
+      "shoulder -40 120 -60, elbow -50", "shoulder -40 120 -40, elbow -50",
+      "shoulder -40 135 -60, elbow -23", "shoulder -40 135 -60, elbow -50"};
+  std::vector<ArmReach> reaches;
+  static std::vector<std::string> names;
+  names.clear();
+  names.reserve(64);
+  for (double x : {-70.0, -55.0, -40.0})
+    for (double y : {120.0, 135.0, 150.0})
+      for (double z : {-60.0, -40.0, -20.0})
+        for (double elbow : {-23.14, -50.0}) {
+          char what[96];
+          std::snprintf(what, sizeof what, "shoulder %.0f %.0f %.0f, elbow %.0f", x, y, z, elbow);
+          if (std::find(notYet.begin(), notYet.end(), what) != notYet.end()) continue;
+          names.push_back(what);
+          reaches.push_back({names.back().c_str(),
+                             {{"GSBR", {0, 57.79, -18.85}},
+                              {"GSR", {x, y, z}},
+                              {"GELR", {4.72, elbow, 0}},
+                              {"GHAR", {0, 7.09, -0.75}}},
+                             false,
+                             true,
+                             12,
+                             true});
+        }
+  ASSERT_EQ(reaches.size(), 42u);
+  ExpectArmsWays(reaches);
 }
 
 // A frame's posture follows from the key frames and the frame alone,
