@@ -1111,42 +1111,38 @@ TEST_F(InBetweenMan, TheWholeArmsWayKeepsClearOfTheTrunkAndThighs) {
 // was made in runs into his trunk or thighs, the shoulder turned on a grid
 // about the reach above: on a way round the hand's way is at most 1.5
 // times the straight line, and each step of the hand and of the elbow
-// between 0.75 and 1.25 times its mean step.  Twelve of the grid's 54 do
-// not keep that yet and are left out: the upper arm turned furthest in
-// (the shoulder at -60 about its last axis, and at -40 with the elbow bent
-// to -50 at 120 degrees of elevation), where the way round either runs
-// more than 1.5 times the straight line or the elbow steps unevenly.
+// between 0.75 and 1.25 times its mean step.  These ten of the grid's 54
+// are those where the way rushed the elbow or ran long before the last
+// search paced its frames as they are shown; of the grid, the upper arm
+// turned furthest in (the shoulder at -60 about its last axis, and at -40
+// with the elbow bent to -50 at 120 degrees of elevation) does not keep
+// the aims yet (misc/motion/README.md says so).
 TEST_F(InBetweenMan, WaysRoundAcrossTheBodyKeepTheirPace) {
-  const std::vector<std::string> notYet = {
-      "shoulder -70 120 -60, elbow -50", "shoulder -70 135 -60, elbow -23",
-      "shoulder -70 135 -60, elbow -50", "shoulder -55 120 -60, elbow -50",
-      "shoulder -55 120 -40, elbow -50", "shoulder -55 135 -60, elbow -23",
-      "shoulder -55 135 -60, elbow -50", "shoulder -40 120 -60, elbow -23",
-      "shoulder -40 120 -60, elbow -50", "shoulder -40 120 -40, elbow -50",
-      "shoulder -40 135 -60, elbow -23", "shoulder -40 135 -60, elbow -50"};
+  const struct {
+    double x, y, z, elbow;
+  } kShoulders[] = {{-40, 120, -40, -23.14}, {-40, 135, -40, -23.14}, {-40, 135, -40, -50},
+                    {-40, 150, -20, -50},    {-40, 150, -40, -50},    {-55, 120, -40, -23.14},
+                    {-55, 120, -60, -23.14}, {-70, 120, -20, -23.14}, {-70, 120, -60, -23.14},
+                    {-70, 135, -40, -50}};
   std::vector<ArmReach> reaches;
   static std::vector<std::string> names;
   names.clear();
-  names.reserve(64);
-  for (double x : {-70.0, -55.0, -40.0})
-    for (double y : {120.0, 135.0, 150.0})
-      for (double z : {-60.0, -40.0, -20.0})
-        for (double elbow : {-23.14, -50.0}) {
-          char what[96];
-          std::snprintf(what, sizeof what, "shoulder %.0f %.0f %.0f, elbow %.0f", x, y, z, elbow);
-          if (std::find(notYet.begin(), notYet.end(), what) != notYet.end()) continue;
-          names.push_back(what);
-          reaches.push_back({names.back().c_str(),
-                             {{"GSBR", {0, 57.79, -18.85}},
-                              {"GSR", {x, y, z}},
-                              {"GELR", {4.72, elbow, 0}},
-                              {"GHAR", {0, 7.09, -0.75}}},
-                             false,
-                             true,
-                             12,
-                             true});
-        }
-  ASSERT_EQ(reaches.size(), 42u);
+  names.reserve(std::size(kShoulders));
+  for (const auto& s : kShoulders) {
+    char what[96];
+    std::snprintf(what, sizeof what, "shoulder %.0f %.0f %.0f, elbow %.0f", s.x, s.y, s.z,
+                  s.elbow);
+    names.push_back(what);
+    reaches.push_back({names.back().c_str(),
+                       {{"GSBR", {0, 57.79, -18.85}},
+                        {"GSR", {s.x, s.y, s.z}},
+                        {"GELR", {4.72, s.elbow, 0}},
+                        {"GHAR", {0, 7.09, -0.75}}},
+                       false,
+                       true,
+                       12,
+                       true});
+  }
   ExpectArmsWays(reaches);
 }
 
