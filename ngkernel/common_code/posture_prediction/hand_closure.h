@@ -1,0 +1,120 @@
+// Closes a hand round the object it holds.  A posture computed for a hand
+// whose point the task puts on a curved surface (a wheel's rim, a handle, a
+// bar) holds that point on the surface, but nothing in the solve keeps the
+// rest of the hand out of the object: the fingers stay as the hand posture
+// has them and the palm lies as the wrist happens to turn it.  After the
+// computation the hand is seated and closed, the grasp point staying where
+// the computation put it:
+//   1. the palm is lifted out of the object: the arm's degrees of freedom
+//      (shoulder, forearm, elbow, wrist) move as little as they can while the
+//      grasp point stays in place and no skin point of the palm (nor of a
+//      finger segment that carries the grasp point) lies inside the object;
+//   2. each finger and the thumb close from the open hand joint by joint, from
+//      the base outwards, each joint until a skin point of the parts it
+//      carries touches the object (or the joint reaches its limit).  Joints
+//      that carry the grasp point stay.
+// The object is the solid the held face belongs to: every surface of the
+// group that has it as a member (an imported solid arrives as the group of
+// its faces), each taken as its whole underlying surface.  Inside is the
+// side of a surface away from the hand's wrist.  Flat targets (a floor, a
+// table) are not closed round.
+#ifndef KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_HAND_CLOSURE_H
+#define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_HAND_CLOSURE_H
+
+#include <string>
+#include <vector>
+
+#include "base/vector.h"
+#include "ngkernel/model_foundation/base_mechanisms/math/degree_of_freedom.h"
+
+namespace NSModelFoundation {
+class BasicManikin;
+class BodyPoint;
+}  // namespace NSModelFoundation
+
+namespace NSCommonCode {
+namespace NSPosturePrediction {
+
+class BSplineSurface;
+class GeometryObject;
+class ParametrizedGeometryObject;
+class Restriction;
+
+// Closes every hand whose point one of `restrictions` (a computation's
+// restrictions) puts on a curved surface round that surface.  A closing
+// after which a restriction fulfilled before is no longer fulfilled is
+// taken back.
+void CloseHandsRoundHeldObjects(NSModelFoundation::BasicManikin& manikin,
+                                const std::vector<Restriction*>& restrictions);
+
+class HandClosure {
+ public:
+  // `side` 'R' or 'L'; `grasp` a point of that hand, `held` its target.
+  HandClosure(NSModelFoundation::BasicManikin& manikin, char side,
+              const NSModelFoundation::BodyPoint& grasp, const GeometryObject& held);
+
+  // Whether the hand can be closed round the object: a curved surface, the
+  // hand's skin and joints found.
+  bool usable() const { return usable_; }
+  // Seats the palm and closes the fingers (see above).
+  void close();
+
+  // Signed distance of p from the object's surface, mm, negative inside.
+  double signedDistance(const Point3d& p) const;
+  // The least signed distance over the hand's skin points.
+  double deepestSkin() const;
+
+  // Whether the point lies on the hand of `side`: its name starts with the
+  // palm "HA<side>" or a phalanx "<finger>G<1-3><side>".
+  static bool onHand(const std::string& name, char side);
+
+ public:  // DBG
+  struct Surface {
+    const ParametrizedGeometryObject* object = nullptr;
+    // The B-spline behind it, continued beyond its domain; null for another
+    // kind of surface, evaluated within its domain.
+    const BSplineSurface* spline = nullptr;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    int nu = 0, nv = 0;
+    // Closed round that parameter (a tube round its axis).
+    bool closedU = false, closedV = false;
+    std::vector<Point3d> samples;
+    // +1 when the surface's u x v normal points away from the inside.
+    double orientation = 1.0;
+  };
+  struct Nearest {
+    Point3d point;
+    Vector3d normal;  // unit, u x v
+    double u = 0, v = 0;
+    bool interior = false;
+  };
+  Point3d at(const Surface& s, double u, double v) const;
+  Vector3d derivative(const Surface& s, double u, double v, int index) const;
+  Nearest nearestOn(const Surface& s, const Point3d& p) const;
+  double signedDistanceTo(const Surface& s, const Point3d& p) const;
+  // The sum of squared depths of `points` under the surface.
+  double depthSquares(const std::vector<const NSModelFoundation::BodyPoint*>& points) const;
+  void seatPalm();
+  void closeFingers();
+  // Closes `dof` in `sense` from where it is until one of `carried` touches.
+  void closeJoint(const NSModelFoundation::DegreeOfFreedom& dof, double sense,
+                  const std::vector<const NSModelFoundation::BodyPoint*>& carried) const;
+
+  NSModelFoundation::BasicManikin& manikin_;
+  char side_;
+  const NSModelFoundation::BodyPoint& grasp_;
+  std::vector<Surface> surfaces_;
+  // The palm's skin, with the skin of the segments carrying the grasp point.
+  std::vector<const NSModelFoundation::BodyPoint*> palm_;
+  std::vector<const NSModelFoundation::BodyPoint*> skin_;
+  // The body parts (simple parts' names) the grasp point's position hangs on
+  // within the hand.
+  std::vector<std::string> carriers_;
+  std::vector<NSModelFoundation::DegreeOfFreedom> arm_;
+  bool usable_ = false;
+};
+
+}  // namespace NSPosturePrediction
+}  // namespace NSCommonCode
+
+#endif  // KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_HAND_CLOSURE_H
