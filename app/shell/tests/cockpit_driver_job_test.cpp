@@ -193,7 +193,7 @@ TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
       for (const char* point :
            {"PHPT", "GHZ",      "GHB",      "GHUR",    "GHUL",    "GKNR",    "GKNL",
             "GSPR", "GSPL",     "GSR",      "GSL",     "GELR",    "GELL",    "GHAR",
-            "GHAL", "RG1R_0_6", "RG1L_0_6", "FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"})
+            "GHAL", "HAR_2_13", "HAL_2_13", "FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"})
         complete = complete && p.count(point) != 0;
       ASSERT_TRUE(complete) << p.size() << " points";
 
@@ -205,11 +205,11 @@ TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
           << "H-point at " << p.at("PHPT").x << ", seat track at " << seat.x << " for stature "
           << stature;
       RecordProperty(name + "HPointXMm", std::to_string(p.at("PHPT").x));
-      EXPECT_LT(std::fabs(TorusDistance(p.at("RG1R_0_6"))), 1.0);
-      EXPECT_LT(std::fabs(TorusDistance(p.at("RG1L_0_6"))), 1.0);
+      EXPECT_LT(std::fabs(TorusDistance(p.at("HAR_2_13"))), 1.0);
+      EXPECT_LT(std::fabs(TorusDistance(p.at("HAL_2_13"))), 1.0);
       // Each hand on its own side of the wheel, where drivers hold it:
       // between 10-and-2 and 9-and-3 (a minute's slack).
-      const double right = ClockHour(p.at("RG1R_0_6")), left = ClockHour(p.at("RG1L_0_6"));
+      const double right = ClockHour(p.at("HAR_2_13")), left = ClockHour(p.at("HAL_2_13"));
       EXPECT_GE(right, 2.0 - 1.0 / 60) << "right hand at " << right << " o'clock";
       EXPECT_LE(right, 3.0 + 1.0 / 60) << "right hand at " << right << " o'clock";
       EXPECT_GE(left, 9.0 - 1.0 / 60) << "left hand at " << left << " o'clock";
@@ -452,7 +452,7 @@ TEST_F(CockpitDriverJob, EveryDriversHandsHoldTheRimClearOfTheSpoke) {
       for (const char side : {'R', 'L'}) {
         SCOPED_TRACE(name + " " + side);
         const std::string s(1, side);
-        ASSERT_TRUE(p.count("RG1" + s + "_0_6") && p.count("HA" + s + "_2_16")) << p.size();
+        ASSERT_TRUE(p.count("HA" + s + "_2_13") && p.count("HA" + s + "_2_16")) << p.size();
         double breadth = 0.0;
         for (int ring = 0; p.count("HA" + s + "_" + std::to_string(ring) + "_1"); ++ring)
           for (int k = 1; k <= 8; ++k) {
@@ -462,7 +462,7 @@ TEST_F(CockpitDriverJob, EveryDriversHandsHoldTheRimClearOfTheSpoke) {
           }
         ASSERT_GT(breadth, 60.0);
         ASSERT_LT(breadth, 110.0);
-        const P3 grasp = p.at("RG1" + s + "_0_6");
+        const P3 grasp = p.at("HA" + s + "_2_13");
         EXPECT_LT(std::fabs(TorusDistance(grasp)), 1.0);
         const P3 round = grasp - kRimCentre - Dot(grasp - kRimCentre, kRimAxis) * kRimAxis;
         const P3 along = kRimCentre + (kMajor / Norm(round)) * round;
@@ -484,6 +484,53 @@ TEST_F(CockpitDriverJob, EveryDriversHandsHoldTheRimClearOfTheSpoke) {
         EXPECT_GE(least, -1.0) << nearest << " inside the spoke";
         RecordProperty(name + s + "HandSkinToSpokeMm", std::to_string(least));
         RecordProperty(name + s + "GraspToSpokeMm", std::to_string(SpokeDistance(grasp)));
+      }
+    }
+}
+
+// Every driver's hands closed round the rim, from the exported skin against
+// the rim's torus of examples/data/README.md: no skin point of the palm
+// more than 2 mm inside the tube, nor of a finger or the thumb more than
+// 3.5 mm (the closing stops each finger where its skin touches; 3.2 mm is
+// the deepest finger skin the drivers have, on the proximal phalanges of
+// the left hand).  A hand held by the skin at the fingers' base lay with
+// its palm 5 to 14 mm and its fingers 5 to 13 mm inside the rim.
+TEST_F(CockpitDriverJob, EveryDriversHandsCloseRoundTheRim) {
+  const std::regex palmPoint("HA([RL])_.*"), fingerPoint("(DG|ZG|MG|RG|KG)[123]([RL])_.*");
+  for (const char* sex : {"W", "M"})
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string name = std::string("driver_") + sex + std::to_string(height);
+      const std::map<std::string, P3> p =
+          ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
+      for (const char side : {'R', 'L'}) {
+        SCOPED_TRACE(name + " " + side);
+        const std::string s(1, side);
+        int palms = 0, fingers = 0;
+        double palm = HUGE_VAL, finger = HUGE_VAL;
+        std::string deepestPalm, deepestFinger;
+        std::smatch m;
+        for (const auto& [point, at] : p) {
+          const double d = TorusDistance(at);
+          if (std::regex_match(point, m, palmPoint) && m[1].str() == s) {
+            ++palms;
+            if (d < palm) {
+              palm = d;
+              deepestPalm = point;
+            }
+          } else if (std::regex_match(point, m, fingerPoint) && m[2].str() == s) {
+            ++fingers;
+            if (d < finger) {
+              finger = d;
+              deepestFinger = point;
+            }
+          }
+        }
+        ASSERT_GE(palms, 50);
+        ASSERT_GE(fingers, 150);
+        EXPECT_GE(palm, -2.0) << deepestPalm << " inside the rim";
+        EXPECT_GE(finger, -3.5) << deepestFinger << " inside the rim";
+        RecordProperty(name + s + "PalmToRimMm", std::to_string(palm));
+        RecordProperty(name + s + "FingersToRimMm", std::to_string(finger));
       }
     }
 }

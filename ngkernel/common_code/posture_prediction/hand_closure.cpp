@@ -1,6 +1,7 @@
 #include "ngkernel/common_code/posture_prediction/hand_closure.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <typeinfo>
@@ -34,7 +35,7 @@ namespace {
 const char kFingers[] = {'Z', 'M', 'R', 'K', 'D'};
 // Samples of a surface along each parameter, for the start of the nearest
 // point's search.
-constexpr int kSamples = 64;
+constexpr int kSamples = 32;
 // Skin beyond this distance from the grasp point (mm) is not the hand's.
 constexpr double kHandReach = 300.0;
 // How far a held surface is continued beyond its edges (mm): a hand's
@@ -43,11 +44,14 @@ constexpr double kExtension = 200.0;
 // ... and by at most this many times its domain's length (the end spans'
 // polynomials drift away from the surface they approximate far out).
 constexpr double kMostExtension = 2.0;
+// The palm counts as seated with its skin this deep at most (mm, the root
+// of the squared depths' sum).
+constexpr double kSeated = 0.5;
 // A point counts as touching within this distance (mm) of the surface.
 constexpr double kContact = 0.2;
 // Steps of a closing joint's search (radians) and of its bisection.
-constexpr double kCloseStep = 2.0 * M_PI / 180.0;
-constexpr int kBisections = 12;
+constexpr double kCloseStep = 6.0 * M_PI / 180.0;
+constexpr int kBisections = 10;
 
 template <class T>
 T* Find(BasicManikin& manikin, const std::string& name) {
@@ -133,11 +137,15 @@ int Span(const std::vector<double>& t, int count, int p, double x) {
   return i;
 }
 
+// The most basis functions a span has that the hand is closed round (a
+// surface of a higher degree is evaluated within its domain only).
+constexpr int kMostOrder = 16;
+using BasisValues = std::array<double, kMostOrder>;
+
 // The p + 1 basis functions of span i at x (Piegl and Tiller, The NURBS
 // Book, A2.2): the span's polynomials, which hold beyond the knots as well.
-void Basis(const std::vector<double>& t, int i, int p, double x, std::vector<double>& n) {
-  n.assign(static_cast<std::size_t>(p + 1), 0.0);
-  std::vector<double> left(static_cast<std::size_t>(p + 1)), right(static_cast<std::size_t>(p + 1));
+void Basis(const std::vector<double>& t, int i, int p, double x, BasisValues& n) {
+  BasisValues left{}, right{};
   n[0] = 1.0;
   for (int j = 1; j <= p; ++j) {
     left[j] = x - t[i + 1 - j];
@@ -165,7 +173,7 @@ Point3d HandClosure::at(const Surface& s, double u, double v) const {
   const int rows = static_cast<int>(net.size()), columns = static_cast<int>(net.front().size());
   const int p = b.getUOrder() - 1, q = b.getVOrder() - 1;
   const int iu = Span(b.getUKnots(), rows, p, u), iv = Span(b.getVKnots(), columns, q, v);
-  std::vector<double> nu, nv;
+  BasisValues nu, nv;
   Basis(b.getUKnots(), iu, p, u, nu);
   Basis(b.getVKnots(), iv, q, v, nv);
   double x = 0, y = 0, z = 0, w = 0;
@@ -196,6 +204,7 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
   const std::string s(1, side);
   const BodyPoint* wrist = Find<BodyPoint>(manikin, "GHA" + s);
   if (wrist == nullptr || grasp.getParentPtr() == nullptr) return;
+  wrist_ = wrist;
   const Point3d held_at = grasp.getWorldCoordinates();
   Point3d reference = wrist->getWorldCoordinates();
   {
@@ -207,9 +216,11 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
       const BodyPoint* point = Find<BodyPoint>(manikin, name.substr(0, cut + 1) + std::to_string(k));
       if (point == nullptr) break;
       sum += point->getWorldCoordinates();
+      ring_.push_back(point);
       ++count;
     }
     if (count >= 3) reference = sum / count;
+    if (count < 3) ring_.clear();
   }
   for (const ParametrizedGeometryObject* object : SolidOf(held)) {
     Surface surface;
@@ -217,7 +228,9 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
     if (const auto* face = dynamic_cast<const Face*>(object)) surface.spline = face->getSurface();
     if (surface.spline == nullptr) surface.spline = dynamic_cast<const BSplineSurface*>(object);
     if (surface.spline != nullptr &&
-        (surface.spline->getControlNet().empty() ||
+        (surface.spline->getControlNet().empty() || surface.spline->getUOrder() < 1 ||
+         surface.spline->getVOrder() < 1 || surface.spline->getUOrder() > kMostOrder ||
+         surface.spline->getVOrder() > kMostOrder ||
          surface.spline->getUKnots().size() !=
              surface.spline->getControlNet().size() + surface.spline->getUOrder() ||
          surface.spline->getVKnots().size() !=
@@ -310,9 +323,9 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
         const BodyPoint* point = Find<BodyPoint>(manikin, base + std::to_string(k));
         if (point == nullptr) break;
         skin_.push_back(point);
-        // The palm lifts the knuckles' skin too: the base ring of each
-        // finger's first segment, which its own joint hardly moves.
-        const bool knuckle = ring == 0 && name.size() == 4 && name[2] == '1';
+        // The palm lifts each finger's first segment too, the fingers
+        // open: a segment its own joint could not lift clear.
+        const bool knuckle = name.size() == 4 && name[2] == '1';
         if ((name == "HA" + s || carried(name) || knuckle) && point != &grasp)
           palm_.push_back(point);
       }
@@ -380,30 +393,37 @@ Vector3d HandClosure::derivative(const Surface& s, double u, double v, int index
   return (at(s, u, v + h) - at(s, u, v - h)) / (2.0 * h);
 }
 
-double HandClosure::signedDistanceTo(const Surface& s, const Point3d& p) const {
+HandClosure::Contact HandClosure::contactWith(const Surface& s, const Point3d& p) const {
   const Nearest n = nearestOn(s, p);
   const Vector3d off = p - n.point;
-  const double d = off.length();
-  if (!n.interior) return d;
-  return s.orientation * (off * n.normal) < 0.0 ? -d : d;
+  Contact c;
+  c.distance = off.length();
+  // Away from the surface, out of the object.
+  c.outward = c.distance > 1e-9 ? off / c.distance : s.orientation * n.normal;
+  if (n.interior && s.orientation * (off * n.normal) < 0.0) {
+    c.distance = -c.distance;
+    c.outward = -1.0 * c.outward;
+  }
+  return c;
 }
 
-double HandClosure::signedDistance(const Point3d& p) const {
-  double least = std::numeric_limits<double>::infinity();
+HandClosure::Contact HandClosure::contact(const Point3d& p) const {
   // Inside any of the solid's surfaces is inside the solid; outside all,
   // the nearest counts.
-  for (const Surface& s : surfaces_) least = std::min(least, signedDistanceTo(s, p));
+  Contact least;
+  for (const Surface& s : surfaces_) {
+    const Contact c = contactWith(s, p);
+    if (c.distance < least.distance) least = c;
+  }
   return least;
 }
 
+double HandClosure::signedDistance(const Point3d& p) const { return contact(p).distance; }
+
 double HandClosure::deepestSkin() const {
   double least = std::numeric_limits<double>::infinity();
-  std::string w;
-  for (const BodyPoint* point : skin_) {
-    const double d = signedDistance(point->getWorldCoordinates());
-    if (d < least) { least = d; w = point->getName(); }
-  }
-  std::fprintf(stderr, "DBG deepest at %s\n", w.c_str());
+  for (const BodyPoint* point : skin_)
+    least = std::min(least, signedDistance(point->getWorldCoordinates()));
   return least;
 }
 
@@ -418,89 +438,251 @@ double HandClosure::depthSquares(const std::vector<const BodyPoint*>& points) co
 
 void HandClosure::close() {
   if (!usable_) return;
+  closeFingers(true);
   seatPalm();
-  closeFingers();
+  closeFingers(false);
 }
 
-// Levenberg-Marquardt over the arm's degrees of freedom (radians): the
-// grasp point's displacement (weighted as a hard condition), each palm
-// point's depth in the object, and the change of each degree of freedom
-// (lightly: the least turn that frees the palm).
 void HandClosure::seatPalm() {
   if (depthSquares(palm_) <= 0.0) return;
-  const Point3d anchor = grasp_.getWorldCoordinates();
-  const std::size_t n = arm_.size();
-  std::vector<double> start(n), lo(n), hi(n);
-  for (std::size_t j = 0; j < n; ++j) {
-    start[j] = arm_[j].getCurrentValue();
-    arm_[j].getLimits(lo[j], hi[j]);
+  const std::vector<double> start = armValues();
+  // As little as the arm can turn.
+  if (seatPalmFrom(start, false) || !ring_.size()) return;
+  // Where the palm cannot come free so, it is turned first to lie on the
+  // surface as a hand round a tube does: the palm's face at the grasp point
+  // along the surface's outward normal, the fingers round the tube (the
+  // hand's length across its axis), then lifted out again.
+  setArm(start);
+  if (!alignPalm()) {
+    setArm(start);
+    return;
   }
-  // Weights: the grasp point per mm, a degree of freedom per radian.
-  constexpr double kAnchor = 30.0, kTurn = 0.5;
-  const auto set = [&](const std::vector<double>& x) {
-    for (std::size_t j = 0; j < n; ++j) arm_[j].setCurrentValue(x[j]);
-  };
-  const auto residuals = [&](const std::vector<double>& x) {
-    set(x);
-    std::vector<double> r;
-    const Vector3d shift = grasp_.getWorldCoordinates() - anchor;
-    r.push_back(kAnchor * shift.x());
-    r.push_back(kAnchor * shift.y());
-    r.push_back(kAnchor * shift.z());
-    for (const BodyPoint* point : palm_)
-      r.push_back(std::min(0.0, signedDistance(point->getWorldCoordinates())));
-    for (std::size_t j = 0; j < n; ++j) r.push_back(kTurn * (x[j] - start[j]));
-    return r;
-  };
+  if (!seatPalmFrom(armValues(), true)) {
+    // Neither frees it: the way with the shallower palm stays.
+    const double aligned = depthSquares(palm_);
+    const std::vector<double> alignedAt = armValues();
+    setArm(start);
+    seatPalmFrom(start, false);
+    if (aligned < depthSquares(palm_)) setArm(alignedAt);
+  }
+}
+
+std::vector<double> HandClosure::armValues() const {
+  std::vector<double> x;
+  for (const DegreeOfFreedom& dof : arm_) x.push_back(dof.getCurrentValue());
+  return x;
+}
+
+void HandClosure::setArm(const std::vector<double>& x) const {
+  for (std::size_t j = 0; j < arm_.size(); ++j) arm_[j].setCurrentValue(x[j]);
+}
+
+Point3d HandClosure::ringCentre() const {
+  Point3d sum;
+  for (const BodyPoint* point : ring_) sum += point->getWorldCoordinates();
+  return sum / static_cast<double>(ring_.size());
+}
+
+// Levenberg-Marquardt over the arm's degrees of freedom (radians) with the
+// residuals `evaluate` gives; the Jacobian from the points' motion that
+// `jacobian` reads off (the arm set to each step in turn).  Returns the
+// cost reached.
+double HandClosure::leastSquares(
+    const std::function<void(std::vector<double>&)>& evaluate,
+    const std::function<void(const std::vector<double>& x, std::vector<double>& jac)>& jacobian)
+    const {
+  const std::size_t n = arm_.size();
+  std::vector<double> lo(n), hi(n);
+  for (std::size_t j = 0; j < n; ++j) arm_[j].getLimits(lo[j], hi[j]);
   const auto cost = [](const std::vector<double>& r) {
     double c = 0.0;
     for (const double v : r) c += v * v;
     return c;
   };
-  std::vector<double> x = start;
-  std::vector<double> r = residuals(x);
+  std::vector<double> x = armValues();
+  std::vector<double> r;
+  evaluate(r);
   double c = cost(r);
   double mu = 1e-3;
-  constexpr double kH = 1e-5;
   for (int it = 0; it < 40; ++it) {
     const std::size_t m = r.size();
-    std::vector<double> jac(m * n);
-    for (std::size_t j = 0; j < n; ++j) {
-      std::vector<double> y = x;
-      y[j] += kH;
-      const std::vector<double> ry = residuals(y);
-      for (std::size_t i = 0; i < m; ++i) jac[i * n + j] = (ry[i] - r[i]) / kH;
-    }
+    std::vector<double> jac(m * n, 0.0);
+    jacobian(x, jac);
+    setArm(x);
     std::vector<double> jtj(n * n, 0.0), jtr(n, 0.0);
     for (std::size_t i = 0; i < m; ++i)
       for (std::size_t a = 0; a < n; ++a) {
         jtr[a] -= jac[i * n + a] * r[i];
         for (std::size_t b = 0; b < n; ++b) jtj[a * n + b] += jac[i * n + a] * jac[i * n + b];
       }
-    bool improved = false;
+    bool improved = false, done = false;
     for (int tries = 0; tries < 10 && !improved; ++tries) {
       std::vector<double> a = jtj, step = jtr;
       for (std::size_t k = 0; k < n; ++k) a[k * n + k] += mu * (1.0 + jtj[k * n + k]);
       if (!Solve(a, step, n)) break;
       std::vector<double> y(n);
       for (std::size_t k = 0; k < n; ++k) y[k] = std::clamp(x[k] + step[k], lo[k], hi[k]);
-      const std::vector<double> ry = residuals(y);
+      setArm(y);
+      std::vector<double> ry;
+      evaluate(ry);
       const double cy = cost(ry);
       if (cy < c) {
-        const double gain = c - cy;
+        done = c - cy < 1e-9 * (1.0 + c);
         x = y;
-        r = ry;
+        r.swap(ry);
         c = cy;
         mu = std::max(mu / 3.0, 1e-9);
         improved = true;
-        if (gain < 1e-9 * (1.0 + c)) it = 40;
       } else {
         mu *= 4.0;
       }
     }
-    if (!improved) break;
+    if (!improved || done) break;
   }
-  set(x);
+  setArm(x);
+  return c;
+}
+
+// The grasp point's displacement (weighted as a hard condition), each palm
+// point's depth in the object, and the change of each degree of freedom
+// from `start` (lightly: the least turn that frees the palm).  Whether the
+// palm came free.
+bool HandClosure::seatPalmFrom(const std::vector<double>& start, bool slide) {
+  const Point3d anchor = grasp_.getWorldCoordinates();
+  const std::size_t n = arm_.size(), p = palm_.size();
+  // Weights: the grasp point per mm, a degree of freedom per radian.
+  constexpr double kTurn = 0.5;
+  Vector3d axis, roll;
+  if (slide && !heldFrame(anchor, axis, roll)) slide = false;
+  // The direction out of the object of each palm point inside it (zero for
+  // one outside), where the residuals were last taken.
+  std::vector<Vector3d> outward(p);
+  const auto evaluate = [&](std::vector<double>& r) {
+    r.clear();
+    anchorResiduals(anchor, slide ? &axis : nullptr, roll, r);
+    for (std::size_t i = 0; i < p; ++i) {
+      const Contact c = contact(palm_[i]->getWorldCoordinates());
+      r.push_back(std::min(0.0, c.distance));
+      outward[i] = c.distance < 0.0 ? c.outward : Vector3d(0, 0, 0);
+    }
+    for (std::size_t j = 0; j < n; ++j) r.push_back(kTurn * (arm_[j].getCurrentValue() - start[j]));
+  };
+  const auto jacobian = [&](const std::vector<double>& x, std::vector<double>& jac) {
+    // A depth changes by the point's displacement along its way out.
+    constexpr double kH = 1e-5;
+    setArm(x);
+    std::vector<double> base;
+    evaluate(base);
+    std::vector<double> anchored, moved;
+    anchorResiduals(anchor, slide ? &axis : nullptr, roll, anchored);
+    std::vector<Point3d> at(p);
+    for (std::size_t i = 0; i < p; ++i) at[i] = palm_[i]->getWorldCoordinates();
+    for (std::size_t j = 0; j < n; ++j) {
+      std::vector<double> y = x;
+      y[j] += kH;
+      setArm(y);
+      anchorResiduals(anchor, slide ? &axis : nullptr, roll, moved);
+      for (std::size_t i = 0; i < 3; ++i) jac[i * n + j] = (moved[i] - anchored[i]) / kH;
+      for (std::size_t i = 0; i < p; ++i)
+        jac[(3 + i) * n + j] = outward[i] * (palm_[i]->getWorldCoordinates() - at[i]) / kH;
+      jac[(3 + p + j) * n + j] = kTurn;
+    }
+  };
+  leastSquares(evaluate, jacobian);
+  return depthSquares(palm_) <= kSeated * kSeated;
+}
+
+// The surface's tube axis at p (the direction the held surface is open
+// in) and the way round it.
+bool HandClosure::heldFrame(const Point3d& p, Vector3d& axis, Vector3d& roll) const {
+  const Surface* held = nullptr;
+  double least = std::numeric_limits<double>::infinity();
+  for (const Surface& s : surfaces_) {
+    const double d = std::fabs(contactWith(s, p).distance);
+    if (d < least) {
+      least = d;
+      held = &s;
+    }
+  }
+  if (held == nullptr || held->closedU == held->closedV) return false;
+  const Nearest foot = nearestOn(*held, p);
+  axis = derivative(*held, foot.u, foot.v, held->closedV ? 0 : 1);
+  if (!(axis.length() > 0.0)) return false;
+  axis /= axis.length();
+  roll = foot.normal ^ axis;
+  if (!(roll.length() > 0.0)) return false;
+  roll /= roll.length();
+  return true;
+}
+
+// The grasp point held where `anchor` is: fixed, or, with a tube's `axis`,
+// on the surface, in place along the axis and rolled round it a little
+// (as lightly as the arm's turns are weighed).
+void HandClosure::anchorResiduals(const Point3d& anchor, const Vector3d* axis,
+                                  const Vector3d& roll, std::vector<double>& r) const {
+  constexpr double kAnchor = 30.0, kRoll = 0.3;
+  const Point3d at = grasp_.getWorldCoordinates();
+  const Vector3d shift = at - anchor;
+  r.clear();
+  if (axis == nullptr) {
+    r.push_back(kAnchor * shift.x());
+    r.push_back(kAnchor * shift.y());
+    r.push_back(kAnchor * shift.z());
+    return;
+  }
+  r.push_back(kAnchor * signedDistance(at));
+  r.push_back(kAnchor * (shift * *axis));
+  r.push_back(kRoll * (shift * roll));
+}
+
+// The palm's face at the grasp point (from the centre of the grasp point's
+// skin ring out through the point) along the surface's outward normal
+// there, and the hand's length (wrist to that centre) across the direction
+// the surface is open in (along a tube's axis), the grasp point in place.
+bool HandClosure::alignPalm() {
+  const Point3d anchor = grasp_.getWorldCoordinates();
+  Vector3d axis, roll;
+  if (!heldFrame(anchor, axis, roll)) return false;
+  const Surface* held = nullptr;
+  double least = std::numeric_limits<double>::infinity();
+  for (const Surface& s : surfaces_) {
+    const double d = std::fabs(contactWith(s, anchor).distance);
+    if (d < least) {
+      least = d;
+      held = &s;
+    }
+  }
+  const std::size_t n = arm_.size();
+  constexpr double kAlign = 50.0;
+  const auto evaluate = [&](std::vector<double>& r) {
+    anchorResiduals(anchor, &axis, roll, r);
+    const Point3d grasp = grasp_.getWorldCoordinates();
+    const Nearest foot = nearestOn(*held, grasp);
+    const Vector3d out = held->orientation * foot.normal;
+    const Point3d centre = ringCentre();
+    Vector3d face = grasp - centre, length = centre - wrist_->getWorldCoordinates();
+    if (face.length() > 0.0) face /= face.length();
+    if (length.length() > 0.0) length /= length.length();
+    const Vector3d off = face - out;
+    for (const double v : {kAlign * off.x(), kAlign * off.y(), kAlign * off.z(), kAlign * (length * axis)})
+      r.push_back(v);
+  };
+  const auto jacobian = [&](const std::vector<double>& x, std::vector<double>& jac) {
+    constexpr double kH = 1e-5;
+    setArm(x);
+    std::vector<double> base;
+    evaluate(base);
+    for (std::size_t j = 0; j < n; ++j) {
+      std::vector<double> y = x;
+      y[j] += kH;
+      setArm(y);
+      std::vector<double> r;
+      evaluate(r);
+      for (std::size_t i = 0; i < r.size(); ++i) jac[i * n + j] = (r[i] - base[i]) / kH;
+    }
+  };
+  leastSquares(evaluate, jacobian);
+  return std::fabs(signedDistance(grasp_.getWorldCoordinates())) < 0.5;
 }
 
 void HandClosure::closeJoint(const DegreeOfFreedom& dof, double sense,
@@ -558,7 +740,7 @@ void HandClosure::closeJoint(const DegreeOfFreedom& dof, double sense,
   }
 }
 
-void HandClosure::closeFingers() {
+void HandClosure::closeFingers(bool openOnly) {
   const std::string s(1, side_);
   const double sense = side_ == 'R' ? 1.0 : -1.0;
   for (const char f : kFingers) {
@@ -587,34 +769,54 @@ void HandClosure::closeFingers() {
       dof.getLimits(lo, hi);
       dof.setCurrentValue(sense > 0.0 ? std::max(lo, std::min(hi, 0.0)) : std::min(hi, std::max(lo, 0.0)));
     }
-    for (auto& [dof, carried] : joints) closeJoint(dof, sense, carried);
+    if (!openOnly)
+      for (auto& [dof, carried] : joints) closeJoint(dof, sense, carried);
   }
+}
+
+bool HandClosure::graspParameters(const GeometryObject& held, double& u, double& v) const {
+  for (const Surface& s : surfaces_) {
+    if (s.object != &held) continue;
+    const Nearest foot = nearestOn(s, grasp_.getWorldCoordinates());
+    if (!foot.interior) return false;
+    u = foot.u;
+    v = foot.v;
+    return true;
+  }
+  return false;
 }
 
 void CloseHandsRoundHeldObjects(BasicManikin& manikin,
                                 const std::vector<Restriction*>& restrictions) {
   for (const char side : {'R', 'L'}) {
-    for (const Restriction* r : restrictions) {
-      const auto* target = dynamic_cast<const TargetRestriction*>(r);
+    for (Restriction* r : restrictions) {
+      auto* target = dynamic_cast<TargetRestriction*>(r);
       if (target == nullptr || target->getBodyObject() == nullptr ||
           target->getGeomObject() == nullptr ||
           !HandSeparationRestriction::onHand(*target->getBodyObject(), side))
         continue;
       HandClosure closure(manikin, side, *target->getBodyObject(), *target->getGeomObject());
-      std::fprintf(stderr, "DBG closure %c %s usable %d surf %zu palm %zu skin %zu arm %zu\n", side, target->getGeomObject()->getName().c_str(), closure.usable(), closure.surfaces_.size(), closure.palm_.size(), closure.skin_.size(), closure.arm_.size());
       if (!closure.usable()) continue;
-      std::fprintf(stderr, "DBG deepest before %.2f\n", closure.deepestSkin());
       std::vector<bool> fulfilled;
       for (const Restriction* each : restrictions) fulfilled.push_back(each->isFulfilled());
       NSModelFoundation::Posture before(manikin, false);
+      std::vector<double> parameters;
+      for (int k = 0; k < target->getNumDOFs(); ++k) parameters.push_back(target->getCurrentValue(k));
       closure.close();
+      // The grasp point may have rolled round the held surface: the target's
+      // own parameters follow it.
+      double u = 0.0, v = 0.0;
+      if (target->getNumDOFs() == 2 && closure.graspParameters(*target->getGeomObject(), u, v)) {
+        target->setCurrentValue(0, u);
+        target->setCurrentValue(1, v);
+      }
       for (std::size_t k = 0; k < restrictions.size(); ++k)
         if (fulfilled[k] && !restrictions[k]->isFulfilled()) {
-          std::fprintf(stderr, "DBG revert: %s\n", restrictions[k]->getClassNameForObject().c_str());
           before.copyTo(manikin);
+          for (std::size_t m = 0; m < parameters.size(); ++m)
+            target->setCurrentValue(static_cast<int>(m), parameters[m]);
           break;
         }
-      std::fprintf(stderr, "DBG deepest after %.2f\n", closure.deepestSkin());
       // One object per hand: the first the task puts it on.
       break;
     }

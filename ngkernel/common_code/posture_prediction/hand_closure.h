@@ -21,6 +21,8 @@
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_HAND_CLOSURE_H
 #define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_HAND_CLOSURE_H
 
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,10 @@ class HandClosure {
   // Seats the palm and closes the fingers (see above).
   void close();
 
+  // The parameters of `held` (one of the object's surfaces) at the grasp
+  // point's foot on it; false when it has none there.
+  bool graspParameters(const GeometryObject& held, double& u, double& v) const;
+
   // Signed distance of p from the object's surface, mm, negative inside.
   double signedDistance(const Point3d& p) const;
   // The least signed distance over the hand's skin points.
@@ -68,7 +74,7 @@ class HandClosure {
   // palm "HA<side>" or a phalanx "<finger>G<1-3><side>".
   static bool onHand(const std::string& name, char side);
 
- public:  // DBG
+ private:
   struct Surface {
     const ParametrizedGeometryObject* object = nullptr;
     // The B-spline behind it, continued beyond its domain; null for another
@@ -91,11 +97,31 @@ class HandClosure {
   Point3d at(const Surface& s, double u, double v) const;
   Vector3d derivative(const Surface& s, double u, double v, int index) const;
   Nearest nearestOn(const Surface& s, const Point3d& p) const;
-  double signedDistanceTo(const Surface& s, const Point3d& p) const;
+  // A point's signed distance from the object, with the unit direction in
+  // which it grows.
+  struct Contact {
+    double distance = std::numeric_limits<double>::infinity();
+    Vector3d outward;
+  };
+  Contact contactWith(const Surface& s, const Point3d& p) const;
+  Contact contact(const Point3d& p) const;
   // The sum of squared depths of `points` under the surface.
   double depthSquares(const std::vector<const NSModelFoundation::BodyPoint*>& points) const;
   void seatPalm();
-  void closeFingers();
+  bool seatPalmFrom(const std::vector<double>& start, bool);
+  bool alignPalm();
+  bool heldFrame(const Point3d& p, Vector3d& axis, Vector3d& roll) const;
+  void anchorResiduals(const Point3d& anchor, const Vector3d* axis, const Vector3d& roll,
+                       std::vector<double>& r) const;
+  std::vector<double> armValues() const;
+  void setArm(const std::vector<double>& x) const;
+  Point3d ringCentre() const;
+  double leastSquares(
+      const std::function<void(std::vector<double>&)>& evaluate,
+      const std::function<void(const std::vector<double>& x, std::vector<double>& jac)>& jacobian)
+      const;
+  // Opens each finger and the thumb, then (unless `openOnly`) closes them.
+  void closeFingers(bool openOnly);
   // Closes `dof` in `sense` from where it is until one of `carried` touches.
   void closeJoint(const NSModelFoundation::DegreeOfFreedom& dof, double sense,
                   const std::vector<const NSModelFoundation::BodyPoint*>& carried) const;
@@ -111,6 +137,9 @@ class HandClosure {
   // within the hand.
   std::vector<std::string> carriers_;
   std::vector<NSModelFoundation::DegreeOfFreedom> arm_;
+  // The skin ring the grasp point belongs to, and the wrist.
+  std::vector<const NSModelFoundation::BodyPoint*> ring_;
+  const NSModelFoundation::BodyPoint* wrist_ = nullptr;
   bool usable_ = false;
 };
 

@@ -539,7 +539,7 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
   }
 
   // A hand held on a rim, a handle or a bar closes round it.
-  if (dofs == nullptr && !withEquilibration() && std::getenv("KORVEL_TMP_NOCLOSE") == nullptr) CloseHandsRoundHeldObjects(*manikin, calcRestrictions);
+  if (dofs == nullptr && !withEquilibration()) CloseHandsRoundHeldObjects(*manikin, calcRestrictions);
 
   equilibrationInfo.valid = equilibrationRestriction != nullptr;
   if (equilibrationRestriction) {
