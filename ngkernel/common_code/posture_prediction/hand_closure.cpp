@@ -47,6 +47,10 @@ constexpr double kMostExtension = 2.0;
 // The palm counts as seated with its skin this deep at most (mm, the root
 // of the squared depths' sum).
 constexpr double kSeated = 0.5;
+// Skin this far (mm) outside a surface beyond its samples' spacing is
+// taken as far as its nearest sample: a touch and the depth of the palm
+// are measured closer in.
+constexpr double kFar = 8.0;
 // A point counts as touching within this distance (mm) of the surface.
 constexpr double kContact = 0.2;
 // Steps of a closing joint's search (radians) and of its bisection.
@@ -279,6 +283,25 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
         surface.samples.push_back(at(surface,
                                      surface.u0 + (surface.u1 - surface.u0) * i / (kSamples - 1),
                                      surface.v0 + (surface.v1 - surface.v0) * j / (kSamples - 1)));
+    // Each sample's unit normal (u x v), and how far apart neighbouring
+    // samples lie at most.
+    surface.normals.reserve(surface.samples.size());
+    for (int i = 0; i < kSamples; ++i)
+      for (int j = 0; j < kSamples; ++j) {
+        const double u = surface.u0 + (surface.u1 - surface.u0) * i / (kSamples - 1);
+        const double v = surface.v0 + (surface.v1 - surface.v0) * j / (kSamples - 1);
+        Vector3d normal = derivative(surface, u, v, 0) ^ derivative(surface, u, v, 1);
+        const double length = normal.length();
+        if (length > 0.0 && std::isfinite(length)) normal /= length;
+        surface.normals.push_back(normal);
+        const Point3d& here = surface.samples[static_cast<std::size_t>(i * kSamples + j)];
+        if (i > 0)
+          surface.spacing = std::max(
+              surface.spacing, dist(here, surface.samples[static_cast<std::size_t>((i - 1) * kSamples + j)]));
+        if (j > 0)
+          surface.spacing = std::max(
+              surface.spacing, dist(here, surface.samples[static_cast<std::size_t>(i * kSamples + j - 1)]));
+      }
     // A surface wholly beyond the hand's reach does not touch it.
     const bool near = std::any_of(surface.samples.begin(), surface.samples.end(),
                                   [&](const Point3d& q) { return dist(q, held_at) < kHandReach; });
@@ -340,9 +363,9 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
   usable_ = !palm_.empty() && arm_.size() == 7;
 }
 
-HandClosure::Nearest HandClosure::nearestOn(const Surface& s, const Point3d& p) const {
+std::size_t HandClosure::nearestSample(const Surface& s, const Point3d& p, double& least) {
   std::size_t best = 0;
-  double least = std::numeric_limits<double>::infinity();
+  least = std::numeric_limits<double>::infinity();
   for (std::size_t k = 0; k < s.samples.size(); ++k) {
     const double d = (s.samples[k] - p).sqrlen();
     if (d < least) {
@@ -350,6 +373,12 @@ HandClosure::Nearest HandClosure::nearestOn(const Surface& s, const Point3d& p) 
       best = k;
     }
   }
+  return best;
+}
+
+HandClosure::Nearest HandClosure::nearestOn(const Surface& s, const Point3d& p) const {
+  double least = 0.0;
+  const std::size_t best = nearestSample(s, p, least);
   const int i = static_cast<int>(best) / s.nv, j = static_cast<int>(best) % s.nv;
   double u = s.u0 + (s.u1 - s.u0) * i / (s.nu - 1), v = s.v0 + (s.v1 - s.v0) * j / (s.nv - 1);
   // Gauss-Newton on |S(u, v) - p|^2, kept in the parameters' domain.
@@ -367,7 +396,7 @@ HandClosure::Nearest HandClosure::nearestOn(const Surface& s, const Point3d& p) 
     const double nu = s.closedU ? wrap(u + du, s.u0, s.u1) : std::clamp(u + du, s.u0, s.u1);
     const double nv = s.closedV ? wrap(v + dv, s.v0, s.v1) : std::clamp(v + dv, s.v0, s.v1);
     clamped = (!s.closedU && nu != u + du) || (!s.closedV && nv != v + dv);
-    const bool small = std::fabs(du) <= 1e-10 * (s.u1 - s.u0) && std::fabs(dv) <= 1e-10 * (s.v1 - s.v0);
+    const bool small = std::fabs(du) <= 1e-7 * (s.u1 - s.u0) && std::fabs(dv) <= 1e-7 * (s.v1 - s.v0);
     u = nu;
     v = nv;
     if (small) break;
@@ -394,6 +423,19 @@ Vector3d HandClosure::derivative(const Surface& s, double u, double v, int index
 }
 
 HandClosure::Contact HandClosure::contactWith(const Surface& s, const Point3d& p) const {
+  // A point well outside, farther from every sample than the samples lie
+  // apart, is as far from the surface as from its nearest sample within
+  // that spacing: only a point near the surface or inside it is searched
+  // for its foot.
+  double least = 0.0;
+  const std::size_t best = nearestSample(s, p, least);
+  const Vector3d toSample = p - s.samples[best];
+  if (std::sqrt(least) > kFar + s.spacing && s.orientation * (toSample * s.normals[best]) > 0.0) {
+    Contact c;
+    c.distance = std::sqrt(least);
+    c.outward = toSample / c.distance;
+    return c;
+  }
   const Nearest n = nearestOn(s, p);
   const Vector3d off = p - n.point;
   Contact c;

@@ -85,6 +85,8 @@ class HandClosure {
     // Closed round that parameter (a tube round its axis).
     bool closedU = false, closedV = false;
     std::vector<Point3d> samples;
+    std::vector<Vector3d> normals;
+    double spacing = 0.0;
     // +1 when the surface's u x v normal points away from the inside.
     double orientation = 1.0;
   };
@@ -97,6 +99,8 @@ class HandClosure {
   Point3d at(const Surface& s, double u, double v) const;
   Vector3d derivative(const Surface& s, double u, double v, int index) const;
   Nearest nearestOn(const Surface& s, const Point3d& p) const;
+  // The index of the sample nearest p, with its squared distance.
+  static std::size_t nearestSample(const Surface& s, const Point3d& p, double& least);
   // A point's signed distance from the object, with the unit direction in
   // which it grows.
   struct Contact {
