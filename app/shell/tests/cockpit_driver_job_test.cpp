@@ -489,12 +489,11 @@ TEST_F(CockpitDriverJob, EveryDriversHandsHoldTheRimClearOfTheSpoke) {
 }
 
 // Every driver's hands closed round the rim, from the exported skin against
-// the rim's torus of examples/data/README.md: no skin point of the palm
-// more than 2 mm inside the tube, nor of a finger or the thumb more than
-// 3.5 mm (the closing stops each finger where its skin touches; 3.2 mm is
-// the deepest finger skin the drivers have, on the proximal phalanges of
-// the left hand).  A hand held by the skin at the fingers' base lay with
-// its palm 5 to 14 mm and its fingers 5 to 13 mm inside the rim.
+// the rim's torus of examples/data/README.md: no skin point of the palm, a
+// finger or the thumb more than 2 mm inside the tube, and each hand closed
+// onto it, some finger skin within 2 mm of its surface.  A hand held by the
+// skin at the fingers' base lay with its palm 5 to 14 mm and its fingers 5
+// to 13 mm inside the rim.
 TEST_F(CockpitDriverJob, EveryDriversHandsCloseRoundTheRim) {
   const std::regex palmPoint("HA([RL])_.*"), fingerPoint("(DG|ZG|MG|RG|KG)[123]([RL])_.*");
   for (const char* sex : {"W", "M"})
@@ -528,7 +527,8 @@ TEST_F(CockpitDriverJob, EveryDriversHandsCloseRoundTheRim) {
         ASSERT_GE(palms, 50);
         ASSERT_GE(fingers, 150);
         EXPECT_GE(palm, -2.0) << deepestPalm << " inside the rim";
-        EXPECT_GE(finger, -3.5) << deepestFinger << " inside the rim";
+        EXPECT_GE(finger, -2.0) << deepestFinger << " inside the rim";
+        EXPECT_LE(finger, 2.0) << "no finger touches the rim";
         RecordProperty(name + s + "PalmToRimMm", std::to_string(palm));
         RecordProperty(name + s + "FingersToRimMm", std::to_string(finger));
       }

@@ -797,13 +797,22 @@ void HandClosure::closeFingers(bool openOnly) {
       const DegreeOfFreedom* dof =
           Find<DegreeOfFreedom>(manikin_, "G" + std::string(1, f) + std::to_string(k) + s + "-y");
       if (dof == nullptr) continue;
+      // The skin the joint moves: the segments it carries, and the skin
+      // next to the joint that blends both segments' motion.
       std::vector<const BodyPoint*> carried;
-      for (int m = k; m <= 3; ++m) {
-        const std::string out = std::string(1, f) + "G" + std::to_string(m) + s;
-        for (const BodyPoint* point : skin_)
-          if (point->getName().rfind(out + "_", 0) == 0) carried.push_back(point);
-      }
-      if (!carried.empty()) joints.emplace_back(*dof, std::move(carried));
+      std::vector<Point3d> was;
+      for (const BodyPoint* point : skin_) was.push_back(point->getWorldCoordinates());
+      const Point3d grasp = grasp_.getWorldCoordinates();
+      const double value = dof->getCurrentValue();
+      double lo = 0.0, hi = 0.0;
+      dof->getLimits(lo, hi);
+      dof->setCurrentValue(value + (value + 0.1 <= hi ? 0.1 : -0.1));
+      for (std::size_t i = 0; i < skin_.size(); ++i)
+        if (dist(skin_[i]->getWorldCoordinates(), was[i]) > 1e-6) carried.push_back(skin_[i]);
+      // A joint that moves the grasp point stays.
+      const bool holds = dist(grasp_.getWorldCoordinates(), grasp) > 1e-6;
+      dof->setCurrentValue(value);
+      if (!carried.empty() && !holds) joints.emplace_back(*dof, std::move(carried));
     }
     // From the open hand: each joint at its extension end first.
     for (auto& [dof, carried] : joints) {
