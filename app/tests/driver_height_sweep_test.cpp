@@ -259,8 +259,8 @@ class DriverHeightSweep : public ShellTest {
   Export Drive(long man, const std::string& name) {
     const double d = Norm(Point(man, "FBR_0_9") - Point(man, "FUR_3_6"));
     const Feet feet = SamFeet(Stature(man), d);
-    EXPECT_EQ(Eval("DefineTargetRestriction RG1R_0_6 RIM(0)"), "0");
-    EXPECT_EQ(Eval("DefineTargetRestriction RG1L_0_6 RIM(0)"), "0");
+    EXPECT_EQ(Eval("DefineTargetRestriction HAR_2_13 RIM(0)"), "0");
+    EXPECT_EQ(Eval("DefineTargetRestriction HAL_2_13 RIM(0)"), "0");
     EXPECT_EQ(Eval("DefineFixationRestriction FUR_3_6 " + Coordinates(feet.rightHeel)), "0");
     EXPECT_EQ(Eval("DefineFixationRestriction FBR_0_9 " + Coordinates(feet.rightBall)), "0");
     EXPECT_EQ(Eval("DefineFixationRestriction FUL_3_6 " + Coordinates(feet.leftHeel)), "0");
@@ -273,7 +273,7 @@ class DriverHeightSweep : public ShellTest {
     Export e = ReadExport(file);
     // The task as the export shows it: the hands on the rim, the H-point on
     // the seat reference, the heels on their points.
-    for (const char* hand : {"RG1R_0_6", "RG1L_0_6"}) {
+    for (const char* hand : {"HAR_2_13", "HAL_2_13"}) {
       EXPECT_TRUE(e.points.count(hand)) << hand;
       EXPECT_LT(RimDistance(e.points[hand]), 1.0) << hand;
     }

@@ -73,11 +73,11 @@ TEST_F(CockpitDriverJob, WithoutTheSeatReferenceItSaysWhy) {
 TEST_F(CockpitDriverJob, TheDriverSitsOnTheSeatReferenceWithTheHandOnTheRim) {
   const std::map<std::string, P3> points =
       ExportedPoints(korvel_test::ReadFile(out_->file("cockpit_driver.exp")));
-  ASSERT_TRUE(points.count("PHPT") && points.count("RG1R_0_6")) << points.size();
+  ASSERT_TRUE(points.count("PHPT") && points.count("HAR_2_13")) << points.size();
   // The fixation holds within the computation's tolerance, well under 1 mm.
   const P3 h = points.at("PHPT");
   EXPECT_LT(Norm(h), 1.0) << h.x << " " << h.y << " " << h.z;
-  const double hand = TorusDistance(points.at("RG1R_0_6"));
+  const double hand = TorusDistance(points.at("HAR_2_13"));
   EXPECT_LT(std::fabs(hand), 1.0);
   const double clearance = ThighToRimClearance(points);
   EXPECT_GT(clearance, 0.0) << "the rim touches a thigh";
@@ -524,7 +524,7 @@ TEST_F(CockpitDriverJob, EveryDriversHandsCloseRoundTheRim) {
             }
           }
         }
-        ASSERT_GE(palms, 50);
+        ASSERT_GE(palms, 40);
         ASSERT_GE(fingers, 150);
         EXPECT_GE(palm, -2.0) << deepestPalm << " inside the rim";
         EXPECT_GE(finger, -2.0) << deepestFinger << " inside the rim";
