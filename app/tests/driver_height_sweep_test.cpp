@@ -55,14 +55,16 @@ double Between(V3 u, V3 v) {
 // The wheel as examples/data/make_cockpit.cpp builds it: a torus of 180 mm
 // and 15 mm round (520, 0, 480), its axis tilted 25 degrees from the
 // horizontal towards the driver.  The distance of p from the torus.
-double RimDistance(V3 p) {
+// The signed distance, negative inside the tube.
+double SignedRimDistance(V3 p) {
   const double tilt = 25.0 * kPi / 180.0;
   const V3 axis{-std::cos(tilt), 0.0, std::sin(tilt)};
   const V3 w = p - V3{520.0, 0.0, 480.0};
   const double h = Dot(w, axis);
   const double radial = std::sqrt(std::max(0.0, Dot(w, w) - h * h));
-  return std::fabs(std::hypot(radial - 180.0, h) - 15.0);
+  return std::hypot(radial - 180.0, h) - 15.0;
 }
+double RimDistance(V3 p) { return std::fabs(SignedRimDistance(p)); }
 
 // What the model data export says of a posture: points by name (skeleton
 // and skin points) and the three angles of every joint (degrees).
@@ -277,6 +279,18 @@ class DriverHeightSweep : public ShellTest {
       EXPECT_TRUE(e.points.count(hand)) << hand;
       EXPECT_LT(RimDistance(e.points[hand]), 1.0) << hand;
     }
+    // Each hand closed round the rim: no skin point of a palm or a finger
+    // more than 2 mm inside it.
+    int handSkin = 0;
+    for (const auto& [point, at] : e.points) {
+      const bool hand = point.rfind("HA", 0) == 0 ||
+                        (point.size() > 4 && std::string("ZMRKD").find(point[0]) != std::string::npos &&
+                         point[1] == 'G' && point[2] >= '1' && point[2] <= '3');
+      if (!hand || point.find('_') == std::string::npos) continue;
+      ++handSkin;
+      EXPECT_GE(SignedRimDistance(at), -2.0) << point << " inside the rim";
+    }
+    EXPECT_GE(handSkin, 400);
     EXPECT_LT(Norm(e.points["PHPT"]), 1.0);
     EXPECT_LT(Norm(e.points["FUR_3_6"] - feet.rightHeel), 1.0);
     EXPECT_LT(Norm(e.points["FUL_3_6"] - feet.leftHeel), 1.0);
@@ -348,9 +362,16 @@ TEST_F(DriverHeightSweep, NeighbouringBodiesSitAlike) {
       }
       // Every joint angle of the export, also between the shortest women,
       // whose ankles cannot tilt their feet up to SAM's balls (their tasks
-      // are not accomplished) and sit with the ankles at their limits.
+      // are not accomplished) and sit with the ankles at their limits; but
+      // the fingers' and thumbs': each closes round the rim until its skin
+      // touches, and a segment that touches where its joint is open stays
+      // open while the next body's closes to its limit.
       ASSERT_EQ(a.joints.size(), b.joints.size());
       for (const auto& [joint, values] : a.joints) {
+        if (joint.size() == 4 && joint[0] == 'G' &&
+            std::string("ZMRKD").find(joint[1]) != std::string::npos && joint[2] >= '1' &&
+            joint[2] <= '3')
+          continue;
         const auto it = b.joints.find(joint);
         ASSERT_NE(it, b.joints.end()) << joint;
         for (std::size_t k = 0; k < 3; ++k) {

@@ -951,10 +951,10 @@ TEST(CockpitTwoHands, WithSelfCollisionEveryHandStaysOnTheRimOnItsOwnSide) {
            " $posture 20322 20163 0 0 0 0 " + std::to_string(d.height) +
            " 20402 20422 21041 0 2012 21404 Korvel]\n"
            "set man $Korvel\n"
-           "check right [DefineTargetRestriction RG1R_0_6 " +
+           "check right [DefineTargetRestriction HAR_2_13 " +
            d.right +
            "]\n"
-           "check left [DefineTargetRestriction RG1L_0_6 " +
+           "check left [DefineTargetRestriction HAL_2_13 " +
            d.left +
            "]\n"
            "check heel [DefineTargetRestriction FUR_3_6 FLOOR]\n"
@@ -993,10 +993,10 @@ TEST(CockpitTwoHands, WithSelfCollisionEveryHandStaysOnTheRimOnItsOwnSide) {
         ExportedPoints(korvel_test::ReadFile(dir.file(std::string("out/") + d.name + ".exp")));
     bool complete = p.count("HAR_0_1") && p.count("HAL_0_16");
     for (const char* point :
-         {"PHPT", "GHZ", "GHB", "GHUR", "GHUL", "GKNR", "GKNL", "RG1R_0_6", "RG1L_0_6"})
+         {"PHPT", "GHZ", "GHB", "GHUR", "GHUL", "GKNR", "GKNL", "HAR_2_13", "HAL_2_13"})
       complete = complete && p.count(point) != 0;
     ASSERT_TRUE(complete) << p.size() << " points";
-    const P3 right = p.at("RG1R_0_6"), left = p.at("RG1L_0_6");
+    const P3 right = p.at("HAR_2_13"), left = p.at("HAL_2_13");
     const double rightHour = ClockHour(right), leftHour = ClockHour(left);
     EXPECT_LT(std::fabs(TorusDistance(right)), 1.0) << "right hand at " << rightHour;
     EXPECT_LT(std::fabs(TorusDistance(left)), 1.0) << "left hand at " << leftHour;
@@ -1038,8 +1038,8 @@ TEST(CockpitTwoHands, WithSelfCollisionEveryHandStaysOnTheRimOnItsOwnSide) {
     // task without self-collision holds it).
     const std::map<std::string, P3> without = ExportedPoints(
         korvel_test::ReadFile(dir.file(std::string("out/") + d.name + "_without.exp")));
-    ASSERT_TRUE(without.count("RG1R_0_6") && without.count("RG1L_0_6") && without.count("GHB"));
-    for (const char* point : {"RG1R_0_6", "RG1L_0_6", "GHB"})
+    ASSERT_TRUE(without.count("HAR_2_13") && without.count("HAL_2_13") && without.count("GHB"));
+    for (const char* point : {"HAR_2_13", "HAL_2_13", "GHB"})
       EXPECT_LT(Norm(p.at(point) - without.at(point)), 10.0) << point;
   }
 }

@@ -782,6 +782,38 @@ void HandClosure::closeJoint(const DegreeOfFreedom& dof, double sense,
   }
 }
 
+void HandClosure::freeJoint(const DegreeOfFreedom& dof,
+                            const std::vector<const BodyPoint*>& carried) const {
+  const auto inside = [&]() {
+    for (const BodyPoint* point : carried)
+      if (signedDistance(point->getWorldCoordinates()) < 0.0) return true;
+    return false;
+  };
+  if (!inside()) return;
+  double lo = 0.0, hi = 0.0;
+  dof.getLimits(lo, hi);
+  const double from = dof.getCurrentValue();
+  for (int k = 1; from - k * kCloseStep >= lo - kCloseStep || from + k * kCloseStep <= hi + kCloseStep;
+       ++k) {
+    for (const double sense : {1.0, -1.0}) {
+      const double to = std::clamp(from + sense * k * kCloseStep, lo, hi);
+      const double before = std::clamp(from + sense * (k - 1) * kCloseStep, lo, hi);
+      if (to == before) continue;
+      dof.setCurrentValue(to);
+      if (inside()) continue;
+      double free = to, blocked = before;
+      for (int b = 0; b < kBisections; ++b) {
+        const double mid = 0.5 * (free + blocked);
+        dof.setCurrentValue(mid);
+        (inside() ? blocked : free) = mid;
+      }
+      dof.setCurrentValue(free);
+      return;
+    }
+  }
+  dof.setCurrentValue(from);
+}
+
 void HandClosure::closeFingers(bool openOnly) {
   const std::string s(1, side_);
   const double sense = side_ == 'R' ? 1.0 : -1.0;
@@ -820,8 +852,20 @@ void HandClosure::closeFingers(bool openOnly) {
       dof.getLimits(lo, hi);
       dof.setCurrentValue(sense > 0.0 ? std::max(lo, std::min(hi, 0.0)) : std::min(hi, std::max(lo, 0.0)));
     }
-    if (!openOnly)
-      for (auto& [dof, carried] : joints) closeJoint(dof, sense, carried);
+    if (openOnly) continue;
+    for (auto& [dof, carried] : joints) closeJoint(dof, sense, carried);
+    // A joint whose skin is still inside (the thumb's, which may start in
+    // the object at its open end) turns the nearer way out.
+    for (auto& [dof, carried] : joints) freeJoint(dof, carried);
+    // ... and, where that does not free it, its other axes.
+    for (auto& [dof, carried] : joints) {
+      const std::string& name = dof.getName();
+      for (const char* axis : {"-z", "-x"}) {
+        const DegreeOfFreedom* other =
+            Find<DegreeOfFreedom>(manikin_, name.substr(0, name.size() - 2) + axis);
+        if (other != nullptr) freeJoint(*other, carried);
+      }
+    }
   }
 }
 

@@ -124,6 +124,10 @@ class HandClosure {
       const std::function<void(std::vector<double>&)>& evaluate,
       const std::function<void(const std::vector<double>& x, std::vector<double>& jac)>& jacobian)
       const;
+  // Turns `dof` from where it is the nearer way until none of `carried` is
+  // inside the object (or leaves it where none is free).
+  void freeJoint(const NSModelFoundation::DegreeOfFreedom& dof,
+                 const std::vector<const NSModelFoundation::BodyPoint*>& carried) const;
   // Opens each finger and the thumb, then (unless `openOnly`) closes them.
   void closeFingers(bool openOnly);
   // Closes `dof` in `sense` from where it is until one of `carried` touches.
