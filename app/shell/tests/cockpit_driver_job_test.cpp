@@ -1035,12 +1035,20 @@ TEST(CockpitTwoHands, WithSelfCollisionEveryHandStaysOnTheRimOnItsOwnSide) {
     // the self-penetration test leaves the posture as the computation
     // without it finds it: the model's own reach first, not the positioning
     // (which put the hands at the bottom of the rim, 92 mm from where the
-    // task without self-collision holds it).
+    // task without self-collision holds it).  Each hand where it holds the
+    // rim along it (its grasp point's place on the rim's centre line): a
+    // hand that closes round the tube may roll its grasp point round it to
+    // seat the palm.
     const std::map<std::string, P3> without = ExportedPoints(
         korvel_test::ReadFile(dir.file(std::string("out/") + d.name + "_without.exp")));
     ASSERT_TRUE(without.count("HAR_2_13") && without.count("HAL_2_13") && without.count("GHB"));
-    for (const char* point : {"HAR_2_13", "HAL_2_13", "GHB"})
-      EXPECT_LT(Norm(p.at(point) - without.at(point)), 10.0) << point;
+    const auto along = [](P3 q) {
+      const P3 round = q - kRimCentre - Dot(q - kRimCentre, kRimAxis) * kRimAxis;
+      return kRimCentre + (kMajor / Norm(round)) * round;
+    };
+    for (const char* point : {"HAR_2_13", "HAL_2_13"})
+      EXPECT_LT(Norm(along(p.at(point)) - along(without.at(point))), 10.0) << point;
+    EXPECT_LT(Norm(p.at("GHB") - without.at("GHB")), 10.0);
   }
 }
 
