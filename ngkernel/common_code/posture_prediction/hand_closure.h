@@ -3,21 +3,28 @@
 // bar) holds that point on the surface, but nothing in the solve keeps the
 // rest of the hand out of the object: the fingers stay as the hand posture
 // has them and the palm lies as the wrist happens to turn it.  After the
-// computation the hand is seated and closed, the grasp point staying where
-// the computation put it:
+// computation the hand is opened, seated and closed:
 //   1. the palm is lifted out of the object: the arm's degrees of freedom
 //      (shoulder, forearm, elbow, wrist) move as little as they can while the
-//      grasp point stays in place and no skin point of the palm (nor of a
-//      finger segment that carries the grasp point) lies inside the object;
+//      grasp point stays in place and no skin point of the palm, of a
+//      finger's first segment (the fingers open) or of a segment that
+//      carries the grasp point lies inside the object.  Where that leaves
+//      the palm in a tube, the hand is turned first to lie on it as a hand
+//      round a tube does (the palm's face along the surface's normal at the
+//      grasp point, the hand's length across the tube's axis) and lifted
+//      out again with the grasp point free to roll round the tube, in place
+//      along its axis; the target's parameters follow the grasp point;
 //   2. each finger and the thumb close from the open hand joint by joint, from
-//      the base outwards, each joint until a skin point of the parts it
-//      carries touches the object (or the joint reaches its limit).  Joints
-//      that carry the grasp point stay.
+//      the base outwards, each joint until a skin point it moves touches the
+//      object (or the joint reaches its limit); a joint whose skin is still
+//      inside then turns, about any of its axes, the nearer way out.  Joints
+//      that move the grasp point stay.
 // The object is the solid the held face belongs to: every surface of the
 // group that has it as a member (an imported solid arrives as the group of
 // its faces), each taken as its whole underlying surface.  Inside is the
-// side of a surface away from the hand's wrist.  Flat targets (a floor, a
-// table) are not closed round.
+// side of a surface away from the hand's wrist.  Only the skin points are
+// held out of the object.  Flat targets (a floor, a table) are not closed
+// round.
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_HAND_CLOSURE_H
 #define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_HAND_CLOSURE_H
 
