@@ -58,10 +58,15 @@ proc createDriver {sex height} {
   return $Korvel
 }
 
-# The driver's hands and feet; the H-point comes apart.
+# The driver's hands and feet; the H-point comes apart.  Each hand holds
+# the rim by the palm's skin over the knuckles (HAR_2_13, HAL_2_13): the
+# computed posture closes the hand round the rim from there, the palm on
+# the rim's surface and each finger bent until it touches.  A point at the
+# fingers' base (RG1R_0_6) lies some 10 mm inside the palm's outer skin, so
+# a hand held there passes into the rim.
 proc driverTask {} {
-  check "the right hand on the rim" [DefineTargetRestriction RG1R_0_6 RIM(2)]
-  check "the left hand on the rim" [DefineTargetRestriction RG1L_0_6 RIM(3)]
+  check "the right hand on the rim" [DefineTargetRestriction HAR_2_13 RIM(2)]
+  check "the left hand on the rim" [DefineTargetRestriction HAL_2_13 RIM(3)]
   check "the right heel on the floor" [DefineTargetRestriction FUR_3_6 FLOOR]
   check "the left heel on the floor" [DefineTargetRestriction FUL_3_6 FLOOR]
   check "the right ball of the foot on the pedal" [DefineTargetRestriction FBR_0_9 PEDAL]

@@ -348,9 +348,16 @@ TEST_F(DriverHeightSweep, NeighbouringBodiesSitAlike) {
       }
       // Every joint angle of the export, also between the shortest women,
       // whose ankles cannot tilt their feet up to SAM's balls (their tasks
-      // are not accomplished) and sit with the ankles at their limits.
+      // are not accomplished) and sit with the ankles at their limits; but
+      // the fingers' and thumbs': each closes round the rim until its skin
+      // touches, and a segment that touches where its joint is open stays
+      // open while the next body's closes to its limit.
       ASSERT_EQ(a.joints.size(), b.joints.size());
       for (const auto& [joint, values] : a.joints) {
+        if (joint.size() == 4 && joint[0] == 'G' &&
+            std::string("ZMRKD").find(joint[1]) != std::string::npos && joint[2] >= '1' &&
+            joint[2] <= '3')
+          continue;
         const auto it = b.joints.find(joint);
         ASSERT_NE(it, b.joints.end()) << joint;
         for (std::size_t k = 0; k < 3; ++k) {

@@ -73,11 +73,11 @@ TEST_F(CockpitDriverJob, WithoutTheSeatReferenceItSaysWhy) {
 TEST_F(CockpitDriverJob, TheDriverSitsOnTheSeatReferenceWithTheHandOnTheRim) {
   const std::map<std::string, P3> points =
       ExportedPoints(korvel_test::ReadFile(out_->file("cockpit_driver.exp")));
-  ASSERT_TRUE(points.count("PHPT") && points.count("RG1R_0_6")) << points.size();
+  ASSERT_TRUE(points.count("PHPT") && points.count("HAR_2_13")) << points.size();
   // The fixation holds within the computation's tolerance, well under 1 mm.
   const P3 h = points.at("PHPT");
   EXPECT_LT(Norm(h), 1.0) << h.x << " " << h.y << " " << h.z;
-  const double hand = TorusDistance(points.at("RG1R_0_6"));
+  const double hand = TorusDistance(points.at("HAR_2_13"));
   EXPECT_LT(std::fabs(hand), 1.0);
   const double clearance = ThighToRimClearance(points);
   EXPECT_GT(clearance, 0.0) << "the rim touches a thigh";
@@ -193,7 +193,7 @@ TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
       for (const char* point :
            {"PHPT", "GHZ",      "GHB",      "GHUR",    "GHUL",    "GKNR",    "GKNL",
             "GSPR", "GSPL",     "GSR",      "GSL",     "GELR",    "GELL",    "GHAR",
-            "GHAL", "RG1R_0_6", "RG1L_0_6", "FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"})
+            "GHAL", "HAR_2_13", "HAL_2_13", "FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"})
         complete = complete && p.count(point) != 0;
       ASSERT_TRUE(complete) << p.size() << " points";
 
@@ -205,11 +205,11 @@ TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
           << "H-point at " << p.at("PHPT").x << ", seat track at " << seat.x << " for stature "
           << stature;
       RecordProperty(name + "HPointXMm", std::to_string(p.at("PHPT").x));
-      EXPECT_LT(std::fabs(TorusDistance(p.at("RG1R_0_6"))), 1.0);
-      EXPECT_LT(std::fabs(TorusDistance(p.at("RG1L_0_6"))), 1.0);
+      EXPECT_LT(std::fabs(TorusDistance(p.at("HAR_2_13"))), 1.0);
+      EXPECT_LT(std::fabs(TorusDistance(p.at("HAL_2_13"))), 1.0);
       // Each hand on its own side of the wheel, where drivers hold it:
       // between 10-and-2 and 9-and-3 (a minute's slack).
-      const double right = ClockHour(p.at("RG1R_0_6")), left = ClockHour(p.at("RG1L_0_6"));
+      const double right = ClockHour(p.at("HAR_2_13")), left = ClockHour(p.at("HAL_2_13"));
       EXPECT_GE(right, 2.0 - 1.0 / 60) << "right hand at " << right << " o'clock";
       EXPECT_LE(right, 3.0 + 1.0 / 60) << "right hand at " << right << " o'clock";
       EXPECT_GE(left, 9.0 - 1.0 / 60) << "left hand at " << left << " o'clock";
@@ -452,7 +452,7 @@ TEST_F(CockpitDriverJob, EveryDriversHandsHoldTheRimClearOfTheSpoke) {
       for (const char side : {'R', 'L'}) {
         SCOPED_TRACE(name + " " + side);
         const std::string s(1, side);
-        ASSERT_TRUE(p.count("RG1" + s + "_0_6") && p.count("HA" + s + "_2_16")) << p.size();
+        ASSERT_TRUE(p.count("HA" + s + "_2_13") && p.count("HA" + s + "_2_16")) << p.size();
         double breadth = 0.0;
         for (int ring = 0; p.count("HA" + s + "_" + std::to_string(ring) + "_1"); ++ring)
           for (int k = 1; k <= 8; ++k) {
@@ -462,7 +462,7 @@ TEST_F(CockpitDriverJob, EveryDriversHandsHoldTheRimClearOfTheSpoke) {
           }
         ASSERT_GT(breadth, 60.0);
         ASSERT_LT(breadth, 110.0);
-        const P3 grasp = p.at("RG1" + s + "_0_6");
+        const P3 grasp = p.at("HA" + s + "_2_13");
         EXPECT_LT(std::fabs(TorusDistance(grasp)), 1.0);
         const P3 round = grasp - kRimCentre - Dot(grasp - kRimCentre, kRimAxis) * kRimAxis;
         const P3 along = kRimCentre + (kMajor / Norm(round)) * round;
@@ -484,6 +484,53 @@ TEST_F(CockpitDriverJob, EveryDriversHandsHoldTheRimClearOfTheSpoke) {
         EXPECT_GE(least, -1.0) << nearest << " inside the spoke";
         RecordProperty(name + s + "HandSkinToSpokeMm", std::to_string(least));
         RecordProperty(name + s + "GraspToSpokeMm", std::to_string(SpokeDistance(grasp)));
+      }
+    }
+}
+
+// Every driver's hands closed round the rim, from the exported skin against
+// the rim's torus of examples/data/README.md: no skin point of the palm, a
+// finger or the thumb more than 2 mm inside the tube, and each hand closed
+// onto it, some finger skin within 2 mm of its surface.  A hand held by the
+// skin at the fingers' base lay with its palm 5 to 14 mm and its fingers 5
+// to 13 mm inside the rim.
+TEST_F(CockpitDriverJob, EveryDriversHandsCloseRoundTheRim) {
+  const std::regex palmPoint("HA([RL])_.*"), fingerPoint("(DG|ZG|MG|RG|KG)[123]([RL])_.*");
+  for (const char* sex : {"W", "M"})
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string name = std::string("driver_") + sex + std::to_string(height);
+      const std::map<std::string, P3> p =
+          ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
+      for (const char side : {'R', 'L'}) {
+        SCOPED_TRACE(name + " " + side);
+        const std::string s(1, side);
+        int palms = 0, fingers = 0;
+        double palm = HUGE_VAL, finger = HUGE_VAL;
+        std::string deepestPalm, deepestFinger;
+        std::smatch m;
+        for (const auto& [point, at] : p) {
+          const double d = TorusDistance(at);
+          if (std::regex_match(point, m, palmPoint) && m[1].str() == s) {
+            ++palms;
+            if (d < palm) {
+              palm = d;
+              deepestPalm = point;
+            }
+          } else if (std::regex_match(point, m, fingerPoint) && m[2].str() == s) {
+            ++fingers;
+            if (d < finger) {
+              finger = d;
+              deepestFinger = point;
+            }
+          }
+        }
+        ASSERT_GE(palms, 40);
+        ASSERT_GE(fingers, 150);
+        EXPECT_GE(palm, -2.0) << deepestPalm << " inside the rim";
+        EXPECT_GE(finger, -2.0) << deepestFinger << " inside the rim";
+        EXPECT_LE(finger, 2.0) << "no finger touches the rim";
+        RecordProperty(name + s + "PalmToRimMm", std::to_string(palm));
+        RecordProperty(name + s + "FingersToRimMm", std::to_string(finger));
       }
     }
 }
@@ -904,10 +951,10 @@ TEST(CockpitTwoHands, WithSelfCollisionEveryHandStaysOnTheRimOnItsOwnSide) {
            " $posture 20322 20163 0 0 0 0 " + std::to_string(d.height) +
            " 20402 20422 21041 0 2012 21404 Korvel]\n"
            "set man $Korvel\n"
-           "check right [DefineTargetRestriction RG1R_0_6 " +
+           "check right [DefineTargetRestriction HAR_2_13 " +
            d.right +
            "]\n"
-           "check left [DefineTargetRestriction RG1L_0_6 " +
+           "check left [DefineTargetRestriction HAL_2_13 " +
            d.left +
            "]\n"
            "check heel [DefineTargetRestriction FUR_3_6 FLOOR]\n"
@@ -946,10 +993,10 @@ TEST(CockpitTwoHands, WithSelfCollisionEveryHandStaysOnTheRimOnItsOwnSide) {
         ExportedPoints(korvel_test::ReadFile(dir.file(std::string("out/") + d.name + ".exp")));
     bool complete = p.count("HAR_0_1") && p.count("HAL_0_16");
     for (const char* point :
-         {"PHPT", "GHZ", "GHB", "GHUR", "GHUL", "GKNR", "GKNL", "RG1R_0_6", "RG1L_0_6"})
+         {"PHPT", "GHZ", "GHB", "GHUR", "GHUL", "GKNR", "GKNL", "HAR_2_13", "HAL_2_13"})
       complete = complete && p.count(point) != 0;
     ASSERT_TRUE(complete) << p.size() << " points";
-    const P3 right = p.at("RG1R_0_6"), left = p.at("RG1L_0_6");
+    const P3 right = p.at("HAR_2_13"), left = p.at("HAL_2_13");
     const double rightHour = ClockHour(right), leftHour = ClockHour(left);
     EXPECT_LT(std::fabs(TorusDistance(right)), 1.0) << "right hand at " << rightHour;
     EXPECT_LT(std::fabs(TorusDistance(left)), 1.0) << "left hand at " << leftHour;
@@ -988,12 +1035,20 @@ TEST(CockpitTwoHands, WithSelfCollisionEveryHandStaysOnTheRimOnItsOwnSide) {
     // the self-penetration test leaves the posture as the computation
     // without it finds it: the model's own reach first, not the positioning
     // (which put the hands at the bottom of the rim, 92 mm from where the
-    // task without self-collision holds it).
+    // task without self-collision holds it).  Each hand where it holds the
+    // rim along it (its grasp point's place on the rim's centre line): a
+    // hand that closes round the tube may roll its grasp point round it to
+    // seat the palm.
     const std::map<std::string, P3> without = ExportedPoints(
         korvel_test::ReadFile(dir.file(std::string("out/") + d.name + "_without.exp")));
-    ASSERT_TRUE(without.count("RG1R_0_6") && without.count("RG1L_0_6") && without.count("GHB"));
-    for (const char* point : {"RG1R_0_6", "RG1L_0_6", "GHB"})
-      EXPECT_LT(Norm(p.at(point) - without.at(point)), 10.0) << point;
+    ASSERT_TRUE(without.count("HAR_2_13") && without.count("HAL_2_13") && without.count("GHB"));
+    const auto along = [](P3 q) {
+      const P3 round = q - kRimCentre - Dot(q - kRimCentre, kRimAxis) * kRimAxis;
+      return kRimCentre + (kMajor / Norm(round)) * round;
+    };
+    for (const char* point : {"HAR_2_13", "HAL_2_13"})
+      EXPECT_LT(Norm(along(p.at(point)) - along(without.at(point))), 10.0) << point;
+    EXPECT_LT(Norm(p.at("GHB") - without.at("GHB")), 10.0);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "ngkernel/common_code/posture_models/posture_model.h"
 #include "ngkernel/common_code/posture_models/probability_based_posture_model.h"
 #include "ngkernel/common_code/posture_models/user_defined_posture_model.h"
+#include "ngkernel/common_code/posture_prediction/hand_closure.h"
 #include "ngkernel/common_code/posture_prediction/posture_prediction_exception.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/arm_cone_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/body_object_dep_restriction.h"
@@ -536,6 +537,9 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
       }
     }
   }
+
+  // A hand held on a rim, a handle or a bar closes round it.
+  if (dofs == nullptr && !withEquilibration()) CloseHandsRoundHeldObjects(*manikin, calcRestrictions);
 
   equilibrationInfo.valid = equilibrationRestriction != nullptr;
   if (equilibrationRestriction) {

@@ -1,0 +1,164 @@
+// Closes a hand round the object it holds.  A posture computed for a hand
+// whose point the task puts on a curved surface (a wheel's rim, a handle, a
+// bar) holds that point on the surface, but nothing in the solve keeps the
+// rest of the hand out of the object: the fingers stay as the hand posture
+// has them and the palm lies as the wrist happens to turn it.  After the
+// computation the hand is opened, seated and closed:
+//   1. the palm is lifted out of the object: the arm's degrees of freedom
+//      (shoulder, forearm, elbow, wrist) move as little as they can while the
+//      grasp point stays in place and no skin point of the palm, of a
+//      finger's first segment (the fingers open) or of a segment that
+//      carries the grasp point lies inside the object.  Where that leaves
+//      the palm in a tube, the hand is turned first to lie on it as a hand
+//      round a tube does (the palm's face along the surface's normal at the
+//      grasp point, the hand's length across the tube's axis) and lifted
+//      out again with the grasp point free to roll round the tube, in place
+//      along its axis; the target's parameters follow the grasp point;
+//   2. each finger and the thumb close from the open hand joint by joint, from
+//      the base outwards, each joint until a skin point it moves touches the
+//      object (or the joint reaches its limit); a joint whose skin is still
+//      inside then turns, about any of its axes, the nearer way out.  Joints
+//      that move the grasp point stay.
+// The object is the solid the held face belongs to: every surface of the
+// group that has it as a member (an imported solid arrives as the group of
+// its faces), each taken as its whole underlying surface.  Inside is the
+// side of a surface away from the hand's wrist.  Only the skin points are
+// held out of the object.  Flat targets (a floor, a table) are not closed
+// round.
+#ifndef KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_HAND_CLOSURE_H
+#define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_HAND_CLOSURE_H
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/vector.h"
+#include "ngkernel/model_foundation/base_mechanisms/math/degree_of_freedom.h"
+
+namespace NSModelFoundation {
+class BasicManikin;
+class BodyPoint;
+}  // namespace NSModelFoundation
+
+namespace NSCommonCode {
+namespace NSPosturePrediction {
+
+class BSplineSurface;
+class GeometryObject;
+class ParametrizedGeometryObject;
+class Restriction;
+
+// Closes every hand whose point one of `restrictions` (a computation's
+// restrictions) puts on a curved surface round that surface.  A closing
+// after which a restriction fulfilled before is no longer fulfilled is
+// taken back.
+void CloseHandsRoundHeldObjects(NSModelFoundation::BasicManikin& manikin,
+                                const std::vector<Restriction*>& restrictions);
+
+class HandClosure {
+ public:
+  // `side` 'R' or 'L'; `grasp` a point of that hand, `held` its target.
+  HandClosure(NSModelFoundation::BasicManikin& manikin, char side,
+              const NSModelFoundation::BodyPoint& grasp, const GeometryObject& held);
+
+  // Whether the hand can be closed round the object: a curved surface, the
+  // hand's skin and joints found.
+  bool usable() const { return usable_; }
+  // Seats the palm and closes the fingers (see above).
+  void close();
+
+  // The parameters of `held` (one of the object's surfaces) at the grasp
+  // point's foot on it; false when it has none there.
+  bool graspParameters(const GeometryObject& held, double& u, double& v) const;
+
+  // Signed distance of p from the object's surface, mm, negative inside.
+  double signedDistance(const Point3d& p) const;
+  // The least signed distance over the hand's skin points.
+  double deepestSkin() const;
+
+  // Whether the point lies on the hand of `side`: its name starts with the
+  // palm "HA<side>" or a phalanx "<finger>G<1-3><side>".
+  static bool onHand(const std::string& name, char side);
+
+ private:
+  struct Surface {
+    const ParametrizedGeometryObject* object = nullptr;
+    // The B-spline behind it, continued beyond its domain; null for another
+    // kind of surface, evaluated within its domain.
+    const BSplineSurface* spline = nullptr;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    int nu = 0, nv = 0;
+    // Closed round that parameter (a tube round its axis).
+    bool closedU = false, closedV = false;
+    std::vector<Point3d> samples;
+    std::vector<Vector3d> normals;
+    double spacing = 0.0;
+    // +1 when the surface's u x v normal points away from the inside.
+    double orientation = 1.0;
+  };
+  struct Nearest {
+    Point3d point;
+    Vector3d normal;  // unit, u x v
+    double u = 0, v = 0;
+    bool interior = false;
+  };
+  Point3d at(const Surface& s, double u, double v) const;
+  Vector3d derivative(const Surface& s, double u, double v, int index) const;
+  Nearest nearestOn(const Surface& s, const Point3d& p) const;
+  // The index of the sample nearest p, with its squared distance.
+  static std::size_t nearestSample(const Surface& s, const Point3d& p, double& least);
+  // A point's signed distance from the object, with the unit direction in
+  // which it grows.
+  struct Contact {
+    double distance = std::numeric_limits<double>::infinity();
+    Vector3d outward;
+  };
+  Contact contactWith(const Surface& s, const Point3d& p) const;
+  Contact contact(const Point3d& p) const;
+  // The sum of squared depths of `points` under the surface.
+  double depthSquares(const std::vector<const NSModelFoundation::BodyPoint*>& points) const;
+  void seatPalm();
+  bool seatPalmFrom(const std::vector<double>& start, bool);
+  bool alignPalm();
+  bool heldFrame(const Point3d& p, Vector3d& axis, Vector3d& roll) const;
+  void anchorResiduals(const Point3d& anchor, const Vector3d* axis, const Vector3d& roll,
+                       std::vector<double>& r) const;
+  std::vector<double> armValues() const;
+  void setArm(const std::vector<double>& x) const;
+  Point3d ringCentre() const;
+  double leastSquares(
+      const std::function<void(std::vector<double>&)>& evaluate,
+      const std::function<void(const std::vector<double>& x, std::vector<double>& jac)>& jacobian)
+      const;
+  // Turns `dof` from where it is the nearer way until none of `carried` is
+  // inside the object (or leaves it where none is free).
+  void freeJoint(const NSModelFoundation::DegreeOfFreedom& dof,
+                 const std::vector<const NSModelFoundation::BodyPoint*>& carried) const;
+  // Opens each finger and the thumb, then (unless `openOnly`) closes them.
+  void closeFingers(bool openOnly);
+  // Closes `dof` in `sense` from where it is until one of `carried` touches.
+  void closeJoint(const NSModelFoundation::DegreeOfFreedom& dof, double sense,
+                  const std::vector<const NSModelFoundation::BodyPoint*>& carried) const;
+
+  NSModelFoundation::BasicManikin& manikin_;
+  char side_;
+  const NSModelFoundation::BodyPoint& grasp_;
+  std::vector<Surface> surfaces_;
+  // The palm's skin, with the skin of the segments carrying the grasp point.
+  std::vector<const NSModelFoundation::BodyPoint*> palm_;
+  std::vector<const NSModelFoundation::BodyPoint*> skin_;
+  // The body parts (simple parts' names) the grasp point's position hangs on
+  // within the hand.
+  std::vector<std::string> carriers_;
+  std::vector<NSModelFoundation::DegreeOfFreedom> arm_;
+  // The skin ring the grasp point belongs to, and the wrist.
+  std::vector<const NSModelFoundation::BodyPoint*> ring_;
+  const NSModelFoundation::BodyPoint* wrist_ = nullptr;
+  bool usable_ = false;
+};
+
+}  // namespace NSPosturePrediction
+}  // namespace NSCommonCode
+
+#endif  // KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_HAND_CLOSURE_H
