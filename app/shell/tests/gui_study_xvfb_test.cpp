@@ -435,6 +435,10 @@ TEST_F(GuiStudy, AnIgesImportsProgressStartsAtZeroAndItsAbortStopsItAtAnyStep) {
   std::vector<int> seen;
   bool stopped = false;
   std::string window;
+  // The file selection's answer starts the import only when the program
+  // gets to it: until the progress window shows its first percentage, the
+  // window's absence is no sign that the import ended.
+  ASSERT_TRUE(WaitFor(held, 300)) << "the progress window never showed a percentage";
   for (;;) {
     ASSERT_TRUE(WaitFor([&] { return held() || !IsShown("W_KV_UpdateProgress"); }, 300))
         << "the import neither went on nor ended";

@@ -344,6 +344,10 @@ proc ::dmtk::menuposted {m} {
   set rootx [::dmtk::menubeside $m]
   ::lassign $::dmtk::menupointer X Y
   set e [::dmtk::menuentry $m $X $Y $rootx]
+  # Until the move is done the menu lies where Tk put it: a release that
+  # comes first (a click whose press and release were both waiting, on a
+  # busy or a single core) lands on the entry under the pointer there.
+  if {$e eq "none" && $rootx ne ""} { set e [::dmtk::menuentry $m $X $Y] }
   if {$e ne "none"} { set ::dmtk::menuunder($m) $e }
 }
 proc ::dmtk::menumoved {m X Y} {
