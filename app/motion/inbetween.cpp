@@ -66,6 +66,7 @@ struct Module {
   bool newRegistered = false;
   bool updatesRegistered = false;
   std::string fileDir;
+  std::string lastSaved;
   tKvInBetweenPrintReport printReport = nullptr;
   tKvInBetweenPrintFrame printFrame = nullptr;
 };
@@ -817,6 +818,9 @@ int KV_InBetweenLoadFile(const char* path) {
   WriteTimeFields(man);
   KV_Statusline(1, MSG_PAR_END);
   const int rc = Renumber(0);
+  // Key frames that replaced the table's (or filled an empty one) are those
+  // of the file; merged ones are a change of the motion it held.
+  if (rc == 0 && (mode == -2 || before == 0)) TW_MarkKeyFramesFiled(man, path);
   Rule("UpdateInbetweenButtonStates");
   return rc;
 }
@@ -842,7 +846,12 @@ int KV_InBetweenSaveFile(const char* path) {
     if (answer != KV_ANS_YES) return 0;
     rc = TW_SaveKeyFrames(man, file.c_str(), 1);
   }
-  if (rc) Error(rc);
+  if (rc) {
+    Error(rc);
+  } else {
+    TW_MarkKeyFramesFiled(man, file.c_str());
+    g.lastSaved = file;
+  }
   return static_cast<int>(rc);
 }
 
@@ -869,6 +878,39 @@ int KV_LoadInBetweenSupPost() {
 int KV_SaveInBetweenSupPost() {
   return SelectKeyFrameFile("TX_KV_Save", "TX_KV_InBetweenSaveTitle", KV_InBetweenSaveFile);
 }
+
+int KV_InBetweenUnsaved() {
+  long man = 0;
+  if (KVS_GetActiveManikin(&man) != 0 || man <= 0 || TW_GetNumOfKeyFrames(man) < 1) return 0;
+  long changed = 0;
+  return TW_GetKeyFramesFileState(man, &changed, nullptr) == 0 && changed ? 1 : 0;
+}
+
+int KV_InBetweenSaveInPlace() {
+  g.lastSaved.clear();
+  if (!KV_InBetweenUnsaved()) return 0;
+  const long man = Manikin();
+  if (!man) return 10;
+  char* kept = nullptr;
+  TW_GetKeyFramesFileState(man, nullptr, &kept);
+  const std::string file = kept ? kept : "";
+  if (kept) StrFreeF2(&kept, __FILE__, __LINE__);
+  if (file.empty()) {
+    // No file yet: one is asked for; a cancel, a No to overwriting or a
+    // failed write leave the key frames unsaved.
+    if (KV_SaveInBetweenSupPost() != 0) return 118;
+    return KV_InBetweenUnsaved() ? 118 : 0;
+  }
+  if (const long rc = TW_SaveKeyFrames(man, file.c_str(), 1)) {
+    Error(rc);
+    return static_cast<int>(rc);
+  }
+  TW_MarkKeyFramesFiled(man, file.c_str());
+  g.lastSaved = file;
+  return 0;
+}
+
+const char* KV_InBetweenLastSavedFile() { return g.lastSaved.c_str(); }
 
 int KV_InBetweenQueriedClear() {
   if (Rows() < 2) return 0;

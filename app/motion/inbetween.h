@@ -68,6 +68,17 @@ int KV_InBetweenLoadFile(const char* path);
 // Saves the key frames (".kfr" appended unless given); an existing file
 // only after Yes.  2 without a path, 179 without key frames.
 int KV_InBetweenSaveFile(const char* path);
+// 1 while the active manikin's key frames differ from those of the motion
+// file they were last saved to or opened from (or, with no such file, while
+// there are any), else 0.
+int KV_InBetweenUnsaved();
+// Saves such key frames into that file, or, with none, into the ".kfr" file
+// chosen in the key frames' file selection.  0 saved (or nothing to save);
+// 118 the selection was cancelled or the file kept (No to overwriting it);
+// 10 no active manikin; the writer's code (shown).
+int KV_InBetweenSaveInPlace();
+// The file the last save wrote ("" when none), valid until the next save.
+const char* KV_InBetweenLastSavedFile();
 // Asks (question 62, not during macro playback), then clears the table.
 int KV_InBetweenQueriedClear();
 // An edit of a table cell (the cell holds the new text).

@@ -1653,6 +1653,88 @@ bool TakeBackDrawing(tTrajectory* t, unsigned long group) {
   return same;
 }
 
+// The points of `group` (its own children) with their positions, and
+// whether it holds a B-spline curve: its curves' names into `curves`.
+void PointsOfGroup(unsigned long group, std::vector<std::pair<std::string, t3DPoint>>* points,
+                   std::vector<std::string>* curves) {
+  tIDList children{0, nullptr};
+  if (KGS_GetChildren(group, &children) == 0)
+    for (int k = 0; k < children.count && children.ids; ++k) {
+      const unsigned long id = static_cast<unsigned long>(children.ids[k]);
+      long type = 0;
+      unsigned long local = 0;
+      char* name = nullptr;
+      t3DPoint at{};
+      if (KGS_GetLocalIndex(id, &type, &local) == 0 && KGS_GetName(id, &name) == 0 && name) {
+        if (type == GT_POINT && TrajAdmin_GetPointCoords(name, &at.x, &at.y, &at.z) == 0)
+          points->emplace_back(name, at);
+        else if (type == GT_BSPLINE_CURVE && curves)
+          curves->emplace_back(name);
+      }
+      StrFreeF2(&name, __FILE__, __LINE__);
+    }
+  MemFreeF2(&children.ids, __FILE__, __LINE__);
+}
+
+bool SamePosition(const t3DPoint& a, const t3DPoint& b) {
+  // The file keeps positions to a millionth of a millimetre.
+  constexpr double kSame = 1e-5;
+  return std::fabs(a.x - b.x) <= kSame && std::fabs(a.y - b.y) <= kSame &&
+         std::fabs(a.z - b.z) <= kSame;
+}
+
+// For the trajectory `t` drawn in its group `own`: the first other group
+// (in the order the environment holds them) with a curve and a point at
+// the position of each used support point of `t`, no more points than
+// those, and none of them a support point of `t`.  Its global index, and
+// for each support point the name of its point there; 0 when none.
+unsigned long CopyOfDrawing(const tTrajectory* t, unsigned long own,
+                            std::vector<std::string>* matched) {
+  std::vector<t3DPoint> wanted(static_cast<std::size_t>(t->numSupportPoints));
+  std::size_t used = 0;
+  for (int i = 0; i < t->numSupportPoints; ++i) {
+    const tSupportPoint& s = t->suppPtList[i];
+    if (!s.pointUsed) continue;
+    t3DPoint& at = wanted[static_cast<std::size_t>(i)];
+    if (!s.name || TrajAdmin_GetPointCoords(s.name, &at.x, &at.y, &at.z) != 0) return 0;
+    ++used;
+  }
+  if (used == 0) return 0;
+  tIDList ids{0, nullptr};
+  tNameList names{0, nullptr};
+  if (KGS_GetGlobalIndicesOfType(GT_GROUP, &ids, &names) != 0) return 0;
+  unsigned long found = 0;
+  for (int k = 0; k < ids.count; ++k) {
+    StrFreeF2(&names.names[k], __FILE__, __LINE__);
+    const unsigned long group = static_cast<unsigned long>(ids.ids[k]);
+    if (found || group == own) continue;
+    std::vector<std::pair<std::string, t3DPoint>> points;
+    std::vector<std::string> curves;
+    PointsOfGroup(group, &points, &curves);
+    if (curves.empty() || points.empty() || points.size() > used) continue;
+    std::vector<std::string> held(static_cast<std::size_t>(t->numSupportPoints));
+    bool all = true;
+    for (int i = 0; i < t->numSupportPoints && all; ++i) {
+      const tSupportPoint& s = t->suppPtList[i];
+      if (!s.pointUsed) continue;
+      all = false;
+      for (const auto& [name, at] : points) {
+        if (name == s.name) break;
+        if (!SamePosition(at, wanted[static_cast<std::size_t>(i)])) continue;
+        held[static_cast<std::size_t>(i)] = name;
+        all = true;
+        break;
+      }
+    }
+    if (!all) continue;
+    found = group;
+    *matched = std::move(held);
+  }
+  MemFreeF2(&names.names, __FILE__, __LINE__);
+  MemFreeF2(&ids.ids, __FILE__, __LINE__);
+  return found;
+}
+
 bool LoadCommand(const std::string& name, Tcl_Interp*, int, const char* argv[], int* rc) {
   if (name != "LoadTrajectories") return false;
   if (rc) {
@@ -2035,6 +2117,66 @@ int KV_ReadTrajectories(const char* file, int mode) {
   KV_SetGUIWaitCursor(0);
   if (mode == 0 && KV_MacroRecordMode()) KV_MacroRecordCommand(83, file);
   return result;
+}
+
+int KV_TrajTakeBackEnvironmentCopies(void) {
+  int count = 0;
+  tTrajectory** all = nullptr;
+  if (KV_TrajAdminGetAllTrajectories(&count, &all, 0) != 0) return 0;
+  int geoStatus = KV_GEOSTAT_EMPTY;
+  KV_GetGeoStat(&geoStatus);
+  char* geoDataSet = nullptr;
+  KV_GetGeoDataSetName(&geoDataSet);
+  const std::string geoName = geoDataSet ? geoDataSet : "";
+  const bool geoNamed = geoDataSet != nullptr;
+  StrFreeF2(&geoDataSet, __FILE__, __LINE__);
+  const bool trajectoriesSaved = KV_TrajAdminUnsaved() == 0;
+  int taken = 0;
+  bool clean = true;
+  for (int i = 0; i < count; ++i) {
+    tTrajectory* t = all[i];
+    if (!t || !KV_TrajAdminTrajectoryIsDrawable(t) || !FindDrawn(t->name)) continue;
+    std::vector<std::string> matched;
+    const unsigned long copy =
+        CopyOfDrawing(t, static_cast<unsigned long>(t->globalIndexOfGroup), &matched);
+    if (!copy) continue;
+    const std::string curve = t->geomName ? t->geomName : "";
+    std::vector<std::string> curves;
+    std::vector<std::pair<std::string, t3DPoint>> points;
+    PointsOfGroup(copy, &points, &curves);
+    if (KV_UndrawTrajectory(t) != 0) {
+      clean = false;
+      continue;
+    }
+    // The points it was drawn with give way to the copy's, which the
+    // environment keeps under the names it was saved with.
+    for (int k = 0; k < t->numSupportPoints; ++k) {
+      tSupportPoint& s = t->suppPtList[k];
+      if (!s.pointUsed || matched[static_cast<std::size_t>(k)].empty()) continue;
+      PM_ManagerDeregisterPropByName(s.name);
+      KV_UtilDeleteGeoObject(s.name);
+      SetString(&s.name, matched[static_cast<std::size_t>(k)]);
+    }
+    for (const std::string& c : curves) {
+      PM_ManagerDeregisterPropByName(c.c_str());
+      KV_UtilDeleteGeoObject(c.c_str());
+    }
+    char* groupName = nullptr;
+    KGS_GetName(copy, &groupName);
+    if (groupName) PM_ManagerDeregisterPropByName(groupName);
+    StrFreeF2(&groupName, __FILE__, __LINE__);
+    KGS_UngroupEntity(copy);
+    SetString(&t->geomName, curve);
+    if (KV_DrawTrajectory(t) != 0) clean = false;
+    ++taken;
+  }
+  MemFreeF2(&all, __FILE__, __LINE__);
+  if (taken == 0) return 0;
+  if (trajectoriesSaved) KV_TrajAdminMarkSaved();
+  if (clean) KV_SetGeoStat(geoStatus, geoNamed ? geoName.c_str() : nullptr);
+  UpdateExistingWorkspaces(24);
+  KV_UpdateAnalysis(kUpdateTrajectories);
+  return taken;
 }
 
 int KV_LoadTrajectories(int import) {

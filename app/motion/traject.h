@@ -107,6 +107,16 @@ int KV_ExportTrajectories(int format);
 // drawing back: its positions held by points of that group are those
 // points, and the curve and group are drawn again, not beside the old ones.
 int KV_ReadTrajectories(const char* file, int mode);
+// After an environment was opened: a stored trajectory whose drawing it
+// brought again (a group other than the trajectory's own holding a curve
+// and, for each of its used support points, a point at that position)
+// takes that copy back, as a trajectory read after the environment does:
+// its support points become the group's points (the ones it was drawn
+// with go), the copy's curve and group go, and the trajectory is drawn
+// again under its curve's name.  The environment's and the trajectories'
+// saved state stay as they were.  The number of trajectories that took a
+// copy back.
+int KV_TrajTakeBackEnvironmentCopies(void);
 // The file callbacks of the file commands.
 int KV_TrajSaveToFile(const char* file);
 int KV_TrajExportToFile(const char* file, int format);

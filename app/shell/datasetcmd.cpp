@@ -22,6 +22,7 @@
 #include "app/core/macroplay.h"
 #include "app/core/typology.h"
 #include "app/core/zoomlights.h"
+#include "app/motion/traject.h"
 #include "app/posture/kvdelman.h"
 #include "app/posture/restrdef.h"
 #include "app/shell/automove.h"
@@ -290,6 +291,17 @@ long LoadIntoNewManikin(const std::string& path, std::string* kernel) {
   return rc;
 }
 
+// The objects of the environment, groups included.
+long ObjectCount() {
+  tIDList ids{0, nullptr};
+  tNameList names{0, nullptr};
+  if (KGS_GetGlobalIndicesOfType(GT_ALL, &ids, &names) != 0) return -1;
+  for (int k = 0; k < names.count; ++k) StrFreeF2(&names.names[k], __FILE__, __LINE__);
+  MemFreeF2(&names.names, __FILE__, __LINE__);
+  MemFreeF2(&ids.ids, __FILE__, __LINE__);
+  return ids.count;
+}
+
 // Loads the file at `path` as a data set of the kind; the display and the
 // analyses follow a successful load.  A load the kernel refused leaves the
 // kernel's text of why in *kernel (a text of an earlier call never).
@@ -300,14 +312,21 @@ int LoadPath(const Kind& kind, const std::string& path, std::string* kernel) {
     tIDList groups{};
     int before = 0;
     KV_GetGeoStat(&before);
+    const long held = ObjectCount();
     const long rc = KGS_LoadFromFile(path.c_str(), &objects, &groups, nullptr);
     // The loaded objects and groups are shown in the environment.
     if (rc == 0) {
       KV_AddObjectsToEnvironment(&objects, &groups);
+      const long brought = ObjectCount() - held;
       // An archive opened into an empty environment is that environment's
       // file; added to other geometry it is a change to be saved.
       KV_SetGeoStat(before == KV_GEOSTAT_EMPTY ? KV_GEOSTAT_SAVED : KV_GEOSTAT_MODIFIED,
                     before == KV_GEOSTAT_EMPTY ? path.c_str() : nullptr);
+      // Trajectories read before their environment take back the drawings
+      // it brought of them, as they do when read after it; when the
+      // environment held nothing else, it is then the file's.
+      if (KV_TrajTakeBackEnvironmentCopies() > 0 && ObjectCount() == brought)
+        KV_SetGeoStat(KV_GEOSTAT_SAVED, path.c_str());
       // A crash after this replays the file from the autosave copy.
       KV_AutosaveNoticeFileSel(path.c_str());
     }

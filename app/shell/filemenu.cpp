@@ -28,6 +28,7 @@
 #include "app/geometry/ivexport.h"
 #include "app/geometry/niceskin.h"
 #include "app/geometry/objexport.h"
+#include "app/motion/inbetween.h"
 #include "app/motion/simulator.h"
 #include "app/motion/traject.h"
 #include "app/shell/autosave.h"
@@ -441,6 +442,15 @@ int SaveUnsaved(int count, const long* kinds, bool inPlace) {
       } else if (const char* file = KV_TrajLastSavedFile(); file && *file) {
         written.push_back(file);
       }
+      continue;
+    }
+    if (unsaved[i] == KV_DS_KEYFRAMES) {
+      // The in-between animation's key frames into their motion file, a
+      // name asked only when they have none.
+      result = KV_InBetweenSaveInPlace();
+      if (result == 118) result = kCancelled;
+      if (const char* file = KV_InBetweenLastSavedFile(); result == 0 && file && *file)
+        written.push_back(file);
       continue;
     }
     std::string file;

@@ -23,6 +23,7 @@
 #include "app/geometry/deletegeo.h"
 #include "app/geometry/motionsil.h"
 #include "app/motion/callbacks.h"
+#include "app/motion/inbetween.h"
 #include "app/motion/simulator.h"
 #include "app/motion/simulator_frame.h"
 #include "app/posture/callbacks.h"
@@ -100,6 +101,7 @@ void Register() {
   KV_SimulatorSetManikinUpdate(KV_AutoMoveUpdateManikin);
   KV_MotSimSetManikinParameterExport(KV_ExportActiveManikinParameter);
   KV_ManCheckSetTrajectoriesUnsaved(KV_TrajAdminUnsaved);
+  KV_ManCheckSetKeyFramesUnsaved(KV_InBetweenUnsaved);
 }
 
 }  // namespace

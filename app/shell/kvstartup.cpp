@@ -617,13 +617,14 @@ int KV_QuitKorvel() {
   // where) and quits; a cancelled or failed save keeps the program open, and
   // so does Cancel (Escape, the question's close box).  No gives them up and
   // asks whether to quit.
-  // The study's trajectories count as the environment does.
-  static const long kKinds[] = {DST_BODYMEAS, DST_POSTURE,   DST_TASK,          DST_SKINPOINTS,
-                                DST_GEOMETRY, DST_REFPOINTS, KV_DS_TRAJECTORIES};
-  static const long kEnvironment[] = {DST_GEOMETRY, KV_DS_TRAJECTORIES};
+  // The study's trajectories count as the environment does, and so does
+  // the in-between animation, which no manikin file holds.
+  static const long kKinds[] = {DST_BODYMEAS, DST_POSTURE,   DST_TASK,           DST_SKINPOINTS,
+                                DST_GEOMETRY, DST_REFPOINTS, KV_DS_TRAJECTORIES, KV_DS_KEYFRAMES};
+  static const long kEnvironment[] = {DST_GEOMETRY, KV_DS_TRAJECTORIES, KV_DS_KEYFRAMES};
   const bool filed = KV_ActiveManikinMatchesItsFile() != 0;
   const long* kinds = filed ? kEnvironment : kKinds;
-  const int count = filed ? 2 : 7;
+  const int count = filed ? 3 : 8;
   int save = 0;
   if (KV_CheckForUnsavedDatasets(4, count, kinds, &save) != 0) return 1;
   if (save < 0) {

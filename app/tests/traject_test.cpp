@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <deque>
@@ -20,6 +21,7 @@
 #include "app/core/macroplay.h"
 #include "app/geometry/deletegeo.h"
 #include "app/motion/simulator.h"
+#include "app/shell/datasetcmd.h"
 #include "app/shell/filemenu.h"
 #include "app/shell/macrorec.h"
 #include "app/tests/geoenv_fixture.h"
@@ -1052,6 +1054,59 @@ TEST_F(TrajectTest, ClearingTheEnvironmentDeletesEveryTrajectory) {
   ASSERT_EQ(KV_CreateTrajectory(), 0);
   EXPECT_EQ(KV_DeleteWholeEnvironmentFunc(0), 0);
   EXPECT_EQ(Count(), 0);
+}
+
+// A study opened from its environment and its trajectory file holds the
+// same in either order: the environment opened after the trajectory takes
+// back the copy it brings of the trajectory's drawing (points, curve and
+// group), as the trajectory read after the environment does.  The objects
+// of the archive saved after each order are those of the study's archive,
+// the trajectory's support points its points, and Quit lists neither the
+// environment nor the trajectories.
+TEST_F(TrajectTest, AStudyOpensTheSameWithTheEnvironmentBeforeOrAfterItsTrajectory) {
+  ASSERT_NE(Created("REACH", "PA", "PB"), nullptr);
+  const std::string trj = File("reach.trj"), sat = File("study.SAT");
+  ASSERT_EQ(KV_TrajSaveToFile(trj.c_str()), 0);
+  ASSERT_EQ(KGS_SaveToFile(sat.c_str(), -1, -1), 0);
+  // An archive's objects, by type and name, read back from the file into
+  // an emptied environment with no trajectory.
+  const auto objects = [&](const std::string& archive) {
+    EXPECT_EQ(KV_DeleteWholeEnvironmentFunc(0), 0);
+    EXPECT_EQ(KV_NGLoadDataSet(DST_GEOMETRY, archive.c_str()), 0);
+    std::vector<std::string> out;
+    tIDList ids{0, nullptr};
+    tNameList names{0, nullptr};
+    EXPECT_EQ(KGS_GetGlobalIndicesOfType(GT_ALL, &ids, &names), 0);
+    for (int k = 0; k < ids.count; ++k) {
+      out.push_back(std::to_string(TypeOf(static_cast<unsigned long>(ids.ids[k]))) + " " +
+                    (names.names[k] ? names.names[k] : ""));
+      StrFreeF2(&names.names[k], __FILE__, __LINE__);
+    }
+    MemFreeF2(&names.names, __FILE__, __LINE__);
+    MemFreeF2(&ids.ids, __FILE__, __LINE__);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> study = objects(sat);
+  ASSERT_FALSE(study.empty());
+  const long kinds[] = {DST_GEOMETRY, KV_DS_TRAJECTORIES};
+  for (const bool environmentFirst : {true, false}) {
+    SCOPED_TRACE(environmentFirst ? "environment first" : "trajectory first");
+    EXPECT_EQ(KV_DeleteWholeEnvironmentFunc(0), 0);
+    if (environmentFirst) ASSERT_EQ(KV_NGLoadDataSet(DST_GEOMETRY, sat.c_str()), 0);
+    ASSERT_EQ(KV_ReadTrajectories(trj.c_str(), 0), 0);
+    if (!environmentFirst) ASSERT_EQ(KV_NGLoadDataSet(DST_GEOMETRY, sat.c_str()), 0);
+    ASSERT_EQ(Count(), 1);
+    EXPECT_EQ(SupportPoints(), (std::vector<std::string>{"PA", "PB"}));
+    EXPECT_EQ(Parent("PA"), "REACH_GROUP");
+    int unsavedCount = -1;
+    long unsaved[2] = {0, 0};
+    ASSERT_EQ(KV_ListUnsavedDatasets(2, kinds, unsaved, &unsavedCount), 0);
+    EXPECT_EQ(unsavedCount, 0) << "Quit would list " << unsaved[0];
+    const std::string again = File(environmentFirst ? "env_first.SAT" : "trj_first.SAT");
+    ASSERT_EQ(KGS_SaveToFile(again.c_str(), -1, -1), 0);
+    EXPECT_EQ(objects(again), study);
+  }
 }
 
 }  // namespace KORVEL_UNITY_ID

@@ -23,6 +23,7 @@ constexpr const char* kMain = "W_KV_Main";
 constexpr std::size_t kMaxText = 999;
 constexpr long kExtObjects = 20011, kNotNeeded = 20463;
 int (*g_trajectoriesUnsaved)(void) = nullptr;
+int (*g_keyFramesUnsaved)(void) = nullptr;
 
 long ActiveManikin() {
   long id = 0;
@@ -52,6 +53,8 @@ const char* KindText(long kind) {
       return "TX_KV_ExtObjects";
     case KV_DS_TRAJECTORIES:
       return "TX_KV_Trajectories";
+    case KV_DS_KEYFRAMES:
+      return "TX_KV_InBetweenKeyFrames";
     default:
       return nullptr;  // 20006, 20008, 20009 and unknown kinds
   }
@@ -118,6 +121,8 @@ int KV_ListUnsavedDatasets(int count, const long* kinds, long* unsaved, int* uns
     if (kinds[i] == KV_DS_TRAJECTORIES) {
       // The trajectories belong to the study, manikin or none.
       state = g_trajectoriesUnsaved && g_trajectoriesUnsaved() ? DSS_UNSAVED : DSS_SAVED;
+    } else if (kinds[i] == KV_DS_KEYFRAMES) {
+      state = g_keyFramesUnsaved && g_keyFramesUnsaved() ? DSS_UNSAVED : DSS_SAVED;
     } else if (kinds[i] == DST_GEOMETRY) {
       // The environment belongs to the study, manikin or none.
       int status = 0;
@@ -147,6 +152,8 @@ int KV_ListUnsavedDatasets(int count, const long* kinds, long* unsaved, int* uns
 }
 
 void KV_ManCheckSetTrajectoriesUnsaved(int (*unsaved)(void)) { g_trajectoriesUnsaved = unsaved; }
+
+void KV_ManCheckSetKeyFramesUnsaved(int (*unsaved)(void)) { g_keyFramesUnsaved = unsaved; }
 
 int KV_CheckForUnsavedDatasets(int situation, int count, const long* kinds, int* answer) {
   if (answer) *answer = 0;

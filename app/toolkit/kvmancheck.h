@@ -44,6 +44,12 @@ int KV_ListUnsavedDatasets(int count, const long* kinds, long* unsaved, int* uns
 // store, installed by the program's assembly; without one never).
 enum { KV_DS_TRAJECTORIES = 20099 };
 void KV_ManCheckSetTrajectoriesUnsaved(int (*unsaved)(void));
+// The kind of the active manikin's in-between animation (its key frames,
+// kept in a motion file of their own): unsaved while the query set here
+// says so (the in-between animation, installed by the program's assembly;
+// without one never).
+enum { KV_DS_KEYFRAMES = 20098 };
+void KV_ManCheckSetKeyFramesUnsaved(int (*unsaved)(void));
 // The nation list's active item's .userdata chooses the nation; 1 when the
 // kernel has no range for it.
 int KV_UpdateAccelerationRange(DM_ID nationList, DM_ID yearList);

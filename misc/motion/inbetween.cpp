@@ -7,6 +7,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "base/memory.h"
 #include "base/str.h"
@@ -45,6 +46,26 @@ long KeyFrameCount(const TwStore& s) { return static_cast<long>(s.keyFrames.size
 bool IsKeyFrame(const TwStore& s, long k) { return k >= 1 && k <= KeyFrameCount(s); }
 
 void Invalidate(TwStore& s) { s.initialized = false; }
+
+// Bit for bit: a key frame saved or opened is kept as a copy, not read back.
+bool SameKeyFrame(const TwKeyFrame& a, const TwKeyFrame& b) {
+  return a.numOfFrames == b.numOfFrames && a.jointIds == b.jointIds && a.angles == b.angles &&
+         a.location.x == b.location.x && a.location.y == b.location.y &&
+         a.location.z == b.location.z && a.dynamics.jointIds == b.dynamics.jointIds &&
+         a.dynamics.forces == b.dynamics.forces && a.dynamics.torques == b.dynamics.torques &&
+         a.lengthLOV == b.lengthLOV && a.name == b.name;
+}
+bool SameAsFiled(const TwStore& s) {
+  const TwStore::Filed& f = s.filed;
+  if (!f.set) return s.keyFrames.empty();
+  if (f.keyFrames.size() != s.keyFrames.size() || f.timeInfoSet != s.timeInfoSet) return false;
+  if (s.timeInfoSet && (f.startTime != s.startTime || f.frameRate != s.frameRate ||
+                        f.frameRateContext != s.frameRateContext))
+    return false;
+  for (size_t k = 0; k < s.keyFrames.size(); ++k)
+    if (!SameKeyFrame(f.keyFrames[k], s.keyFrames[k])) return false;
+  return true;
+}
 
 // The frame tables: frame number of each key frame and of the last frame of
 // its section.
@@ -342,6 +363,38 @@ long TW_DeInitInBetweening(long manikin) {
 }
 
 long TW_InBetweeningIsInitialized(long manikin) { return TwFindStore(manikin) ? 1 : 0; }
+
+long TW_MarkKeyFramesFiled(long manikin, const char* path) {
+  TwStore* s = TwFindStore(manikin);
+  if (!s) return kNoStore;
+  try {
+    TwStore::Filed f;
+    f.set = true;
+    f.path = path ? std::string(path) : s->filed.path;
+    f.keyFrames = s->keyFrames;
+    f.startTime = s->startTime;
+    f.frameRate = s->frameRate;
+    f.frameRateContext = s->frameRateContext;
+    f.timeInfoSet = s->timeInfoSet;
+    s->filed = std::move(f);
+  } catch (const std::bad_alloc&) {
+    return kNoMemory;
+  }
+  return kOk;
+}
+
+long TW_GetKeyFramesFileState(long manikin, long* changed, char** path) {
+  if (changed) *changed = 0;
+  if (path) *path = nullptr;
+  TwStore* s = TwFindStore(manikin);
+  if (!s) return kNotInitialised;
+  if (changed) *changed = SameAsFiled(*s) ? 0 : 1;
+  if (path && !s->filed.path.empty()) {
+    *path = StrNewF2(s->filed.path.c_str(), __FILE__, __LINE__);
+    if (!*path) return kNoMemory;
+  }
+  return kOk;
+}
 
 long TW_DefineKeyFrame(long manikin, long position, long numOfFrames) {
   TwStore* s = TwFindStore(manikin);

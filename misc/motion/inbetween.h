@@ -103,6 +103,16 @@ long TW_FindIndexByName(long manikin, const char* genericName, long* index);
 long TW_FindIndexByJointID(long manikin, long jointId, long* index);
 long TW_ClearMapContainer(long manikin);
 
+/* Remembers the key frames and time information as they are now as those
+ * the motion file `path` holds (after it was saved or opened; null keeps
+ * the file remembered before).  3 for no store. */
+long TW_MarkKeyFramesFiled(long manikin, const char* path);
+/* *changed 1 when the key frames or time information differ from those
+ * last remembered (a store never remembered: when it has key frames), else
+ * 0; *path a copy of the file remembered (freed with StrFreeF2), or null.
+ * Either out pointer may be null.  182 for no store. */
+long TW_GetKeyFramesFileState(long manikin, long* changed, char** path);
+
 /* Debugging printouts on standard output. */
 long TW_DumpKeyFrame(long manikin, long position);
 long TW_DumpList(long manikin);

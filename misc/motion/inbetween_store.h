@@ -88,6 +88,16 @@ struct TwStore {
     long frameRateContext = 1;
   } importTime;
   std::vector<TwKeyFrame> buffer;
+  // The key frames and time information as the motion file `filedPath`
+  // holds them (last saved to or opened from it); unset before either.
+  struct Filed {
+    bool set = false;
+    std::string path;
+    std::vector<TwKeyFrame> keyFrames;
+    double startTime = 0.0, frameRate = 1.0;
+    long frameRateContext = 1;
+    bool timeInfoSet = false;
+  } filed;
   // By section (0-based key frame index).
   std::map<long, TwSectionPlan> plans;
   // Working posture: printed by TW_DumpList, set by no operation here.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -806,6 +807,186 @@ TEST_F(GuiKept, ADriverCreatedBesideASeatReferencePointSitsOnIt) {
   EXPECT_NEAR(hip[2], 200, 1);
   EXPECT_LT(std::abs(knee[2] - hip[2]), 200)
       << "the knee is " << hip[2] - knee[2] << " mm below the H-point: he stands";
+}
+
+// A motion made in the in-between animation, two postures grabbed as key
+// frames (the manikin moved between them), is named by Quit and kept by
+// Yes: its file selection, titled with what it saves, takes a name, and a
+// fresh program opens the motion file with its key frames, the manikin in
+// each as he was grabbed.  Changed there (a third posture grabbed), Quit >
+// Yes writes it back into that file without asking a name; unchanged,
+// Quit does not name it.
+TEST_F(GuiKept, QuitYesKeepsTheInBetweenAnimationInItsMotionFile) {
+  if (!Start()) GTEST_SKIP() << "no X server or no program on it";
+  const std::string study = inst().dir().file("study");
+  ASSERT_EQ(mkdir(study.c_str(), 0700), 0);
+  auto at = [&](const char* point) {
+    std::string text;
+    std::vector<double> v;
+    if (tk_->Send(std::string("::korvel::bodypoint ") + point, &text))
+      for (const std::string& word : tk_->Split(text)) v.push_back(std::atof(word.c_str()));
+    return v;
+  };
+  auto field = [&](const std::string& window, const std::string& name) {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* w = Find(widgets, name);
+    return w ? TextOf(w->path) : std::string("(none)");
+  };
+  auto animation = [&] {
+    return ChooseFromMenu("Motion", "In-between animation...", "W_KV_AnimationInBetween");
+  };
+  auto grab = [&](const std::string& window) {
+    const std::string before = field(window, "ET_Frames");
+    ASSERT_TRUE(Press(window, "PB_GrabPosture"));
+    ASSERT_TRUE(WaitFor([&] { return field(window, "ET_Frames") != before; }, 20))
+        << "no key frame grabbed: " << before;
+  };
+  auto moveTo = [&](const char* x) {
+    const std::string move =
+        ChooseFromMenu("Manikin", "Translate manikin...", "W_KV_TranslateManikin");
+    ASSERT_FALSE(move.empty()) << covered();
+    for (const auto& [entry, value] : {std::pair{"GB_Absolute.ET_PointName", "PHPT"},
+                                       {"GB_PointCoords.ET_x", x},
+                                       {"GB_PointCoords.ET_y", "100"},
+                                       {"GB_PointCoords.ET_z", "950"}}) {
+      const std::string name = entry;
+      std::vector<Widget> widgets;
+      const Widget* w = nullptr;
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            widgets = Widgets(*tk_, move);
+            w = Find(widgets, name);
+            return w && OnScreen(*w);
+          },
+          10))
+          << name;
+      ASSERT_TRUE(TypeInto(*w, value, true)) << name;
+    }
+    ASSERT_TRUE(Press(move, "W_KV_TranslateManikin.PB_Apply"));
+    ASSERT_TRUE(Press(move, "W_KV_TranslateManikin.PB_Close"));
+    ASSERT_TRUE(WaitForClose("W_KV_TranslateManikin", 10));
+    Settle(*tk_);
+  };
+  // The manikin in frame `frame` of the loaded motion.
+  auto showFrame = [&](const std::string& window, const std::string& frame) {
+    const std::vector<Widget> widgets = Widgets(*tk_, window);
+    const Widget* w = Find(widgets, "ET_FrameNumber");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(TypeInto(*w, frame, true));
+    ASSERT_TRUE(WaitFor([&] { return field(window, "ET_FrameNumber") == frame; }, 30));
+    Settle(*tk_);
+  };
+  auto quitQuestion = [&] {
+    std::string question;
+    if (!Xdotool(x_.display(), {"key", "ctrl+q"})) return question;
+    WaitFor(
+        [&] {
+          question = BoxText();
+          return !question.empty();
+        },
+        20);
+    return question;
+  };
+  auto near = [](const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != 3 || b.size() != 3) return false;
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(a[k] - b[k]) > 0.5) return false;
+    return true;
+  };
+
+  // The titles of the file selections Yes shows (one follows another at
+  // once), each given a name in the study's folder (a motion's "reach"),
+  // until the program ends.
+  auto nameEach = [&](std::vector<std::string>& titles, const std::string& other) {
+    for (int n = 0; n < 4 && program_->Running(); ++n) {
+      std::string title, where;
+      if (!WaitUntil(
+              [&] {
+                title.clear();
+                for (const Shown& s : ShownWindows(*tk_))
+                  if (s.object == "W_KV_FileSelect") title = s.title, where = s.path;
+                return (!title.empty() && (titles.empty() || title != titles.back())) ||
+                       !program_->Running();
+              },
+              [] { return true; }, 30) ||
+          title.empty())
+        break;
+      titles.push_back(title);
+      const bool motion = title.find("key frames") != std::string::npos;
+      std::vector<Widget> widgets;
+      const Widget* path = nullptr;
+      ASSERT_TRUE(WaitFor(
+          [&] {
+            widgets = Widgets(*tk_, where);
+            path = Find(widgets, "W_KV_FileSelect.ET_Path");
+            return path && OnScreen(*path);
+          },
+          10));
+      ASSERT_TRUE(
+          TypeInto(*path, study + (motion ? "/reach" : "/" + other + std::to_string(n)), false));
+      ASSERT_TRUE(Press(where, "W_KV_FileSelect.PB_Ok")) << title;
+    }
+  };
+
+  CreateManikin();
+  std::string window = animation();
+  ASSERT_FALSE(window.empty()) << covered();
+  const std::vector<double> first = at("PHPT");
+  ASSERT_EQ(first.size(), 3u);
+  grab(window);
+  moveTo("350");
+  const std::vector<double> second = at("PHPT");
+  ASSERT_EQ(second.size(), 3u);
+  ASSERT_NEAR(second[0], 350, 1) << "the manikin was not moved";
+  grab(window);
+  const std::string frames = field(window, "ET_Frames");
+
+  std::string question = quitQuestion();
+  EXPECT_NE(question.find("In-between animation"), std::string::npos) << question;
+  ASSERT_TRUE(Answer("Yes")) << asked();
+  std::vector<std::string> titles;
+  nameEach(titles, "worker");
+  EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); }, [] { return true; }, 20))
+      << "the program stays open: " << BoxText();
+  const std::string motion = study + "/reach.kfr";
+  ASSERT_TRUE(std::ifstream(motion).good()) << "no motion file; asked " << titles.size()
+                                            << " names: " << (titles.empty() ? "" : titles.back());
+  const std::string saved = Slurp(motion);
+
+  // A fresh program: the motion file opened, each key frame the manikin
+  // as he was grabbed.
+  ASSERT_TRUE(Start()) << "the program did not start again";
+  CreateManikin();
+  window = animation();
+  ASSERT_FALSE(window.empty()) << covered();
+  ASSERT_TRUE(Press(window, "PB_Load"));
+  ASSERT_TRUE(ChoosePath(motion));
+  ASSERT_TRUE(WaitFor([&] { return field(window, "ET_Frames") == frames; }, 30))
+      << field(window, "ET_Frames") << " frames, saved " << frames << "; " << BoxText();
+  showFrame(window, "1");
+  EXPECT_TRUE(near(at("PHPT"), first)) << "the first key frame is not the first posture";
+  showFrame(window, frames);
+  EXPECT_TRUE(near(at("PHPT"), second)) << "the last key frame is not the second posture";
+  // Opened and not changed: the motion is not named.
+  question = quitQuestion();
+  EXPECT_EQ(question.find("In-between animation"), std::string::npos) << question;
+  ASSERT_TRUE(Answer(question.find("unsaved") != std::string::npos ? "Cancel" : "No")) << asked();
+  ASSERT_TRUE(WaitForClose("W_KV_MessageBox", 10));
+
+  // Changed: a third posture; Yes writes it back into its file unasked
+  // (the manikin, moved by the frames shown, asks for his own).
+  grab(window);
+  question = quitQuestion();
+  EXPECT_NE(question.find("In-between animation"), std::string::npos) << question;
+  ASSERT_TRUE(Answer("Yes")) << asked();
+  titles.clear();
+  nameEach(titles, "again");
+  EXPECT_TRUE(WaitUntil([&] { return !program_->Running(); }, [] { return true; }, 20))
+      << "the program stays open: " << BoxText();
+  for (const std::string& title : titles)
+    EXPECT_EQ(title.find("key frames"), std::string::npos)
+        << "Yes asked a name for a motion that has its file: " << title;
+  EXPECT_NE(Slurp(motion), saved) << "the motion file was not rewritten";
 }
 
 }  // namespace KORVEL_UNITY_ID
