@@ -380,7 +380,9 @@ TEST_F(GuiKept, QuitYesSavesAManikinOfNoFileWholeIntoOneManikinFile) {
         title.empty())
       break;
     titles.push_back(title);
-    ASSERT_TRUE(ChoosePath(study + "/part" + std::to_string(n))) << title;
+    // The last name given, the program saves and ends, often before the
+    // selection can be seen closing.
+    ASSERT_TRUE(ChoosePath(study + "/part" + std::to_string(n)) || !program_->Running()) << title;
   }
   ASSERT_EQ(titles.size(), 1u) << "Yes asked " << titles.size() << " names, the first "
                                << (titles.empty() ? "" : titles[0]) << "; " << question;
