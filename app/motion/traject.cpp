@@ -1591,68 +1591,6 @@ unsigned long StaleDrawing(const tTrajectory* t) {
   return has && in == own ? group : 0;
 }
 
-// The trajectory read takes its stale drawing back, so that a study opened
-// from its environment and its trajectory files holds each trajectory
-// once: a support point read as a position that a point of the drawing's
-// group holds is that point again (the point made for it goes), and the
-// old curve and group go, to be drawn again under their names.  True when
-// every used support point is a point of the drawing's group afterwards:
-// the trajectory is then drawn again exactly where it stood, and the
-// environment holds nothing it did not hold before.
-bool TakeBackDrawing(tTrajectory* t, unsigned long group) {
-  std::vector<std::pair<std::string, t3DPoint>> points;
-  tIDList children{0, nullptr};
-  if (KGS_GetChildren(group, &children) == 0)
-    for (int k = 0; k < children.count && children.ids; ++k) {
-      const unsigned long id = static_cast<unsigned long>(children.ids[k]);
-      long type = 0;
-      unsigned long local = 0;
-      char* name = nullptr;
-      t3DPoint at{};
-      if (KGS_GetLocalIndex(id, &type, &local) == 0 && type == GT_POINT &&
-          KGS_GetName(id, &name) == 0 && name &&
-          TrajAdmin_GetPointCoords(name, &at.x, &at.y, &at.z) == 0)
-        points.emplace_back(name, at);
-      StrFreeF2(&name, __FILE__, __LINE__);
-    }
-  MemFreeF2(&children.ids, __FILE__, __LINE__);
-  // The file keeps positions to a millionth of a millimetre.
-  constexpr double kSame = 1e-5;
-  bool same = true;
-  for (int i = 0; i < t->numSupportPoints; ++i) {
-    tSupportPoint& s = t->suppPtList[i];
-    t3DPoint at{};
-    if (!s.pointUsed) continue;
-    if (!s.name || TrajAdmin_GetPointCoords(s.name, &at.x, &at.y, &at.z) != 0) {
-      same = false;
-      continue;
-    }
-    bool held = false;
-    for (const auto& [name, kept] : points) {
-      if (name == s.name) {
-        held = true;
-        break;
-      }
-      if (std::fabs(kept.x - at.x) > kSame || std::fabs(kept.y - at.y) > kSame ||
-          std::fabs(kept.z - at.z) > kSame)
-        continue;
-      KV_UtilDeleteGeoObject(s.name);
-      SetString(&s.name, name);
-      held = true;
-      break;
-    }
-    same = same && held;
-  }
-  char* groupName = nullptr;
-  KGS_GetName(group, &groupName);
-  if (groupName) PM_ManagerDeregisterPropByName(groupName);
-  StrFreeF2(&groupName, __FILE__, __LINE__);
-  PM_ManagerDeregisterPropByName(t->geomName);
-  KV_UtilDeleteGeoObject(t->geomName);
-  KGS_UngroupEntity(group);
-  return same;
-}
-
 // The points of `group` (its own children) with their positions, and
 // whether it holds a B-spline curve: its curves' names into `curves`.
 void PointsOfGroup(unsigned long group, std::vector<std::pair<std::string, t3DPoint>>* points,
@@ -1681,6 +1619,50 @@ bool SamePosition(const t3DPoint& a, const t3DPoint& b) {
   constexpr double kSame = 1e-5;
   return std::fabs(a.x - b.x) <= kSame && std::fabs(a.y - b.y) <= kSame &&
          std::fabs(a.z - b.z) <= kSame;
+}
+
+// The trajectory read takes its stale drawing back, so that a study opened
+// from its environment and its trajectory files holds each trajectory
+// once: a support point read as a position that a point of the drawing's
+// group holds is that point again (the point made for it goes), and the
+// old curve and group go, to be drawn again under their names.  True when
+// every used support point is a point of the drawing's group afterwards:
+// the trajectory is then drawn again exactly where it stood, and the
+// environment holds nothing it did not hold before.
+bool TakeBackDrawing(tTrajectory* t, unsigned long group) {
+  std::vector<std::pair<std::string, t3DPoint>> points;
+  PointsOfGroup(group, &points, nullptr);
+  bool same = true;
+  for (int i = 0; i < t->numSupportPoints; ++i) {
+    tSupportPoint& s = t->suppPtList[i];
+    t3DPoint at{};
+    if (!s.pointUsed) continue;
+    if (!s.name || TrajAdmin_GetPointCoords(s.name, &at.x, &at.y, &at.z) != 0) {
+      same = false;
+      continue;
+    }
+    bool held = false;
+    for (const auto& [name, kept] : points) {
+      if (name == s.name) {
+        held = true;
+        break;
+      }
+      if (!SamePosition(kept, at)) continue;
+      KV_UtilDeleteGeoObject(s.name);
+      SetString(&s.name, name);
+      held = true;
+      break;
+    }
+    same = same && held;
+  }
+  char* groupName = nullptr;
+  KGS_GetName(group, &groupName);
+  if (groupName) PM_ManagerDeregisterPropByName(groupName);
+  StrFreeF2(&groupName, __FILE__, __LINE__);
+  PM_ManagerDeregisterPropByName(t->geomName);
+  KV_UtilDeleteGeoObject(t->geomName);
+  KGS_UngroupEntity(group);
+  return same;
 }
 
 // For the trajectory `t` drawn in its group `own`: the first other group

@@ -737,6 +737,15 @@ void HandClosure::closeJoint(const DegreeOfFreedom& dof, double sense,
       if (signedDistance(point->getWorldCoordinates()) <= kContact) return true;
     return false;
   };
+  // Between a free and a blocked value, the free end of the last halving.
+  const auto settle = [&](double free, double blocked) {
+    for (int k = 0; k < kBisections; ++k) {
+      const double mid = 0.5 * (free + blocked);
+      dof.setCurrentValue(mid);
+      (touching() ? blocked : free) = mid;
+    }
+    dof.setCurrentValue(free);
+  };
   double from = dof.getCurrentValue();
   if (touching()) {
     // Already in the object: opened until it comes free, then back to the
@@ -752,13 +761,7 @@ void HandClosure::closeJoint(const DegreeOfFreedom& dof, double sense,
       }
       dof.setCurrentValue(to);
       if (!touching()) {
-        double free = to;
-        for (int k = 0; k < kBisections; ++k) {
-          const double mid = 0.5 * (free + blocked);
-          dof.setCurrentValue(mid);
-          (touching() ? blocked : free) = mid;
-        }
-        dof.setCurrentValue(free);
+        settle(to, blocked);
         return;
       }
       blocked = to;
@@ -769,13 +772,7 @@ void HandClosure::closeJoint(const DegreeOfFreedom& dof, double sense,
     if (to == from) return;
     dof.setCurrentValue(to);
     if (touching()) {
-      double free = from, blocked = to;
-      for (int k = 0; k < kBisections; ++k) {
-        const double mid = 0.5 * (free + blocked);
-        dof.setCurrentValue(mid);
-        (touching() ? blocked : free) = mid;
-      }
-      dof.setCurrentValue(free);
+      settle(from, to);
       return;
     }
     from = to;
