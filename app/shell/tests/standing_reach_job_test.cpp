@@ -621,6 +621,102 @@ TEST_F(StandingReachJob, TheSolesStayOnTheFloor) {
   }
 }
 
+// The example's task without its feet: neither heel nor ball held, the
+// hand's task as `task` gives it, computed without pre-positioning (the
+// heel the standing model pre-positions by is not held); run once per task.
+// Null when the example no longer reads as expected or the job fails.
+const TempDir* LooseFeetRun(const std::string& task) {
+  static std::map<std::string, std::unique_ptr<TempDir>>* runs =
+      new std::map<std::string, std::unique_ptr<TempDir>>;
+  if (auto it = runs->find(task); it != runs->end()) return it->second.get();
+  std::string script = ReadFile(RepoDir() + "/examples/standing_reach.tcl");
+  const std::pair<std::string, std::string> edits[] = {
+      {"foreach point {FUR_3_6 FUL_3_6 FBR_0_9 FBL_0_9} {\n"
+       "  check \"fixing $point\" [FixManPoint $man $point]\n}\n",
+       ""},
+      {"check \"fixing the right hand\" [DefineFixationRestriction RG1R_0_6 {500.0, -182.0, "
+       "1271.0}]\n",
+       task + "\n"},
+      {"[CalculatePosture $man 0 0 1 1]", "[CalculatePosture $man 0 0 1 0]"},
+  };
+  for (const auto& [from, to] : edits) {
+    const std::size_t at = script.find(from);
+    if (at == std::string::npos) return nullptr;
+    script.replace(at, from.size(), to);
+  }
+  TempDir source;
+  auto job = std::make_unique<TempDir>();
+  const std::string file = source.write("loose.tcl", script);
+  if (korvel_test::RunJobScript(
+          {"-c", RepoDir() + "/examples/standing_reach.rc", file, job->path()}) != 0)
+    return nullptr;
+  return runs->emplace(task, std::move(job)).first->second.get();
+}
+
+// A standing task that holds neither foot, computed without pre-positioning
+// (the Automatic movement's "Compute without pre-positioning?" answered
+// Yes), keeps the feet where they stand: every sole skin point that stood
+// on the floor upright stays within 3 mm of it, the ankles and balls where
+// they were, and the hand still reaches its point, measured in the export
+// against the point the job gives.  Before, nothing held the body in space
+// and the standing model carried it up to the point, the arm hanging: for
+// the shelf at 1,400 mm the soles ended 560 mm above the floor.
+TEST_F(StandingReachJob, ATaskThatHoldsNoFootKeepsTheFeetOnTheFloor) {
+  const struct {
+    const char* what;
+    const char* task;
+    const char* hand;
+    double x, y, z;
+  } cases[] = {
+      {"Fixation", "check \"fixing the right hand\" [DefineFixationRestriction RG1R_0_6 "
+                   "{500.0, -182.0, 1271.0}]",
+       "RG1R_0_6", 500.0, -182.0, 1271.0},
+      {"ShelfPoint",
+       "check \"the shelf\" [CreatePoint 500.0 -200.0 1400.0 SHELF GlobalIndex LocalIndex]\n"
+       "check \"the wrist on the shelf\" [DefineTargetRestriction GHAR SHELF]",
+       "GHAR", 500.0, -200.0, 1400.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempDir* out = LooseFeetRun(c.task);
+    ASSERT_NE(out, nullptr);
+    const std::string upright = ReadFile(out->file("standing_reach_upright.exp"));
+    const std::string computed = ReadFile(out->file("standing_reach.exp"));
+    const auto before = ExportSection(upright, "SKIN_POINTS");
+    const auto after = ExportSection(computed, "SKIN_POINTS");
+    int soles = 0;
+    double highest = -1e18;
+    for (const auto& [name, p] : before) {
+      if ((name.rfind("FU", 0) != 0 && name.rfind("FB", 0) != 0) || p.size() != 3 ||
+          std::fabs(p[2]) >= 3.0)
+        continue;
+      const auto it = after.find(name);
+      ASSERT_TRUE(it != after.end() && it->second.size() == 3) << name;
+      ++soles;
+      highest = std::max(highest, std::fabs(it->second[2]));
+      EXPECT_LE(std::fabs(it->second[2]), 3.0) << name << " on the sole";
+    }
+    RecordProperty(std::string("SoleOffTheFloorMm") + c.what, std::to_string(highest));
+    EXPECT_GT(soles, 50) << "the soles stand on the floor upright";
+    auto skeletonBefore = ExportSkeleton(upright), skeletonAfter = ExportSkeleton(computed);
+    for (const char* joint : {"GSPR", "GSPL", "GFBR", "GFBL"}) {
+      ASSERT_TRUE(skeletonBefore.count(joint) && skeletonAfter.count(joint)) << joint;
+      const StandingPoint a = skeletonBefore[joint], b = skeletonAfter[joint];
+      EXPECT_LT(std::hypot(b.x - a.x, b.y - a.y, b.z - a.z), 3.0) << joint;
+    }
+    const bool skin = after.count(c.hand) != 0;
+    StandingPoint hand;
+    if (skin) {
+      hand = {after.at(c.hand)[0], after.at(c.hand)[1], after.at(c.hand)[2]};
+    } else {
+      ASSERT_TRUE(skeletonAfter.count(c.hand)) << c.hand;
+      hand = skeletonAfter[c.hand];
+    }
+    EXPECT_LT(std::hypot(hand.x - c.x, hand.y - c.y, hand.z - c.z), 1.0)
+        << c.hand << " at (" << hand.x << ", " << hand.y << ", " << hand.z << ")";
+  }
+}
+
 // The standard error logs of a job's output folder, joined.
 std::string StandingStderr(const TempDir& out) {
   std::string log;

@@ -561,6 +561,7 @@ void PosturePrediction::collectRestrictions() {
     Append(calcRestrictions, &r);
     for (Restriction* sub : r.getSubRestrictions()) Append(calcRestrictions, sub);
   }
+  addStance();
   addSoleLevels();
   addPadClearances();
   // Two hands never take one place: a point of the right hand and one of
@@ -650,6 +651,76 @@ void PosturePrediction::collectRestrictions() {
         handSeparations_.push_back(std::make_unique<HandSeparationRestriction>(*r, *l, least));
       calcRestrictions.push_back(handSeparations_.back().get());
     }
+}
+
+// A standing manikin stands on his feet.  A task that places no point of a
+// leg from the knee down (a heel or ball fixed, a sole on a floor, an ankle,
+// a knee) leaves the whole body free to move in space, and the standing
+// model, which prices the joints alone, then carries the body to wherever
+// the reach costs least: a hand's target at shoulder height in front of a
+// medium man lifted him 563 mm off the floor, his arm hanging straight down
+// onto the point.  Such a task keeps the feet where they stand: the heel
+// and the ball of each foot the balance stands on (both feet, when the task
+// holds no balance) are held where they are, as the standing tasks that fix
+// them do, and the sole levels below keep them flat.  They do not place the
+// manikin for the pre-positioning, which still asks the task for its point
+// (the heel, for a standing manikin); where it moves him they stand where
+// it puts them.  A task held in the equilibrium of forces leaves the feet
+// to its force couplings.
+void PosturePrediction::addStance() {
+  if (!IsStandingModel(postureModel) || withEquilibration()) return;
+  // Whether a name is of a point or a part of the leg from the knee down
+  // on `side`: the knee joint, the lower leg and its ankle joint, the foot
+  // and the toes with their skin points.
+  const auto ofLowerLeg = [](const std::string& name, char side) {
+    for (const char* prefix : {"GKN", "GSP", "GFB", "PFS", "US", "FU", "FB"}) {
+      const std::string stem = std::string(prefix) + side;
+      if (name == stem || name.rfind(stem + "_", 0) == 0) return true;
+    }
+    return false;
+  };
+  bool legPlaced = false;
+  int feet = BalanceRestriction::kBothFeet;
+  for (const Restriction* r : calcRestrictions) {
+    if (!r->isActive() || r->getStatus(manikin) != 0) continue;
+    if (const auto* balance = dynamic_cast<const BalanceRestriction*>(r)) {
+      feet = balance->getFootType();
+      continue;
+    }
+    std::vector<std::string> names;
+    if (const auto* point = dynamic_cast<const BodyObjectDepRestriction<BodyPoint>*>(r)) {
+      names.push_back(point->getBodyObjectName());
+      if (const BodyPoint* bound = point->getBodyObject();
+          bound != nullptr && bound->getParentPtr() != nullptr)
+        names.push_back(bound->getParentPtr()->getName());
+    } else if (const auto* part = dynamic_cast<
+                   const BodyObjectDepRestriction<NSModelFoundation::AbstractBodyPart>*>(r)) {
+      names.push_back(part->getBodyObjectName());
+    }
+    for (const std::string& name : names)
+      legPlaced = legPlaced || ofLowerLeg(name, 'R') || ofLowerLeg(name, 'L');
+  }
+  if (legPlaced) return;
+  for (const char side : {'R', 'L'}) {
+    if ((side == 'R' && feet == BalanceRestriction::kLeftFoot) ||
+        (side == 'L' && feet == BalanceRestriction::kRightFoot))
+      continue;
+    std::vector<std::unique_ptr<Restriction>> foot;
+    for (const std::string& name :
+         {std::string("FU") + side + "_3_6", std::string("FB") + side + "_0_9"}) {
+      const auto* point = manikin->find<BodyPoint>(name);
+      if (point == nullptr) break;
+      auto held = std::make_unique<FixedPointRestriction>(name, point->getWorldCoordinates());
+      held->updateManRef(manikin);
+      if (held->getStatus(manikin) != 0) break;
+      foot.push_back(std::move(held));
+    }
+    if (foot.size() != 2) continue;
+    for (std::unique_ptr<Restriction>& held : foot) {
+      calcRestrictions.push_back(held.get());
+      stance_.push_back(std::move(held));
+    }
+  }
 }
 
 // A foot that the task holds by a point of its heel (FU?_...) and a point of
@@ -794,6 +865,7 @@ void PosturePrediction::releaseRestrictions() {
     for (Restriction& r : *task) r.deleteSubRestrictions();
   }
   calcRestrictions.clear();
+  stance_.clear();
   soleLevels.clear();
   padClearances_.clear();
   handSeparations_.clear();
@@ -870,9 +942,16 @@ void PosturePrediction::prepare() {
         kSource, __LINE__, 54,
         "the pre-adjustment point \"" + pointName + "\" is not a body point of the manikin");
 
+  // The task's own restrictions place the manikin: the feet held where
+  // they stand (addStance) follow where the pre-positioning puts them.
+  RestrictionList placing;
+  for (Restriction* r : calcRestrictions)
+    if (std::none_of(stance_.begin(), stance_.end(),
+                     [r](const std::unique_ptr<Restriction>& held) { return held.get() == r; }))
+      placing.push_back(r);
   Point3d target(0, 0, 0);
   std::string unusable;  // the targets of the point that give no position
-  if (!StartPosition(calcRestrictions, manikin, point, &target, &unusable)) {
+  if (!StartPosition(placing, manikin, point, &target, &unusable)) {
     if (!unusable.empty())
       throw PosturePredictionException(kSource, __LINE__, 54,
                                        "no target of the pre-adjustment point \"" + pointName +
@@ -882,7 +961,7 @@ void PosturePrediction::prepare() {
     // and those it aims at targets that give no position.
     std::vector<std::string> placed, seen;
     std::string aimless;
-    for (Restriction* r : calcRestrictions) {
+    for (Restriction* r : placing) {
       auto* dep = dynamic_cast<BodyObjectDepRestriction<BodyPoint>*>(r);
       if (dep == nullptr || r->getStatus(manikin) != 0 || dep->getBodyObject() == nullptr) continue;
       if (dynamic_cast<FixedPointRestriction*>(r) == nullptr &&
@@ -895,7 +974,7 @@ void PosturePrediction::prepare() {
       seen.push_back(name);
       Point3d unused;
       std::string aims;
-      if (StartPosition(calcRestrictions, manikin, dep->getBodyObject(), &unused, &aims))
+      if (StartPosition(placing, manikin, dep->getBodyObject(), &unused, &aims))
         placed.push_back(name);
       else if (!aims.empty())
         aimless += (aimless.empty() ? "\"" : "; \"") + name + "\" aims at " + aims;
@@ -940,6 +1019,11 @@ void PosturePrediction::prepare() {
       if (auto* a = dynamic_cast<BodyPart2BodyPointAdapter*>(p)) a->setNeutral();
     }
     if (auto* coupling = dynamic_cast<ForceCouplingRestriction*>(r)) coupling->resetForceValues();
+  }
+  for (const std::unique_ptr<Restriction>& r : stance_) {
+    auto& held = static_cast<FixedPointRestriction&>(*r);
+    if (const BodyPoint* foot = held.getBodyObject())
+      held.updateSpacePoint(foot->getWorldCoordinates());
   }
 }
 

@@ -193,6 +193,7 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   int computePosture(const NSModelFoundation::DOFSet* dofs);
   void setProgress(int p);
   void collectRestrictions();
+  void addStance();
   void addSoleLevels();
   void addPadClearances();
   void addArmCones();
@@ -257,6 +258,9 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   bool forceUseEquilibrationRestriction;
   int allRestrictionsPhase = 2;
   std::unique_ptr<Restriction> equilibrationRestriction;
+  // The heels and balls of a standing manikin's feet held where they stand
+  // when the task places neither leg (addStance), for one calculation.
+  std::vector<std::unique_ptr<Restriction>> stance_;
   // The sole levels of the feet that stand on a level floor (addSoleLevels),
   // for one calculation.
   std::vector<std::unique_ptr<Restriction>> soleLevels;
