@@ -266,10 +266,15 @@ proc ::dmtk::wheel {w target delta} {
 }
 # A click into the main window (its body holds the workspace) raises the
 # program's other windows shown over it again, in their order: the window
-# manager raised the main window on the click.
+# manager raised the main window on the click.  A click into a menu posted
+# from its menu bar is none: a menu is a window of its own that the window
+# manager leaves alone, and the windows raised over it would hide the menu
+# (the "\u00bb" menu under a tool window at the screen's right edge vanished
+# when its Help submenu opened).
 proc ::dmtk::keepover {w} {
   if {![info exists ::dmtk::main] || ![::winfo exists $::dmtk::main]} return
   if {$w ne $::dmtk::main && [string first $::dmtk::main. $w] != 0} return
+  if {[::winfo class $w] eq "Menu" && [$w cget -type] ne "menubar"} return
   ::after idle ::dmtk::raiseover
 }
 proc ::dmtk::raiseover {} {
