@@ -21,6 +21,7 @@
 #include "ngkernel/common_code/ergonomics/force_based_posture_model.h"
 #include "ngkernel/common_code/misc/h_point.h"
 #include "ngkernel/common_code/posture_models/posture_model.h"
+#include "ngkernel/common_code/posture_models/posture_model_h30.h"
 #include "ngkernel/common_code/posture_models/probability_based_posture_model.h"
 #include "ngkernel/common_code/posture_models/user_defined_posture_model.h"
 #include "ngkernel/common_code/posture_prediction/hand_closure.h"
@@ -44,6 +45,7 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/restr_set.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/sole_level_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/target_restriction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/torso_angle_restriction.h"
 #include "ngkernel/common_code/ref_point/body_part_2_body_point_adapter.h"
 #include "ngkernel/common_code/ref_point/man_surf_2_body_point_adapter.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
@@ -285,6 +287,91 @@ void AddCoupledLimits(BasicManikin& manikin, PosturePrediction::RestrictionList&
   }
 }
 
+// The car driver's model takes the torso's recline from the seat-back
+// angles that Porter & Gyi's drivers chose: its trunk leans on the back of a
+// car seat.  A car seat holds the H-point 127 to 405 mm above the heels
+// (SAE J1100's Class A seat heights, the limits of the "h30" model).  A
+// seated task (the H-point held) that holds the heels at another height
+// seats the body on no car seat, and unless the task gives the torso its
+// angle nothing holds the trunk from behind: the trunk line (hip centre to
+// C7/T1) then leans no further back than upright in every stage (owned
+// in `owned` with the calculation's other restrictions of its own), ISO 11226's
+// acceptable trunk inclination without full trunk support (0 to 20 degrees
+// forward, any backward inclination outside the zone; Bijanzadeh et al.
+// 2020, Table 2).  A task that places no heel says nothing of its seat and
+// is computed as before.
+void AddUnsupportedTrunkBound(BasicManikin& manikin, const PostureModel* model,
+                              PosturePrediction::RestrictionList& restrictions,
+                              std::vector<std::unique_ptr<Restriction>>& owned) {
+  if (!IsDrivingModel(model)) return;
+  const BodyPoint* hpoint = nullptr;
+  for (Restriction* r : restrictions) {
+    if (r->getStatus(&manikin) != 0) continue;
+    if (dynamic_cast<TorsoAngleRestriction*>(r) != nullptr) return;
+    if (dynamic_cast<FixedPointRestriction*>(r) == nullptr &&
+        dynamic_cast<TargetRestriction*>(r) == nullptr)
+      continue;
+    auto* dep = dynamic_cast<BodyObjectDepRestriction<BodyPoint>*>(r);
+    if (dep != nullptr && dynamic_cast<const HPoint*>(dep->getBodyObject()) != nullptr)
+      hpoint = dep->getBodyObject();
+  }
+  if (hpoint == nullptr) return;
+  double lowest = 0.0, highest = 0.0;
+  try {
+    const auto* seats = dynamic_cast<const PostureModelH30*>(PostureModel::find("h30"));
+    if (seats == nullptr) return;
+    seats->getLimits(lowest, highest);
+  } catch (const std::exception&) {
+    return;  // an installation without the seat heights keeps the model's trunk
+  }
+  // Where the task puts H-point and heels (as pre-positioning takes them); a
+  // target without a place leaves the seat unknown.
+  std::string unusable;
+  Point3d seat(0, 0, 0);
+  const auto placeOf = [&](const BodyPoint* point, Point3d* at) {
+    try {
+      return StartPosition(restrictions, &manikin, point, at, &unusable);
+    } catch (const PosturePredictionException&) {
+      return false;
+    }
+  };
+  if (!placeOf(hpoint, &seat)) return;
+  // Each heel's place by the first of its skin points (FUR_…, FUL_…) that
+  // the task places.
+  double heels = 0.0;
+  int placed = 0;
+  for (const char* prefix : {"FUR_", "FUL_"}) {
+    for (Restriction* r : restrictions) {
+      if (r->getStatus(&manikin) != 0) continue;
+      if (dynamic_cast<FixedPointRestriction*>(r) == nullptr &&
+          dynamic_cast<TargetRestriction*>(r) == nullptr)
+        continue;
+      auto* dep = dynamic_cast<BodyObjectDepRestriction<BodyPoint>*>(r);
+      if (dep == nullptr || dep->getBodyObject() == nullptr ||
+          dep->getBodyObjectName().rfind(prefix, 0) != 0)
+        continue;
+      Point3d at(0, 0, 0);
+      if (!placeOf(dep->getBodyObject(), &at)) continue;
+      heels += at.z();
+      ++placed;
+      break;
+    }
+  }
+  if (placed == 0) return;
+  const double h30 = seat.z() - heels / placed;
+  if (h30 >= lowest && h30 <= highest) return;
+  const auto* centre = manikin.find<BodyPoint>("GHZ");
+  const auto* neck = manikin.find<BodyPoint>("GHB");
+  if (centre == nullptr || neck == nullptr) return;
+  // Inside the bound by its tolerance, as the side-lean caps are.
+  const double tolerance = 1e-4;
+  auto bound = std::make_unique<LineLeanRestriction>(
+      *centre, *neck, ProbabilityBasedPostureModel::View::kSide, tolerance, kPi);
+  bound->setTolerance(tolerance);
+  restrictions.push_back(bound.get());
+  owned.push_back(std::move(bound));
+}
+
 }  // namespace
 
 // ====================================================================== driver
@@ -412,6 +499,7 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
   collectRestrictions();
   addArmCones();
   AddCoupledLimits(*manikin, calcRestrictions, soleLevels);
+  AddUnsupportedTrunkBound(*manikin, postureModel, calcRestrictions, soleLevels);
   // Every computation starts with the balance's margins; one that ends on
   // the edge of the support leaves them off, so that its report says so.
   auto marginsOn = [](BalanceRestriction& balance, bool on) {
