@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/tests/cockpit_geometry.h"
+#include "app/shell/tests/joint_ranges.h"
 #include "app/shell/tests/startup_fixture.h"
 
 namespace KORVEL_UNITY_ID {
@@ -305,6 +306,21 @@ TEST_F(CockpitDriverJob, TheDriversHeadsStayInTheirZoneAndTheirMeanEyeLiesInTheE
   EXPECT_LE(radius(mean - centroid), 1.0)
       << "mean eye " << mean.x - centroid.x << ", " << mean.y - centroid.y << ", "
       << mean.z - centroid.z << " mm from the centroid";
+}
+
+// Every degree of freedom with a published range stays inside it in all ten
+// drivers, their feet on the pedals: the exported joint angles against the
+// ranges of runtime/data/sources/joints.csv, by sex (joint_ranges.h).
+TEST_F(CockpitDriverJob, EveryDriversJointAnglesStayWithinTheirPublishedRanges) {
+  const korvel_rom::RomRanges man = korvel_rom::ReadPublishedRanges("man"),
+                              woman = korvel_rom::ReadPublishedRanges("woman");
+  for (const char* sex : {"W", "M"})
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string name = std::string("driver_") + sex + std::to_string(height);
+      EXPECT_GT(korvel_rom::ExpectWithinRanges(korvel_rom::ReadRomExport(out_->file(name + ".exp")),
+                                               *sex == 'W' ? woman : man, name),
+                60);
+    }
 }
 
 // Every driver holds the wheel with the arms on one branch of the
