@@ -2403,6 +2403,9 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoryEditorOverALoadedTrajectory) {
     GuiXvfbScreen last, lastEditor;
     WaitFor(program.pid(), [&] {
       *workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
+      // The program may fit the moved editor to the room below the
+      // workspace after the move: its place and size as they are now.
+      if (trajectory) *editor = GuiXvfbRectOf(WinInfo(x.display, title));
       *screen = GuiXvfbCapture(x.display, shot);
       if (screen->rgb.empty()) return false;
       const bool workspaceSettled = Settled(&last, *screen, *workspace);
