@@ -201,7 +201,10 @@ BENCHMARK(BM_AutoOnMan);
 // gradient over every covered degree of freedom), with its line leans
 // (lean:1) and with its joint functions alone (lean:0): the leans' share.
 void BM_StehOnMan(benchmark::State& state) {
-  static ManFixture f("steh", true);
+  // Kept to the process's end and never destroyed: the manikin's body
+  // measures unregister themselves from the kernel's own statics, which the
+  // exit may already have taken down.
+  static ManFixture& f = *new ManFixture("steh", true);
   static const std::unique_ptr<ProbabilityBasedPostureModel> joints_only = [] {
     auto m = std::make_unique<ProbabilityBasedPostureModel>("joints");
     for (const auto& [name, entry] : f.model->getEntries())
