@@ -169,6 +169,21 @@ void Basis(const std::vector<double>& t, int i, int p, double x, BasisValues& n)
 // The surface continued beyond its parameters' domain by the polynomials of
 // its end spans: a grip region cut from a rim goes on as the rim does (a
 // rational arc continues its circle).
+void HandClosure::flattenNets(Surface& s) {
+  const auto& net = s.spline->getControlNet();
+  const auto& weights = s.spline->getWeightNet();
+  const std::size_t columns = net.front().size();
+  const auto rectangular = [&](const auto& rows) {
+    return rows.size() == net.size() &&
+           std::all_of(rows.begin(), rows.end(),
+                       [&](const auto& row) { return row.size() == columns; });
+  };
+  if (!rectangular(net) || (!weights.empty() && !rectangular(weights))) return;
+  s.columns = static_cast<int>(columns);
+  for (const auto& row : net) s.net.insert(s.net.end(), row.begin(), row.end());
+  for (const auto& row : weights) s.weights.insert(s.weights.end(), row.begin(), row.end());
+}
+
 Point3d HandClosure::at(const Surface& s, double u, double v) const {
   if (s.spline == nullptr) return s.object->evalAt({u, v});
   const BSplineSurface& b = *s.spline;
@@ -181,6 +196,21 @@ Point3d HandClosure::at(const Surface& s, double u, double v) const {
   Basis(b.getUKnots(), iu, p, u, nu);
   Basis(b.getVKnots(), iv, q, v, nv);
   double x = 0, y = 0, z = 0, w = 0;
+  if (!s.net.empty()) {
+    // The same sums over the nets laid out flat.
+    for (int a = 0; a <= p; ++a)
+      for (int c = 0; c <= q; ++c) {
+        const std::size_t k = static_cast<std::size_t>((iu - p + a) * s.columns + iv - q + c);
+        const double weight = s.weights.empty() ? 1.0 : s.weights[k];
+        const double f = nu[a] * nv[c] * weight;
+        const Point3d& point = s.net[k];
+        x += f * point.x();
+        y += f * point.y();
+        z += f * point.z();
+        w += f;
+      }
+    return Point3d(x / w, y / w, z / w);
+  }
   for (int a = 0; a <= p; ++a)
     for (int c = 0; c <= q; ++c) {
       const int r = iu - p + a, k = iv - q + c;
@@ -240,6 +270,7 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
          surface.spline->getVKnots().size() !=
              surface.spline->getControlNet().front().size() + surface.spline->getVOrder()))
       surface.spline = nullptr;
+    if (surface.spline != nullptr) flattenNets(surface);
     object->getParamLimits(0, surface.u0, surface.u1);
     object->getParamLimits(1, surface.v0, surface.v1);
     if (!(surface.u1 > surface.u0) || !(surface.v1 > surface.v0)) continue;

@@ -87,6 +87,11 @@ class HandClosure {
     // The B-spline behind it, continued beyond its domain; null for another
     // kind of surface, evaluated within its domain.
     const BSplineSurface* spline = nullptr;
+    // Its control points and weights row after row (rows of `columns`),
+    // when its nets are whole rectangles; no weights for a polynomial one.
+    std::vector<Point3d> net;
+    std::vector<double> weights;
+    int columns = 0;
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     int nu = 0, nv = 0;
     // Closed round that parameter (a tube round its axis).
@@ -112,6 +117,8 @@ class HandClosure {
     double u = 0, v = 0;
     bool interior = false;
   };
+  // Lays s's control and weight nets out flat (Surface::net).
+  static void flattenNets(Surface& s);
   Point3d at(const Surface& s, double u, double v) const;
   Vector3d derivative(const Surface& s, double u, double v, int index) const;
   Nearest nearestOn(const Surface& s, const Point3d& p) const;
