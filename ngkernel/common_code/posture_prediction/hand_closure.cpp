@@ -166,9 +166,6 @@ void Basis(const std::vector<double>& t, int i, int p, double x, BasisValues& n)
 
 }  // namespace
 
-// The surface continued beyond its parameters' domain by the polynomials of
-// its end spans: a grip region cut from a rim goes on as the rim does (a
-// rational arc continues its circle).
 void HandClosure::flattenNets(Surface& s) {
   const auto& net = s.spline->getControlNet();
   const auto& weights = s.spline->getWeightNet();
@@ -184,6 +181,9 @@ void HandClosure::flattenNets(Surface& s) {
   for (const auto& row : weights) s.weights.insert(s.weights.end(), row.begin(), row.end());
 }
 
+// The surface continued beyond its parameters' domain by the polynomials of
+// its end spans: a grip region cut from a rim goes on as the rim does (a
+// rational arc continues its circle).
 Point3d HandClosure::at(const Surface& s, double u, double v) const {
   if (s.spline == nullptr) return s.object->evalAt({u, v});
   const BSplineSurface& b = *s.spline;
