@@ -225,6 +225,13 @@ struct View {
   DM_ID lastShown = 0;  // the window last opened or raised (the owner of a box)
   int syncing = 0;      // > 0 while the view writes into widgets
   GC gc = nullptr;
+  // What showing a display window's picture reuses from one swap to the
+  // next: the read-back, the image's pixels, and each colour channel's
+  // pixel values for the visual's masks.
+  std::vector<unsigned char> readBack;
+  std::vector<char> picture;
+  unsigned long channelMasks[3] = {0, 0, 0};
+  std::uint32_t channelValues[3][256] = {};
   VisualID glxVisual = 0;  // a double-buffered RGBA visual with depth, or 0
   std::string pathResult;
 };
@@ -2761,8 +2768,9 @@ void Present(DM_ID canvas, KglWindow* native) {
   if (kglGetClientSize(native, &width, &height) != KGL_OK) return;
   const int cw = std::min(width, Tk_Width(tkw)), ch = std::min(height, Tk_Height(tkw));
   if (cw < 1 || ch < 1) return;
-  std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
-  if (kglReadBuffer(native, KGL_FRONT, rgba.data(), rgba.size()) != KGL_OK) return;
+  const std::size_t size = static_cast<std::size_t>(width) * height * 4;
+  if (v.readBack.size() < size) v.readBack.resize(size);
+  if (kglReadBuffer(native, KGL_FRONT, v.readBack.data(), v.readBack.size()) != KGL_OK) return;
   Display* display = Tk_Display(tkw);
   Visual* visual = Tk_Visual(tkw);
   if (visual->c_class != TrueColor && visual->c_class != DirectColor) return;
@@ -2770,39 +2778,52 @@ void Present(DM_ID canvas, KglWindow* native) {
       XCreateImage(display, visual, static_cast<unsigned>(Tk_Depth(tkw)), ZPixmap, 0, nullptr,
                    static_cast<unsigned>(cw), static_cast<unsigned>(ch), 32, 0);
   if (!image) return;
-  image->data =
-      static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * ch));
-  if (!image->data) {
-    XDestroyImage(image);
-    return;
-  }
-  auto shift = [](unsigned long mask) {
-    int s = 0;
-    while (mask && !(mask & 1)) {
-      mask >>= 1;
-      ++s;
+  const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * ch;
+  if (v.picture.size() < bytes) v.picture.resize(bytes);
+  image->data = v.picture.data();
+  // Each channel's 8 bits scaled to its mask, rounded: a table per channel,
+  // made again only when the visual's masks change.
+  const unsigned long masks[3] = {visual->red_mask, visual->green_mask, visual->blue_mask};
+  if (!std::equal(masks, masks + 3, v.channelMasks)) {
+    for (int c = 0; c < 3; ++c) {
+      unsigned long mask = masks[c];
+      int s = 0;
+      while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++s;
+      }
+      for (unsigned long i = 0; i < 256; ++i)
+        v.channelValues[c][i] = static_cast<std::uint32_t>(((i * mask + 127) / 255) << s);
+      v.channelMasks[c] = masks[c];
     }
-    return s;
-  };
-  auto scale = [](unsigned char c, unsigned long mask, int s) {
-    const unsigned long max = mask >> s;
-    return ((static_cast<unsigned long>(c) * max + 127) / 255) << s;
-  };
-  const int rs = shift(visual->red_mask), gs = shift(visual->green_mask),
-            bs = shift(visual->blue_mask);
+  }
+  const std::uint32_t(&values)[3][256] = v.channelValues;
+  // 32 bits a pixel in the host's byte order (what the X server gives a
+  // TrueColor visual of depth 24 on a little-endian host) are stored
+  // directly; any other layout pixel by pixel through Xlib.
+  const std::uint32_t probe = 1;
+  unsigned char first = 0;
+  std::memcpy(&first, &probe, 1);
+  const bool direct =
+      image->bits_per_pixel == 32 && image->byte_order == (first == 1 ? LSBFirst : MSBFirst);
   // The read-back runs from the bottom row up.
   for (int y = 0; y < ch; ++y) {
-    const unsigned char* row = rgba.data() + static_cast<std::size_t>(height - 1 - y) * width * 4;
+    const unsigned char* row =
+        v.readBack.data() + static_cast<std::size_t>(height - 1 - y) * width * 4;
+    char* out = image->data + static_cast<std::size_t>(image->bytes_per_line) * y;
     for (int x = 0; x < cw; ++x) {
       const unsigned char* p = row + x * 4;
-      XPutPixel(image, x, y,
-                scale(p[0], visual->red_mask, rs) | scale(p[1], visual->green_mask, gs) |
-                    scale(p[2], visual->blue_mask, bs));
+      const std::uint32_t pixel = values[0][p[0]] | values[1][p[1]] | values[2][p[2]];
+      if (direct)
+        std::memcpy(out + static_cast<std::size_t>(x) * 4, &pixel, 4);
+      else
+        XPutPixel(image, x, y, pixel);
     }
   }
   if (!v.gc) v.gc = XCreateGC(display, Tk_WindowId(tkw), 0, nullptr);
   XPutImage(display, Tk_WindowId(tkw), v.gc, image, 0, 0, 0, 0, static_cast<unsigned>(cw),
             static_cast<unsigned>(ch));
+  image->data = nullptr;  // the view's own buffer, not Xlib's to free
   XDestroyImage(image);
   XFlush(display);
 }
