@@ -125,23 +125,26 @@ void BodyPartCOG::getDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs, 
   const Point3d origin = frame.getOrigin();
   const Point3d& p = getLocalCoordinates();
   for (std::size_t i = 0; i < dofs.size(); ++i) out[i] = Point3d();
-  part.getRigidMotions(motions_);
-  for (const SimpleBodyPart::RigidMotion& motion : motions_) {
-    if (motion.dof < dofs.front() || dofs.back() < motion.dof) continue;
-    auto it = std::lower_bound(dofs.begin(), dofs.end(), motion.dof);
-    if (it == dofs.end() || !(*it == motion.dof)) continue;
-    Vector3d c0, c1, c2, c3;
-    if (motion.turn) {
-      c0 = motion.axis ^ axes[0];
-      c1 = motion.axis ^ axes[1];
-      c2 = motion.axis ^ axes[2];
-      c3 = motion.axis ^ (origin - motion.origin);
-    } else {
-      c3 = motion.axis;
+  // The motions of the part and of each part it hangs on, in that order,
+  // read where each part keeps them (no copy).
+  for (const SimpleBodyPart* holder = &part; holder; holder = holder->getHoldingPart()) {
+    for (const SimpleBodyPart::RigidMotion& motion : holder->getOwnRigidMotions()) {
+      if (motion.dof < dofs.front() || dofs.back() < motion.dof) continue;
+      auto it = std::lower_bound(dofs.begin(), dofs.end(), motion.dof);
+      if (it == dofs.end() || !(*it == motion.dof)) continue;
+      Vector3d c0, c1, c2, c3;
+      if (motion.turn) {
+        c0 = motion.axis ^ axes[0];
+        c1 = motion.axis ^ axes[1];
+        c2 = motion.axis ^ axes[2];
+        c3 = motion.axis ^ (origin - motion.origin);
+      } else {
+        c3 = motion.axis;
+      }
+      out[it - dofs.begin()] = Point3d(c0.x() * p.x() + c1.x() * p.y() + c2.x() * p.z() + c3.x(),
+                                       c0.y() * p.x() + c1.y() * p.y() + c2.y() * p.z() + c3.y(),
+                                       c0.z() * p.x() + c1.z() * p.y() + c2.z() * p.z() + c3.z());
     }
-    out[it - dofs.begin()] = Point3d(c0.x() * p.x() + c1.x() * p.y() + c2.x() * p.z() + c3.x(),
-                                     c0.y() * p.x() + c1.y() * p.y() + c2.y() * p.z() + c3.y(),
-                                     c0.z() * p.x() + c1.z() * p.y() + c2.z() * p.z() + c3.z());
   }
 }
 

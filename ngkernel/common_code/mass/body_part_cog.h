@@ -56,8 +56,6 @@ class BodyPartCOG : public CenterOfGravity, public NSModelFoundation::ChangeList
 
   const BodyPartVolume& volume_;
   mutable bool local_valid_ = false;
-  // Scratch of getDenseDerivatives, kept to spare an allocation per call.
-  mutable std::vector<NSModelFoundation::SimpleBodyPart::RigidMotion> motions_;
   std::string posture_file_;
   NSModelFoundation::BasicManikin& manikin_;
 };

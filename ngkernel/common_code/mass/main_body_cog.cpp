@@ -1,9 +1,11 @@
 #include "ngkernel/common_code/mass/main_body_cog.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "ngkernel/common_code/mass/body_part_cog.h"
 #include "ngkernel/common_code/mass/mass_calculation_exception.h"
+#include "ngkernel/model_foundation/base_mechanisms/math/modifiable.h"
 #include "ngkernel/model_foundation/manikin/basic_manikin.h"
 #include "ngkernel/model_foundation/manikin/posture.h"
 
@@ -13,6 +15,22 @@ using NSModelFoundation::BasicManikin;
 using NSModelFoundation::DegreeOfFreedom;
 using NSModelFoundation::DOFPointMap;
 using NSModelFoundation::DOFSet;
+using NSModelFoundation::Modifiable;
+
+namespace {
+
+// The reuse scopes open on the thread, and the serial of the outermost one
+// (0: none has been opened yet).
+thread_local int g_reuse_depth = 0;
+thread_local std::uint64_t g_reuse_scope = 0;
+
+}  // namespace
+
+MainBodyCOG::ReuseScope::ReuseScope() {
+  if (g_reuse_depth++ == 0) ++g_reuse_scope;
+}
+
+MainBodyCOG::ReuseScope::~ReuseScope() { --g_reuse_depth; }
 
 MainBodyCOG::MainBodyCOG(BasicManikin& manikin, NSModelFoundation::SimpleBodyPart& root,
                          const std::string& name, const std::string& measure_posture_file)
@@ -90,14 +108,35 @@ DOFPointMap MainBodyCOG::getDerivatives(const DOFSet& dofs) const {
 void MainBodyCOG::getDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs, const DOFSet& set,
                                       Point3d* out) const {
   const double mass = getDivisor();
+  const std::vector<const BodyPartCOG*>& centres = parts();
+  const bool reuse = g_reuse_depth > 0;
+  if (reuse && kept_valid_ && kept_scope_ == g_reuse_scope &&
+      kept_epoch_ == Modifiable::getValueEpoch() &&
+      kept_generation_ == manikin_.getStructureGeneration() && kept_set_size_ == set.size() &&
+      kept_dofs_ == dofs) {
+    std::copy(kept_.begin(), kept_.end(), out);
+    return;
+  }
+  kept_valid_ = false;
   sums_.assign(dofs.size(), Point3d());
   part_.resize(dofs.size());
-  for (const BodyPartCOG* centre : parts()) {
+  for (const BodyPartCOG* centre : centres) {
     const double part_mass = centre->getMass();
     centre->getDenseDerivatives(dofs, set, part_.data());
     for (std::size_t k = 0; k < dofs.size(); ++k) sums_[k] += part_[k] * part_mass;
   }
   for (std::size_t k = 0; k < dofs.size(); ++k) out[k] = sums_[k] / mass;
+  if (!reuse) return;
+  // The state after the sums: a mass or local position made on the way
+  // loads the measure posture and puts the posture back, which moves the
+  // epoch without changing the posture.
+  kept_dofs_ = dofs;
+  kept_.assign(out, out + dofs.size());
+  kept_set_size_ = set.size();
+  kept_epoch_ = Modifiable::getValueEpoch();
+  kept_scope_ = g_reuse_scope;
+  kept_generation_ = manikin_.getStructureGeneration();
+  kept_valid_ = true;
 }
 
 }  // namespace NSCommonCode

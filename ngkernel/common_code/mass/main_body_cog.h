@@ -8,6 +8,7 @@
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_MASS_MAIN_BODY_COG_H
 #define KORVEL_NGKERNEL_COMMON_CODE_MASS_MAIN_BODY_COG_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,21 @@ class BodyPartCOG;
 
 class MainBodyCOG : public CenterOfGravity {
  public:
+  // While one lives on the calling thread, getDenseDerivatives gives the
+  // derivatives it made last once more, without making them again, when it
+  // is asked for the same degrees of freedom, no value or limit of any
+  // degree of freedom has changed since (Modifiable::getValueEpoch) and the
+  // manikin holds what it held: a posture solve asks for them for its
+  // balance and again for its posture model's leans at each point.  What
+  // one scope kept is never given in a later one.  Scopes may nest.
+  class ReuseScope {
+   public:
+    ReuseScope();
+    ~ReuseScope();
+    ReuseScope(const ReuseScope&) = delete;
+    ReuseScope& operator=(const ReuseScope&) = delete;
+  };
+
   MainBodyCOG(NSModelFoundation::BasicManikin& manikin, NSModelFoundation::SimpleBodyPart& root,
               const std::string& name, const std::string& measure_posture_file);
 
@@ -53,6 +69,15 @@ class MainBodyCOG : public CenterOfGravity {
   mutable std::vector<const BodyPartCOG*> parts_;
   mutable unsigned long parts_generation_ = 0;
   mutable bool parts_valid_ = false;
+  // The last dense derivatives made within a reuse scope, what they were
+  // asked for and the state they were made in.
+  mutable std::vector<NSModelFoundation::DegreeOfFreedom> kept_dofs_;
+  mutable std::vector<Point3d> kept_;
+  mutable std::size_t kept_set_size_ = 0;
+  mutable std::uint64_t kept_epoch_ = 0;
+  mutable std::uint64_t kept_scope_ = 0;
+  mutable unsigned long kept_generation_ = 0;
+  mutable bool kept_valid_ = false;
 };
 
 }  // namespace NSCommonCode

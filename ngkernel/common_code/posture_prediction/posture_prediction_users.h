@@ -19,6 +19,7 @@
 
 #include "ngkernel/common_code/collision/collision_test.h"
 #include "ngkernel/common_code/ergonomics/force_based_posture_model.h"
+#include "ngkernel/common_code/mass/main_body_cog.h"
 #include "ngkernel/common_code/posture_models/posture_model.h"
 #include "ngkernel/common_code/posture_prediction/posture_prediction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/dof_replacement_restriction.h"
@@ -251,6 +252,9 @@ class PosturePrediction::SimplePositioning : public SQPWrapper::SQPUser {
   double getNormaliser() const { return normaliser; }
 
  private:
+  // The whole body's centre, asked for at each point by the balance and
+  // the objective, gives its derivatives there once.
+  NSCommonCode::MainBodyCOG::ReuseScope reuse;
   RestrictionList constraints;
   RestrictionList objective;
   int numConstraintValues;
@@ -385,6 +389,9 @@ class PosturePrediction::PostureModelling : public SQPWrapper::SQPUser {
   double getObjectiveOffset() const { return objectiveOffset; }
 
  private:
+  // The whole body's centre, asked for at each point by the balance and
+  // the posture model's leans, gives its derivatives there once.
+  NSCommonCode::MainBodyCOG::ReuseScope reuse;
   // Unfulfilled restrictions are held to their own bounds (the task is to
   // be reached from here) instead of to no worse than where they stand.
   // Those of `held` are held to no worse than where they stand in either
@@ -458,6 +465,7 @@ class PosturePrediction::SelfPenetrationCheckWithRestr : public SQPWrapper::SQPU
   }
 
  private:
+  NSCommonCode::MainBodyCOG::ReuseScope reuse;
   RestrictionList constraints;
   CollisionTest& collisionTest;
   int numConstraints;

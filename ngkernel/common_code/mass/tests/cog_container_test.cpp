@@ -3,6 +3,7 @@
 // as it was, the caches, the container's structure and its errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -143,6 +144,68 @@ TEST_F(COGContainerTest, DerivativesMatchCentralDifferences) {
   EXPECT_EQ(
       centre("LShank-COG").getInfluencingDOFs(DegreeOfFreedom::kPosture),
       manikin_->findRef<SimpleBodyPart>("LShank").getInfluencingDOFs(DegreeOfFreedom::kPosture));
+}
+
+// Within a reuse scope the whole body's dense derivatives asked again are
+// those made afresh in the same state, bit for bit, also after the posture,
+// the anthropometry or the degrees of freedom asked for have changed, and
+// in a later scope after a change made outside one.
+TEST_F(COGContainerTest, DenseDerivativesInAReuseScopeAreThoseMadeAfresh) {
+  writeDefinition();
+  makeContainer();
+  setWorkingPosture();
+  std::vector<DegreeOfFreedom> dofs;
+  for (auto it = manikin_->begin<DegreeOfFreedom>(); it != manikin_->end<DegreeOfFreedom>(); ++it)
+    if (it->getType() == DegreeOfFreedom::kPosture) dofs.push_back(*it);
+  std::sort(dofs.begin(), dofs.end());
+  ASSERT_GT(dofs.size(), 4u);
+  const std::vector<DegreeOfFreedom> fewer(dofs.begin() + 1, dofs.end());
+  const CenterOfGravity& whole = centre("STE-COG");
+  // The derivatives as three numbers per degree of freedom.
+  const auto dense = [&](const std::vector<DegreeOfFreedom>& asked) {
+    const DOFSet set(asked.begin(), asked.end());
+    std::vector<Point3d> out(asked.size());
+    whole.getDenseDerivatives(asked, set, out.data());
+    std::vector<double> numbers;
+    for (const Point3d& p : out) {
+      for (double v : Coords(p)) numbers.push_back(v);
+    }
+    return numbers;
+  };
+  // Made outside every scope: afresh.
+  const auto fresh = [&](const std::vector<DegreeOfFreedom>& asked) { return dense(asked); };
+  const DegreeOfFreedom& knee = manikin_->findRef<DegreeOfFreedom>("KneeR-y");
+  const DegreeOfFreedom& length = manikin_->findRef<DegreeOfFreedom>("LThigh-sz");
+  const double straight = knee.getCurrentValue(), bent = straight + 0.3;
+  const double measured = length.getCurrentValue();
+  std::vector<std::vector<double>> expected;
+  expected.push_back(fresh(dofs));
+  knee.setCurrentValue(bent);
+  expected.push_back(fresh(dofs));
+  expected.push_back(fresh(fewer));
+  length.setCurrentValue(1.2);
+  expected.push_back(fresh(dofs));
+  knee.setCurrentValue(straight);
+  length.setCurrentValue(measured);
+  ASSERT_NE(expected[0], expected[1]);
+  ASSERT_NE(expected[1], expected[3]);
+
+  {
+    MainBodyCOG::ReuseScope scope;
+    EXPECT_EQ(dense(dofs), expected[0]);
+    EXPECT_EQ(dense(dofs), expected[0]);
+    knee.setCurrentValue(bent);
+    EXPECT_EQ(dense(dofs), expected[1]) << "the posture changed";
+    EXPECT_EQ(dense(fewer), expected[2]) << "fewer degrees of freedom";
+    EXPECT_EQ(dense(dofs), expected[1]);
+    length.setCurrentValue(1.2);
+    EXPECT_EQ(dense(dofs), expected[3]) << "the anthropometry changed";
+  }
+  length.setCurrentValue(measured);
+  {
+    MainBodyCOG::ReuseScope scope;
+    EXPECT_EQ(dense(dofs), expected[1]) << "changed between two scopes";
+  }
 }
 
 TEST_F(COGContainerTest, QueriesLeaveThePostureAsItWas) {
