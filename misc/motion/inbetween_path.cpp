@@ -81,7 +81,9 @@ double RingDistance(const std::vector<t3DPoint>& r0, const std::vector<t3DPoint>
   const Vec q = Sub(p, c);
   const double px = Dot(q, e1), py = Dot(q, e2);
   const size_t n = std::min(r0.size(), r1.size());
-  std::vector<std::array<double, 2>> poly(n);
+  // The polygon's room, kept from call to call (the search measures often).
+  thread_local std::vector<std::array<double, 2>> poly;
+  poly.resize(n);
   for (size_t k = 0; k < n; ++k) {
     const Vec v = Sub(Add(Mul(V(r0[k]), 1 - t), Mul(V(r1[k]), t)), c);
     poly[k] = {Dot(v, e1), Dot(v, e2)};
@@ -110,10 +112,12 @@ struct Skin {
   std::vector<double> radii;
 };
 
-Skin MakeSkin(const std::vector<std::vector<t3DPoint>>& rings) {
+Skin MakeSkin(std::vector<std::vector<t3DPoint>> rings) {
   Skin skin;
-  skin.rings = rings;
-  for (const auto& ring : rings) {
+  skin.rings = std::move(rings);
+  skin.centres.reserve(skin.rings.size());
+  skin.radii.reserve(skin.rings.size());
+  for (const auto& ring : skin.rings) {
     const Vec c = Centre(ring);
     double r = 0;
     for (const t3DPoint& q : ring) r = std::max(r, Norm(Sub(V(q), c)));
@@ -138,7 +142,9 @@ double SegmentDistance(const Vec& a, const Vec& b, const Vec& p) {
 double SkinDistance(const Skin& skin, const Vec& p, double enough = kInfinity) {
   const auto& rings = skin.rings;
   if (rings.size() < 2) return kInfinity;
-  std::vector<std::pair<double, size_t>> pieces;
+  // The pieces' room, kept from call to call (the search measures often).
+  thread_local std::vector<std::pair<double, size_t>> pieces;
+  pieces.clear();
   for (size_t k = 0; k + 1 < rings.size(); ++k)
     pieces.emplace_back(SegmentDistance(skin.centres[k], skin.centres[k + 1], p) -
                             std::max(skin.radii[k], skin.radii[k + 1]),
@@ -555,27 +561,42 @@ double PathLength(const Vec& from, const std::vector<Vec>& frames, const Vec& to
   return whole + Norm(Sub(to, last));
 }
 
-// The hands along a way, sampled: at each sample each hand's grasp point.
-using Track = std::vector<std::vector<Vec>>;
+// Points along a way, sampled: at each sample the same points in the same
+// order (each hand's grasp point, or an arm's hand, elbow and wrist), one
+// sample's row after the other.
+struct Track {
+  size_t width = 0;
+  size_t rows = 0;
+  std::vector<Vec> points;
+  Track() = default;
+  Track(size_t rowCount, size_t rowWidth)
+      : width(rowWidth), rows(rowCount), points(rowCount * rowWidth) {}
+  const Vec* row(size_t i) const { return points.data() + i * width; }
+  Vec* row(size_t i) { return points.data() + i * width; }
+  const Vec* front() const { return row(0); }
+  const Vec* back() const { return row(rows - 1); }
+};
 
-// The hands at `p` samples along the track (between two, on the straight
-// line between them).
-std::vector<Vec> TrackAt(const Track& track, double p) {
-  const size_t last = track.size() - 1;
-  if (p <= 0) return track.front();
-  if (p >= static_cast<double>(last)) return track.back();
+// The points at `p` samples along the track (between two, on the straight
+// line between them), into `out` (the track's width of them).
+void TrackAt(const Track& track, double p, Vec* out) {
+  const size_t last = track.rows - 1;
+  if (p <= 0 || p >= static_cast<double>(last)) {
+    const Vec* end = p <= 0 ? track.front() : track.back();
+    std::copy(end, end + track.width, out);
+    return;
+  }
   const size_t i = static_cast<size_t>(p);
   const double t = p - static_cast<double>(i);
-  std::vector<Vec> out(track[i].size());
-  for (size_t h = 0; h < out.size(); ++h)
-    out[h] = Add(track[i][h], Mul(Sub(track[i + 1][h], track[i][h]), t));
-  return out;
+  const Vec* a = track.row(i);
+  const Vec* b = track.row(i + 1);
+  for (size_t h = 0; h < track.width; ++h) out[h] = Add(a[h], Mul(Sub(b[h], a[h]), t));
 }
 
-// How far the hands are from where they were: the sum of their distances.
-double Step(const std::vector<Vec>& from, const std::vector<Vec>& to) {
+// How far the points are from where they were: the sum of their distances.
+double Step(const Vec* from, const Vec* to, size_t width) {
   double step = 0;
-  for (size_t h = 0; h < from.size(); ++h) step += Norm(Sub(to[h], from[h]));
+  for (size_t h = 0; h < width; ++h) step += Norm(Sub(to[h], from[h]));
   return step;
 }
 
@@ -585,25 +606,29 @@ double Step(const std::vector<Vec>& from, const std::vector<Vec>& to) {
 // ends, so the first piece whose end is that far holds the place, and the
 // place is found by halving.  The frames' places (in samples) go to `at`;
 // returns the rest of the way to the end, or -1 where the track ends first.
-double Walk(const Track& track, long frames, double step, std::vector<double>& at) {
+// `from` and `probe` are room for a row each.
+double Walk(const Track& track, long frames, double step, std::vector<double>& at, Vec* from,
+            Vec* probe) {
   at.clear();
-  const size_t last = track.size() - 1;
+  const size_t last = track.rows - 1;
+  const size_t width = track.width;
   double p = 0;
-  std::vector<Vec> from = track.front();
+  std::copy(track.front(), track.front() + width, from);
   for (long k = 0; k < frames; ++k) {
     size_t i = static_cast<size_t>(p);
-    while (i < last && Step(from, track[i + 1]) < step) ++i;
+    while (i < last && Step(from, track.row(i + 1), width) < step) ++i;
     if (i >= last) return -1;
     double lo = std::max(p, static_cast<double>(i)), hi = static_cast<double>(i + 1);
     for (int n = 0; n < 40; ++n) {
       const double mid = (lo + hi) / 2;
-      (Step(from, TrackAt(track, mid)) < step ? lo : hi) = mid;
+      TrackAt(track, mid, probe);
+      (Step(from, probe, width) < step ? lo : hi) = mid;
     }
     p = hi;
-    from = TrackAt(track, p);
+    TrackAt(track, p, from);
     at.push_back(p);
   }
-  return Step(from, track.back());
+  return Step(from, track.back(), width);
 }
 
 // The frames' places (in samples) along the track that take even steps of
@@ -613,19 +638,22 @@ double Walk(const Track& track, long frames, double step, std::vector<double>& a
 // k / (frames + 1) of the whole instead.  False where the track has no
 // length.  Where not `walk`, the frames go by the lengths of way alone.
 bool EvenPlaces(const Track& track, long frames, bool walk, std::vector<double>& at) {
-  std::vector<double> length(track.size(), 0.0);
-  for (size_t i = 1; i < track.size(); ++i)
-    length[i] = length[i - 1] + Step(track[i - 1], track[i]);
+  std::vector<double> length(track.rows, 0.0);
+  for (size_t i = 1; i < track.rows; ++i)
+    length[i] = length[i - 1] + Step(track.row(i - 1), track.row(i), track.width);
   const double whole = length.back();
   if (!(whole > 0)) return false;
   if (walk) {
+    std::vector<Vec> rooms(2 * track.width);
+    Vec* from = rooms.data();
+    Vec* probe = rooms.data() + track.width;
     double lo = 0, hi = whole;
     for (int n = 0; n < 60; ++n) {
       const double mid = (lo + hi) / 2;
-      const double rest = Walk(track, frames, mid, at);
+      const double rest = Walk(track, frames, mid, at, from, probe);
       (rest >= mid ? lo : hi) = mid;
     }
-    const double rest = Walk(track, frames, lo, at);
+    const double rest = Walk(track, frames, lo, at, from, probe);
     if (rest >= 0 && std::fabs(rest - lo) <= 0.1 * lo) return true;
   }
   at.clear();
@@ -647,16 +675,19 @@ bool EvenPlaces(const Track& track, long frames, bool walk, std::vector<double>&
 // elbow or wrist that hardly moves is measured against a quarter of its
 // hand's mean step instead of its own.
 std::array<double, 3> StepSpread(const Track& track, const std::vector<double>& at) {
-  std::vector<std::vector<Vec>> frames = {track.front()};
-  for (double p : at) frames.push_back(TrackAt(track, p));
-  frames.push_back(track.back());
+  const size_t width = track.width;
+  Track frames(at.size() + 2, width);
+  std::copy(track.front(), track.front() + width, frames.row(0));
+  for (size_t k = 0; k < at.size(); ++k) TrackAt(track, at[k], frames.row(k + 1));
+  std::copy(track.back(), track.back() + width, frames.row(frames.rows - 1));
   std::array<double, 3> spread{0, 0, 0};
   double handMean = 0;
-  for (size_t c = 0; c < track.front().size(); ++c) {
-    std::vector<double> steps;
+  std::vector<double> steps;
+  for (size_t c = 0; c < width; ++c) {
+    steps.clear();
     double sum = 0;
-    for (size_t k = 1; k < frames.size(); ++k) {
-      steps.push_back(Norm(Sub(frames[k][c], frames[k - 1][c])));
+    for (size_t k = 1; k < frames.rows; ++k) {
+      steps.push_back(Norm(Sub(frames.row(k)[c], frames.row(k - 1)[c])));
       sum += steps.back();
     }
     double mean = sum / static_cast<double>(steps.size());
@@ -685,22 +716,23 @@ std::array<double, 3> StepSpread(const Track& track, const std::vector<double>& 
 // places.
 bool PacedPlaces(const Track& track, long frames, bool walk, std::vector<double>& at,
                  std::array<double, 3>& spread) {
-  const size_t points = track.front().size();
+  const size_t points = track.width;
   std::vector<double> own(points, 0.0);
-  for (size_t i = 1; i < track.size(); ++i)
-    for (size_t c = 0; c < points; ++c) own[c] += Norm(Sub(track[i][c], track[i - 1][c]));
+  for (size_t i = 1; i < track.rows; ++i)
+    for (size_t c = 0; c < points; ++c)
+      own[c] += Norm(Sub(track.row(i)[c], track.row(i - 1)[c]));
   at.clear();
   double best = kInfinity;
   bool handEven = false;
+  Track shares(track.rows, points);
+  std::vector<double> tried;
   for (int tenth = 10; tenth >= 0; --tenth) {
     const double w = tenth / 10.0;
-    Track shares = track;
-    for (auto& row : shares)
+    for (size_t i = 0; i < track.rows; ++i)
       for (size_t c = 0; c < points; ++c) {
         const double weight = c % 3 == 0 ? w : c % 3 == 1 ? 1 - w : 0.0;
-        row[c] = Mul(row[c], own[c] > 1e-6 ? weight / own[c] : 0.0);
+        shares.row(i)[c] = Mul(track.row(i)[c], own[c] > 1e-6 ? weight / own[c] : 0.0);
       }
-    std::vector<double> tried;
     if (!EvenPlaces(shares, frames, walk, tried)) continue;
     const std::array<double, 3> s = StepSpread(track, tried);
     const bool even = s[0] <= kHandSpread;
@@ -773,10 +805,16 @@ double Rush(const Vec& fromHand, const Centres& fromCentres, const std::vector<V
             const std::vector<Centres>& centres, const Vec& toHand, const Centres& toCentres) {
   const double handPaced = HandPacedRush(fromHand, fromCentres, hands, centres, toHand, toCentres);
   if (hands.size() < 2) return handPaced;
-  Track track = {{fromHand, fromCentres[0], fromCentres[1]}};
-  for (size_t k = 0; k < hands.size(); ++k)
-    track.push_back({hands[k], centres[k][0], centres[k][1]});
-  track.push_back({toHand, toCentres[0], toCentres[1]});
+  Track track(hands.size() + 2, 3);
+  auto put = [&](size_t row, const Vec& hand, const Centres& joints) {
+    Vec* at = track.row(row);
+    at[0] = hand;
+    at[1] = joints[0];
+    at[2] = joints[1];
+  };
+  put(0, fromHand, fromCentres);
+  for (size_t k = 0; k < hands.size(); ++k) put(k + 1, hands[k], centres[k]);
+  put(track.rows - 1, toHand, toCentres);
   std::vector<double> at;
   std::array<double, 3> spread{};
   if (!PacedPlaces(track, static_cast<long>(hands.size()), false, at, spread)) return handPaced;
@@ -954,8 +992,10 @@ bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame
   const long count = std::min(frames, kMostSamples);
   const long fine = 8 * (count + 1);
   // Each lifted arm's grasp point, elbow and wrist.
-  Track track(static_cast<size_t>(fine) + 1);
+  const size_t width = 3 * static_cast<size_t>(std::count(lifted.begin(), lifted.end(), true));
+  Track track(static_cast<size_t>(fine) + 1, width);
   for (long i = 0; i <= fine; ++i) {
+    Vec* row = track.row(static_cast<size_t>(i));
     if (i > 0 && i < fine &&
         !FrameAt(manikin, blend, lifts, static_cast<double>(i) / static_cast<double>(fine),
                  nullptr))
@@ -970,9 +1010,9 @@ bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame
           (!Point(manikin, names.grasp, grasp) || !Point(manikin, names.elbow, elbow) ||
            !Point(manikin, names.wrist, wrist)))
         return false;
-      track[static_cast<size_t>(i)].push_back(grasp);
-      track[static_cast<size_t>(i)].push_back(elbow);
-      track[static_cast<size_t>(i)].push_back(wrist);
+      *row++ = grasp;
+      *row++ = elbow;
+      *row++ = wrist;
     }
   }
   std::vector<double> at;
@@ -1108,10 +1148,16 @@ bool FineRush(const Search& s, const std::vector<Way>& ways, std::vector<double>
   rushes.assign(ways.size(), 0.0);
   if (!s.fine || s.fine->empty() || s.frames < 1) return true;
   rushes.assign(ways.size(), kInfinity);
-  std::vector<Track> tracks(ways.size(), Track(s.fine->size() + 2));
+  std::vector<Track> tracks(ways.size(), Track(s.fine->size() + 2, 3));
   for (Track& track : tracks) {
-    track.front() = {s.atA->grasp, s.atA->centres[0], s.atA->centres[1]};
-    track.back() = {s.atB->grasp, s.atB->centres[0], s.atB->centres[1]};
+    Vec* first = track.row(0);
+    Vec* last = track.row(track.rows - 1);
+    first[0] = s.atA->grasp;
+    first[1] = s.atA->centres[0];
+    first[2] = s.atA->centres[1];
+    last[0] = s.atB->grasp;
+    last[1] = s.atB->centres[0];
+    last[2] = s.atB->centres[1];
   }
   for (size_t i = 0; i < s.fine->size(); ++i) {
     const Sample& sample = (*s.fine)[i];
@@ -1124,7 +1170,10 @@ bool FineRush(const Search& s, const std::vector<Way>& ways, std::vector<double>
           !Point(s.manikin, s.arm->names->elbow, elbow) ||
           !Point(s.manikin, s.arm->names->wrist, wrist))
         return false;
-      tracks[w][i + 1] = {grasp, elbow, wrist};
+      Vec* row = tracks[w].row(i + 1);
+      row[0] = grasp;
+      row[1] = elbow;
+      row[2] = wrist;
     }
   }
   for (size_t w = 0; w < ways.size(); ++w) {
