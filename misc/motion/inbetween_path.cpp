@@ -210,14 +210,16 @@ constexpr size_t kFirstHand = 4;
 constexpr size_t kGrasp = 5;
 constexpr double kAlong[] = {0.25, 0.5, 0.75};
 
-bool Point(long manikin, const char* name, Vec& out) {
-  long id = 0;
+bool Point(long manikin, long id, Vec& out) {
   t3DPoint p{};
-  if (KVS_MapName2Id(manikin, MPM_BODYPOINT, name, &id) != KVSERR_OK ||
-      KVS_GetBodyPointCoords(manikin, id, &p) != KVSERR_OK)
-    return false;
+  if (KVS_GetBodyPointCoords(manikin, id, &p) != KVSERR_OK) return false;
   out = V(p);
   return true;
+}
+
+bool Point(long manikin, const char* name, Vec& out) {
+  long id = 0;
+  return KVS_MapName2Id(manikin, MPM_BODYPOINT, name, &id) == KVSERR_OK && Point(manikin, id, out);
 }
 
 bool Ring(long manikin, const char* section, std::vector<t3DPoint>& ring) {
@@ -232,30 +234,50 @@ bool Ring(long manikin, const char* section, std::vector<t3DPoint>& ring) {
   return code == KVSERR_OK && ring.size() >= 3;
 }
 
-// The rings of the parts, in order; empty when a part has none.
-std::vector<std::vector<t3DPoint>> Rings(long manikin, const std::vector<const char*>& parts) {
-  std::vector<std::vector<t3DPoint>> rings;
+// The names of the parts' cross sections, in order; none for a part that
+// has none.
+std::vector<std::string> Sections(long manikin, const std::vector<const char*>& parts) {
+  std::vector<std::string> sections;
   for (const char* part : parts) {
     tNameList names{};
     if (KVS_MapElement2CrossSections(manikin, part, &names) != KVSERR_OK) continue;
-    for (int i = 0; i < names.count; ++i) {
-      std::vector<t3DPoint> ring;
-      if (Ring(manikin, names.names[i], ring)) rings.push_back(std::move(ring));
-    }
+    for (int i = 0; i < names.count; ++i) sections.emplace_back(names.names[i]);
     tListObject object{};
     object.names = names;
     DestroyListObjectCont(&object, LT_NAMES);
   }
+  return sections;
+}
+
+// The rings of the cross sections, in order, of those that have one.
+std::vector<std::vector<t3DPoint>> Rings(long manikin, const std::vector<std::string>& sections) {
+  std::vector<std::vector<t3DPoint>> rings;
+  for (const std::string& section : sections) {
+    std::vector<t3DPoint> ring;
+    if (Ring(manikin, section.c_str(), ring)) rings.push_back(std::move(ring));
+  }
   return rings;
+}
+
+// A joint's limits, read once: moving a joint leaves them as they are.
+// `read` is false where they cannot be read.
+struct Limits {
+  bool read = false;
+  t3DDof dof{};
+};
+
+Limits LimitsOf(long manikin, long joint) {
+  Limits limits;
+  limits.read = KVS_GetJointAngleLimits(manikin, joint, &limits.dof) == KVSERR_OK;
+  return limits;
 }
 
 // The angles moved by `change` (degrees, each angle its own), within the
 // joint's limits; an angle beyond a limit is not moved further out.
-TwVector Shifted(long manikin, long joint, const TwVector& angles,
-                 const std::array<double, 3>& change) {
+TwVector Shifted(const Limits& joint, const TwVector& angles, const std::array<double, 3>& change) {
   TwVector out = angles;
-  t3DDof limits{};
-  if (KVS_GetJointAngleLimits(manikin, joint, &limits) != KVSERR_OK) return out;
+  if (!joint.read) return out;
+  const t3DDof& limits = joint.dof;
   for (size_t d = 0; d < 3; ++d) {
     if (!limits.dofExists[d] || change[d] == 0) continue;
     const double to = std::max(limits.dofLimits[d][0],
@@ -263,6 +285,11 @@ TwVector Shifted(long manikin, long joint, const TwVector& angles,
     if (change[d] * (to - angles[d]) > 0) out[d] = to;
   }
   return out;
+}
+
+TwVector Shifted(long manikin, long joint, const TwVector& angles,
+                 const std::array<double, 3>& change) {
+  return Shifted(LimitsOf(manikin, joint), angles, change);
 }
 
 // Where the changes of a section are largest (see Bump): each angle may
@@ -284,7 +311,23 @@ struct Freedom {
   // by a hundredth of the change; its angles at the key frames.
   bool lead = false;
   TwVector from{}, to{};
+  // Where the joint sits among the arm's moving joints, and its limits.
+  size_t slot = 0;
+  Limits limits;
 };
+
+Freedom FreedomOf(long joint, size_t index, size_t dof, double only, double most, size_t course,
+                  const Limits& limits) {
+  Freedom freedom;
+  freedom.joint = joint;
+  freedom.index = index;
+  freedom.dof = dof;
+  freedom.only = only;
+  freedom.most = most;
+  freedom.course = course;
+  freedom.limits = limits;
+  return freedom;
+}
 
 // A lead moves a joint's blend at most this far ahead or behind (in
 // hundredths of the section; at more the joint would turn back on its way).
@@ -293,10 +336,11 @@ constexpr double kLeadMost = 25.0;
 // A joint's own blend from `from` to `to` at w, as the section's blend
 // turns it: the shortest way for a joint that turns about three axes, each
 // angle on its own otherwise.
-TwVector KeyBlend(long manikin, long joint, const TwVector& from, const TwVector& to, double w) {
+TwVector KeyBlend(long manikin, long joint, const Limits& limits, const TwVector& from,
+                  const TwVector& to, double w) {
   TwVector out = from;
-  t3DDof dof{};
-  if (KVS_GetJointAngleLimits(manikin, joint, &dof) != KVSERR_OK) return out;
+  if (!limits.read) return out;
+  const t3DDof& dof = limits.dof;
   if (dof.dofExists[0] && dof.dofExists[1] && dof.dofExists[2]) {
     const t3DAngle a{from[0], from[1], from[2]}, b{to[0], to[1], to[2]};
     t3DAngle blended{};
@@ -310,12 +354,26 @@ TwVector KeyBlend(long manikin, long joint, const TwVector& from, const TwVector
   return out;
 }
 
+TwVector KeyBlend(long manikin, long joint, const TwVector& from, const TwVector& to, double w) {
+  return KeyBlend(manikin, joint, LimitsOf(manikin, joint), from, to, w);
+}
+
+// The arm's body points the plan reads, looked up once.
+struct ArmPoints {
+  long elbow = 0, wrist = 0, grasp = 0, tip = 0, ownHip = 0, otherHip = 0;
+};
+
+// The most joints an arm's way round moves: the shoulder, the elbow and the
+// shoulder girdle.
+constexpr size_t kMostMoving = 3;
+
 // An arm the manikin has: its angles that may change (the elbow's bend
-// first) and the names of its points.
+// first) and its points.
 struct Arm {
-  const ArmNames* names = nullptr;
+  ArmPoints points;
   std::vector<Freedom> freedoms;
-  std::vector<size_t> moving;  // joint-list indices of its joints
+  std::vector<size_t> moving;       // joint-list indices of its joints
+  std::vector<long> movingJoints;  // and the joints
 };
 
 // The elbow's bending angle at the current posture: of its angles the one
@@ -371,18 +429,24 @@ std::vector<Arm> Arms(long manikin, const TwKeyFrame& frame, bool protraction = 
         KVS_MapName2Id(manikin, MPM_JOINT, names.elbow, &elbow) != KVSERR_OK ||
         !indexOf(shoulder, shoulderIndex) || !indexOf(elbow, elbowIndex))
       continue;
+    Arm arm;
     Vec probe{};
     bool all = true;
-    for (const char* p : {names.elbow, names.wrist, names.grasp, names.tip, names.ownHip,
-                          names.otherHip})
-      all = all && Point(manikin, p, probe);
+    for (const auto& [name, id] :
+         {std::pair<const char*, long*>{names.elbow, &arm.points.elbow},
+          {names.wrist, &arm.points.wrist},
+          {names.grasp, &arm.points.grasp},
+          {names.tip, &arm.points.tip},
+          {names.ownHip, &arm.points.ownHip},
+          {names.otherHip, &arm.points.otherHip}})
+      all = all && KVS_MapName2Id(manikin, MPM_BODYPOINT, name, id) == KVSERR_OK &&
+            Point(manikin, *id, probe);
     size_t dof = 0;
     double sign = 1;
     if (!all || !ElbowBend(manikin, elbow, names.wrist, dof, sign)) continue;
-    Arm arm;
-    arm.names = &names;
+    const Limits elbowLimits = LimitsOf(manikin, elbow);
     for (size_t c = 0; c < kCourseCount; ++c)
-      arm.freedoms.push_back({elbow, elbowIndex, dof, sign, kBendMost, c});
+      arm.freedoms.push_back(FreedomOf(elbow, elbowIndex, dof, sign, kBendMost, c, elbowLimits));
     arm.moving = {shoulderIndex, elbowIndex};
     long collar = 0;
     size_t collarIndex = 0;
@@ -392,28 +456,81 @@ std::vector<Arm> Arms(long manikin, const TwKeyFrame& frame, bool protraction = 
       if (j == 1 && !hasCollar) continue;
       const long joint = j == 0 ? shoulder : collar;
       const size_t index = j == 0 ? shoulderIndex : collarIndex;
-      t3DDof limits{};
-      if (KVS_GetJointAngleLimits(manikin, joint, &limits) != KVSERR_OK) continue;
+      const Limits read = LimitsOf(manikin, joint);
+      if (!read.read) continue;
+      const t3DDof& limits = read.dof;
       for (size_t d = 0; d < 3; ++d)
         if (limits.dofExists[d] && limits.dofLimits[d][1] - limits.dofLimits[d][0] >= 1 &&
             (j == 0 || d != kProtraction || protraction))
           for (size_t c = 0; c < kCourseCount; ++c)
-            arm.freedoms.push_back({joint, index, d, 0, kChangeMost, c});
+            arm.freedoms.push_back(FreedomOf(joint, index, d, 0, kChangeMost, c, read));
       if (j == 1) arm.moving.push_back(collarIndex);
     }
     // The shoulder's and the elbow's leads, where the next key frame is given.
     if (next && next->angles.size() == frame.angles.size())
-      for (size_t index : {shoulderIndex, elbowIndex})
+      for (size_t index : {shoulderIndex, elbowIndex}) {
+        const Limits limits = LimitsOf(manikin, frame.jointIds[index]);
         for (size_t c = 0; c < kCourseCount; ++c) {
-          Freedom lead{frame.jointIds[index], index, 0, 0, kLeadMost, c};
+          Freedom lead = FreedomOf(frame.jointIds[index], index, 0, 0, kLeadMost, c, limits);
           lead.lead = true;
           lead.from = frame.angles[index];
           lead.to = next->angles[index];
           arm.freedoms.push_back(lead);
         }
+      }
+    for (size_t index : arm.moving) arm.movingJoints.push_back(frame.jointIds[index]);
+    for (Freedom& freedom : arm.freedoms)
+      freedom.slot = static_cast<size_t>(
+          std::find(arm.moving.begin(), arm.moving.end(), freedom.index) - arm.moving.begin());
     arms.push_back(arm);
   }
   return arms;
+}
+
+// What the plan reads of the manikin by name, looked up once: the root
+// point the postures are placed by, the hip joints' points and the
+// obstacles' cross sections.
+struct Figure {
+  long manikin = 0;
+  bool rooted = false;
+  long root = 0;
+  bool hips = false;
+  long rightHip = 0, leftHip = 0;
+  std::vector<std::vector<std::string>> sections;  // of each obstacle
+};
+
+Figure FigureOf(long manikin) {
+  Figure figure;
+  figure.manikin = manikin;
+  figure.rooted = KVS_MapName2Id(manikin, MPM_BODYPOINT, "GHZ", &figure.root) == KVSERR_OK;
+  figure.hips = KVS_MapName2Id(manikin, MPM_BODYPOINT, "GHUR", &figure.rightHip) == KVSERR_OK &&
+                KVS_MapName2Id(manikin, MPM_BODYPOINT, "GHUL", &figure.leftHip) == KVSERR_OK;
+  for (const auto& parts : kObstacles) figure.sections.push_back(Sections(manikin, parts));
+  return figure;
+}
+
+// Sets the manikin's joint angles to the posture's; false where that fails.
+bool SetAngles(long manikin, const TwKeyFrame& posture) {
+  // Room for the list, kept from call to call (the plan sets postures often).
+  thread_local std::vector<long> ids;
+  thread_local std::vector<double> flat;
+  ids.assign(posture.jointIds.begin(), posture.jointIds.end());
+  flat.resize(posture.angles.size() * 3);
+  for (size_t i = 0; i < posture.angles.size(); ++i)
+    for (size_t d = 0; d < 3; ++d) flat[i * 3 + d] = posture.angles[i][d];
+  tJointAngleList list{};
+  list.count = static_cast<int>(ids.size());
+  list.ids = ids.empty() ? nullptr : ids.data();
+  list.angles = flat.empty() ? nullptr : reinterpret_cast<t3DAngle*>(flat.data());
+  return KVS_SetJointAngles(manikin, &list, 0, nullptr) == KVSERR_OK;
+}
+
+// TwApplyPosture with the root point looked up.
+bool ApplyPosture(const Figure& figure, const TwKeyFrame& posture) {
+  if (!SetAngles(figure.manikin, posture)) return false;
+  t3DPoint location = posture.location;
+  return figure.rooted && KVS_TranslateManikin(figure.manikin, AM_ABSOLUTE, &location,
+                                               figure.root) == KVSERR_OK;
 }
 
 // The body at one posture: the obstacles' skins and the middle between the
@@ -423,17 +540,20 @@ struct Body {
   Vec middle{};
 };
 
-bool ReadBody(long manikin, Body& body) {
+bool ReadBody(const Figure& figure, Body& body) {
   body.obstacles.clear();
-  for (const auto& parts : kObstacles) body.obstacles.push_back(MakeSkin(Rings(manikin, parts)));
+  for (const auto& sections : figure.sections)
+    body.obstacles.push_back(MakeSkin(Rings(figure.manikin, sections)));
   Vec r{}, l{};
-  if (!Point(manikin, "GHUR", r) || !Point(manikin, "GHUL", l)) return false;
+  if (!figure.hips || !Point(figure.manikin, figure.rightHip, r) ||
+      !Point(figure.manikin, figure.leftHip, l))
+    return false;
   body.middle = Mul(Add(r, l), 0.5);
   return true;
 }
 
 // An arm's outward direction (unit, from the other hip joint to its own).
-Vec Outward(long manikin, const ArmNames& arm) {
+Vec Outward(long manikin, const ArmPoints& arm) {
   Vec own{}, other{};
   Point(manikin, arm.ownHip, own);
   Point(manikin, arm.otherHip, other);
@@ -454,7 +574,7 @@ struct ArmState {
 };
 
 // Distances beyond `enough` are not measured exactly (see SkinDistance).
-bool ReadArm(long manikin, const ArmNames& arm, const Body& body, ArmState& state,
+bool ReadArm(long manikin, const ArmPoints& arm, const Body& body, ArmState& state,
              double enough = kInfinity) {
   Vec elbow{}, wrist{}, grasp{}, tip{};
   if (!Point(manikin, arm.elbow, elbow) || !Point(manikin, arm.wrist, wrist) ||
@@ -840,15 +960,7 @@ double TwArmClearance(long manikin) {
 }
 
 bool TwApplyPosture(long manikin, const TwKeyFrame& posture) {
-  std::vector<long> ids(posture.jointIds);
-  std::vector<double> flat(posture.angles.size() * 3);
-  for (size_t i = 0; i < posture.angles.size(); ++i)
-    for (size_t d = 0; d < 3; ++d) flat[i * 3 + d] = posture.angles[i][d];
-  tJointAngleList list{};
-  list.count = static_cast<int>(ids.size());
-  list.ids = ids.data();
-  list.angles = reinterpret_cast<t3DAngle*>(flat.data());
-  if (KVS_SetJointAngles(manikin, &list, 0, nullptr) != KVSERR_OK) return false;
+  if (!SetAngles(manikin, posture)) return false;
   long root = -1;
   t3DPoint location = posture.location;
   return KVS_MapName2Id(manikin, MPM_BODYPOINT, "GHZ", &root) == KVSERR_OK &&
@@ -869,6 +981,7 @@ struct Sample {
 // straight blend first), the arm at the key frames and the clearance.
 struct Search {
   long manikin = 0;
+  const Figure* figure = nullptr;
   const Arm* arm = nullptr;
   std::vector<Sample>* samples = nullptr;
   const ArmState* atA = nullptr;
@@ -903,20 +1016,23 @@ double RushOf(const Search& s, const std::vector<Vec>& hands,
 // peak, degrees.
 using Way = std::vector<double>;
 
-// The arm's joints of `posture` changed by `way` at u, and set so on the
+// The arm's joints of `posture` changed by `way` at u, set so on the
 // manikin.  False where a step fails.
-bool Change(long manikin, const Arm& arm, const Way& way, double u, TwKeyFrame& posture) {
-  for (size_t index : arm.moving) {
+bool Change(long manikin, const Arm& arm, const Way& way, double u, const TwKeyFrame& posture) {
+  std::array<TwVector, kMostMoving> angles{};
+  const size_t moving = std::min(arm.moving.size(), kMostMoving);
+  for (size_t m = 0; m < moving; ++m) angles[m] = posture.angles[arm.moving[m]];
+  for (size_t m = 0; m < moving; ++m) {
     double ahead = 0;
     const Freedom* led = nullptr;
     for (size_t f = 0; f < arm.freedoms.size(); ++f)
-      if (arm.freedoms[f].lead && arm.freedoms[f].index == index && way[f] != 0) {
+      if (arm.freedoms[f].lead && arm.freedoms[f].slot == m && way[f] != 0) {
         led = &arm.freedoms[f];
         ahead += way[f] / 100 * Bump(u, kCourses[led->course]);
       }
     if (led)
-      posture.angles[index] = KeyBlend(manikin, led->joint, led->from, led->to,
-                                       std::max(0.0, std::min(1.0, u + ahead)));
+      angles[m] = KeyBlend(manikin, led->joint, led->limits, led->from, led->to,
+                           std::max(0.0, std::min(1.0, u + ahead)));
   }
   for (size_t f = 0; f < arm.freedoms.size(); ++f) {
     if (way[f] == 0 || arm.freedoms[f].lead) continue;
@@ -924,14 +1040,12 @@ bool Change(long manikin, const Arm& arm, const Way& way, double u, TwKeyFrame& 
     std::array<double, 3> change{};
     change[freedom.dof] = way[f] * (freedom.only != 0 ? freedom.only : 1.0) *
                           Bump(u, kCourses[freedom.course]);
-    posture.angles[freedom.index] =
-        Shifted(manikin, freedom.joint, posture.angles[freedom.index], change);
+    angles[freedom.slot] = Shifted(freedom.limits, angles[freedom.slot], change);
   }
-  for (size_t index : arm.moving) {
-    const TwVector& v = posture.angles[index];
-    const t3DAngle angles{v[0], v[1], v[2]};
-    if (KVS_MoveJoint(manikin, posture.jointIds[index], &angles, AM_ABSOLUTE) != KVSERR_OK)
-      return false;
+  for (size_t m = 0; m < moving; ++m) {
+    const TwVector& v = angles[m];
+    const t3DAngle set{v[0], v[1], v[2]};
+    if (KVS_MoveJoint(manikin, arm.movingJoints[m], &set, AM_ABSOLUTE) != KVSERR_OK) return false;
   }
   return true;
 }
@@ -948,13 +1062,12 @@ bool Evaluate(const Search& s, const std::vector<Way>& ways, double floor,
   if (centres) centres->assign(ways.size(), std::vector<Centres>(s.samples->size()));
   for (size_t index : s.order) {
     const Sample& sample = (*s.samples)[index];
-    if (!TwApplyPosture(s.manikin, sample.posture)) return false;
+    if (!ApplyPosture(*s.figure, sample.posture)) return false;
     for (size_t w = 0; w < ways.size(); ++w) {
       if (margins[w] < floor) continue;
-      TwKeyFrame posture = sample.posture;
       ArmState state;
-      if (!Change(s.manikin, *s.arm, ways[w], sample.u, posture) ||
-          !ReadArm(s.manikin, *s.arm->names, sample.body, state, s.clearance))
+      if (!Change(s.manikin, *s.arm, ways[w], sample.u, sample.posture) ||
+          !ReadArm(s.manikin, s.arm->points, sample.body, state, s.clearance))
         return false;
       margins[w] += std::min(0.0, Margin(state, *s.atA, *s.atB, s.clearance) + kClear);
       hands[w][index] = state.grasp;
@@ -968,12 +1081,12 @@ bool Evaluate(const Search& s, const std::vector<Way>& ways, double floor,
 // The section's frame at u of the way round: the straight blend there with
 // the arms' ways added, set on the manikin.  The body it passes is read
 // from the straight blend (as the plan reads it) when `body` is given.
-bool FrameAt(long manikin, const std::function<long(double, TwKeyFrame&)>& blend,
+bool FrameAt(const Figure& figure, const std::function<long(double, TwKeyFrame&)>& blend,
              const std::vector<TwArmLift>& lifts, double u, Body* body) {
   TwKeyFrame posture;
   if (blend(u, posture) != 0) return false;
-  if (body && (!TwApplyPosture(manikin, posture) || !ReadBody(manikin, *body))) return false;
-  return TwApplyArmLifts(manikin, lifts, u, posture) && TwApplyPosture(manikin, posture);
+  if (body && (!ApplyPosture(figure, posture) || !ReadBody(figure, *body))) return false;
+  return TwApplyArmLifts(figure.manikin, lifts, u, posture) && ApplyPosture(figure, posture);
 }
 
 // The pace of a section's frames along its way round the body: the frames
@@ -984,7 +1097,8 @@ bool FrameAt(long manikin, const std::function<long(double, TwKeyFrame&)>& blend
 // where they keep less clear of the body than evenly spread in u, the
 // frames stay so (false).  `pace` gets the fraction of the way of each
 // frame, the key frames' 0 and 1 included.
-bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame&)>& blend,
+bool Pace(const Figure& figure, long frames,
+          const std::function<long(double, TwKeyFrame&)>& blend,
           const std::vector<TwArmLift>& lifts, const std::vector<Arm>& arms,
           const std::vector<ArmState>& atA, const std::vector<ArmState>& atB,
           const std::vector<bool>& lifted, double clearance, std::vector<double>& pace) {
@@ -997,18 +1111,19 @@ bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame
   for (long i = 0; i <= fine; ++i) {
     Vec* row = track.row(static_cast<size_t>(i));
     if (i > 0 && i < fine &&
-        !FrameAt(manikin, blend, lifts, static_cast<double>(i) / static_cast<double>(fine),
+        !FrameAt(figure, blend, lifts, static_cast<double>(i) / static_cast<double>(fine),
                  nullptr))
       return false;
     for (size_t k = 0; k < arms.size(); ++k) {
       if (!lifted[k]) continue;
-      const ArmNames& names = *arms[k].names;
+      const ArmPoints& points = arms[k].points;
       Vec grasp = i == 0 ? atA[k].grasp : atB[k].grasp;
       Vec elbow = i == 0 ? atA[k].centres[0] : atB[k].centres[0];
       Vec wrist = i == 0 ? atA[k].centres[1] : atB[k].centres[1];
       if (i > 0 && i < fine &&
-          (!Point(manikin, names.grasp, grasp) || !Point(manikin, names.elbow, elbow) ||
-           !Point(manikin, names.wrist, wrist)))
+          (!Point(figure.manikin, points.grasp, grasp) ||
+           !Point(figure.manikin, points.elbow, elbow) ||
+           !Point(figure.manikin, points.wrist, wrist)))
         return false;
       *row++ = grasp;
       *row++ = elbow;
@@ -1030,10 +1145,10 @@ bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame
       const double u = paced ? pace[static_cast<size_t>(k)]
                              : static_cast<double>(k) / static_cast<double>(frames + 1);
       Body body;
-      if (!FrameAt(manikin, blend, lifts, u, &body)) return false;
+      if (!FrameAt(figure, blend, lifts, u, &body)) return false;
       for (size_t m = 0; m < arms.size(); ++m) {
         ArmState state;
-        if (!ReadArm(manikin, *arms[m].names, body, state, clearance)) return false;
+        if (!ReadArm(figure.manikin, arms[m].points, body, state, clearance)) return false;
         out[m] += std::min(0.0, Margin(state, atA[m], atB[m], clearance) + kClear);
       }
     }
@@ -1161,14 +1276,13 @@ bool FineRush(const Search& s, const std::vector<Way>& ways, std::vector<double>
   }
   for (size_t i = 0; i < s.fine->size(); ++i) {
     const Sample& sample = (*s.fine)[i];
-    if (!TwApplyPosture(s.manikin, sample.posture)) return false;
+    if (!ApplyPosture(*s.figure, sample.posture)) return false;
     for (size_t w = 0; w < ways.size(); ++w) {
-      TwKeyFrame posture = sample.posture;
       Vec grasp{}, elbow{}, wrist{};
-      if (!Change(s.manikin, *s.arm, ways[w], sample.u, posture) ||
-          !Point(s.manikin, s.arm->names->grasp, grasp) ||
-          !Point(s.manikin, s.arm->names->elbow, elbow) ||
-          !Point(s.manikin, s.arm->names->wrist, wrist))
+      if (!Change(s.manikin, *s.arm, ways[w], sample.u, sample.posture) ||
+          !Point(s.manikin, s.arm->points.grasp, grasp) ||
+          !Point(s.manikin, s.arm->points.elbow, elbow) ||
+          !Point(s.manikin, s.arm->points.wrist, wrist))
         return false;
       Vec* row = tracks[w].row(i + 1);
       row[0] = grasp;
@@ -1261,14 +1375,14 @@ bool Order(Search& s, const Way& way, double& margin) {
 
 // The straight blend at `us`, each with the body there.  False where a
 // step fails.
-bool MakeSamples(long manikin, const std::function<long(double, TwKeyFrame&)>& blend,
+bool MakeSamples(const Figure& figure, const std::function<long(double, TwKeyFrame&)>& blend,
                  const std::vector<double>& us, std::vector<Sample>& samples) {
   samples.clear();
   for (double u : us) {
     Sample sample;
     sample.u = u;
-    if (blend(u, sample.posture) != 0 || !TwApplyPosture(manikin, sample.posture) ||
-        !ReadBody(manikin, sample.body))
+    if (blend(u, sample.posture) != 0 || !ApplyPosture(figure, sample.posture) ||
+        !ReadBody(figure, sample.body))
       return false;
     samples.push_back(std::move(sample));
   }
@@ -1322,7 +1436,8 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
   if (frames < 1 || a.jointIds != b.jointIds || a.angles.size() != a.jointIds.size() ||
       b.angles.size() != b.jointIds.size())
     return lifts;
-  if (!TwApplyPosture(manikin, a)) return lifts;
+  const Figure figure = FigureOf(manikin);
+  if (!ApplyPosture(figure, a)) return lifts;
   const std::vector<Arm> arms = Arms(manikin, a, !calm, &b);
   const double clearance = TwArmClearance(manikin);
   if (arms.empty() || clearance <= 0) return lifts;
@@ -1330,11 +1445,11 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
   // The arms at the two key frames.
   std::vector<ArmState> atA(arms.size()), atB(arms.size());
   for (int key = 0; key < 2; ++key) {
-    if (key == 1 && !TwApplyPosture(manikin, b)) return lifts;
+    if (key == 1 && !ApplyPosture(figure, b)) return lifts;
     Body body;
-    if (!ReadBody(manikin, body)) return lifts;
+    if (!ReadBody(figure, body)) return lifts;
     for (size_t k = 0; k < arms.size(); ++k)
-      if (!ReadArm(manikin, *arms[k].names, body, key == 0 ? atA[k] : atB[k])) return lifts;
+      if (!ReadArm(manikin, arms[k].points, body, key == 0 ? atA[k] : atB[k])) return lifts;
   }
   // The straight blend at the frames checked.
   std::vector<Sample> samples;
@@ -1343,7 +1458,7 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
     std::vector<double> us;
     for (long j = 1; j <= count; ++j)
       us.push_back(static_cast<double>(j) / static_cast<double>(count + 1));
-    if (!MakeSamples(manikin, blend, us, samples)) return lifts;
+    if (!MakeSamples(figure, blend, us, samples)) return lifts;
   }
 
   // The straight blend more finely (four samples for each frame checked),
@@ -1365,6 +1480,7 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
   auto searchOf = [&](size_t k) {
     Search s;
     s.manikin = manikin;
+    s.figure = &figure;
     s.arm = &arms[k];
     s.samples = &samples;
     s.atA = &atA[k];
@@ -1405,8 +1521,8 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
     bool clear = true;
     for (size_t j = 0; j < samples.size() && clear; ++j) {
       ArmState state;
-      if (!TwApplyPosture(manikin, samples[j].posture) ||
-          !ReadArm(manikin, *arm.names, samples[j].body, state, clearance))
+      if (!ApplyPosture(figure, samples[j].posture) ||
+          !ReadArm(manikin, arm.points, samples[j].body, state, clearance))
         return lifts;
       clear = StraightKeepsClear(state, atA[k], atB[k], clearance);
     }
@@ -1444,7 +1560,7 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
   const std::vector<TwArmLift> first = lifts;
   for (int again = 0;; ++again) {
     std::vector<double> tried;
-    if (Pace(manikin, frames, blend, lifts, arms, atA, atB, lifted, clearance, tried)) {
+    if (Pace(figure, frames, blend, lifts, arms, atA, atB, lifted, clearance, tried)) {
       *pace = tried;
       return lifts;
     }
@@ -1466,7 +1582,7 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
       us.push_back(u);
       shown.push_back(paced);
     }
-    if (!MakeSamples(manikin, blend, us, samples)) break;
+    if (!MakeSamples(figure, blend, us, samples)) break;
     bool failed = false;
     for (size_t k = 0; k < arms.size() && !failed; ++k) {
       if (!lifted[k]) continue;
@@ -1488,17 +1604,23 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
 // where that is more), summed.  Infinity where a step fails.
 double FramesRush(long manikin, long frames, const std::function<long(double, TwKeyFrame&)>& blend,
                   const std::vector<TwArmLift>& lifts, const std::vector<double>& pace) {
+  const Figure figure = FigureOf(manikin);
+  std::vector<long> points;  // each arm's grasp point, elbow and wrist
+  for (const ArmNames& arm : kArms)
+    for (const char* name : {arm.grasp, arm.elbow, arm.wrist}) {
+      long id = 0;
+      if (KVS_MapName2Id(manikin, MPM_BODYPOINT, name, &id) == KVSERR_OK) points.push_back(id);
+    }
   const size_t count = static_cast<size_t>(frames) + 2;
-  std::vector<std::vector<Vec>> at(count);  // each arm's grasp point, elbow and wrist
+  std::vector<std::vector<Vec>> at(count);
   for (size_t k = 0; k < count; ++k) {
     const double u = pace.size() == count ? pace[k]
                                           : static_cast<double>(k) / static_cast<double>(count - 1);
-    if (!FrameAt(manikin, blend, lifts, u, nullptr)) return kInfinity;
-    for (const ArmNames& arm : kArms)
-      for (const char* name : {arm.grasp, arm.elbow, arm.wrist}) {
-        Vec p{};
-        if (Point(manikin, name, p)) at[k].push_back(p);
-      }
+    if (!FrameAt(figure, blend, lifts, u, nullptr)) return kInfinity;
+    for (long id : points) {
+      Vec p{};
+      if (Point(manikin, id, p)) at[k].push_back(p);
+    }
   }
   double rush = 0;
   for (size_t arm = 0; arm + 2 < at[0].size(); arm += 3) {
@@ -1526,16 +1648,17 @@ double FramesRush(long manikin, long frames, const std::function<long(double, Tw
 double FramesShortfall(long manikin, const TwKeyFrame& a, const TwKeyFrame& b, long frames,
                        const std::function<long(double, TwKeyFrame&)>& blend,
                        const std::vector<TwArmLift>& lifts, const std::vector<double>& pace) {
-  if (!TwApplyPosture(manikin, a)) return -kInfinity;
+  const Figure figure = FigureOf(manikin);
+  if (!ApplyPosture(figure, a)) return -kInfinity;
   const std::vector<Arm> arms = Arms(manikin, a);
   const double clearance = TwArmClearance(manikin);
   std::vector<ArmState> atA(arms.size()), atB(arms.size());
   for (int key = 0; key < 2; ++key) {
-    if (key == 1 && !TwApplyPosture(manikin, b)) return -kInfinity;
+    if (key == 1 && !ApplyPosture(figure, b)) return -kInfinity;
     Body body;
-    if (!ReadBody(manikin, body)) return -kInfinity;
+    if (!ReadBody(figure, body)) return -kInfinity;
     for (size_t k = 0; k < arms.size(); ++k)
-      if (!ReadArm(manikin, *arms[k].names, body, key == 0 ? atA[k] : atB[k])) return -kInfinity;
+      if (!ReadArm(manikin, arms[k].points, body, key == 0 ? atA[k] : atB[k])) return -kInfinity;
   }
   const size_t count = static_cast<size_t>(frames) + 2;
   double shortfall = 0;
@@ -1543,10 +1666,10 @@ double FramesShortfall(long manikin, const TwKeyFrame& a, const TwKeyFrame& b, l
     const double u =
         pace.size() == count ? pace[k] : static_cast<double>(k) / static_cast<double>(count - 1);
     Body body;
-    if (!FrameAt(manikin, blend, lifts, u, &body)) return -kInfinity;
+    if (!FrameAt(figure, blend, lifts, u, &body)) return -kInfinity;
     for (size_t m = 0; m < arms.size(); ++m) {
       ArmState state;
-      if (!ReadArm(manikin, *arms[m].names, body, state, clearance)) return -kInfinity;
+      if (!ReadArm(manikin, arms[m].points, body, state, clearance)) return -kInfinity;
       shortfall += std::min(0.0, Margin(state, atA[m], atB[m], clearance) + kClear);
     }
   }
