@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -1016,10 +1017,58 @@ double RushOf(const Search& s, const std::vector<Vec>& hands,
 // peak, degrees.
 using Way = std::vector<double>;
 
+using MovingAngles = std::array<TwVector, kMostMoving>;
+
+bool Same(const TwVector& a, const TwVector& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The leads' blends at one frame of the straight blend, as the ways tried
+// there took them.  A joint's blend turns it within the frame of the limb
+// it hangs from, and so depends on the angles the joints above it have at
+// the moment (the girdle's above the shoulder's, both above the elbow's)
+// besides the frame's posture and its own share of the way: a way whose
+// joints above a led one stand as the last way left them takes its blend
+// again.
+struct LeadBlends {
+  struct Entry {
+    size_t slot = 0;
+    double w = 0;
+    MovingAngles above{};
+    TwVector angles{};
+  };
+  std::vector<Entry> entries;
+  // The arm's joints as the manikin has them.
+  MovingAngles current{};
+  size_t moving = 0;
+
+  // Forgets them: the manikin now stands at `posture`.
+  void Reset(const Arm& arm, const TwKeyFrame& posture) {
+    entries.clear();
+    moving = std::min(arm.moving.size(), kMostMoving);
+    for (size_t m = 0; m < moving; ++m) current[m] = posture.angles[arm.moving[m]];
+  }
+  // The angles of the joints above slot `m`'s (the moving joints are the
+  // shoulder, the elbow and the girdle, in that order); the others as none.
+  MovingAngles Above(size_t m) const {
+    MovingAngles above{};
+    for (size_t k = 0; k < moving; ++k)
+      if ((m == 0 && k == 2) || (m == 1 && k != 1)) above[k] = current[k];
+    return above;
+  }
+  const TwVector* Find(size_t m, double w, const MovingAngles& above) const {
+    for (const Entry& e : entries)
+      if (e.slot == m && std::memcmp(&e.w, &w, sizeof w) == 0 &&
+          Same(e.above[0], above[0]) && Same(e.above[1], above[1]) && Same(e.above[2], above[2]))
+        return &e.angles;
+    return nullptr;
+  }
+};
+
 // The arm's joints of `posture` changed by `way` at u, set so on the
-// manikin.  False where a step fails.
-bool Change(long manikin, const Arm& arm, const Way& way, double u, const TwKeyFrame& posture) {
-  std::array<TwVector, kMostMoving> angles{};
+// manikin.  `leads`, where given, holds the leads' blends taken at this
+// posture so far.  False where a step fails.
+bool Change(long manikin, const Arm& arm, const Way& way, double u, const TwKeyFrame& posture,
+            LeadBlends* leads = nullptr) {
+  MovingAngles angles{};
   const size_t moving = std::min(arm.moving.size(), kMostMoving);
   for (size_t m = 0; m < moving; ++m) angles[m] = posture.angles[arm.moving[m]];
   for (size_t m = 0; m < moving; ++m) {
@@ -1030,9 +1079,19 @@ bool Change(long manikin, const Arm& arm, const Way& way, double u, const TwKeyF
         led = &arm.freedoms[f];
         ahead += way[f] / 100 * Bump(u, kCourses[led->course]);
       }
-    if (led)
-      angles[m] = KeyBlend(manikin, led->joint, led->limits, led->from, led->to,
-                           std::max(0.0, std::min(1.0, u + ahead)));
+    if (!led) continue;
+    const double w = std::max(0.0, std::min(1.0, u + ahead));
+    if (!leads) {
+      angles[m] = KeyBlend(manikin, led->joint, led->limits, led->from, led->to, w);
+      continue;
+    }
+    const MovingAngles above = leads->Above(m);
+    if (const TwVector* taken = leads->Find(m, w, above)) {
+      angles[m] = *taken;
+      continue;
+    }
+    angles[m] = KeyBlend(manikin, led->joint, led->limits, led->from, led->to, w);
+    leads->entries.push_back({m, w, above, angles[m]});
   }
   for (size_t f = 0; f < arm.freedoms.size(); ++f) {
     if (way[f] == 0 || arm.freedoms[f].lead) continue;
@@ -1046,6 +1105,7 @@ bool Change(long manikin, const Arm& arm, const Way& way, double u, const TwKeyF
     const TwVector& v = angles[m];
     const t3DAngle set{v[0], v[1], v[2]};
     if (KVS_MoveJoint(manikin, arm.movingJoints[m], &set, AM_ABSOLUTE) != KVSERR_OK) return false;
+    if (leads) leads->current[m] = v;
   }
   return true;
 }
@@ -1060,13 +1120,15 @@ bool Evaluate(const Search& s, const std::vector<Way>& ways, double floor,
   margins.assign(ways.size(), 0.0);
   hands.assign(ways.size(), std::vector<Vec>(s.samples->size()));
   if (centres) centres->assign(ways.size(), std::vector<Centres>(s.samples->size()));
+  LeadBlends leads;
   for (size_t index : s.order) {
     const Sample& sample = (*s.samples)[index];
     if (!ApplyPosture(*s.figure, sample.posture)) return false;
+    leads.Reset(*s.arm, sample.posture);
     for (size_t w = 0; w < ways.size(); ++w) {
       if (margins[w] < floor) continue;
       ArmState state;
-      if (!Change(s.manikin, *s.arm, ways[w], sample.u, sample.posture) ||
+      if (!Change(s.manikin, *s.arm, ways[w], sample.u, sample.posture, &leads) ||
           !ReadArm(s.manikin, s.arm->points, sample.body, state, s.clearance))
         return false;
       margins[w] += std::min(0.0, Margin(state, *s.atA, *s.atB, s.clearance) + kClear);
@@ -1274,12 +1336,14 @@ bool FineRush(const Search& s, const std::vector<Way>& ways, std::vector<double>
     last[1] = s.atB->centres[0];
     last[2] = s.atB->centres[1];
   }
+  LeadBlends leads;
   for (size_t i = 0; i < s.fine->size(); ++i) {
     const Sample& sample = (*s.fine)[i];
     if (!ApplyPosture(*s.figure, sample.posture)) return false;
+    leads.Reset(*s.arm, sample.posture);
     for (size_t w = 0; w < ways.size(); ++w) {
       Vec grasp{}, elbow{}, wrist{};
-      if (!Change(s.manikin, *s.arm, ways[w], sample.u, sample.posture) ||
+      if (!Change(s.manikin, *s.arm, ways[w], sample.u, sample.posture, &leads) ||
           !Point(s.manikin, s.arm->points.grasp, grasp) ||
           !Point(s.manikin, s.arm->points.elbow, elbow) ||
           !Point(s.manikin, s.arm->points.wrist, wrist))
