@@ -150,8 +150,10 @@ double SkinDistance(const Skin& skin, const Vec& p, double enough = kInfinity) {
     pieces.emplace_back(SegmentDistance(skin.centres[k], skin.centres[k + 1], p) -
                             std::max(skin.radii[k], skin.radii[k + 1]),
                         k);
+  // The nearest a piece can come, before the pieces are put in order.
+  const double nearest = std::min_element(pieces.begin(), pieces.end())->first;
+  if (nearest >= enough) return nearest;
   std::sort(pieces.begin(), pieces.end());
-  if (pieces.front().first >= enough) return pieces.front().first;
   double best = kInfinity;
   for (const auto& [bound, k] : pieces) {
     if (bound >= best) break;
