@@ -375,7 +375,7 @@ constexpr size_t kMostMoving = 3;
 struct Arm {
   ArmPoints points;
   std::vector<Freedom> freedoms;
-  std::vector<size_t> moving;       // joint-list indices of its joints
+  std::vector<size_t> moving;      // joint-list indices of its joints
   std::vector<long> movingJoints;  // and the joints
 };
 
@@ -435,13 +435,12 @@ std::vector<Arm> Arms(long manikin, const TwKeyFrame& frame, bool protraction = 
     Arm arm;
     Vec probe{};
     bool all = true;
-    for (const auto& [name, id] :
-         {std::pair<const char*, long*>{names.elbow, &arm.points.elbow},
-          {names.wrist, &arm.points.wrist},
-          {names.grasp, &arm.points.grasp},
-          {names.tip, &arm.points.tip},
-          {names.ownHip, &arm.points.ownHip},
-          {names.otherHip, &arm.points.otherHip}})
+    for (const auto& [name, id] : {std::pair<const char*, long*>{names.elbow, &arm.points.elbow},
+                                   {names.wrist, &arm.points.wrist},
+                                   {names.grasp, &arm.points.grasp},
+                                   {names.tip, &arm.points.tip},
+                                   {names.ownHip, &arm.points.ownHip},
+                                   {names.otherHip, &arm.points.otherHip}})
       all = all && KVS_MapName2Id(manikin, MPM_BODYPOINT, name, id) == KVSERR_OK &&
             Point(manikin, *id, probe);
     size_t dof = 0;
@@ -532,8 +531,8 @@ bool SetAngles(long manikin, const TwKeyFrame& posture) {
 bool ApplyPosture(const Figure& figure, const TwKeyFrame& posture) {
   if (!SetAngles(figure.manikin, posture)) return false;
   t3DPoint location = posture.location;
-  return figure.rooted && KVS_TranslateManikin(figure.manikin, AM_ABSOLUTE, &location,
-                                               figure.root) == KVSERR_OK;
+  return figure.rooted &&
+         KVS_TranslateManikin(figure.manikin, AM_ABSOLUTE, &location, figure.root) == KVSERR_OK;
 }
 
 // The body at one posture: the obstacles' skins and the middle between the
@@ -577,13 +576,15 @@ struct ArmState {
 };
 
 // Distances beyond `enough` are not measured exactly (see SkinDistance).
+// `outward`, where given, is the arm's outward direction as Outward reads
+// it at this posture (the arm's joints do not move the hips).
 bool ReadArm(long manikin, const ArmPoints& arm, const Body& body, ArmState& state,
-             double enough = kInfinity) {
+             double enough = kInfinity, const Vec* outwardRead = nullptr) {
   Vec elbow{}, wrist{}, grasp{}, tip{};
   if (!Point(manikin, arm.elbow, elbow) || !Point(manikin, arm.wrist, wrist) ||
       !Point(manikin, arm.grasp, grasp) || !Point(manikin, arm.tip, tip))
     return false;
-  const Vec outward = Outward(manikin, arm);
+  const Vec outward = outwardRead ? *outwardRead : Outward(manikin, arm);
   std::array<Vec, kPoints> points{};
   points[0] = elbow;
   for (size_t i = 0; i < 3; ++i) points[1 + i] = Add(elbow, Mul(Sub(wrist, elbow), kAlong[i]));
@@ -1127,11 +1128,12 @@ bool Evaluate(const Search& s, const std::vector<Way>& ways, double floor,
     const Sample& sample = (*s.samples)[index];
     if (!ApplyPosture(*s.figure, sample.posture)) return false;
     leads.Reset(*s.arm, sample.posture);
+    const Vec outward = Outward(s.manikin, s.arm->points);
     for (size_t w = 0; w < ways.size(); ++w) {
       if (margins[w] < floor) continue;
       ArmState state;
       if (!Change(s.manikin, *s.arm, ways[w], sample.u, sample.posture, &leads) ||
-          !ReadArm(s.manikin, s.arm->points, sample.body, state, s.clearance))
+          !ReadArm(s.manikin, s.arm->points, sample.body, state, s.clearance, &outward))
         return false;
       margins[w] += std::min(0.0, Margin(state, *s.atA, *s.atB, s.clearance) + kClear);
       hands[w][index] = state.grasp;
