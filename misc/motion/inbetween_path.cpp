@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -81,7 +82,9 @@ double RingDistance(const std::vector<t3DPoint>& r0, const std::vector<t3DPoint>
   const Vec q = Sub(p, c);
   const double px = Dot(q, e1), py = Dot(q, e2);
   const size_t n = std::min(r0.size(), r1.size());
-  std::vector<std::array<double, 2>> poly(n);
+  // The polygon's room, kept from call to call (the search measures often).
+  thread_local std::vector<std::array<double, 2>> poly;
+  poly.resize(n);
   for (size_t k = 0; k < n; ++k) {
     const Vec v = Sub(Add(Mul(V(r0[k]), 1 - t), Mul(V(r1[k]), t)), c);
     poly[k] = {Dot(v, e1), Dot(v, e2)};
@@ -110,10 +113,12 @@ struct Skin {
   std::vector<double> radii;
 };
 
-Skin MakeSkin(const std::vector<std::vector<t3DPoint>>& rings) {
+Skin MakeSkin(std::vector<std::vector<t3DPoint>> rings) {
   Skin skin;
-  skin.rings = rings;
-  for (const auto& ring : rings) {
+  skin.rings = std::move(rings);
+  skin.centres.reserve(skin.rings.size());
+  skin.radii.reserve(skin.rings.size());
+  for (const auto& ring : skin.rings) {
     const Vec c = Centre(ring);
     double r = 0;
     for (const t3DPoint& q : ring) r = std::max(r, Norm(Sub(V(q), c)));
@@ -138,13 +143,17 @@ double SegmentDistance(const Vec& a, const Vec& b, const Vec& p) {
 double SkinDistance(const Skin& skin, const Vec& p, double enough = kInfinity) {
   const auto& rings = skin.rings;
   if (rings.size() < 2) return kInfinity;
-  std::vector<std::pair<double, size_t>> pieces;
+  // The pieces' room, kept from call to call (the search measures often).
+  thread_local std::vector<std::pair<double, size_t>> pieces;
+  pieces.clear();
   for (size_t k = 0; k + 1 < rings.size(); ++k)
     pieces.emplace_back(SegmentDistance(skin.centres[k], skin.centres[k + 1], p) -
                             std::max(skin.radii[k], skin.radii[k + 1]),
                         k);
+  // The nearest a piece can come, before the pieces are put in order.
+  const double nearest = std::min_element(pieces.begin(), pieces.end())->first;
+  if (nearest >= enough) return nearest;
   std::sort(pieces.begin(), pieces.end());
-  if (pieces.front().first >= enough) return pieces.front().first;
   double best = kInfinity;
   for (const auto& [bound, k] : pieces) {
     if (bound >= best) break;
@@ -204,14 +213,16 @@ constexpr size_t kFirstHand = 4;
 constexpr size_t kGrasp = 5;
 constexpr double kAlong[] = {0.25, 0.5, 0.75};
 
-bool Point(long manikin, const char* name, Vec& out) {
-  long id = 0;
+bool Point(long manikin, long id, Vec& out) {
   t3DPoint p{};
-  if (KVS_MapName2Id(manikin, MPM_BODYPOINT, name, &id) != KVSERR_OK ||
-      KVS_GetBodyPointCoords(manikin, id, &p) != KVSERR_OK)
-    return false;
+  if (KVS_GetBodyPointCoords(manikin, id, &p) != KVSERR_OK) return false;
   out = V(p);
   return true;
+}
+
+bool Point(long manikin, const char* name, Vec& out) {
+  long id = 0;
+  return KVS_MapName2Id(manikin, MPM_BODYPOINT, name, &id) == KVSERR_OK && Point(manikin, id, out);
 }
 
 bool Ring(long manikin, const char* section, std::vector<t3DPoint>& ring) {
@@ -226,30 +237,50 @@ bool Ring(long manikin, const char* section, std::vector<t3DPoint>& ring) {
   return code == KVSERR_OK && ring.size() >= 3;
 }
 
-// The rings of the parts, in order; empty when a part has none.
-std::vector<std::vector<t3DPoint>> Rings(long manikin, const std::vector<const char*>& parts) {
-  std::vector<std::vector<t3DPoint>> rings;
+// The names of the parts' cross sections, in order; none for a part that
+// has none.
+std::vector<std::string> Sections(long manikin, const std::vector<const char*>& parts) {
+  std::vector<std::string> sections;
   for (const char* part : parts) {
     tNameList names{};
     if (KVS_MapElement2CrossSections(manikin, part, &names) != KVSERR_OK) continue;
-    for (int i = 0; i < names.count; ++i) {
-      std::vector<t3DPoint> ring;
-      if (Ring(manikin, names.names[i], ring)) rings.push_back(std::move(ring));
-    }
+    for (int i = 0; i < names.count; ++i) sections.emplace_back(names.names[i]);
     tListObject object{};
     object.names = names;
     DestroyListObjectCont(&object, LT_NAMES);
   }
+  return sections;
+}
+
+// The rings of the cross sections, in order, of those that have one.
+std::vector<std::vector<t3DPoint>> Rings(long manikin, const std::vector<std::string>& sections) {
+  std::vector<std::vector<t3DPoint>> rings;
+  for (const std::string& section : sections) {
+    std::vector<t3DPoint> ring;
+    if (Ring(manikin, section.c_str(), ring)) rings.push_back(std::move(ring));
+  }
   return rings;
+}
+
+// A joint's limits, read once: moving a joint leaves them as they are.
+// `read` is false where they cannot be read.
+struct Limits {
+  bool read = false;
+  t3DDof dof{};
+};
+
+Limits LimitsOf(long manikin, long joint) {
+  Limits limits;
+  limits.read = KVS_GetJointAngleLimits(manikin, joint, &limits.dof) == KVSERR_OK;
+  return limits;
 }
 
 // The angles moved by `change` (degrees, each angle its own), within the
 // joint's limits; an angle beyond a limit is not moved further out.
-TwVector Shifted(long manikin, long joint, const TwVector& angles,
-                 const std::array<double, 3>& change) {
+TwVector Shifted(const Limits& joint, const TwVector& angles, const std::array<double, 3>& change) {
   TwVector out = angles;
-  t3DDof limits{};
-  if (KVS_GetJointAngleLimits(manikin, joint, &limits) != KVSERR_OK) return out;
+  if (!joint.read) return out;
+  const t3DDof& limits = joint.dof;
   for (size_t d = 0; d < 3; ++d) {
     if (!limits.dofExists[d] || change[d] == 0) continue;
     const double to = std::max(limits.dofLimits[d][0],
@@ -257,6 +288,11 @@ TwVector Shifted(long manikin, long joint, const TwVector& angles,
     if (change[d] * (to - angles[d]) > 0) out[d] = to;
   }
   return out;
+}
+
+TwVector Shifted(long manikin, long joint, const TwVector& angles,
+                 const std::array<double, 3>& change) {
+  return Shifted(LimitsOf(manikin, joint), angles, change);
 }
 
 // Where the changes of a section are largest (see Bump): each angle may
@@ -278,7 +314,23 @@ struct Freedom {
   // by a hundredth of the change; its angles at the key frames.
   bool lead = false;
   TwVector from{}, to{};
+  // Where the joint sits among the arm's moving joints, and its limits.
+  size_t slot = 0;
+  Limits limits;
 };
+
+Freedom FreedomOf(long joint, size_t index, size_t dof, double only, double most, size_t course,
+                  const Limits& limits) {
+  Freedom freedom;
+  freedom.joint = joint;
+  freedom.index = index;
+  freedom.dof = dof;
+  freedom.only = only;
+  freedom.most = most;
+  freedom.course = course;
+  freedom.limits = limits;
+  return freedom;
+}
 
 // A lead moves a joint's blend at most this far ahead or behind (in
 // hundredths of the section; at more the joint would turn back on its way).
@@ -287,10 +339,11 @@ constexpr double kLeadMost = 25.0;
 // A joint's own blend from `from` to `to` at w, as the section's blend
 // turns it: the shortest way for a joint that turns about three axes, each
 // angle on its own otherwise.
-TwVector KeyBlend(long manikin, long joint, const TwVector& from, const TwVector& to, double w) {
+TwVector KeyBlend(long manikin, long joint, const Limits& limits, const TwVector& from,
+                  const TwVector& to, double w) {
   TwVector out = from;
-  t3DDof dof{};
-  if (KVS_GetJointAngleLimits(manikin, joint, &dof) != KVSERR_OK) return out;
+  if (!limits.read) return out;
+  const t3DDof& dof = limits.dof;
   if (dof.dofExists[0] && dof.dofExists[1] && dof.dofExists[2]) {
     const t3DAngle a{from[0], from[1], from[2]}, b{to[0], to[1], to[2]};
     t3DAngle blended{};
@@ -304,12 +357,26 @@ TwVector KeyBlend(long manikin, long joint, const TwVector& from, const TwVector
   return out;
 }
 
+TwVector KeyBlend(long manikin, long joint, const TwVector& from, const TwVector& to, double w) {
+  return KeyBlend(manikin, joint, LimitsOf(manikin, joint), from, to, w);
+}
+
+// The arm's body points the plan reads, looked up once.
+struct ArmPoints {
+  long elbow = 0, wrist = 0, grasp = 0, tip = 0, ownHip = 0, otherHip = 0;
+};
+
+// The most joints an arm's way round moves: the shoulder, the elbow and the
+// shoulder girdle.
+constexpr size_t kMostMoving = 3;
+
 // An arm the manikin has: its angles that may change (the elbow's bend
-// first) and the names of its points.
+// first) and its points.
 struct Arm {
-  const ArmNames* names = nullptr;
+  ArmPoints points;
   std::vector<Freedom> freedoms;
-  std::vector<size_t> moving;  // joint-list indices of its joints
+  std::vector<size_t> moving;      // joint-list indices of its joints
+  std::vector<long> movingJoints;  // and the joints
 };
 
 // The elbow's bending angle at the current posture: of its angles the one
@@ -365,18 +432,23 @@ std::vector<Arm> Arms(long manikin, const TwKeyFrame& frame, bool protraction = 
         KVS_MapName2Id(manikin, MPM_JOINT, names.elbow, &elbow) != KVSERR_OK ||
         !indexOf(shoulder, shoulderIndex) || !indexOf(elbow, elbowIndex))
       continue;
+    Arm arm;
     Vec probe{};
     bool all = true;
-    for (const char* p : {names.elbow, names.wrist, names.grasp, names.tip, names.ownHip,
-                          names.otherHip})
-      all = all && Point(manikin, p, probe);
+    for (const auto& [name, id] : {std::pair<const char*, long*>{names.elbow, &arm.points.elbow},
+                                   {names.wrist, &arm.points.wrist},
+                                   {names.grasp, &arm.points.grasp},
+                                   {names.tip, &arm.points.tip},
+                                   {names.ownHip, &arm.points.ownHip},
+                                   {names.otherHip, &arm.points.otherHip}})
+      all = all && KVS_MapName2Id(manikin, MPM_BODYPOINT, name, id) == KVSERR_OK &&
+            Point(manikin, *id, probe);
     size_t dof = 0;
     double sign = 1;
     if (!all || !ElbowBend(manikin, elbow, names.wrist, dof, sign)) continue;
-    Arm arm;
-    arm.names = &names;
+    const Limits elbowLimits = LimitsOf(manikin, elbow);
     for (size_t c = 0; c < kCourseCount; ++c)
-      arm.freedoms.push_back({elbow, elbowIndex, dof, sign, kBendMost, c});
+      arm.freedoms.push_back(FreedomOf(elbow, elbowIndex, dof, sign, kBendMost, c, elbowLimits));
     arm.moving = {shoulderIndex, elbowIndex};
     long collar = 0;
     size_t collarIndex = 0;
@@ -386,28 +458,81 @@ std::vector<Arm> Arms(long manikin, const TwKeyFrame& frame, bool protraction = 
       if (j == 1 && !hasCollar) continue;
       const long joint = j == 0 ? shoulder : collar;
       const size_t index = j == 0 ? shoulderIndex : collarIndex;
-      t3DDof limits{};
-      if (KVS_GetJointAngleLimits(manikin, joint, &limits) != KVSERR_OK) continue;
+      const Limits read = LimitsOf(manikin, joint);
+      if (!read.read) continue;
+      const t3DDof& limits = read.dof;
       for (size_t d = 0; d < 3; ++d)
         if (limits.dofExists[d] && limits.dofLimits[d][1] - limits.dofLimits[d][0] >= 1 &&
             (j == 0 || d != kProtraction || protraction))
           for (size_t c = 0; c < kCourseCount; ++c)
-            arm.freedoms.push_back({joint, index, d, 0, kChangeMost, c});
+            arm.freedoms.push_back(FreedomOf(joint, index, d, 0, kChangeMost, c, read));
       if (j == 1) arm.moving.push_back(collarIndex);
     }
     // The shoulder's and the elbow's leads, where the next key frame is given.
     if (next && next->angles.size() == frame.angles.size())
-      for (size_t index : {shoulderIndex, elbowIndex})
+      for (size_t index : {shoulderIndex, elbowIndex}) {
+        const Limits limits = LimitsOf(manikin, frame.jointIds[index]);
         for (size_t c = 0; c < kCourseCount; ++c) {
-          Freedom lead{frame.jointIds[index], index, 0, 0, kLeadMost, c};
+          Freedom lead = FreedomOf(frame.jointIds[index], index, 0, 0, kLeadMost, c, limits);
           lead.lead = true;
           lead.from = frame.angles[index];
           lead.to = next->angles[index];
           arm.freedoms.push_back(lead);
         }
+      }
+    for (size_t index : arm.moving) arm.movingJoints.push_back(frame.jointIds[index]);
+    for (Freedom& freedom : arm.freedoms)
+      freedom.slot = static_cast<size_t>(
+          std::find(arm.moving.begin(), arm.moving.end(), freedom.index) - arm.moving.begin());
     arms.push_back(arm);
   }
   return arms;
+}
+
+// What the plan reads of the manikin by name, looked up once: the root
+// point the postures are placed by, the hip joints' points and the
+// obstacles' cross sections.
+struct Figure {
+  long manikin = 0;
+  bool rooted = false;
+  long root = 0;
+  bool hips = false;
+  long rightHip = 0, leftHip = 0;
+  std::vector<std::vector<std::string>> sections;  // of each obstacle
+};
+
+Figure FigureOf(long manikin) {
+  Figure figure;
+  figure.manikin = manikin;
+  figure.rooted = KVS_MapName2Id(manikin, MPM_BODYPOINT, "GHZ", &figure.root) == KVSERR_OK;
+  figure.hips = KVS_MapName2Id(manikin, MPM_BODYPOINT, "GHUR", &figure.rightHip) == KVSERR_OK &&
+                KVS_MapName2Id(manikin, MPM_BODYPOINT, "GHUL", &figure.leftHip) == KVSERR_OK;
+  for (const auto& parts : kObstacles) figure.sections.push_back(Sections(manikin, parts));
+  return figure;
+}
+
+// Sets the manikin's joint angles to the posture's; false where that fails.
+bool SetAngles(long manikin, const TwKeyFrame& posture) {
+  // Room for the list, kept from call to call (the plan sets postures often).
+  thread_local std::vector<long> ids;
+  thread_local std::vector<double> flat;
+  ids.assign(posture.jointIds.begin(), posture.jointIds.end());
+  flat.resize(posture.angles.size() * 3);
+  for (size_t i = 0; i < posture.angles.size(); ++i)
+    for (size_t d = 0; d < 3; ++d) flat[i * 3 + d] = posture.angles[i][d];
+  tJointAngleList list{};
+  list.count = static_cast<int>(ids.size());
+  list.ids = ids.empty() ? nullptr : ids.data();
+  list.angles = flat.empty() ? nullptr : reinterpret_cast<t3DAngle*>(flat.data());
+  return KVS_SetJointAngles(manikin, &list, 0, nullptr) == KVSERR_OK;
+}
+
+// TwApplyPosture with the root point looked up.
+bool ApplyPosture(const Figure& figure, const TwKeyFrame& posture) {
+  if (!SetAngles(figure.manikin, posture)) return false;
+  t3DPoint location = posture.location;
+  return figure.rooted &&
+         KVS_TranslateManikin(figure.manikin, AM_ABSOLUTE, &location, figure.root) == KVSERR_OK;
 }
 
 // The body at one posture: the obstacles' skins and the middle between the
@@ -417,17 +542,20 @@ struct Body {
   Vec middle{};
 };
 
-bool ReadBody(long manikin, Body& body) {
+bool ReadBody(const Figure& figure, Body& body) {
   body.obstacles.clear();
-  for (const auto& parts : kObstacles) body.obstacles.push_back(MakeSkin(Rings(manikin, parts)));
+  for (const auto& sections : figure.sections)
+    body.obstacles.push_back(MakeSkin(Rings(figure.manikin, sections)));
   Vec r{}, l{};
-  if (!Point(manikin, "GHUR", r) || !Point(manikin, "GHUL", l)) return false;
+  if (!figure.hips || !Point(figure.manikin, figure.rightHip, r) ||
+      !Point(figure.manikin, figure.leftHip, l))
+    return false;
   body.middle = Mul(Add(r, l), 0.5);
   return true;
 }
 
 // An arm's outward direction (unit, from the other hip joint to its own).
-Vec Outward(long manikin, const ArmNames& arm) {
+Vec Outward(long manikin, const ArmPoints& arm) {
   Vec own{}, other{};
   Point(manikin, arm.ownHip, own);
   Point(manikin, arm.otherHip, other);
@@ -448,13 +576,15 @@ struct ArmState {
 };
 
 // Distances beyond `enough` are not measured exactly (see SkinDistance).
-bool ReadArm(long manikin, const ArmNames& arm, const Body& body, ArmState& state,
-             double enough = kInfinity) {
+// `outward`, where given, is the arm's outward direction as Outward reads
+// it at this posture (the arm's joints do not move the hips).
+bool ReadArm(long manikin, const ArmPoints& arm, const Body& body, ArmState& state,
+             double enough = kInfinity, const Vec* outwardRead = nullptr) {
   Vec elbow{}, wrist{}, grasp{}, tip{};
   if (!Point(manikin, arm.elbow, elbow) || !Point(manikin, arm.wrist, wrist) ||
       !Point(manikin, arm.grasp, grasp) || !Point(manikin, arm.tip, tip))
     return false;
-  const Vec outward = Outward(manikin, arm);
+  const Vec outward = outwardRead ? *outwardRead : Outward(manikin, arm);
   std::array<Vec, kPoints> points{};
   points[0] = elbow;
   for (size_t i = 0; i < 3; ++i) points[1 + i] = Add(elbow, Mul(Sub(wrist, elbow), kAlong[i]));
@@ -555,27 +685,42 @@ double PathLength(const Vec& from, const std::vector<Vec>& frames, const Vec& to
   return whole + Norm(Sub(to, last));
 }
 
-// The hands along a way, sampled: at each sample each hand's grasp point.
-using Track = std::vector<std::vector<Vec>>;
+// Points along a way, sampled: at each sample the same points in the same
+// order (each hand's grasp point, or an arm's hand, elbow and wrist), one
+// sample's row after the other.
+struct Track {
+  size_t width = 0;
+  size_t rows = 0;
+  std::vector<Vec> points;
+  Track() = default;
+  Track(size_t rowCount, size_t rowWidth)
+      : width(rowWidth), rows(rowCount), points(rowCount * rowWidth) {}
+  const Vec* row(size_t i) const { return points.data() + i * width; }
+  Vec* row(size_t i) { return points.data() + i * width; }
+  const Vec* front() const { return row(0); }
+  const Vec* back() const { return row(rows - 1); }
+};
 
-// The hands at `p` samples along the track (between two, on the straight
-// line between them).
-std::vector<Vec> TrackAt(const Track& track, double p) {
-  const size_t last = track.size() - 1;
-  if (p <= 0) return track.front();
-  if (p >= static_cast<double>(last)) return track.back();
+// The points at `p` samples along the track (between two, on the straight
+// line between them), into `out` (the track's width of them).
+void TrackAt(const Track& track, double p, Vec* out) {
+  const size_t last = track.rows - 1;
+  if (p <= 0 || p >= static_cast<double>(last)) {
+    const Vec* end = p <= 0 ? track.front() : track.back();
+    std::copy(end, end + track.width, out);
+    return;
+  }
   const size_t i = static_cast<size_t>(p);
   const double t = p - static_cast<double>(i);
-  std::vector<Vec> out(track[i].size());
-  for (size_t h = 0; h < out.size(); ++h)
-    out[h] = Add(track[i][h], Mul(Sub(track[i + 1][h], track[i][h]), t));
-  return out;
+  const Vec* a = track.row(i);
+  const Vec* b = track.row(i + 1);
+  for (size_t h = 0; h < track.width; ++h) out[h] = Add(a[h], Mul(Sub(b[h], a[h]), t));
 }
 
-// How far the hands are from where they were: the sum of their distances.
-double Step(const std::vector<Vec>& from, const std::vector<Vec>& to) {
+// How far the points are from where they were: the sum of their distances.
+double Step(const Vec* from, const Vec* to, size_t width) {
   double step = 0;
-  for (size_t h = 0; h < from.size(); ++h) step += Norm(Sub(to[h], from[h]));
+  for (size_t h = 0; h < width; ++h) step += Norm(Sub(to[h], from[h]));
   return step;
 }
 
@@ -585,25 +730,29 @@ double Step(const std::vector<Vec>& from, const std::vector<Vec>& to) {
 // ends, so the first piece whose end is that far holds the place, and the
 // place is found by halving.  The frames' places (in samples) go to `at`;
 // returns the rest of the way to the end, or -1 where the track ends first.
-double Walk(const Track& track, long frames, double step, std::vector<double>& at) {
+// `from` and `probe` are room for a row each.
+double Walk(const Track& track, long frames, double step, std::vector<double>& at, Vec* from,
+            Vec* probe) {
   at.clear();
-  const size_t last = track.size() - 1;
+  const size_t last = track.rows - 1;
+  const size_t width = track.width;
   double p = 0;
-  std::vector<Vec> from = track.front();
+  std::copy(track.front(), track.front() + width, from);
   for (long k = 0; k < frames; ++k) {
     size_t i = static_cast<size_t>(p);
-    while (i < last && Step(from, track[i + 1]) < step) ++i;
+    while (i < last && Step(from, track.row(i + 1), width) < step) ++i;
     if (i >= last) return -1;
     double lo = std::max(p, static_cast<double>(i)), hi = static_cast<double>(i + 1);
     for (int n = 0; n < 40; ++n) {
       const double mid = (lo + hi) / 2;
-      (Step(from, TrackAt(track, mid)) < step ? lo : hi) = mid;
+      TrackAt(track, mid, probe);
+      (Step(from, probe, width) < step ? lo : hi) = mid;
     }
     p = hi;
-    from = TrackAt(track, p);
+    TrackAt(track, p, from);
     at.push_back(p);
   }
-  return Step(from, track.back());
+  return Step(from, track.back(), width);
 }
 
 // The frames' places (in samples) along the track that take even steps of
@@ -613,19 +762,22 @@ double Walk(const Track& track, long frames, double step, std::vector<double>& a
 // k / (frames + 1) of the whole instead.  False where the track has no
 // length.  Where not `walk`, the frames go by the lengths of way alone.
 bool EvenPlaces(const Track& track, long frames, bool walk, std::vector<double>& at) {
-  std::vector<double> length(track.size(), 0.0);
-  for (size_t i = 1; i < track.size(); ++i)
-    length[i] = length[i - 1] + Step(track[i - 1], track[i]);
+  std::vector<double> length(track.rows, 0.0);
+  for (size_t i = 1; i < track.rows; ++i)
+    length[i] = length[i - 1] + Step(track.row(i - 1), track.row(i), track.width);
   const double whole = length.back();
   if (!(whole > 0)) return false;
   if (walk) {
+    std::vector<Vec> rooms(2 * track.width);
+    Vec* from = rooms.data();
+    Vec* probe = rooms.data() + track.width;
     double lo = 0, hi = whole;
     for (int n = 0; n < 60; ++n) {
       const double mid = (lo + hi) / 2;
-      const double rest = Walk(track, frames, mid, at);
+      const double rest = Walk(track, frames, mid, at, from, probe);
       (rest >= mid ? lo : hi) = mid;
     }
-    const double rest = Walk(track, frames, lo, at);
+    const double rest = Walk(track, frames, lo, at, from, probe);
     if (rest >= 0 && std::fabs(rest - lo) <= 0.1 * lo) return true;
   }
   at.clear();
@@ -647,16 +799,19 @@ bool EvenPlaces(const Track& track, long frames, bool walk, std::vector<double>&
 // elbow or wrist that hardly moves is measured against a quarter of its
 // hand's mean step instead of its own.
 std::array<double, 3> StepSpread(const Track& track, const std::vector<double>& at) {
-  std::vector<std::vector<Vec>> frames = {track.front()};
-  for (double p : at) frames.push_back(TrackAt(track, p));
-  frames.push_back(track.back());
+  const size_t width = track.width;
+  Track frames(at.size() + 2, width);
+  std::copy(track.front(), track.front() + width, frames.row(0));
+  for (size_t k = 0; k < at.size(); ++k) TrackAt(track, at[k], frames.row(k + 1));
+  std::copy(track.back(), track.back() + width, frames.row(frames.rows - 1));
   std::array<double, 3> spread{0, 0, 0};
   double handMean = 0;
-  for (size_t c = 0; c < track.front().size(); ++c) {
-    std::vector<double> steps;
+  std::vector<double> steps;
+  for (size_t c = 0; c < width; ++c) {
+    steps.clear();
     double sum = 0;
-    for (size_t k = 1; k < frames.size(); ++k) {
-      steps.push_back(Norm(Sub(frames[k][c], frames[k - 1][c])));
+    for (size_t k = 1; k < frames.rows; ++k) {
+      steps.push_back(Norm(Sub(frames.row(k)[c], frames.row(k - 1)[c])));
       sum += steps.back();
     }
     double mean = sum / static_cast<double>(steps.size());
@@ -685,22 +840,23 @@ std::array<double, 3> StepSpread(const Track& track, const std::vector<double>& 
 // places.
 bool PacedPlaces(const Track& track, long frames, bool walk, std::vector<double>& at,
                  std::array<double, 3>& spread) {
-  const size_t points = track.front().size();
+  const size_t points = track.width;
   std::vector<double> own(points, 0.0);
-  for (size_t i = 1; i < track.size(); ++i)
-    for (size_t c = 0; c < points; ++c) own[c] += Norm(Sub(track[i][c], track[i - 1][c]));
+  for (size_t i = 1; i < track.rows; ++i)
+    for (size_t c = 0; c < points; ++c)
+      own[c] += Norm(Sub(track.row(i)[c], track.row(i - 1)[c]));
   at.clear();
   double best = kInfinity;
   bool handEven = false;
+  Track shares(track.rows, points);
+  std::vector<double> tried;
   for (int tenth = 10; tenth >= 0; --tenth) {
     const double w = tenth / 10.0;
-    Track shares = track;
-    for (auto& row : shares)
+    for (size_t i = 0; i < track.rows; ++i)
       for (size_t c = 0; c < points; ++c) {
         const double weight = c % 3 == 0 ? w : c % 3 == 1 ? 1 - w : 0.0;
-        row[c] = Mul(row[c], own[c] > 1e-6 ? weight / own[c] : 0.0);
+        shares.row(i)[c] = Mul(track.row(i)[c], own[c] > 1e-6 ? weight / own[c] : 0.0);
       }
-    std::vector<double> tried;
     if (!EvenPlaces(shares, frames, walk, tried)) continue;
     const std::array<double, 3> s = StepSpread(track, tried);
     const bool even = s[0] <= kHandSpread;
@@ -773,10 +929,16 @@ double Rush(const Vec& fromHand, const Centres& fromCentres, const std::vector<V
             const std::vector<Centres>& centres, const Vec& toHand, const Centres& toCentres) {
   const double handPaced = HandPacedRush(fromHand, fromCentres, hands, centres, toHand, toCentres);
   if (hands.size() < 2) return handPaced;
-  Track track = {{fromHand, fromCentres[0], fromCentres[1]}};
-  for (size_t k = 0; k < hands.size(); ++k)
-    track.push_back({hands[k], centres[k][0], centres[k][1]});
-  track.push_back({toHand, toCentres[0], toCentres[1]});
+  Track track(hands.size() + 2, 3);
+  auto put = [&](size_t row, const Vec& hand, const Centres& joints) {
+    Vec* at = track.row(row);
+    at[0] = hand;
+    at[1] = joints[0];
+    at[2] = joints[1];
+  };
+  put(0, fromHand, fromCentres);
+  for (size_t k = 0; k < hands.size(); ++k) put(k + 1, hands[k], centres[k]);
+  put(track.rows - 1, toHand, toCentres);
   std::vector<double> at;
   std::array<double, 3> spread{};
   if (!PacedPlaces(track, static_cast<long>(hands.size()), false, at, spread)) return handPaced;
@@ -802,15 +964,7 @@ double TwArmClearance(long manikin) {
 }
 
 bool TwApplyPosture(long manikin, const TwKeyFrame& posture) {
-  std::vector<long> ids(posture.jointIds);
-  std::vector<double> flat(posture.angles.size() * 3);
-  for (size_t i = 0; i < posture.angles.size(); ++i)
-    for (size_t d = 0; d < 3; ++d) flat[i * 3 + d] = posture.angles[i][d];
-  tJointAngleList list{};
-  list.count = static_cast<int>(ids.size());
-  list.ids = ids.data();
-  list.angles = reinterpret_cast<t3DAngle*>(flat.data());
-  if (KVS_SetJointAngles(manikin, &list, 0, nullptr) != KVSERR_OK) return false;
+  if (!SetAngles(manikin, posture)) return false;
   long root = -1;
   t3DPoint location = posture.location;
   return KVS_MapName2Id(manikin, MPM_BODYPOINT, "GHZ", &root) == KVSERR_OK &&
@@ -831,6 +985,7 @@ struct Sample {
 // straight blend first), the arm at the key frames and the clearance.
 struct Search {
   long manikin = 0;
+  const Figure* figure = nullptr;
   const Arm* arm = nullptr;
   std::vector<Sample>* samples = nullptr;
   const ArmState* atA = nullptr;
@@ -865,20 +1020,81 @@ double RushOf(const Search& s, const std::vector<Vec>& hands,
 // peak, degrees.
 using Way = std::vector<double>;
 
-// The arm's joints of `posture` changed by `way` at u, and set so on the
-// manikin.  False where a step fails.
-bool Change(long manikin, const Arm& arm, const Way& way, double u, TwKeyFrame& posture) {
-  for (size_t index : arm.moving) {
+using MovingAngles = std::array<TwVector, kMostMoving>;
+
+bool Same(const TwVector& a, const TwVector& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The leads' blends at one frame of the straight blend, as the ways tried
+// there took them.  A joint's blend turns it within the frame of the limb
+// it hangs from, and so depends on the angles the joints above it have at
+// the moment (the girdle's above the shoulder's, both above the elbow's)
+// besides the frame's posture and its own share of the way: a way whose
+// joints above a led one stand as the last way left them takes its blend
+// again.
+struct LeadBlends {
+  struct Entry {
+    size_t slot = 0;
+    double w = 0;
+    MovingAngles above{};
+    TwVector angles{};
+  };
+  std::vector<Entry> entries;
+  // The arm's joints as the manikin has them.
+  MovingAngles current{};
+  size_t moving = 0;
+
+  // Forgets them: the manikin now stands at `posture`.
+  void Reset(const Arm& arm, const TwKeyFrame& posture) {
+    entries.clear();
+    moving = std::min(arm.moving.size(), kMostMoving);
+    for (size_t m = 0; m < moving; ++m) current[m] = posture.angles[arm.moving[m]];
+  }
+  // The angles of the joints above slot `m`'s (the moving joints are the
+  // shoulder, the elbow and the girdle, in that order); the others as none.
+  MovingAngles Above(size_t m) const {
+    MovingAngles above{};
+    for (size_t k = 0; k < moving; ++k)
+      if ((m == 0 && k == 2) || (m == 1 && k != 1)) above[k] = current[k];
+    return above;
+  }
+  const TwVector* Find(size_t m, double w, const MovingAngles& above) const {
+    for (const Entry& e : entries)
+      if (e.slot == m && std::memcmp(&e.w, &w, sizeof w) == 0 &&
+          Same(e.above[0], above[0]) && Same(e.above[1], above[1]) && Same(e.above[2], above[2]))
+        return &e.angles;
+    return nullptr;
+  }
+};
+
+// The arm's joints of `posture` changed by `way` at u, set so on the
+// manikin.  `leads`, where given, holds the leads' blends taken at this
+// posture so far.  False where a step fails.
+bool Change(long manikin, const Arm& arm, const Way& way, double u, const TwKeyFrame& posture,
+            LeadBlends* leads = nullptr) {
+  MovingAngles angles{};
+  const size_t moving = std::min(arm.moving.size(), kMostMoving);
+  for (size_t m = 0; m < moving; ++m) angles[m] = posture.angles[arm.moving[m]];
+  for (size_t m = 0; m < moving; ++m) {
     double ahead = 0;
     const Freedom* led = nullptr;
     for (size_t f = 0; f < arm.freedoms.size(); ++f)
-      if (arm.freedoms[f].lead && arm.freedoms[f].index == index && way[f] != 0) {
+      if (arm.freedoms[f].lead && arm.freedoms[f].slot == m && way[f] != 0) {
         led = &arm.freedoms[f];
         ahead += way[f] / 100 * Bump(u, kCourses[led->course]);
       }
-    if (led)
-      posture.angles[index] = KeyBlend(manikin, led->joint, led->from, led->to,
-                                       std::max(0.0, std::min(1.0, u + ahead)));
+    if (!led) continue;
+    const double w = std::max(0.0, std::min(1.0, u + ahead));
+    if (!leads) {
+      angles[m] = KeyBlend(manikin, led->joint, led->limits, led->from, led->to, w);
+      continue;
+    }
+    const MovingAngles above = leads->Above(m);
+    if (const TwVector* taken = leads->Find(m, w, above)) {
+      angles[m] = *taken;
+      continue;
+    }
+    angles[m] = KeyBlend(manikin, led->joint, led->limits, led->from, led->to, w);
+    leads->entries.push_back({m, w, above, angles[m]});
   }
   for (size_t f = 0; f < arm.freedoms.size(); ++f) {
     if (way[f] == 0 || arm.freedoms[f].lead) continue;
@@ -886,14 +1102,13 @@ bool Change(long manikin, const Arm& arm, const Way& way, double u, TwKeyFrame& 
     std::array<double, 3> change{};
     change[freedom.dof] = way[f] * (freedom.only != 0 ? freedom.only : 1.0) *
                           Bump(u, kCourses[freedom.course]);
-    posture.angles[freedom.index] =
-        Shifted(manikin, freedom.joint, posture.angles[freedom.index], change);
+    angles[freedom.slot] = Shifted(freedom.limits, angles[freedom.slot], change);
   }
-  for (size_t index : arm.moving) {
-    const TwVector& v = posture.angles[index];
-    const t3DAngle angles{v[0], v[1], v[2]};
-    if (KVS_MoveJoint(manikin, posture.jointIds[index], &angles, AM_ABSOLUTE) != KVSERR_OK)
-      return false;
+  for (size_t m = 0; m < moving; ++m) {
+    const TwVector& v = angles[m];
+    const t3DAngle set{v[0], v[1], v[2]};
+    if (KVS_MoveJoint(manikin, arm.movingJoints[m], &set, AM_ABSOLUTE) != KVSERR_OK) return false;
+    if (leads) leads->current[m] = v;
   }
   return true;
 }
@@ -908,15 +1123,17 @@ bool Evaluate(const Search& s, const std::vector<Way>& ways, double floor,
   margins.assign(ways.size(), 0.0);
   hands.assign(ways.size(), std::vector<Vec>(s.samples->size()));
   if (centres) centres->assign(ways.size(), std::vector<Centres>(s.samples->size()));
+  LeadBlends leads;
   for (size_t index : s.order) {
     const Sample& sample = (*s.samples)[index];
-    if (!TwApplyPosture(s.manikin, sample.posture)) return false;
+    if (!ApplyPosture(*s.figure, sample.posture)) return false;
+    leads.Reset(*s.arm, sample.posture);
+    const Vec outward = Outward(s.manikin, s.arm->points);
     for (size_t w = 0; w < ways.size(); ++w) {
       if (margins[w] < floor) continue;
-      TwKeyFrame posture = sample.posture;
       ArmState state;
-      if (!Change(s.manikin, *s.arm, ways[w], sample.u, posture) ||
-          !ReadArm(s.manikin, *s.arm->names, sample.body, state, s.clearance))
+      if (!Change(s.manikin, *s.arm, ways[w], sample.u, sample.posture, &leads) ||
+          !ReadArm(s.manikin, s.arm->points, sample.body, state, s.clearance, &outward))
         return false;
       margins[w] += std::min(0.0, Margin(state, *s.atA, *s.atB, s.clearance) + kClear);
       hands[w][index] = state.grasp;
@@ -930,12 +1147,12 @@ bool Evaluate(const Search& s, const std::vector<Way>& ways, double floor,
 // The section's frame at u of the way round: the straight blend there with
 // the arms' ways added, set on the manikin.  The body it passes is read
 // from the straight blend (as the plan reads it) when `body` is given.
-bool FrameAt(long manikin, const std::function<long(double, TwKeyFrame&)>& blend,
+bool FrameAt(const Figure& figure, const std::function<long(double, TwKeyFrame&)>& blend,
              const std::vector<TwArmLift>& lifts, double u, Body* body) {
   TwKeyFrame posture;
   if (blend(u, posture) != 0) return false;
-  if (body && (!TwApplyPosture(manikin, posture) || !ReadBody(manikin, *body))) return false;
-  return TwApplyArmLifts(manikin, lifts, u, posture) && TwApplyPosture(manikin, posture);
+  if (body && (!ApplyPosture(figure, posture) || !ReadBody(figure, *body))) return false;
+  return TwApplyArmLifts(figure.manikin, lifts, u, posture) && ApplyPosture(figure, posture);
 }
 
 // The pace of a section's frames along its way round the body: the frames
@@ -946,7 +1163,8 @@ bool FrameAt(long manikin, const std::function<long(double, TwKeyFrame&)>& blend
 // where they keep less clear of the body than evenly spread in u, the
 // frames stay so (false).  `pace` gets the fraction of the way of each
 // frame, the key frames' 0 and 1 included.
-bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame&)>& blend,
+bool Pace(const Figure& figure, long frames,
+          const std::function<long(double, TwKeyFrame&)>& blend,
           const std::vector<TwArmLift>& lifts, const std::vector<Arm>& arms,
           const std::vector<ArmState>& atA, const std::vector<ArmState>& atB,
           const std::vector<bool>& lifted, double clearance, std::vector<double>& pace) {
@@ -954,25 +1172,28 @@ bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame
   const long count = std::min(frames, kMostSamples);
   const long fine = 8 * (count + 1);
   // Each lifted arm's grasp point, elbow and wrist.
-  Track track(static_cast<size_t>(fine) + 1);
+  const size_t width = 3 * static_cast<size_t>(std::count(lifted.begin(), lifted.end(), true));
+  Track track(static_cast<size_t>(fine) + 1, width);
   for (long i = 0; i <= fine; ++i) {
+    Vec* row = track.row(static_cast<size_t>(i));
     if (i > 0 && i < fine &&
-        !FrameAt(manikin, blend, lifts, static_cast<double>(i) / static_cast<double>(fine),
+        !FrameAt(figure, blend, lifts, static_cast<double>(i) / static_cast<double>(fine),
                  nullptr))
       return false;
     for (size_t k = 0; k < arms.size(); ++k) {
       if (!lifted[k]) continue;
-      const ArmNames& names = *arms[k].names;
+      const ArmPoints& points = arms[k].points;
       Vec grasp = i == 0 ? atA[k].grasp : atB[k].grasp;
       Vec elbow = i == 0 ? atA[k].centres[0] : atB[k].centres[0];
       Vec wrist = i == 0 ? atA[k].centres[1] : atB[k].centres[1];
       if (i > 0 && i < fine &&
-          (!Point(manikin, names.grasp, grasp) || !Point(manikin, names.elbow, elbow) ||
-           !Point(manikin, names.wrist, wrist)))
+          (!Point(figure.manikin, points.grasp, grasp) ||
+           !Point(figure.manikin, points.elbow, elbow) ||
+           !Point(figure.manikin, points.wrist, wrist)))
         return false;
-      track[static_cast<size_t>(i)].push_back(grasp);
-      track[static_cast<size_t>(i)].push_back(elbow);
-      track[static_cast<size_t>(i)].push_back(wrist);
+      *row++ = grasp;
+      *row++ = elbow;
+      *row++ = wrist;
     }
   }
   std::vector<double> at;
@@ -990,10 +1211,10 @@ bool Pace(long manikin, long frames, const std::function<long(double, TwKeyFrame
       const double u = paced ? pace[static_cast<size_t>(k)]
                              : static_cast<double>(k) / static_cast<double>(frames + 1);
       Body body;
-      if (!FrameAt(manikin, blend, lifts, u, &body)) return false;
+      if (!FrameAt(figure, blend, lifts, u, &body)) return false;
       for (size_t m = 0; m < arms.size(); ++m) {
         ArmState state;
-        if (!ReadArm(manikin, *arms[m].names, body, state, clearance)) return false;
+        if (!ReadArm(figure.manikin, arms[m].points, body, state, clearance)) return false;
         out[m] += std::min(0.0, Margin(state, atA[m], atB[m], clearance) + kClear);
       }
     }
@@ -1108,23 +1329,33 @@ bool FineRush(const Search& s, const std::vector<Way>& ways, std::vector<double>
   rushes.assign(ways.size(), 0.0);
   if (!s.fine || s.fine->empty() || s.frames < 1) return true;
   rushes.assign(ways.size(), kInfinity);
-  std::vector<Track> tracks(ways.size(), Track(s.fine->size() + 2));
+  std::vector<Track> tracks(ways.size(), Track(s.fine->size() + 2, 3));
   for (Track& track : tracks) {
-    track.front() = {s.atA->grasp, s.atA->centres[0], s.atA->centres[1]};
-    track.back() = {s.atB->grasp, s.atB->centres[0], s.atB->centres[1]};
+    Vec* first = track.row(0);
+    Vec* last = track.row(track.rows - 1);
+    first[0] = s.atA->grasp;
+    first[1] = s.atA->centres[0];
+    first[2] = s.atA->centres[1];
+    last[0] = s.atB->grasp;
+    last[1] = s.atB->centres[0];
+    last[2] = s.atB->centres[1];
   }
+  LeadBlends leads;
   for (size_t i = 0; i < s.fine->size(); ++i) {
     const Sample& sample = (*s.fine)[i];
-    if (!TwApplyPosture(s.manikin, sample.posture)) return false;
+    if (!ApplyPosture(*s.figure, sample.posture)) return false;
+    leads.Reset(*s.arm, sample.posture);
     for (size_t w = 0; w < ways.size(); ++w) {
-      TwKeyFrame posture = sample.posture;
       Vec grasp{}, elbow{}, wrist{};
-      if (!Change(s.manikin, *s.arm, ways[w], sample.u, posture) ||
-          !Point(s.manikin, s.arm->names->grasp, grasp) ||
-          !Point(s.manikin, s.arm->names->elbow, elbow) ||
-          !Point(s.manikin, s.arm->names->wrist, wrist))
+      if (!Change(s.manikin, *s.arm, ways[w], sample.u, sample.posture, &leads) ||
+          !Point(s.manikin, s.arm->points.grasp, grasp) ||
+          !Point(s.manikin, s.arm->points.elbow, elbow) ||
+          !Point(s.manikin, s.arm->points.wrist, wrist))
         return false;
-      tracks[w][i + 1] = {grasp, elbow, wrist};
+      Vec* row = tracks[w].row(i + 1);
+      row[0] = grasp;
+      row[1] = elbow;
+      row[2] = wrist;
     }
   }
   for (size_t w = 0; w < ways.size(); ++w) {
@@ -1212,14 +1443,14 @@ bool Order(Search& s, const Way& way, double& margin) {
 
 // The straight blend at `us`, each with the body there.  False where a
 // step fails.
-bool MakeSamples(long manikin, const std::function<long(double, TwKeyFrame&)>& blend,
+bool MakeSamples(const Figure& figure, const std::function<long(double, TwKeyFrame&)>& blend,
                  const std::vector<double>& us, std::vector<Sample>& samples) {
   samples.clear();
   for (double u : us) {
     Sample sample;
     sample.u = u;
-    if (blend(u, sample.posture) != 0 || !TwApplyPosture(manikin, sample.posture) ||
-        !ReadBody(manikin, sample.body))
+    if (blend(u, sample.posture) != 0 || !ApplyPosture(figure, sample.posture) ||
+        !ReadBody(figure, sample.body))
       return false;
     samples.push_back(std::move(sample));
   }
@@ -1273,7 +1504,8 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
   if (frames < 1 || a.jointIds != b.jointIds || a.angles.size() != a.jointIds.size() ||
       b.angles.size() != b.jointIds.size())
     return lifts;
-  if (!TwApplyPosture(manikin, a)) return lifts;
+  const Figure figure = FigureOf(manikin);
+  if (!ApplyPosture(figure, a)) return lifts;
   const std::vector<Arm> arms = Arms(manikin, a, !calm, &b);
   const double clearance = TwArmClearance(manikin);
   if (arms.empty() || clearance <= 0) return lifts;
@@ -1281,11 +1513,11 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
   // The arms at the two key frames.
   std::vector<ArmState> atA(arms.size()), atB(arms.size());
   for (int key = 0; key < 2; ++key) {
-    if (key == 1 && !TwApplyPosture(manikin, b)) return lifts;
+    if (key == 1 && !ApplyPosture(figure, b)) return lifts;
     Body body;
-    if (!ReadBody(manikin, body)) return lifts;
+    if (!ReadBody(figure, body)) return lifts;
     for (size_t k = 0; k < arms.size(); ++k)
-      if (!ReadArm(manikin, *arms[k].names, body, key == 0 ? atA[k] : atB[k])) return lifts;
+      if (!ReadArm(manikin, arms[k].points, body, key == 0 ? atA[k] : atB[k])) return lifts;
   }
   // The straight blend at the frames checked.
   std::vector<Sample> samples;
@@ -1294,7 +1526,7 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
     std::vector<double> us;
     for (long j = 1; j <= count; ++j)
       us.push_back(static_cast<double>(j) / static_cast<double>(count + 1));
-    if (!MakeSamples(manikin, blend, us, samples)) return lifts;
+    if (!MakeSamples(figure, blend, us, samples)) return lifts;
   }
 
   // The straight blend more finely (four samples for each frame checked),
@@ -1316,6 +1548,7 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
   auto searchOf = [&](size_t k) {
     Search s;
     s.manikin = manikin;
+    s.figure = &figure;
     s.arm = &arms[k];
     s.samples = &samples;
     s.atA = &atA[k];
@@ -1356,8 +1589,8 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
     bool clear = true;
     for (size_t j = 0; j < samples.size() && clear; ++j) {
       ArmState state;
-      if (!TwApplyPosture(manikin, samples[j].posture) ||
-          !ReadArm(manikin, *arm.names, samples[j].body, state, clearance))
+      if (!ApplyPosture(figure, samples[j].posture) ||
+          !ReadArm(manikin, arm.points, samples[j].body, state, clearance))
         return lifts;
       clear = StraightKeepsClear(state, atA[k], atB[k], clearance);
     }
@@ -1395,7 +1628,7 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
   const std::vector<TwArmLift> first = lifts;
   for (int again = 0;; ++again) {
     std::vector<double> tried;
-    if (Pace(manikin, frames, blend, lifts, arms, atA, atB, lifted, clearance, tried)) {
+    if (Pace(figure, frames, blend, lifts, arms, atA, atB, lifted, clearance, tried)) {
       *pace = tried;
       return lifts;
     }
@@ -1417,7 +1650,7 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
       us.push_back(u);
       shown.push_back(paced);
     }
-    if (!MakeSamples(manikin, blend, us, samples)) break;
+    if (!MakeSamples(figure, blend, us, samples)) break;
     bool failed = false;
     for (size_t k = 0; k < arms.size() && !failed; ++k) {
       if (!lifted[k]) continue;
@@ -1439,17 +1672,23 @@ std::vector<TwArmLift> PlanArmLifts(long manikin, const TwKeyFrame& a, const TwK
 // where that is more), summed.  Infinity where a step fails.
 double FramesRush(long manikin, long frames, const std::function<long(double, TwKeyFrame&)>& blend,
                   const std::vector<TwArmLift>& lifts, const std::vector<double>& pace) {
+  const Figure figure = FigureOf(manikin);
+  std::vector<long> points;  // each arm's grasp point, elbow and wrist
+  for (const ArmNames& arm : kArms)
+    for (const char* name : {arm.grasp, arm.elbow, arm.wrist}) {
+      long id = 0;
+      if (KVS_MapName2Id(manikin, MPM_BODYPOINT, name, &id) == KVSERR_OK) points.push_back(id);
+    }
   const size_t count = static_cast<size_t>(frames) + 2;
-  std::vector<std::vector<Vec>> at(count);  // each arm's grasp point, elbow and wrist
+  std::vector<std::vector<Vec>> at(count);
   for (size_t k = 0; k < count; ++k) {
     const double u = pace.size() == count ? pace[k]
                                           : static_cast<double>(k) / static_cast<double>(count - 1);
-    if (!FrameAt(manikin, blend, lifts, u, nullptr)) return kInfinity;
-    for (const ArmNames& arm : kArms)
-      for (const char* name : {arm.grasp, arm.elbow, arm.wrist}) {
-        Vec p{};
-        if (Point(manikin, name, p)) at[k].push_back(p);
-      }
+    if (!FrameAt(figure, blend, lifts, u, nullptr)) return kInfinity;
+    for (long id : points) {
+      Vec p{};
+      if (Point(manikin, id, p)) at[k].push_back(p);
+    }
   }
   double rush = 0;
   for (size_t arm = 0; arm + 2 < at[0].size(); arm += 3) {
@@ -1477,16 +1716,17 @@ double FramesRush(long manikin, long frames, const std::function<long(double, Tw
 double FramesShortfall(long manikin, const TwKeyFrame& a, const TwKeyFrame& b, long frames,
                        const std::function<long(double, TwKeyFrame&)>& blend,
                        const std::vector<TwArmLift>& lifts, const std::vector<double>& pace) {
-  if (!TwApplyPosture(manikin, a)) return -kInfinity;
+  const Figure figure = FigureOf(manikin);
+  if (!ApplyPosture(figure, a)) return -kInfinity;
   const std::vector<Arm> arms = Arms(manikin, a);
   const double clearance = TwArmClearance(manikin);
   std::vector<ArmState> atA(arms.size()), atB(arms.size());
   for (int key = 0; key < 2; ++key) {
-    if (key == 1 && !TwApplyPosture(manikin, b)) return -kInfinity;
+    if (key == 1 && !ApplyPosture(figure, b)) return -kInfinity;
     Body body;
-    if (!ReadBody(manikin, body)) return -kInfinity;
+    if (!ReadBody(figure, body)) return -kInfinity;
     for (size_t k = 0; k < arms.size(); ++k)
-      if (!ReadArm(manikin, *arms[k].names, body, key == 0 ? atA[k] : atB[k])) return -kInfinity;
+      if (!ReadArm(manikin, arms[k].points, body, key == 0 ? atA[k] : atB[k])) return -kInfinity;
   }
   const size_t count = static_cast<size_t>(frames) + 2;
   double shortfall = 0;
@@ -1494,10 +1734,10 @@ double FramesShortfall(long manikin, const TwKeyFrame& a, const TwKeyFrame& b, l
     const double u =
         pace.size() == count ? pace[k] : static_cast<double>(k) / static_cast<double>(count - 1);
     Body body;
-    if (!FrameAt(manikin, blend, lifts, u, &body)) return -kInfinity;
+    if (!FrameAt(figure, blend, lifts, u, &body)) return -kInfinity;
     for (size_t m = 0; m < arms.size(); ++m) {
       ArmState state;
-      if (!ReadArm(manikin, *arms[m].names, body, state, clearance)) return -kInfinity;
+      if (!ReadArm(manikin, arms[m].points, body, state, clearance)) return -kInfinity;
       shortfall += std::min(0.0, Margin(state, atA[m], atB[m], clearance) + kClear);
     }
   }

@@ -194,8 +194,7 @@ extern "C" long KVS_BlendJointRotation(long manikinId, long jointId, const t3DAn
     // Only the parts that begin on this one: the joints of parts further
     // down would make the direction, and so the blend, follow whatever
     // angles the joints beyond (an elbow, a hand) have at the moment.
-    for (NSKorvel::NSInterface::BodyPart& next : limb.part.getSuccessors()) {
-      if (next.getPredecessor() != limb.part) continue;
+    for (NSKorvel::NSInterface::BodyPart& next : limb.part.getDirectSuccessors()) {
       IJoint start = next.getStartJoint();
       if (start.isValid()) limb.ends.push_back(start);
     }

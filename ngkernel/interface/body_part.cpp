@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ngkernel/interface/body_points.h"
+#include "ngkernel/model_foundation/inner_model/joint.h"
 
 namespace NSKorvel {
 namespace NSInterface {
@@ -56,6 +57,26 @@ std::vector<BodyPart> BodyPart::getSuccessors() const {
     // The kernel's set is ordered by address; the facade orders by name.
     const auto kernel = body_part_.get()->getSuccessors();
     std::vector<NSModelFoundation::SimpleBodyPart*> parts(kernel.begin(), kernel.end());
+    std::sort(parts.begin(), parts.end(),
+              [](const auto* a, const auto* b) { return a->getName() < b->getName(); });
+    std::vector<BodyPart> successors;
+    successors.reserve(parts.size());
+    for (auto* part : parts) successors.emplace_back(part, false);
+    return successors;
+  });
+}
+
+std::vector<BodyPart> BodyPart::getDirectSuccessors() const {
+  return guarded([&] {
+    NSModelFoundation::SimpleBodyPart* self = body_part_.get();
+    std::vector<NSModelFoundation::SimpleBodyPart*> parts;
+    for (NSModelFoundation::BodyPoint* point : self->getBodyPoints()) {
+      auto* joint = dynamic_cast<NSModelFoundation::Joint*>(point);
+      NSModelFoundation::SimpleBodyPart* next = joint ? joint->getSuccessorPtr() : nullptr;
+      if (next && next->getPredecessor() == self &&
+          std::find(parts.begin(), parts.end(), next) == parts.end())
+        parts.push_back(next);
+    }
     std::sort(parts.begin(), parts.end(),
               [](const auto* a, const auto* b) { return a->getName() < b->getName(); });
     std::vector<BodyPart> successors;

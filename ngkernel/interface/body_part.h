@@ -47,6 +47,9 @@ class BodyPart {
   BodyPart getPredecessor();
   IJoint getStartJoint();
   std::vector<BodyPart> getSuccessors() const;
+  // The direct successors alone, ordered by name as getSuccessors orders
+  // them (found from this part's joints, not from every part below).
+  std::vector<BodyPart> getDirectSuccessors() const;
   // An owning handle over a copy of the body part's coordinate system.
   ICoordSys getCoordSys();
   // Same kernel body part (two invalid facades are equal too).

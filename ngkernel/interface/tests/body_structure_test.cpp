@@ -127,6 +127,29 @@ TEST_F(BodyStructureTest, NeighboursFollowTheBodyPartTree) {
   EXPECT_TRUE(BodyPart(nullptr, false) == BodyPart(nullptr, false));
 }
 
+// The direct successors are those of every part below whose predecessor is
+// the part, in the same order; the manikin has parts with several (the
+// pelvis, the hands) and leaves with none.
+TEST_F(BodyStructureTest, DirectSuccessorsAreThePartsBeginningOnThePart) {
+  std::vector<BodyPart> parts;
+  facade_.getListOfSimpleBodyParts(parts);
+  size_t several = 0, leaves = 0;
+  for (BodyPart& part : parts) {
+    if (!facade_.belongsToManikin(part)) continue;
+    SCOPED_TRACE(part.getName());
+    std::vector<BodyPart> expected;
+    for (BodyPart& below : part.getSuccessors())
+      if (below.getPredecessor() == part) expected.push_back(below);
+    const std::vector<BodyPart> direct = part.getDirectSuccessors();
+    ASSERT_EQ(direct.size(), expected.size());
+    for (size_t k = 0; k < direct.size(); ++k) EXPECT_EQ(direct[k], expected[k]) << k;
+    several += direct.size() > 1;
+    leaves += direct.empty();
+  }
+  EXPECT_GT(several, 2u);
+  EXPECT_GT(leaves, 2u);
+}
+
 TEST_F(BodyStructureTest, ActivityChangesAreSentOnlyWhenTheyChangeSomething) {
   BodyPoint* kernel = man_->find<BodyPoint>("GHUL");
   ASSERT_NE(kernel, nullptr);
