@@ -361,6 +361,11 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
       arm_.push_back(*found);
   }
   usable_ = !palm_.empty() && arm_.size() == 7;
+  for (NSModelFoundation::BoundCoupledLimit& b : NSModelFoundation::CoupledLimits::bind(manikin)) {
+    if (std::any_of(arm_.begin(), arm_.end(),
+                    [&b](const DegreeOfFreedom& d) { return b.involves(d); }))
+      coupled_.push_back(std::move(b));
+  }
 }
 
 std::size_t HandClosure::nearestSample(const Surface& s, const Point3d& p, double& least) {
@@ -527,12 +532,43 @@ Point3d HandClosure::ringCentre() const {
 
 // Levenberg-Marquardt over the arm's degrees of freedom (radians) with the
 // residuals `evaluate` gives; the Jacobian from the points' motion that
-// `jacobian` reads off (the arm set to each step in turn).  Returns the
-// cost reached.
+// `jacobian` reads off (the arm set to each step in turn).  Each coupled
+// limit the arm changes adds a residual, heavy beyond its bounds, with its
+// own derivatives.  Returns the cost reached.
 double HandClosure::leastSquares(
-    const std::function<void(std::vector<double>&)>& evaluate,
-    const std::function<void(const std::vector<double>& x, std::vector<double>& jac)>& jacobian)
+    const std::function<void(std::vector<double>&)>& evaluateTask,
+    const std::function<void(const std::vector<double>& x, std::vector<double>& jac)>& jacobianTask)
     const {
+  // A radian beyond a limit weighs as 10 m of a palm point's depth: the
+  // palm stays in the object rather than the limit being passed.
+  constexpr double kCoupledWeight = 1e4;
+  const auto beyond = [](const NSModelFoundation::BoundCoupledLimit& b) {
+    const double v = b.value();
+    return v < b.limit->lower ? v - b.limit->lower : v > b.limit->upper ? v - b.limit->upper : 0.0;
+  };
+  std::size_t taskRows = 0;
+  const auto evaluate = [&](std::vector<double>& r) {
+    evaluateTask(r);
+    taskRows = r.size();
+    for (const NSModelFoundation::BoundCoupledLimit& b : coupled_)
+      r.push_back(kCoupledWeight * beyond(b));
+  };
+  std::vector<std::pair<DegreeOfFreedom, double>> gradient;
+  const auto jacobian = [&](const std::vector<double>& x, std::vector<double>& jac) {
+    jacobianTask(x, jac);
+    setArm(x);
+    const std::size_t n = arm_.size();
+    for (std::size_t k = 0; k < coupled_.size(); ++k) {
+      const std::size_t row = taskRows + k;
+      if (beyond(coupled_[k]) == 0.0) continue;
+      coupled_[k].gradient(gradient);
+      for (const auto& [dof, d] : gradient) {
+        const auto at = std::find(arm_.begin(), arm_.end(), dof);
+        if (at != arm_.end())
+          jac[row * n + static_cast<std::size_t>(at - arm_.begin())] = kCoupledWeight * d;
+      }
+    }
+  };
   const std::size_t n = arm_.size();
   std::vector<double> lo(n), hi(n);
   for (std::size_t j = 0; j < n; ++j) arm_[j].getLimits(lo[j], hi[j]);
@@ -891,6 +927,12 @@ void CloseHandsRoundHeldObjects(BasicManikin& manikin,
       if (!closure.usable()) continue;
       std::vector<bool> fulfilled;
       for (const Restriction* each : restrictions) fulfilled.push_back(each->isFulfilled());
+      // The body's coupled limits, as far as the posture kept them.
+      constexpr double kLimitTolerance = 1e-3;  // radians
+      const std::vector<NSModelFoundation::BoundCoupledLimit> limits =
+          NSModelFoundation::CoupledLimits::bind(manikin);
+      std::vector<double> excess;
+      for (const NSModelFoundation::BoundCoupledLimit& b : limits) excess.push_back(b.excess());
       NSModelFoundation::Posture before(manikin, false);
       std::vector<double> parameters;
       for (int k = 0; k < target->getNumDOFs(); ++k) parameters.push_back(target->getCurrentValue(k));
@@ -902,13 +944,16 @@ void CloseHandsRoundHeldObjects(BasicManikin& manikin,
         target->setCurrentValue(0, u);
         target->setCurrentValue(1, v);
       }
-      for (std::size_t k = 0; k < restrictions.size(); ++k)
-        if (fulfilled[k] && !restrictions[k]->isFulfilled()) {
-          before.copyTo(manikin);
-          for (std::size_t m = 0; m < parameters.size(); ++m)
-            target->setCurrentValue(static_cast<int>(m), parameters[m]);
-          break;
-        }
+      bool broken = false;
+      for (std::size_t k = 0; k < restrictions.size() && !broken; ++k)
+        broken = fulfilled[k] && !restrictions[k]->isFulfilled();
+      for (std::size_t k = 0; k < limits.size() && !broken; ++k)
+        broken = limits[k].excess() > std::max(excess[k], kLimitTolerance);
+      if (broken) {
+        before.copyTo(manikin);
+        for (std::size_t m = 0; m < parameters.size(); ++m)
+          target->setCurrentValue(static_cast<int>(m), parameters[m]);
+      }
       // One object per hand: the first the task puts it on.
       break;
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,15 @@ TEST(CoupledLimitsFile, AValidFileIsReadAndAnUnusableOneRefused) {
   EXPECT_NEAR((*limits)[0].upper, 90 * kDeg, 1e-12);
   EXPECT_TRUE(std::isinf((*limits)[0].lower) && (*limits)[0].lower < 0);
   EXPECT_FALSE(CoupledLimits::read("/nonexistent/Test_coupledlimits.def").has_value());
+  const auto deviation = CoupledLimits::read(WriteLimits(
+      "deviation",
+      "<BCoupledLimits><MLimit Name=\"d\" MinimumDegrees=\"-20\" MaximumDegrees=\"30\">"
+      "<MDeviation From=\"A\" To=\"B\" AgainstFrom=\"C\" AgainstTo=\"D\" SideFrom=\"E\" "
+      "SideTo=\"F\" Towards=\"Normal\"/></MLimit></BCoupledLimits>"));
+  ASSERT_TRUE(deviation.has_value() && deviation->size() == 1u);
+  EXPECT_EQ((*deviation)[0].kind, NSModelFoundation::CoupledLimit::Kind::kDeviation);
+  EXPECT_TRUE((*deviation)[0].towardsNormal);
+  EXPECT_EQ((*deviation)[0].points, (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
   const char* bad[] = {
       // no term
       "<BCoupledLimits><MLimit Name=\"a\" MaximumDegrees=\"1\"/></BCoupledLimits>",
@@ -64,7 +74,15 @@ TEST(CoupledLimitsFile, AValidFileIsReadAndAnUnusableOneRefused) {
       "<BCoupledLimits><MLimit Name=\"a\" MaximumDegrees=\"1\">"
       "<MTerm DOFName=\"X-z\" Coefficient=\"nan\"/></MLimit></BCoupledLimits>",
       // another element
-      "<BArmCone AxisLateral=\"1\"/>"};
+      "<BArmCone AxisLateral=\"1\"/>",
+      // a deviation towards neither the side nor the normal
+      "<BCoupledLimits><MLimit Name=\"d\" MaximumDegrees=\"1\"><MDeviation From=\"A\" To=\"B\" "
+      "AgainstFrom=\"C\" AgainstTo=\"D\" SideFrom=\"E\" SideTo=\"F\" Towards=\"Up\"/>"
+      "</MLimit></BCoupledLimits>",
+      // an elevation and a deviation in one limit
+      "<BCoupledLimits><MLimit Name=\"d\" MaximumDegrees=\"1\"><MLine From=\"A\" To=\"B\" "
+      "AxisFrom=\"C\" AxisTo=\"D\"/><MDeviation From=\"A\" To=\"B\" AgainstFrom=\"C\" "
+      "AgainstTo=\"D\" SideFrom=\"E\" SideTo=\"F\"/></MLimit></BCoupledLimits>"};
   for (const char* body : bad) {
     try {
       CoupledLimits::read(WriteLimits("bad", body));
