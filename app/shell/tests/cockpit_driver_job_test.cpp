@@ -535,6 +535,61 @@ TEST_F(CockpitDriverJob, EveryDriversHandsCloseRoundTheRim) {
     }
 }
 
+// The wrist's deviation from exported joint centres: the forearm (elbow GEL
+// to wrist GHA) seen in the hand's frame, its axis along the third
+// metacarpal (wrist to the middle finger's knuckle GM1), its side along the
+// knuckles from the little finger (GK1) to the index finger (GZ1); ulnar +,
+// degrees.
+double WristDeviation(const std::map<std::string, P3>& p, char side) {
+  const std::string s(1, side);
+  const auto unit = [](P3 v) { return (1.0 / Norm(v)) * v; };
+  const P3 f = unit(p.at("GHA" + s) - p.at("GEL" + s)), h = unit(p.at("GM1" + s) - p.at("GHA" + s));
+  P3 l = p.at("GZ1" + s) - p.at("GK1" + s);
+  l = unit(l - Dot(l, h) * h);
+  return std::atan2(Dot(f, l), Dot(f, h)) * 180.0 / M_PI;
+}
+
+// Every driver's wrists, closed round the rim, deviate no further than the
+// published 30 degrees ulnar and 20 radial (AAOS, in Norkin & White's
+// table), from the exported joint centres against the same body standing
+// upright as it is made (exported by a job of its own).  The seating of
+// the palm drove the left wrists to their joints' own ulnar limit while
+// flexed, which read up to 31.6 degrees so (the 1,755 mm man).  0.5 degrees
+// is the coupled limit's tolerance in the solvers (0.06) with the
+// rounding of the export's points (0.1 mm over a hand of 80 mm: 0.07).
+TEST_F(CockpitDriverJob, EveryDriversWristsKeepTheirPublishedDeviation) {
+  TempDir dir;
+  std::string job =
+      std::string(kDriverJobStart) +
+      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models steh.pap]\n";
+  for (const char* sex : {"20562", "20561"})
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string h = std::to_string(height);
+      job += std::string("check manikin [CreateManikinFromTypology Upright 0 20601 ") + sex +
+             " $posture 20322 20163 0 0 900 0 " + h + " 20402 20422 21041 0 2012 21404 Korvel]\n" +
+             "check export [ExportExp [file join $env(TEMP) upright_" + sex + "_" + h + ".exp]]\n" +
+             "check removing [DeleteManikin]\n";
+    }
+  ASSERT_EQ(korvel_test::RunJobScript({dir.write("upright.tcl", job), dir.file("out")}), 0)
+      << "logs in " << dir.path();
+  for (const auto& [sex, letter] :
+       {std::pair<const char*, const char*>{"20562", "W"}, {"20561", "M"}})
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string name = std::string("driver_") + letter + std::to_string(height);
+      const std::map<std::string, P3> p =
+          ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
+      const std::map<std::string, P3> upright = ExportedPoints(korvel_test::ReadFile(
+          dir.file(std::string("out/upright_") + sex + "_" + std::to_string(height) + ".exp")));
+      for (const char side : {'R', 'L'}) {
+        SCOPED_TRACE(name + " " + side);
+        const double deviation = WristDeviation(p, side) - WristDeviation(upright, side);
+        EXPECT_LE(deviation, 30.0 + 0.5);
+        EXPECT_GE(deviation, -20.0 - 0.5);
+        RecordProperty(name + side + "WristUlnarDeg", std::to_string(deviation));
+      }
+    }
+}
+
 // The very tall man with only his right hand's grasp point on the rim and
 // his H-point at the seat reference (the cockpit driver's task before it
 // held the other hand and the feet): he sits up, square to the seat, his

@@ -186,6 +186,77 @@ TEST_P(CoupledLimitsOfTheStandardBodies, TheClavicleKeepsItsRangeAgainstTheThora
   EXPECT_LE(ClavicleElevation(man_, "L") - upright, 45.0 + 0.5);
 }
 
+// The wrist's deviation as measured on a body: the forearm (elbow GEL to
+// wrist GHA) seen in the hand's frame, whose axis runs along the third
+// metacarpal (the wrist to the middle finger's knuckle GM1) and whose side
+// along the knuckles from the little finger (GK1) to the index finger
+// (GZ1): ulnar deviation +, degrees.
+double WristDeviation(NSKorvel::KorvelManikin& man, const std::string& side) {
+  const auto p = [&man, &side](const char* n) {
+    return man.findRef<BodyPoint>(n + side).getWorldCoordinates();
+  };
+  Vector3d f = p("GHA") - p("GEL"), h = p("GM1") - p("GHA"), l = p("GZ1") - p("GK1");
+  f = f * (1.0 / f.length());
+  h = h * (1.0 / h.length());
+  l = l - h * (l * h);
+  l = l * (1.0 / l.length());
+  return std::atan2(f * l, f * h) / kDeg;
+}
+
+// The wrist flexed and turned by hand to its joint's ulnar and radial
+// limits: the hand's axis leaves the forearm's line by no more than the
+// published 30 degrees of ulnar and 20 of radial deviation (AAOS, in Norkin
+// & White's table), measured from the joint centres against the same body
+// upright.  The joint's own angles alone let the angle reach 35 to 46
+// degrees at 34 degrees of flexion.
+TEST_P(CoupledLimitsOfTheStandardBodies, TheWristDeviatesNoFurtherThanItsPublishedRange) {
+  for (const char* side : {"R", "L"}) {
+    SCOPED_TRACE(side);
+    const std::string s(side);
+    const double upright = WristDeviation(man_, s);
+    // Flexion is + on the right, - on the left.
+    move("GHA" + s + "-y", (s == "R" ? 1 : -1) * 34.0);
+    move("GHA" + s + "-z", 30.0);
+    const double ulnar = WristDeviation(man_, s) - upright;
+    EXPECT_LE(ulnar, 30.0 + 0.5);
+    EXPECT_GE(ulnar, 30.0 - 0.5) << "the wrist still reaches its range";
+    move("GHA" + s + "-z", -20.0);
+    const double radial = WristDeviation(man_, s) - upright;
+    EXPECT_GE(radial, -20.0 - 0.5);
+    EXPECT_LE(radial, -20.0 + 0.5) << "the wrist still reaches its range";
+  }
+}
+
+// The derivatives that the solvers take of a wrist's deviation agree with
+// the deviation's own change (central differences), in a posture with the
+// elbow, forearm and wrist all turned.
+TEST_P(CoupledLimitsOfTheStandardBodies, AWristDeviationsDerivativesMatchItsChange) {
+  const char* turned[][2] = {
+      {"GELL-x", "40"}, {"GELL-y", "60"}, {"GHAL-y", "-30"}, {"GHAL-z", "12"}};
+  for (const auto& [name, degrees] : turned) dof(name).setCurrentValue(std::stod(degrees) * kDeg);
+  const std::vector<NSModelFoundation::BoundCoupledLimit> limits = CoupledLimits::bind(man_);
+  const auto found = std::find_if(limits.begin(), limits.end(), [](const auto& b) {
+    return b.limit->kind == NSModelFoundation::CoupledLimit::Kind::kDeviation &&
+           b.limit->name.rfind("left", 0) == 0;
+  });
+  ASSERT_NE(found, limits.end());
+  std::vector<std::pair<DegreeOfFreedom, double>> gradient;
+  found->gradient(gradient);
+  ASSERT_FALSE(gradient.empty());
+  int turning = 0;
+  for (const auto& [d, derivative] : gradient) {
+    const double v = d.getCurrentValue(), h = 1e-6;
+    d.setCurrentValue(v + h);
+    const double up = found->value();
+    d.setCurrentValue(v - h);
+    const double down = found->value();
+    d.setCurrentValue(v);
+    EXPECT_NEAR(derivative, (up - down) / (2 * h), 1e-5) << d.getName();
+    if (std::fabs(derivative) > 0.1) ++turning;
+  }
+  EXPECT_GE(turning, 2) << "the wrist's own joints turn it";
+}
+
 // The inverse kinematics drags the eyes to where they stand with each of
 // the neck's joints at its own limit of extension, all but the neck's
 // joints held: the neck stops at its published 45 degrees of extension
