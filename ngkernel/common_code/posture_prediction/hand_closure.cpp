@@ -203,7 +203,7 @@ bool HandClosure::onHand(const std::string& name, char side) {
 
 HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& grasp,
                          const GeometryObject& held)
-    : manikin_(manikin), side_(side), grasp_(grasp) {
+    : manikin_(manikin), side_(side), grasp_(grasp), held_(&held) {
   if (PadClearanceRestriction::flatPlane(held)) return;
   const std::string s(1, side);
   const BodyPoint* wrist = Find<BodyPoint>(manikin, "GHA" + s);
@@ -244,7 +244,9 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
     object->getParamLimits(1, surface.v0, surface.v1);
     if (!(surface.u1 > surface.u0) || !(surface.v1 > surface.v0)) continue;
     if (surface.spline != nullptr) {
-      // Continued by up to a hand's length (or twice the domain) each way.
+      // Continued by up to a hand's length (or twice the domain) each way:
+      // the held face alone, the solid's other faces (a wheel's rim and
+      // spoke round its grip region) measured as they are.
       const double um = 0.5 * (surface.u0 + surface.u1), vm = 0.5 * (surface.v0 + surface.v1);
       double uLength = 0.0, vLength = 0.0;
       for (int k = 0; k < 16; ++k) {
@@ -267,10 +269,13 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
       surface.closedU = closed(true);
       surface.closedV = closed(false);
       const double du = surface.u1 - surface.u0, dv = surface.v1 - surface.v0;
-      const double eu =
-          uLength > 0.0 && !surface.closedU ? std::min(kMostExtension, kExtension / uLength) * du : 0.0;
-      const double ev =
-          vLength > 0.0 && !surface.closedV ? std::min(kMostExtension, kExtension / vLength) * dv : 0.0;
+      const bool continued = object == &held;
+      const double eu = continued && uLength > 0.0 && !surface.closedU
+                            ? std::min(kMostExtension, kExtension / uLength) * du
+                            : 0.0;
+      const double ev = continued && vLength > 0.0 && !surface.closedV
+                            ? std::min(kMostExtension, kExtension / vLength) * dv
+                            : 0.0;
       surface.u0 -= eu;
       surface.u1 += eu;
       surface.v0 -= ev;
@@ -310,16 +315,26 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
     // ring (inside the finger or palm that rests on the surface), else the
     // wrist, seen from the surface's point nearest the grasp point.
     // A surface closed round one direction (a tube, a handle) has its
-    // inside where it curves to.
+    // inside where it curves to; one closed round both (a torus) where it
+    // curves the more tightly (round its tube, not round its axis).
     const Nearest n = nearestOn(surface, held_at);
     surface.orientation = n.normal * (reference - n.point) < 0.0 ? -1.0 : 1.0;
-    if (surface.closedU || surface.closedV) {
-      const double h = 1e-3 * (surface.closedV ? surface.v1 - surface.v0 : surface.u1 - surface.u0);
-      const Vector3d bend =
-          surface.closedV
-              ? (at(surface, n.u, n.v + h) - n.point) + (at(surface, n.u, n.v - h) - n.point)
-              : (at(surface, n.u + h, n.v) - n.point) + (at(surface, n.u - h, n.v) - n.point);
-      if (std::fabs(bend * n.normal) > 1e-12) surface.orientation = bend * n.normal > 0.0 ? -1.0 : 1.0;
+    // (Measured at the foot's parameters: the foot's point may be the
+    // nearest sample where the search ended farther out.)
+    const Point3d foot = at(surface, n.u, n.v);
+    double tightest = 0.0;
+    for (const bool inV : {false, true}) {
+      if (!(inV ? surface.closedV : surface.closedU)) continue;
+      const double h = 1e-3 * (inV ? surface.v1 - surface.v0 : surface.u1 - surface.u0);
+      const Point3d ahead = inV ? at(surface, n.u, n.v + h) : at(surface, n.u + h, n.v);
+      const Point3d behind = inV ? at(surface, n.u, n.v - h) : at(surface, n.u - h, n.v);
+      const double bend = ((ahead - foot) + (behind - foot)) * n.normal;
+      const double step = dist(ahead, behind);
+      if (!(std::fabs(bend) > 1e-12) || !(step > 0.0)) continue;
+      const double curvature = bend / (step * step);
+      if (std::fabs(curvature) <= std::fabs(tightest)) continue;
+      tightest = curvature;
+      surface.orientation = curvature > 0.0 ? -1.0 : 1.0;
     }
     surfaces_.push_back(std::move(surface));
   }
@@ -670,9 +685,11 @@ bool HandClosure::seatPalmFrom(const std::vector<double>& start, bool slide) {
   return depthSquares(palm_) <= kSeated * kSeated;
 }
 
-// The surface's tube axis at p (the direction the held surface is open
-// in) and the way round it.
-bool HandClosure::heldFrame(const Point3d& p, Vector3d& axis, Vector3d& roll) const {
+// The face the grasp point is put on; without it (a solid's face the task
+// does not name) the surface nearest p.
+const HandClosure::Surface* HandClosure::heldSurface(const Point3d& p) const {
+  for (const Surface& s : surfaces_)
+    if (s.object == held_) return &s;
   const Surface* held = nullptr;
   double least = std::numeric_limits<double>::infinity();
   for (const Surface& s : surfaces_) {
@@ -682,6 +699,13 @@ bool HandClosure::heldFrame(const Point3d& p, Vector3d& axis, Vector3d& roll) co
       held = &s;
     }
   }
+  return held;
+}
+
+// The surface's tube axis at p (the direction the held surface is open
+// in) and the way round it.
+bool HandClosure::heldFrame(const Point3d& p, Vector3d& axis, Vector3d& roll) const {
+  const Surface* held = heldSurface(p);
   if (held == nullptr || held->closedU == held->closedV) return false;
   const Nearest foot = nearestOn(*held, p);
   axis = derivative(*held, foot.u, foot.v, held->closedV ? 0 : 1);
@@ -721,15 +745,7 @@ bool HandClosure::alignPalm() {
   const Point3d anchor = grasp_.getWorldCoordinates();
   Vector3d axis, roll;
   if (!heldFrame(anchor, axis, roll)) return false;
-  const Surface* held = nullptr;
-  double least = std::numeric_limits<double>::infinity();
-  for (const Surface& s : surfaces_) {
-    const double d = std::fabs(contactWith(s, anchor).distance);
-    if (d < least) {
-      least = d;
-      held = &s;
-    }
-  }
+  const Surface* held = heldSurface(anchor);
   const std::size_t n = arm_.size();
   constexpr double kAlign = 50.0;
   const auto evaluate = [&](std::vector<double>& r) {

@@ -124,6 +124,7 @@ class HandClosure {
   void seatPalm();
   bool seatPalmFrom(const std::vector<double>& start, bool);
   bool alignPalm();
+  const Surface* heldSurface(const Point3d& p) const;
   bool heldFrame(const Point3d& p, Vector3d& axis, Vector3d& roll) const;
   void anchorResiduals(const Point3d& anchor, const Vector3d* axis, const Vector3d& roll,
                        std::vector<double>& r) const;
@@ -148,6 +149,8 @@ class HandClosure {
   char side_;
   const NSModelFoundation::BodyPoint& grasp_;
   std::vector<Surface> surfaces_;
+  // The face the grasp point is put on, where it is among them.
+  const GeometryObject* held_ = nullptr;
   // The palm's skin, with the skin of the segments carrying the grasp point.
   std::vector<const NSModelFoundation::BodyPoint*> palm_;
   std::vector<const NSModelFoundation::BodyPoint*> skin_;
