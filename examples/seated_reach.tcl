@@ -60,12 +60,13 @@ check "computing the posture" [CalculatePosture $man 0 0 1 0]
 # turning (negative to the right), y bending sideways (positive to the
 # right), z bending forwards, each within its joint's range (the head-neck
 # joint's side bend, skull to C2, to 6.5 to each side).  Together the neck
-# turns 25 degrees to the right, bends 15 to the right and 45 forwards,
+# turns 25 degrees to the right, bends 15 to the right and 36 forwards,
 # within the published cervical ranges (AAOS 1965: rotation 60, lateral
 # bending 45, flexion 45), and the line of sight from the eyes' midpoint
 # (GAUM) through the fixation point (PFIX) passes within a few degrees of
-# the hand's point.
-foreach {joint x y z} {GHB -5.0 5.0 15.0 GHH -5.0 5.0 15.0 GKH -15.0 5.0 15.0} {
+# the hand's point over the trunk, which sits upright: nothing in the task
+# holds it from behind.
+foreach {joint x y z} {GHB -5.0 5.0 12.0 GHH -5.0 5.0 12.0 GKH -15.0 5.0 12.0} {
   check "finding the joint $joint" [GetJointID $man $joint 0]
   check "moving the joint $joint" [MoveJoint $man $Korvel $x $y $z]
 }

@@ -30,7 +30,7 @@ struct SeatedReachTask {
     t3DAngle angles;
   };
   JointMove head[3] = {
-      {"GHB", {-5.0, 5.0, 15.0}}, {"GHH", {-5.0, 5.0, 15.0}}, {"GKH", {-15.0, 5.0, 15.0}}};
+      {"GHB", {-5.0, 5.0, 12.0}}, {"GHH", {-5.0, 5.0, 12.0}}, {"GKH", {-15.0, 5.0, 12.0}}};
 };
 
 struct SeatedReachResult {

@@ -36,6 +36,8 @@ namespace {
 
 constexpr const char* kWin = "W_KV_AnimationInBetween";
 constexpr const char* kModule = "IB";
+constexpr long kNotWritten = 196;         // a key-frame file that was not written
+constexpr long kFileNotWritten = 4104;    // "%1% cannot be written: %2%."
 constexpr int kTableChanged = 134217728;  // bit 27: the key frames changed
 constexpr int kFrameShown = 257;          // posture and manikin moved
 
@@ -825,6 +827,27 @@ int KV_InBetweenLoadFile(const char* path) {
   return rc;
 }
 
+// Writes the manikin's key frames into `file` (TW_SaveKeyFrames).  A write
+// that failed is said here, naming the file and why ("%1% cannot be
+// written: %2%.": the disk is full, the folder does not exist ...); 2, a
+// file that exists while `overwrite` is 0, is left to the caller's question.
+static long SaveKeyFrames(long man, const std::string& file, long overwrite) {
+  std::string earlier;
+  file_detail::TakeWriteFailure(&earlier);  // a failure of before is not this one's
+  const long rc = TW_SaveKeyFrames(man, file.c_str(), overwrite);
+  if (rc == 0 || rc == 2) return rc;
+  std::string noted, why;
+  if (rc == kNotWritten) why = file_detail::TakeWriteFailure(&noted);
+  if (rc == kNotWritten && why.empty()) why = KV_FolderWriteProblem(file);
+  if (why.empty()) {
+    Error(rc);
+  } else {
+    KV_Message(kWin, KV_SEV_ERROR, KV_MB_OK, kFileNotWritten, nullptr, MSG_PAR_STRING, file.c_str(),
+               MSG_PAR_STRING, why.c_str(), MSG_PAR_END);
+  }
+  return rc;
+}
+
 int KV_InBetweenSaveFile(const char* path) {
   if (!path || !path[0]) {
     Error(2);
@@ -838,17 +861,15 @@ int KV_InBetweenSaveFile(const char* path) {
   }
   std::string file = path;
   if (file.size() < 4 || file.compare(file.size() - 4, 4, ".kfr") != 0) file += ".kfr";
-  long rc = TW_SaveKeyFrames(man, file.c_str(), 0);
+  long rc = SaveKeyFrames(man, file, 0);
   if (rc == 2) {
     int answer = 0;
     KV_MessageModule(kWin, kModule, KV_SEV_QUERY, KV_MB_YESNO, 2, &answer, MSG_PAR_STRING,
                      file.c_str(), MSG_PAR_END);
     if (answer != KV_ANS_YES) return 0;
-    rc = TW_SaveKeyFrames(man, file.c_str(), 1);
+    rc = SaveKeyFrames(man, file, 1);
   }
-  if (rc) {
-    Error(rc);
-  } else {
+  if (rc == 0) {
     TW_MarkKeyFramesFiled(man, file.c_str());
     g.lastSaved = file;
   }
@@ -901,10 +922,7 @@ int KV_InBetweenSaveInPlace() {
     if (KV_SaveInBetweenSupPost() != 0) return 118;
     return KV_InBetweenUnsaved() ? 118 : 0;
   }
-  if (const long rc = TW_SaveKeyFrames(man, file.c_str(), 1)) {
-    Error(rc);
-    return static_cast<int>(rc);
-  }
+  if (const long rc = SaveKeyFrames(man, file, 1)) return static_cast<int>(rc);
   TW_MarkKeyFramesFiled(man, file.c_str());
   g.lastSaved = file;
   return 0;

@@ -176,19 +176,26 @@ TEST_F(GroupTargetTest, TheTaskEditorsFunctionsPutTheHandOnTheWheel) {
 }
 
 // The hand on the wheel, computed first with the H-point and feet held on
-// the seat, then with them free and without pre-positioning: the free
-// posture runs into the wheel (the collision test's contacts, the status
-// line's text).  The results window's cell of that run names them with its
-// verdict; that of the seated run does not name the wheel.
+// the seat and the torso held by the seat's back at the angle the driver's
+// posture gives it, then with them free and without pre-positioning: the
+// free posture runs into the wheel (the collision test's contacts, the
+// status line's text).  The results window's cell of that run names them
+// with its verdict; that of the seated run does not name the wheel.
 TEST_F(GroupTargetTest, TheResultsWindowNamesWhatThePostureRunsInto) {
   const std::string body = logs_.file("driver.bdm"), task = logs_.file("wheel.res");
   ASSERT_EQ(Eval("DefineTargetRestriction RG1R_0_6 RIM(0)"), "0");
+  double low = 0, high = 0, torso = 0;
+  long state = 0, back = -1;
+  ASSERT_EQ(KVS_GetTorsoAngleData(man_, &low, &high, &torso, &state), KVSERR_OK);
+  ASSERT_EQ(KVS_DefineTorsoAngleRestri(man_, torso, "", &back), KVSERR_OK);
   ASSERT_EQ(Eval("AutoAnalysisClear"), "0");
   ASSERT_EQ(Eval("AutoAnalysisSetFilename {" + body + "} 20002"), "0");
   ASSERT_EQ(Eval("AutoAnalysisSetFilename {" + task + "} 20004"), "0");
   ASSERT_EQ(Eval("CalculatePosture $Korvel 0 0 1 0"), "0");
   EXPECT_EQ(std::string(KV_AutoMoveEnvironmentContacts()).find("RIM("), std::string::npos);
   ASSERT_EQ(Eval("AutoAnalysisRunAll 1 1"), "0");
+  tIDList backs{1, &back};
+  ASSERT_EQ(KVS_DelTorsoAngleRestri(man_, &backs), KVSERR_OK);
   ASSERT_EQ(Eval("UnfixHPoint $Korvel"), "0");
   for (const char* point : {"FUR_3_6", "FUL_3_6", "FBR_0_9", "FBL_0_9"})
     ASSERT_EQ(Eval(std::string("UnfixManPoint $Korvel ") + point), "0");

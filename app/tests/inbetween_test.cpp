@@ -5,8 +5,17 @@
 // and the one undo step of a run.
 #include "app/motion/inbetween.h"
 
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -479,6 +488,121 @@ TEST_F(InBetweenTest, KeyFrameFilesAreSavedAndLoadedWithTheirQuestions) {
     EXPECT_EQ(TW_GetNumOfKeyFrames(man_), 2);
     EXPECT_EQ(BdmGetInteger(Table(), DMA_rowcount, 0), 3);
   }
+}
+
+// What a refused key-frame file's message says, its lines joined and its
+// blanks left out (a long path is broken across lines).
+std::string Squeezed(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& l : lines) all += l;
+  all.erase(std::remove(all.begin(), all.end(), ' '), all.end());
+  return all;
+}
+std::string Squeezed(const std::string& text) { return Squeezed(std::vector<std::string>{text}); }
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Key frames that cannot be written: the message names the file and the
+// cause, the save's result is not 0, and nothing is left in the folder.
+TEST_F(InBetweenTest, AKeyFrameFileNotWrittenIsNamedWithItsCause) {
+  korvel_test::TempDir dir;
+  Grab(5);
+  Raise(20);
+  Grab(0);
+  const std::string missing = dir.file("gone") + "/walk.kfr";
+  PressBox(1);
+  EXPECT_EQ(KV_InBetweenSaveFile(missing.c_str()), 196);
+  EXPECT_NE(Squeezed(shown_.lines).find(Squeezed(missing)), std::string::npos)
+      << shown_.lines.front();
+  EXPECT_NE(Squeezed(shown_.lines).find(Squeezed("the folder " + dir.file("gone"))),
+            std::string::npos)
+      << shown_.lines.front();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("gone")));
+  // A write stopped part-way (files of this process may not grow past 256
+  // bytes, as a full disk stops one).
+  const std::string limited = dir.file("walk.kfr");
+  shown_ = {};
+  PressBox(1);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  const rlimit small{256, before.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int rc = KV_InBetweenSaveFile(limited.c_str());
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(rc, 196);
+  ASSERT_FALSE(shown_.lines.empty());
+  EXPECT_NE(Squeezed(shown_.lines).find(Squeezed(limited)), std::string::npos)
+      << shown_.lines.front();
+  EXPECT_NE(Squeezed(shown_.lines).find(Squeezed("larger than this process may write")),
+            std::string::npos)
+      << shown_.lines.front();
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{});
+  // Never saved, they stay unsaved.
+  EXPECT_EQ(KV_InBetweenUnsaved(), 1);
+}
+
+// The same on file systems of their own, which need the permission to mount
+// one: a full one, where the key frames go back into the file they were
+// saved to (as Quit saves them), and a read-only one.
+TEST_F(InBetweenTest, KeyFramesRefusedByAFullOrReadOnlyDiskSayWhyAndKeepTheFile) {
+  korvel_test::TempDir dir;
+  const std::string full = dir.file("full"), readOnly = dir.file("ro");
+  ASSERT_EQ(mkdir(full.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(readOnly.c_str(), 0700), 0);
+  if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0)
+    GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
+  struct Unmount {
+    std::string at;
+    ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+  } unmountFull{full};
+  ASSERT_EQ(mount("tmpfs", readOnly.c_str(), "tmpfs", MS_RDONLY, "size=64k"), 0);
+  Unmount unmountReadOnly{readOnly};
+  Grab(5);
+  Raise(20);
+  Grab(0);
+  const std::string file = full + "/walk.kfr";
+  ASSERT_EQ(KV_InBetweenSaveFile(file.c_str()), 0);
+  const std::string saved = korvel_test::TempDir::read(file);
+  ASSERT_FALSE(saved.empty());
+  {
+    // A filler takes what is left.
+    std::ofstream filler(full + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
+  Raise(20);
+  Grab(3);
+  ASSERT_EQ(KV_InBetweenUnsaved(), 1);
+  PressBox(1);
+  EXPECT_EQ(KV_InBetweenSaveInPlace(), 196);
+  ASSERT_FALSE(shown_.lines.empty());
+  EXPECT_NE(Squeezed(shown_.lines).find(Squeezed(file)), std::string::npos)
+      << shown_.lines.front();
+  EXPECT_NE(Squeezed(shown_.lines).find("thediskisfull"), std::string::npos)
+      << shown_.lines.front();
+  EXPECT_EQ(korvel_test::TempDir::read(file), saved);
+  EXPECT_EQ(NamesIn(full), (std::vector<std::string>{"filler", "walk.kfr"}));
+  EXPECT_EQ(KV_InBetweenUnsaved(), 1);
+
+  const std::string locked = readOnly + "/walk.kfr";
+  shown_ = {};
+  PressBox(1);
+  EXPECT_EQ(KV_InBetweenSaveFile(locked.c_str()), 196);
+  ASSERT_FALSE(shown_.lines.empty());
+  EXPECT_NE(Squeezed(shown_.lines).find(Squeezed(locked)), std::string::npos)
+      << shown_.lines.front();
+  EXPECT_NE(Squeezed(shown_.lines).find("read-onlyfilesystem"), std::string::npos)
+      << shown_.lines.front();
+  EXPECT_EQ(NamesIn(readOnly), std::vector<std::string>{});
 }
 
 // A segment across the right hand where the Man stands; key frames with the

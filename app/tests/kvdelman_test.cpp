@@ -15,12 +15,16 @@
 #include "app/shell/macrocmd.h"
 #include "app/shell/macrorec.h"
 #include "app/tests/manikinops_fixture.h"
+#include "app/tests/reach_grid_fixture.h"
 #include "geom/kgs.h"
 
 namespace KORVEL_UNITY_ID {
 
 class DeleteManikinTest : public ManikinOpsTest {
  protected:
+  // The reach envelopes deleted with their manikin: a grid of 10 by 10
+  // directions is envelope enough.
+  CoarseReachGrid grid_{10};
   int ShadowMode() {
     int32_t mode = 0;
     EXPECT_EQ(KDS_Workst_Get_Shadow_Mode(workspace_->workstation, &mode), 0);

@@ -16,6 +16,7 @@
 #include "app/core/dumpws.h"
 #include "app/core/macroplay.h"
 #include "app/tests/geoenv_fixture.h"
+#include "app/tests/reach_grid_fixture.h"
 #include "app/toolkit/kvprogress.h"
 #include "app/toolkit/pickpred.h"
 #include "app/toolkit/select.h"
@@ -57,6 +58,9 @@ class ReachTest : public GeoEnvTest {
     return out;
   }
   std::vector<std::string> scene_;
+  // What is checked here is what the program does with a surface, not its
+  // shape (the kernel's tests hold that): a grid of 10 by 10 directions.
+  CoarseReachGrid grid_{10};
   static tSelectState* State() {
     tAppCntxt* c = nullptr;
     KV_AppCntxtGet(&c);

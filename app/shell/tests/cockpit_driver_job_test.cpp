@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/tests/cockpit_geometry.h"
+#include "app/shell/tests/joint_ranges.h"
 #include "app/shell/tests/startup_fixture.h"
 
 namespace KORVEL_UNITY_ID {
@@ -248,6 +249,78 @@ TEST_F(CockpitDriverJob, TenDriversSitAsDriversDo) {
       }
     }
   }
+}
+
+// Every driver holds the head within ISO 11226's acceptable head
+// inclination over the reclined trunk, and the drivers' eyes lie where
+// drivers' eyes are in this package.  The head line (head-neck joint GKH to
+// the vertex PKSP, upright at the anatomical zero) 0 to 25 degrees forward
+// of upright (Bijanzadeh et al. 2020, Table 2): a driver's head has no
+// support.  The eyes against the SAE J941 (2010) 95th-percentile eyellipse
+// of Class A, computed here from the package: the pedal reference point
+// from the UMTRI seat-track equation the cockpit is laid out by (the
+// 95th-percentile man, S = 1870 mm, at the seat reference), L6 its distance
+// to the wheel centre, H30 301 mm, no clutch; the centroid 664 + 0.587 L6 -
+// 0.176 H30 behind the PRP and 638 mm above the seat reference (a level
+// track), the x axis tipped 12 degrees down at the front, semi-axes 103.2,
+// 30.15 and 46.7 mm (../shared/data/driver_eye_and_seat_position/).  The
+// centroid is the mean eye of a population of as many women as men, which
+// the ten drivers (both sexes' 5th to 95th percentiles of stature) stand
+// for: their mean eye lies inside the eyellipse.  With the neck at its
+// anatomical zero the head reclined 18 to 22 degrees with the trunk and the
+// mean eye lay 125 mm behind and 61 mm above the centroid (r 1.49).  Each
+// driver's own r is recorded; the taller men's lie outside (LIMITS.md says
+// why).
+TEST_F(CockpitDriverJob, TheDriversHeadsStayInTheirZoneAndTheirMeanEyeLiesInTheEyellipse) {
+  const double h30 = 301.0, wheelX = 520.0;
+  const double prpX = (-15.0 + 0.433 * 1870.0 - 0.41 * wheelX - 0.24 * h30) / 0.59;
+  const double l6 = prpX - wheelX;
+  const P3 centroid{prpX - (664.0 + 0.587 * l6 - 0.176 * h30), 0.0, 638.0};
+  const double beta = 12.0 * kPi / 180.0;
+  const P3 ex{std::cos(beta), 0.0, -std::sin(beta)}, ez{std::sin(beta), 0.0, std::cos(beta)};
+  const auto radius = [&](P3 d) {
+    return std::sqrt(std::pow(Dot(d, ex) / 103.2, 2) + std::pow(d.y / 30.15, 2) +
+                     std::pow(Dot(d, ez) / 46.7, 2));
+  };
+  P3 sum;
+  int count = 0;
+  for (const char* sex : {"W", "M"}) {
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string name = std::string("driver_") + sex + std::to_string(height);
+      SCOPED_TRACE(name);
+      const std::map<std::string, P3> p =
+          ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
+      ASSERT_TRUE(p.count("GKH") && p.count("PKSP") && p.count("GAUR") && p.count("GAUL"));
+      const P3 head = p.at("PKSP") - p.at("GKH");
+      const double forward = std::atan2(head.x, head.z) * 180.0 / kPi;
+      EXPECT_GE(forward, -0.5) << "head reclined";
+      EXPECT_LE(forward, 25.5) << "head bent forward";
+      const P3 eye = 0.5 * (p.at("GAUR") + p.at("GAUL"));
+      RecordProperty(name + "EyellipseR", std::to_string(radius(eye - centroid)));
+      sum = sum + eye;
+      ++count;
+    }
+  }
+  ASSERT_EQ(count, 10);
+  const P3 mean = (1.0 / count) * sum;
+  EXPECT_LE(radius(mean - centroid), 1.0)
+      << "mean eye " << mean.x - centroid.x << ", " << mean.y - centroid.y << ", "
+      << mean.z - centroid.z << " mm from the centroid";
+}
+
+// Every degree of freedom with a published range stays inside it in all ten
+// drivers, their feet on the pedals: the exported joint angles against the
+// ranges of runtime/data/sources/joints.csv, by sex (joint_ranges.h).
+TEST_F(CockpitDriverJob, EveryDriversJointAnglesStayWithinTheirPublishedRanges) {
+  const korvel_rom::RomRanges man = korvel_rom::ReadPublishedRanges("man"),
+                              woman = korvel_rom::ReadPublishedRanges("woman");
+  for (const char* sex : {"W", "M"})
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string name = std::string("driver_") + sex + std::to_string(height);
+      EXPECT_GT(korvel_rom::ExpectWithinRanges(korvel_rom::ReadRomExport(out_->file(name + ".exp")),
+                                               *sex == 'W' ? woman : man, name),
+                60);
+    }
 }
 
 // Every driver holds the wheel with the arms on one branch of the

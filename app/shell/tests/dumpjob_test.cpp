@@ -175,7 +175,26 @@ class EyeViewJob : public ::testing::Test {
   static void SetUpTestSuite() {
     inst_ = new korvel_test::Installation;
     const auto& d = inst_->dir();
-    const P3 eye{-95.474, 0.0, 741.639}, fix{870.452, 0.0, 1000.458};
+    // The squares stand before the eyes of the manikin as the posture
+    // model's start posture puts them: a first job exports where they are.
+    const std::string create =
+        "if {[CreateManikinFromTypology Sight 0 20601 20561 {" + korvel_test::RepoDir() +
+        "/runtime/data/posture_models/auto.pap} 20322 20163 0 0 0 0 20383 20402 "
+        "20422 21041 0 2012 21404 Korvel] ne 0} { error create }\n";
+    code_ = inst_->Run({d.write("where.tcl", create + "if {[ExportExp {" + d.file("where.exp") +
+                                                     "}] ne 0} { error export }\n")});
+    if (code_ != 0) {
+      log_ = inst_->Log("stderr");
+      return;
+    }
+    const std::map<std::string, P3> where =
+        korvel_cockpit::ExportedPoints(korvel_test::ReadFile(d.file("where.exp")));
+    if (!where.count("GAUL") || !where.count("GAUR") || !where.count("PFIX")) {
+      code_ = -1;
+      log_ = "the eyes or the fixation point not exported";
+      return;
+    }
+    const P3 eye = 0.5 * (where.at("GAUL") + where.at("GAUR")), fix = where.at("PFIX");
     const P3 ahead = Unit(fix - eye), right = Unit(Cross(ahead, {0, 0, 1})),
              up = Cross(right, ahead);
     auto square = [&](const char* name, P3 centre, double half) {
@@ -207,11 +226,7 @@ class EyeViewJob : public ::testing::Test {
     const std::string scene = d.write("scene.obj", obj);
     auto job = [&](const std::string& stem, bool sight) {
       return d.write(stem + ".tcl",
-                     "if {[CreateManikinFromTypology Sight 0 20601 20561 {" +
-                         korvel_test::RepoDir() +
-                         "/runtime/data/posture_models/auto.pap} 20322 20163 0 0 0 0 20383 20402 "
-                         "20422 21041 0 2012 21404 Korvel] ne 0} { error create }\n"
-                         "if {[ImportOBJ {" +
+                     create + "if {[ImportOBJ {" +
                          scene + "}] ne 0} { error import }\n" +
                          (sight ? "if {[DlgSightAnalysis] ne 0} { error sight }\n" : "") +
                          "if {[DumpWorkspaces {" + d.file(stem + ".png") +

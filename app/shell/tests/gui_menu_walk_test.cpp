@@ -702,12 +702,17 @@ proc ::walk::cascadeOf {label} {
 // pointer stays in sight and a pixel's creep cannot reach the submenu's
 // entries.  Checked by Tk's geometry and by the screen: the menu looks the
 // same with its entry highlighted before and after the submenu opened.
-// The "»" menu at the bar's right end has no room on its right.
+// The "»" menu at the bar's right end has no room on its right.  The
+// Comfort window stands open under the bar's right end, as a tool window
+// does that the user works with: a menu stays posted, on top of it, while
+// its submenu is open.
 TEST(GuiSubmenu, EachOpensBesideItsMenuAndLeavesItsEntriesInSight) {
   constexpr long kCascadeMark = 20;  // pixels, the mark and its margin
   MouseSession session;
-  if (!session.Start({}, "")) GTEST_SKIP() << "no X server or program";
+  if (!session.Start({}, kCreateMan)) GTEST_SKIP() << "no X server or program";
   TkClient& tk = session.tk();
+  ASSERT_FALSE(session.ChooseFromMenu("Analysis", "Comfort...", "W_KV_Comfort").empty())
+      << session.covered();
   ASSERT_TRUE(tk.Send(kSubmenuScript, nullptr));
   std::string text;
   ASSERT_TRUE(tk.Send("::walk::submenus " + session.mainWindow(), &text));
@@ -782,6 +787,14 @@ TEST(GuiSubmenu, EachOpensBesideItsMenuAndLeavesItsEntriesInSight) {
           ++changed;
     EXPECT_EQ(changed, 0) << "pixels of the menu's entries (" << mw << "x" << mh << "+" << mx << "+"
                           << my << ") changed when its submenu opened";
+    // The menu is still posted, and on top at its entry's middle.
+    std::string mapped, under;
+    ASSERT_TRUE(tk.Send("winfo ismapped " + c[0], &mapped));
+    EXPECT_EQ(mapped, "1") << "the menu closed when its submenu opened";
+    ASSERT_TRUE(tk.Send(
+        "winfo containing " + std::to_string(mx + mw / 2) + " " + std::to_string((row0 + row1) / 2),
+        &under));
+    EXPECT_EQ(under, c[0]) << "the menu's entry lies under " << under;
     if (changed) {
       const std::string name = std::to_string(&row - rows.data());
       before.Crop(mx, my, mw, mh, out + "/" + name + "-before.png");

@@ -17,8 +17,14 @@ using namespace korvel_gui_walk;
 
 class GuiPlacement : public ::testing::Test, protected MouseSession {
  protected:
+  // `more`: the start-up macro's lines after the standard Man's; the
+  // cipher settings an installation gives its program, so that data sets
+  // are saved.
   bool Start(const std::string& more = "") {
-    return managed() && MouseSession::Start({}, std::string(kCreateMan) + more);
+    return managed() &&
+           MouseSession::Start({"KORVEL_MODEL_KEY=" + std::string(korvel_test::TestModelKey()),
+                                "KORVEL_MODEL_IV=" + std::string(korvel_test::TestModelIv())},
+                               std::string(kCreateMan) + more);
   }
   // The main window's status line as it stands on the screen.
   Widget StatusLine() {
@@ -208,6 +214,56 @@ TEST_F(GuiPlacement, WindowsOpenInOnePlaceAndAgainWhereTheyWere) {
     EXPECT_EQ(frames[k + 2].frameX, frames[k].frameX) << cases[k].object;
     EXPECT_EQ(frames[k + 2].frameY, frames[k].frameY) << cases[k].object;
   }
+}
+
+// The Comfort window dragged by its title bar low and right, so that its
+// frame reaches past the screen's edges, keeps the size and place the user
+// gave it through an automatic analysis of the manikin's saved body
+// dimensions and task (which refreshes its values), as it did when it stood
+// where it opened.
+TEST_F(GuiPlacement, TheComfortWindowMovedLowKeepsItsSizeWhileAnAutomaticAnalysisRuns) {
+  // The data sets the analysis takes.
+  if (!Start("SaveBodyDimensionsSetNew {" + inst().dir().file("man") +
+             "}\nSaveRestrictionsSetNew {" + inst().dir().file("task") + "}\n"))
+    GTEST_SKIP() << "no X server, window manager or program";
+  const std::string comfort = ChooseFromMenu("Analysis", "Comfort...", "W_KV_Comfort");
+  ASSERT_FALSE(comfort.empty()) << covered();
+  ASSERT_TRUE(SettleLayout(tk(), comfort));
+  const Frame opened = FrameOf(tk(), comfort);
+  // Its title bar taken above the client's top edge and drawn in steps.
+  const long fromX = opened.frameX + opened.frameWidth / 2, fromY = (opened.frameY + opened.y) / 2;
+  const long dx = 105, dy = 400;
+  ASSERT_GT(opened.frameY + dy + opened.frameHeight, kScreenHeight) << "it would fit there";
+  ASSERT_TRUE(Xdotool(display(), {"mousemove", std::to_string(fromX), std::to_string(fromY)}));
+  ASSERT_TRUE(Xdotool(display(), {"mousedown", "1"}));
+  for (int k = 1; k <= 8; ++k)
+    ASSERT_TRUE(Xdotool(display(), {"mousemove", std::to_string(fromX + dx * k / 8),
+                                    std::to_string(fromY + dy * k / 8)}));
+  ASSERT_TRUE(Xdotool(display(), {"mouseup", "1"}));
+  ASSERT_TRUE(WaitFor([&] { return FrameOf(tk(), comfort).frameY >= opened.frameY + dy - 5; }, 20))
+      << "the window was not moved";
+  ASSERT_TRUE(SettleLayout(tk(), comfort));
+  const Frame moved = FrameOf(tk(), comfort);
+
+  const std::string analysis =
+      ChooseFromMenu("Analysis", "Automatic analysis...", "W_KV_AutoAnalysis");
+  ASSERT_FALSE(analysis.empty()) << covered();
+  ASSERT_TRUE(Press(analysis, "GB_BodyMeasures.PB_AddCurrentBodyMeasures"))
+      << Where(analysis, "GB_BodyMeasures.PB_AddCurrentBodyMeasures");
+  ASSERT_TRUE(Press(analysis, "GB_Tasks.PB_AddCurrentTask"));
+  ASSERT_EQ(BoxText(), "");
+  ASSERT_TRUE(Press(analysis, "GB_Analysis.CB_PrintRestrictions"));  // no report to write
+  ASSERT_TRUE(Press(analysis, "W_KV_AutoAnalysis.PB_Start")) << BoxText();
+  ASSERT_FALSE(WaitForWindow("W_KV_AutoAnalysisResult", 120).empty())
+      << "the analysis did not end; box" << BoxText();
+  ASSERT_TRUE(SettleLayout(tk(), comfort));
+  const Frame after = FrameOf(tk(), comfort);
+  for (const Frame* f : {&moved, &after}) {
+    EXPECT_EQ(f->frameWidth, opened.frameWidth) << (f == &moved ? "moved" : "after the analysis");
+    EXPECT_EQ(f->frameHeight, opened.frameHeight) << (f == &moved ? "moved" : "after the analysis");
+  }
+  EXPECT_EQ(after.frameX, moved.frameX);
+  EXPECT_EQ(after.frameY, moved.frameY);
 }
 
 // The error box of a file with a long path (File > Open manikin of a file

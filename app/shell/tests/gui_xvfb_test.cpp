@@ -2398,11 +2398,18 @@ TEST(GuiUnderXvfb, TheMotionMenuOpensTheTrajectoryEditorOverALoadedTrajectory) {
     // The scene settles (the workspace redraws after the editor opened):
     // the program has handled it all, and two captures in a row are the same.
     ASSERT_TRUE(ProgramSettles(x.display, program.pid()));
-    GuiXvfbScreen last;
+    // The editor's region too: on a busy machine the X server may still be
+    // drawing its tables when the workspace is done.
+    GuiXvfbScreen last, lastEditor;
     WaitFor(program.pid(), [&] {
       *workspace = GuiXvfbRectOf(WinInfo(x.display, "Workspace 1"));
+      // The program may fit the moved editor to the room below the
+      // workspace after the move: its place and size as they are now.
+      if (trajectory) *editor = GuiXvfbRectOf(WinInfo(x.display, title));
       *screen = GuiXvfbCapture(x.display, shot);
-      return !screen->rgb.empty() && Settled(&last, *screen, *workspace);
+      if (screen->rgb.empty()) return false;
+      const bool workspaceSettled = Settled(&last, *screen, *workspace);
+      return (!trajectory || Settled(&lastEditor, *screen, *editor)) && workspaceSettled;
     });
     ASSERT_FALSE(screen->rgb.empty());
   };

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/shell/tests/joint_ranges.h"
 #include "app/shell/tests/startup_fixture.h"
 
 namespace KORVEL_UNITY_ID {
@@ -29,92 +30,15 @@ using korvel_test::ReadFile;
 using korvel_test::RepoDir;
 using korvel_test::TempDir;
 
-struct RomV {
-  double x = 0, y = 0, z = 0;
-};
-RomV operator-(RomV a, RomV b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double RomDot(RomV a, RomV b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double RomNorm(RomV a) { return std::sqrt(RomDot(a, a)); }
-double RomBetween(RomV u, RomV v) {
-  const double c = RomDot(u, v) / (RomNorm(u) * RomNorm(v));
-  return std::acos(std::max(-1.0, std::min(1.0, c))) * 180.0 / 3.14159265358979323846;
-}
-
-// A model data export: points (skeleton and skin) and the three angles of
-// every joint (x, y, z, degrees).
-struct RomExport {
-  std::map<std::string, RomV> points;
-  std::map<std::string, std::vector<double>> joints;
-};
-
-std::vector<double> RomNumbers(const std::string& text) {
-  std::vector<double> out;
-  std::stringstream in(text);
-  for (std::string w; in >> w;) {
-    char* end = nullptr;
-    const double v = std::strtod(w.c_str(), &end);
-    if (end && *end == '\0') out.push_back(v);
-  }
-  return out;
-}
-
-RomExport ReadRomExport(const std::string& path) {
-  RomExport e;
-  std::stringstream in(ReadFile(path));
-  std::string section;
-  for (std::string line; std::getline(in, line);) {
-    std::stringstream words(line);
-    std::string first;
-    words >> first;
-    if (first == "SECTION") {
-      words >> section;
-      continue;
-    }
-    if (first == "ENDSECTION") {
-      section.clear();
-      continue;
-    }
-    const std::size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    const std::vector<double> n = RomNumbers(line.substr(tab + 1));
-    if ((section == "SKELETON_POINTS" || section == "SKIN_POINTS") && n.size() >= 3)
-      e.points[first] = {n[n.size() - 3], n[n.size() - 2], n[n.size() - 1]};
-    else if (section == "JOINTS" && n.size() == 6)
-      e.joints[first] = {n[3], n[4], n[5]};
-  }
-  return e;
-}
-
-// The published range of every degree of freedom that has one, by sex
-// ("man", "woman"), from the bodies' source table; a side without a
-// published bound is open.
-using RomRanges = std::map<std::string, std::pair<double, double>>;
-RomRanges ReadPublishedRanges(const std::string& sex) {
-  RomRanges ranges;
-  std::stringstream in(ReadFile(RepoDir() + "/runtime/data/sources/joints.csv"));
-  std::string line;
-  std::getline(in, line);
-  std::vector<std::string> header;
-  {
-    std::stringstream h(line);
-    for (std::string f; std::getline(h, f, ',');) header.push_back(f);
-  }
-  const auto column = [&](const std::string& name) {
-    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
-  };
-  const std::size_t dof = column("dof"), lo = column("lower_" + sex), hi = column("upper_" + sex);
-  while (std::getline(in, line)) {
-    // The range columns come before the source column, the only one that
-    // may hold a comma.
-    std::vector<std::string> f;
-    std::stringstream row(line);
-    for (std::string c; std::getline(row, c, ',');) f.push_back(c);
-    if (f.size() <= std::max(lo, hi) || (f[lo].empty() && f[hi].empty())) continue;
-    ranges[f[dof]] = {f[lo].empty() ? -HUGE_VAL : std::strtod(f[lo].c_str(), nullptr),
-                      f[hi].empty() ? HUGE_VAL : std::strtod(f[hi].c_str(), nullptr)};
-  }
-  return ranges;
-}
+using korvel_rom::ExpectWithinRanges;
+using korvel_rom::ReadPublishedRanges;
+using korvel_rom::ReadRomExport;
+using korvel_rom::RomBetween;
+using korvel_rom::RomDot;
+using korvel_rom::RomExport;
+using korvel_rom::RomNorm;
+using korvel_rom::RomRanges;
+using korvel_rom::RomV;
 
 // The ranges a standing job's body moves within: its sex's published
 // ranges, and where the middle mobility set that its body takes gives one
@@ -142,24 +66,6 @@ RomRanges ReadStandingBodysRanges(const std::string& sex) {
   }
   EXPECT_GT(read, 20) << "the mobility set was not read";
   return ranges;
-}
-
-// Every exported joint angle that has a published range inside it; the
-// degrees of freedom checked are counted.
-int ExpectWithinRanges(const RomExport& e, const RomRanges& ranges, const std::string& what) {
-  int checked = 0;
-  for (const auto& [joint, angles] : e.joints) {
-    for (int k = 0; k < 3; ++k) {
-      const std::string dof = joint + "-" + "xyz"[k];
-      const auto it = ranges.find(dof);
-      if (it == ranges.end()) continue;
-      ++checked;
-      // The export writes three decimals.
-      EXPECT_GE(angles[k], it->second.first - 0.01) << what << ": " << dof;
-      EXPECT_LE(angles[k], it->second.second + 0.01) << what << ": " << dof;
-    }
-  }
-  return checked;
 }
 
 // The clavicle (sternoclavicular joint to shoulder joint) raised above the
@@ -271,8 +177,6 @@ class JointRangesJob : public ::testing::Test {
          RepoDir() + "/examples/standing_reach.tcl", dir_->file("standing_example")});
     codes_["seated_example"] = korvel_test::RunJobScript(
         {RepoDir() + "/examples/seated_reach.tcl", dir_->file("seated_example")});
-    codes_["cockpit_example"] = korvel_test::RunJobScript(
-        {RepoDir() + "/examples/cockpit_driver.tcl", dir_->file("cockpit_example")});
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -295,7 +199,8 @@ class JointRangesJob : public ::testing::Test {
 };
 
 // Every degree of freedom with a published range stays inside it, in every
-// reach, accomplished or not, and in every driver of the cockpit example.
+// reach, accomplished or not (the drivers of the cockpit example: the
+// example's own test, CockpitDriverJob, which runs it once for all its checks).
 // Among them the shoulder girdle (before: the
 // clavicle elevated by 100 degrees in the overhead reach), the neck and
 // the head's flexion (before: the head folded back onto the back).
@@ -325,14 +230,6 @@ TEST_F(JointRangesJob, EveryExportedJointAngleStaysWithinItsPublishedRange) {
   // The shipped examples: the standing woman, the seated man.
   EXPECT_GT(ExpectWithinRanges(Read("standing_example", "standing_reach"), woman, "standing"), 60);
   EXPECT_GT(ExpectWithinRanges(Read("seated_example", "seated_reach"), man, "seated"), 60);
-  // The ten drivers of the cockpit example, their feet on the pedals.
-  for (const char* sex : {"W", "M"})
-    for (int height = 20381; height <= 20385; ++height) {
-      const std::string name = std::string("driver_") + sex + std::to_string(height);
-      EXPECT_GT(ExpectWithinRanges(Read("cockpit_example", name.c_str()), *sex == 'W' ? woman : man,
-                                   name),
-                60);
-    }
 }
 
 // The clavicle rises against the upper thorax no more than the

@@ -21,6 +21,7 @@
 #include "ngkernel/common_code/ergonomics/force_based_posture_model.h"
 #include "ngkernel/common_code/misc/h_point.h"
 #include "ngkernel/common_code/posture_models/posture_model.h"
+#include "ngkernel/common_code/posture_models/posture_model_h30.h"
 #include "ngkernel/common_code/posture_models/probability_based_posture_model.h"
 #include "ngkernel/common_code/posture_models/user_defined_posture_model.h"
 #include "ngkernel/common_code/posture_prediction/hand_closure.h"
@@ -44,6 +45,7 @@
 #include "ngkernel/common_code/posture_prediction/restrictions/restr_set.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/sole_level_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/target_restriction.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/torso_angle_restriction.h"
 #include "ngkernel/common_code/ref_point/body_part_2_body_point_adapter.h"
 #include "ngkernel/common_code/ref_point/man_surf_2_body_point_adapter.h"
 #include "ngkernel/model_foundation/base_mechanisms/attribute/attribute.h"
@@ -285,6 +287,91 @@ void AddCoupledLimits(BasicManikin& manikin, PosturePrediction::RestrictionList&
   }
 }
 
+// The car driver's model takes the torso's recline from the seat-back
+// angles that Porter & Gyi's drivers chose: its trunk leans on the back of a
+// car seat.  A car seat holds the H-point 127 to 405 mm above the heels
+// (SAE J1100's Class A seat heights, the limits of the "h30" model).  A
+// seated task (the H-point held) that holds the heels at another height
+// seats the body on no car seat, and unless the task gives the torso its
+// angle nothing holds the trunk from behind: the trunk line (hip centre to
+// C7/T1) then leans no further back than upright in every stage (owned
+// in `owned` with the calculation's other restrictions of its own), ISO 11226's
+// acceptable trunk inclination without full trunk support (0 to 20 degrees
+// forward, any backward inclination outside the zone; Bijanzadeh et al.
+// 2020, Table 2).  A task that places no heel says nothing of its seat and
+// is computed as before.
+void AddUnsupportedTrunkBound(BasicManikin& manikin, const PostureModel* model,
+                              PosturePrediction::RestrictionList& restrictions,
+                              std::vector<std::unique_ptr<Restriction>>& owned) {
+  if (!IsDrivingModel(model)) return;
+  const BodyPoint* hpoint = nullptr;
+  for (Restriction* r : restrictions) {
+    if (r->getStatus(&manikin) != 0) continue;
+    if (dynamic_cast<TorsoAngleRestriction*>(r) != nullptr) return;
+    if (dynamic_cast<FixedPointRestriction*>(r) == nullptr &&
+        dynamic_cast<TargetRestriction*>(r) == nullptr)
+      continue;
+    auto* dep = dynamic_cast<BodyObjectDepRestriction<BodyPoint>*>(r);
+    if (dep != nullptr && dynamic_cast<const HPoint*>(dep->getBodyObject()) != nullptr)
+      hpoint = dep->getBodyObject();
+  }
+  if (hpoint == nullptr) return;
+  double lowest = 0.0, highest = 0.0;
+  try {
+    const auto* seats = dynamic_cast<const PostureModelH30*>(PostureModel::find("h30"));
+    if (seats == nullptr) return;
+    seats->getLimits(lowest, highest);
+  } catch (const std::exception&) {
+    return;  // an installation without the seat heights keeps the model's trunk
+  }
+  // Where the task puts H-point and heels (as pre-positioning takes them); a
+  // target without a place leaves the seat unknown.
+  std::string unusable;
+  Point3d seat(0, 0, 0);
+  const auto placeOf = [&](const BodyPoint* point, Point3d* at) {
+    try {
+      return StartPosition(restrictions, &manikin, point, at, &unusable);
+    } catch (const PosturePredictionException&) {
+      return false;
+    }
+  };
+  if (!placeOf(hpoint, &seat)) return;
+  // Each heel's place by the first of its skin points (FUR_…, FUL_…) that
+  // the task places.
+  double heels = 0.0;
+  int placed = 0;
+  for (const char* prefix : {"FUR_", "FUL_"}) {
+    for (Restriction* r : restrictions) {
+      if (r->getStatus(&manikin) != 0) continue;
+      if (dynamic_cast<FixedPointRestriction*>(r) == nullptr &&
+          dynamic_cast<TargetRestriction*>(r) == nullptr)
+        continue;
+      auto* dep = dynamic_cast<BodyObjectDepRestriction<BodyPoint>*>(r);
+      if (dep == nullptr || dep->getBodyObject() == nullptr ||
+          dep->getBodyObjectName().rfind(prefix, 0) != 0)
+        continue;
+      Point3d at(0, 0, 0);
+      if (!placeOf(dep->getBodyObject(), &at)) continue;
+      heels += at.z();
+      ++placed;
+      break;
+    }
+  }
+  if (placed == 0) return;
+  const double h30 = seat.z() - heels / placed;
+  if (h30 >= lowest && h30 <= highest) return;
+  const auto* centre = manikin.find<BodyPoint>("GHZ");
+  const auto* neck = manikin.find<BodyPoint>("GHB");
+  if (centre == nullptr || neck == nullptr) return;
+  // Inside the bound by its tolerance, as the side-lean caps are.
+  const double tolerance = 1e-4;
+  auto bound = std::make_unique<LineLeanRestriction>(
+      *centre, *neck, ProbabilityBasedPostureModel::View::kSide, tolerance, kPi);
+  bound->setTolerance(tolerance);
+  restrictions.push_back(bound.get());
+  owned.push_back(std::move(bound));
+}
+
 }  // namespace
 
 // ====================================================================== driver
@@ -412,6 +499,7 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
   collectRestrictions();
   addArmCones();
   AddCoupledLimits(*manikin, calcRestrictions, soleLevels);
+  AddUnsupportedTrunkBound(*manikin, postureModel, calcRestrictions, soleLevels);
   // Every computation starts with the balance's margins; one that ends on
   // the edge of the support leaves them off, so that its report says so.
   auto marginsOn = [](BalanceRestriction& balance, bool on) {
@@ -1343,6 +1431,7 @@ bool PosturePrediction::reachWithModel() {
     }
   }
   modelPassSolved_ = true;
+  const std::vector<ArmAim> aims = aimHangingArms(all);
   DOFValues start;
   for (const auto& dof : variables) start.emplace_back(dof, dof.getCurrentValue());
   // Every restriction fulfilled (those held no worse than they were) and
@@ -1385,7 +1474,7 @@ bool PosturePrediction::reachWithModel() {
   const double startValue = postureModel->evaluate(*manikin);
   const std::vector<double> towards = engageArmConesTowardTargets(all);
   const std::vector<bool> heldFromStart = engagedCones();
-  bool reached = solveReach(all, held, start, reachedHere);
+  bool reached = solveReach(all, held, start, reachedHere, aims);
   if (heldFromStart != enteredEngaged &&
       heldConeSolveDoubtful(enteredEngaged, towards, reached, startValue)) {
     DOFValues heldSolve;
@@ -1398,7 +1487,7 @@ bool PosturePrediction::reachWithModel() {
     for (std::size_t i = 0; i < armCones_.size(); ++i)
       static_cast<ArmConeRestriction&>(*armCones_[i]).setEngaged(enteredEngaged[i]);
     for (const auto& [dof, v] : start) dof.setCurrentValue(v);
-    const bool free = solveReach(all, held, start, reachedHere);
+    const bool free = solveReach(all, held, start, reachedHere, aims);
     if (reached && (!free || postureModel->evaluate(*manikin) >= heldValue)) {
       for (const auto& [dof, v] : heldSolve) dof.setCurrentValue(v);
     } else {
@@ -1416,7 +1505,7 @@ bool PosturePrediction::reachWithModel() {
       firstValue = postureModel->evaluate(*manikin);
     }
     for (const auto& [dof, v] : start) dof.setCurrentValue(v);
-    const bool again = solveReach(all, held, start, reachedHere);
+    const bool again = solveReach(all, held, start, reachedHere, aims);
     if (reached && (!again || postureModel->evaluate(*manikin) > firstValue)) {
       for (const auto& [dof, v] : first) dof.setCurrentValue(v);
     } else {
@@ -1488,12 +1577,131 @@ bool PosturePrediction::heldConeSolveDoubtful(const std::vector<bool>& entered,
   return false;
 }
 
+// The arms that hang at the start of the first pass (the shoulder's second
+// angle at 90 degrees, where its first and third turn the arm about one
+// axis) and whose hand the task holds at a point, aimed at that point.
+// From the hanging arm the routine's first linearised step can swing it
+// only in the plane its first angle gives, forwards or backwards, and which
+// of the two it takes decides the branch the whole solve ends in: a swing
+// to the side of the second angle above 90 degrees can raise the arm no
+// higher than the horizontal (the angle's end at 180), so that a hand
+// reaching above the shoulder gets the rest from the shoulder girdle and
+// the trunk at the ends of their ranges.  Measured over the benchmark's
+// thousand seated reaches of the standard Man: targets whose best posture
+// holds the arm above the shoulder (second angle -61 to -90 degrees) ended
+// so with the first angle at its end (-70) and the second at 120 to 180,
+// at 1.2 to 3.1 times the model value that the seeded arm reaches.
+//
+// Each side of the hanging arm is sampled on a grid of the first two
+// angles over their ranges (kAimSteps, both ends included; the third kept):
+// the hand's direction from the shoulder against the target's.  On each
+// side, of the samples whose direction lies within kAimSlack of that
+// side's best, the one the posture model rates lowest is taken: how well
+// the hand points matters only as far as the grid resolves it, and the
+// model decides the rest (taken by direction alone, 43 of the thousand
+// ended more than 5 % above another start's optimum).  The arm starts on
+// the side below 90 degrees, from which the shoulder reaches every
+// elevation; the other side's sample is kept for solveReach.  Nothing
+// changes for an arm that does not hang, a hand held at no point, or a
+// shoulder whose first two angles are not both variables.
+std::vector<PosturePrediction::ArmAim> PosturePrediction::aimHangingArms(
+    const RestrictionList& all) {
+  // The grid's intervals over the first and the second angle's range.
+  constexpr int kAimSteps[2] = {8, 12};
+  constexpr double kAimSlack = 15.0 * kPi / 180.0;
+  std::vector<ArmAim> aims;
+  if (postureModel == nullptr) return aims;
+  for (const char side : {'R', 'L'}) {
+    const std::string joint = std::string("GS") + side + "-";
+    const NSModelFoundation::DegreeOfFreedom* first = nullptr;
+    const NSModelFoundation::DegreeOfFreedom* second = nullptr;
+    for (const auto& dof : variables) {
+      if (dof.getName() == joint + "x") first = &dof;
+      if (dof.getName() == joint + "y") second = &dof;
+    }
+    if (first == nullptr || second == nullptr) continue;
+    const double hanging = kPi / 2.0;
+    if (std::fabs(second->getCurrentValue() - hanging) > 1e-9) continue;
+    const auto* shoulder = manikin->find<BodyPoint>(std::string("GS") + side);
+    if (shoulder == nullptr) continue;
+    const FixedPointRestriction* hand = nullptr;
+    for (const Restriction* r : all) {
+      const auto* point = dynamic_cast<const FixedPointRestriction*>(r);
+      if (point != nullptr && MovesShoulder(point->getInfluencingDOFs(), side)) {
+        hand = point;
+        break;
+      }
+    }
+    if (hand == nullptr) continue;
+    const Point3d centre = shoulder->getWorldCoordinates();
+    Vector3d towards = hand->getPointAndTarget().second - centre;
+    if (!(towards.length() > 0.0)) continue;
+    towards = towards / towards.length();
+    double lo[2], hi[2];
+    first->getLimits(lo[0], hi[0]);
+    second->getLimits(lo[1], hi[1]);
+    if (!(lo[0] < hi[0]) || !(lo[1] < hanging) || !(hanging < hi[1])) continue;
+    const double was[2] = {first->getCurrentValue(), second->getCurrentValue()};
+    struct Sample {
+      double angle[2];
+      double off;  // radians between the hand's direction and the target's
+      int side;    // 0 below the hanging arm's second angle, 1 above
+    };
+    std::vector<Sample> samples;
+    for (int i = 0; i <= kAimSteps[0]; ++i) {
+      for (int j = 0; j <= kAimSteps[1]; ++j) {
+        const double a = lo[0] + (hi[0] - lo[0]) * i / kAimSteps[0];
+        const double b = lo[1] + (hi[1] - lo[1]) * j / kAimSteps[1];
+        if (std::fabs(b - hanging) <= 1e-9) continue;
+        first->setCurrentValue(a);
+        second->setCurrentValue(b);
+        const Vector3d d = hand->getPointAndTarget().first - centre;
+        if (!(d.length() > 0.0)) continue;
+        const double c = std::clamp((d / d.length()) * towards, -1.0, 1.0);
+        samples.push_back({{a, b}, std::acos(c), b < hanging ? 0 : 1});
+      }
+    }
+    double pick[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
+    bool found[2] = {false, false};
+    for (int s = 0; s < 2; ++s) {
+      double best = std::numeric_limits<double>::infinity();
+      for (const Sample& x : samples)
+        if (x.side == s) best = std::min(best, x.off);
+      double lowest = std::numeric_limits<double>::infinity();
+      for (const Sample& x : samples) {
+        if (x.side != s || x.off > best + kAimSlack) continue;
+        first->setCurrentValue(x.angle[0]);
+        second->setCurrentValue(x.angle[1]);
+        const double value = postureModel->evaluate(*manikin);
+        if (value < lowest) {
+          lowest = value;
+          pick[s][0] = x.angle[0];
+          pick[s][1] = x.angle[1];
+          found[s] = true;
+        }
+      }
+    }
+    const int start = found[0] ? 0 : 1;
+    if (!found[start]) {
+      first->setCurrentValue(was[0]);
+      second->setCurrentValue(was[1]);
+      continue;
+    }
+    first->setCurrentValue(pick[start][0]);
+    second->setCurrentValue(pick[start][1]);
+    const int other = 1 - start;
+    aims.push_back({*first, *second, pick[other][0], pick[other][1], found[other]});
+  }
+  return aims;
+}
+
 // One solve of the first pass (reachWithModel) from the posture it starts
 // from, with the mirror image of the shoulders' result where that result is
 // doubtful.  True when the kept posture reaches the task.
 bool PosturePrediction::solveReach(const RestrictionList& all, const RestrictionList& held,
                                    const DOFValues& start,
-                                   const std::function<bool(int)>& reachedHere) {
+                                   const std::function<bool(int)>& reachedHere,
+                                   const std::vector<ArmAim>& aims) {
   bool reached = reachedHere(solvePostureModel(all, true, held, true));
   // A shoulder that starts with the arm hanging (its second angle at 90
   // degrees) starts where its first and third angles turn the arm about one
@@ -1524,6 +1732,15 @@ bool PosturePrediction::solveReach(const RestrictionList& all, const Restriction
   // result (there, about one reach in four); every final posture of the
   // thousand came out within three degrees of the one with the mirror image
   // solved for all.
+  //
+  // An arm aimed at its hand's point (aimHangingArms) no longer hangs; its
+  // second start is the same doubt's answer from the other side of the
+  // hanging arm: the pass's start with the arm aimed there instead of the
+  // mirror image of the first result.  Mirrored, a result held at the
+  // ends of the shoulder's range comes back at the ends of the other side
+  // (the seated reach above the shoulder that ends at 296 from the mirror
+  // image of a first result at 476 reaches 96 from the arm aimed up in
+  // front).
   std::vector<NSModelFoundation::DegreeOfFreedom> shoulders;
   bool hanging = false;
   for (const auto& [dof, v] : start) {
@@ -1536,7 +1753,31 @@ bool PosturePrediction::solveReach(const RestrictionList& all, const Restriction
   }
   bool doubtful = !reached;
   for (const auto& dof : shoulders) doubtful = doubtful || atRangeEnd(dof);
-  if (hanging && doubtful) {
+  // An arm that hung at the start has been aimed at its hand's target on
+  // one side of the hanging arm (aimHangingArms); the other side is then
+  // the second start: the posture the pass started from with the arm aimed
+  // there instead.
+  const bool otherSide =
+      std::any_of(aims.begin(), aims.end(), [](const ArmAim& a) { return a.hasOther; });
+  if (otherSide && doubtful) {
+    DOFValues first;
+    for (const auto& dof : variables) first.emplace_back(dof, dof.getCurrentValue());
+    const double firstValue = postureModel->evaluate(*manikin);
+    for (const auto& [dof, v] : start) dof.setCurrentValue(v);
+    for (const ArmAim& a : aims) {
+      if (!a.hasOther) continue;
+      a.first.setCurrentValue(a.otherFirst);
+      a.second.setCurrentValue(a.otherSecond);
+    }
+    const bool otherReached = reachedHere(solvePostureModel(all, true, held, true));
+    const bool otherKept =
+        otherReached && (!reached || postureModel->evaluate(*manikin) < firstValue);
+    if (otherKept) {
+      reached = true;
+    } else {
+      for (const auto& [dof, v] : first) dof.setCurrentValue(v);
+    }
+  } else if (hanging && doubtful) {
     DOFValues first;
     for (const auto& dof : variables) first.emplace_back(dof, dof.getCurrentValue());
     const double firstValue = postureModel->evaluate(*manikin);

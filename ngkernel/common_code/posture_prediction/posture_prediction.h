@@ -209,8 +209,17 @@ class PosturePrediction : public NSModelFoundation::ChangeSender {
   int calculate(const NSModelFoundation::DOFSet* dofs);
   using DOFValues = std::vector<std::pair<NSModelFoundation::DegreeOfFreedom, double>>;
   bool reachWithModel();
+  // A hanging arm aimed at its hand's target (aimHangingArms): its
+  // shoulder's first two angles and where the other side of the hanging arm
+  // would put them.
+  struct ArmAim {
+    NSModelFoundation::DegreeOfFreedom first, second;
+    double otherFirst = 0.0, otherSecond = 0.0;
+    bool hasOther = false;
+  };
+  std::vector<ArmAim> aimHangingArms(const RestrictionList& all);
   bool solveReach(const RestrictionList& all, const RestrictionList& held, const DOFValues& start,
-                  const std::function<bool(int)>& reachedHere);
+                  const std::function<bool(int)>& reachedHere, const std::vector<ArmAim>& aims);
   std::vector<double> engageArmConesTowardTargets(const RestrictionList& all);
   bool heldConeSolveDoubtful(const std::vector<bool>& entered, const std::vector<double>& towards,
                              bool reached, double startValue) const;

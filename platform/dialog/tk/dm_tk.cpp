@@ -200,6 +200,8 @@ struct View {
   std::set<DM_ID> frames, growHosts;
   // The model size of each window when it opened.
   std::map<DM_ID, std::pair<int, int>> openedModels;
+  // The size each window's content asked for at its last fit.
+  std::map<DM_ID, std::pair<int, int>> asked;
   // Windows of sections whose next fit follows the tab now shown: they take
   // its size again (unless the user gave them another).
   std::set<DM_ID> tabFits;
@@ -264,10 +266,15 @@ proc ::dmtk::wheel {w target delta} {
 }
 # A click into the main window (its body holds the workspace) raises the
 # program's other windows shown over it again, in their order: the window
-# manager raised the main window on the click.
+# manager raised the main window on the click.  A click into a menu posted
+# from its menu bar is none: a menu is a window of its own that the window
+# manager leaves alone, and the windows raised over it would hide the menu
+# (the "\u00bb" menu under a tool window at the screen's right edge vanished
+# when its Help submenu opened).
 proc ::dmtk::keepover {w} {
   if {![info exists ::dmtk::main] || ![::winfo exists $::dmtk::main]} return
   if {$w ne $::dmtk::main && [string first $::dmtk::main. $w] != 0} return
+  if {[::winfo class $w] eq "Menu" && [$w cget -type] ne "menubar"} return
   ::after idle ::dmtk::raiseover
 }
 proc ::dmtk::raiseover {} {
@@ -1443,6 +1450,12 @@ void FitWindow(DM_ID id, bool fresh) {
   }
   const int wantW = std::max({modelW, reqW, fresh || !hosts ? MenuBarWidth(w) : 0, 1});
   const int wantH = std::max({modelH, reqH, 1});
+  // Whether its content asks for more than at the last fit: the same
+  // content shown again (new values, rows hidden and shown) is no growth.
+  const auto before = v.asked.find(id);
+  const bool grows =
+      before == v.asked.end() || wantW > before->second.first || wantH > before->second.second;
+  v.asked[id] = {wantW, wantH};
   const int leastW = std::min(wantW, capW), leastH = std::min(wantH, capH);
   // A window of steady size keeps the size it opened with (or the user gave
   // it): what it shows beyond that scrolls.
@@ -1464,10 +1477,12 @@ void FitWindow(DM_ID id, bool fresh) {
     int cw = 0, ch = 0;
     if (std::sscanf(geometry.c_str(), "%dx%d", &cw, &ch) == 2) {
       if (hosts && !grow) width = height = 0;  // the user's size stays
-      // A window that stays in its place keeps its size only as far as the
-      // room from there: moved low, it would otherwise keep reaching past
-      // the screen's edge as it grows.
-      const bool stays = v.settled.count(id) > 0;
+      // A window that stays in its place and grows keeps its size only as
+      // far as the room from there: moved low, it would otherwise keep
+      // reaching past the screen's edge as it grows.  One whose content asks
+      // for no more than before keeps the size it has, where the user put
+      // it (refreshed while an analysis runs, it does not shrink).
+      const bool stays = v.settled.count(id) > 0 && grows;
       width = std::max(width, stays ? std::min(cw, capW) : cw);
       height = std::max(height, stays ? std::min(ch, capH) : ch);
       if (width == cw && height == ch) {
@@ -2954,6 +2969,7 @@ void Destroyed(DM_ID id, void*) {
     v.placed.clear();
     v.sizes.clear();
     v.openedModels.clear();
+    v.asked.clear();
     v.mainWindow = 0;
     v.embedded.clear();
     v.frames.clear();
@@ -2980,6 +2996,7 @@ void Destroyed(DM_ID id, void*) {
   v.placed.erase(id);
   v.sizes.erase(id);
   v.openedModels.erase(id);
+  v.asked.erase(id);
   if (v.mainWindow == id) v.mainWindow = 0;
   // Windows and hosts that went with it.
   for (auto it = v.embedded.begin(); it != v.embedded.end();) {

@@ -336,7 +336,7 @@
       <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
-    <MDOFInfo Name="GHB-z" OptAngle="0">
+    <MDOFInfo Name="GHB-z" OptAngle="9.241683183087185">
       <MItem FuncVal="1" RelDofVal="-1"/>
       <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
       <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
@@ -369,7 +369,7 @@
       <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
-    <MDOFInfo Name="GHH-z" OptAngle="0">
+    <MDOFInfo Name="GHH-z" OptAngle="9.241683183087185">
       <MItem FuncVal="1" RelDofVal="-1"/>
       <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
       <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>
@@ -518,7 +518,7 @@
       <MItem FuncVal="0.7826630012592753" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MDOFInfo>
-    <MDOFInfo Name="GKH-z" OptAngle="0">
+    <MDOFInfo Name="GKH-z" OptAngle="9.016633633825629">
       <MItem FuncVal="1" RelDofVal="-1"/>
       <MItem FuncVal="0.7826630012592753" RelDofVal="-0.75"/>
       <MItem FuncVal="0.5891659760028957" RelDofVal="-0.5"/>

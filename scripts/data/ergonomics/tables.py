@@ -56,6 +56,12 @@ STANDING = {("head", "sagittal tilt"): "head_tilt", ("head", "lateral tilt"): "h
             ("torso", "trunk inclination"): "trunk_inclination",
             ("thoracic spine", "flexion/extension"): "thoracic_flexion",
             ("thoracic spine", "lateral flexion"): "thoracic_lateral"}
+# Zones of STANDING that "auto" takes as well: a driver's head in space.  The
+# zone bounds the head's inclination whatever the trunk does, and a driver
+# holds his head without support: the seat back carries the trunk, not the
+# head.  "auto" reads it as it reads Porter & Gyi's ranges, the mid-point its
+# optimum (a standing body's optimum is the upright zero).
+DRIVING_FROM_STANDING = ["head_tilt"]
 STATUS = {"secondary_unverified": "secondary reproduction, unverified (secondary_unverified)",
           "read_directly": "a reproduction of the standards' limits, read directly (read_directly)"}
 # Figures searched for and not reached: (sets, source angles, source, table, status).
@@ -97,6 +103,10 @@ def posture_rows(data_dir):
         found.add(angle)
         rows.append(["steh", angle, r["lower_bound"], r["upper_bound"], "0", r["source"], "Table 2, neutral zone",
                      STATUS[r["status"]]])
+        if angle in DRIVING_FROM_STANDING:
+            # Read as every range of "auto" is: its mid-point the optimum.
+            rows.append(["auto", angle, r["lower_bound"], r["upper_bound"], "", r["source"], "Table 2, neutral zone",
+                         STATUS[r["status"]]])
     missing = (set(DRIVING.values()) | set(STANDING.values())) - found
     if missing:
         raise ValueError("posture sources: no published row for %s" % ", ".join(sorted(missing)))

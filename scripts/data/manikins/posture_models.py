@@ -33,7 +33,8 @@ no longer rounds to the zone's whole-degree bound (fine_points).  A degree
 of freedom without a published figure keeps its anatomical zero
 (joints.csv's zero_deg) as optimum and takes its range of
 motion on each side as the 1.645 sigma bound: p = erf(1.645 |r| / sqrt 2),
-again 1 at +/-1; a side that its range bounds without pricing it
+again 1 at +/-1; a zone that a model's neck holds (HELD_ZONES, the driver's
+head) sets the optima of its holders (ZONE_HOLDERS) instead; a side that its range bounds without pricing it
 (LIMIT_ONLY) keeps the price the kernel gave it without a range, sampled at
 sixteenths of the range.  The force-based model "kraft" holds nothing but its name:
 its settings are numerical parameters (bw.par).  The output is the same on
@@ -150,6 +151,8 @@ def published(runtime):
     result = {}
     for r in _read(runtime, "posture_model_sources.csv"):
         if not r["lower_deg"] or not r["upper_deg"]:
+            continue
+        if r["source_angle"] in HELD_ZONES.get(r["set"], []):
             continue
         where = "posture_model_sources.csv: %s %s" % (r["set"], r["source_angle"])
         a, b = float(r["lower_deg"]), float(r["upper_deg"])
@@ -327,10 +330,20 @@ def function_points(row, optimum, sigma):
     return points
 
 
-def model_entries(runtime, figures):
-    """[(dof, optimum in kernel degrees, points)] in joints.csv order."""
+def model_entries(runtime, figures, held=None):
+    """[(dof, optimum in kernel degrees, points)] in joints.csv order; `held`
+    the optima of the joints that hold a line (held_lines), priced as a
+    degree of freedom without a figure about that optimum."""
     entries = []
+    held = held or {}
     for row in angular_rows(runtime):
+        if row["dof"] in held:
+            optimum = held[row["dof"]]
+            lower, upper = side_limits(row)
+            if not lower < optimum < upper:
+                raise ValueError("%s: optimum %g outside the range of motion" % (row["dof"], optimum))
+            entries.append((row["dof"], optimum, function_points(row, optimum, None)))
+            continue
         if row["dof"] in figures:
             if row["dof"] in LIMIT_ONLY:
                 raise ValueError("%s: a published zone prices a degree of freedom bounded only" % row["dof"])
@@ -357,6 +370,59 @@ def model_entries(runtime, figures):
 # with the zone's whole width (no joint shares it).  The forward zones keep
 # their joint pricing alone: a turned trunk does not tip a line forward.
 LINE_LEANS = {"steh": ["thoracic_lateral"]}
+# Zones that a model's neck holds instead of pricing its joints by them,
+# {model: [source angle]}.  The head tilt zone of a standing body is its
+# neck joints' zone because trunk and thorax stand upright there, so that
+# the neck's flexion tilts the head.  A driver's trunk reclines against the
+# seat back, and with the neck at its anatomical zero the head reclined with
+# it, the line of sight as far above the horizon (the drivers of
+# examples/cockpit_driver.tcl: the head line 18 to 22 degrees behind
+# upright).  So in "auto" the neck's optima hold the head line at the zone's
+# optimum over the trunk's optimum (ZONE_HOLDERS), and the joints keep the
+# rule of a degree of freedom without a figure about those optima.  (Priced
+# on its line in space as well, the head's lean moved the trunk and, through
+# it, the solved arms: the left wrist of one driver or another ended at its
+# limit of deviation with the palm 10 mm inside the rim.)
+HELD_ZONES = {"auto": ["head_tilt"]}
+# The joints that hold such a line at its optimum in the model's neutral
+# posture (its optima, the pre-adjustment posture): the neck's three joints
+# bend the head forward by as much as the trunk's optimum reclines it, and
+# as far again as the zone's optimum lies forward of upright (a degree of
+# head tilt per degree of each, the angle map's rows), each the share of
+# that turn that its range of motion on that side holds of the three's.
+# One joint alone would stand at or past its limit (C7/T1 flexes 15.8
+# degrees).
+ZONE_HOLDERS = {("auto", "head_tilt"): ["GHB-z", "GHH-z", "GKH-z"]}
+
+
+def held_lines(runtime, model, figures):
+    """{degree of freedom: optimum} of the joints that hold the model's
+    HELD_ZONES lines at their optima over the other optima: the line's
+    optimum less the turn that the trunk's optima give it (the torso rows of
+    the angle map: a trunk reclined by a degree turns every line above it a
+    degree back)."""
+    held = {}
+    zones = {r["source_angle"]: r for r in _read(runtime, "posture_model_sources.csv")
+             if r["set"] == model and r["lower_deg"] and r["upper_deg"]}
+    torso = [r for r in _read(runtime, "posture_angle_map.csv") if r["source_angle"] == "torso"]
+    for angle in HELD_ZONES.get(model, []):
+        zone = zones[angle]
+        o = float(zone["optimum_deg"]) if zone.get("optimum_deg") else \
+            (float(zone["lower_deg"]) + float(zone["upper_deg"])) / 2.0
+        turn = 0.0
+        for m in torso:
+            if m["dof"] in figures:
+                recline = (figures[m["dof"]][0] - float(m["offset_deg"])) / float(m["factor"])
+                turn -= recline
+        rows = {r["dof"]: r for r in angular_rows(runtime)}
+        holders = ZONE_HOLDERS[(model, angle)]
+        need = o - turn
+        spans = [side_limits(rows[dof])[1 if need > 0 else 0] for dof in holders]
+        for dof, span in zip(holders, spans):
+            held[dof] = need * span / sum(spans)
+    return held
+
+
 VIEWS = {"right": "front", "forward": "side"}
 # A lean's limits: the whole turn of a line, either way.
 LEAN_LIMIT = 180.0
@@ -464,7 +530,8 @@ def run(runtime):
     summary = []
     models = {}
     for name in ("auto", "h30_250", "h30_350", "steh"):
-        models[name] = model_entries(runtime, figures.get(name, {}))
+        models[name] = model_entries(runtime, figures.get(name, {}),
+                                     held_lines(runtime, name, figures.get(name, {})))
         leans = line_leans(runtime, name)
         names.write_text(os.path.join(folder, name + ".pm"), model_text(name, models[name], leans))
         summary.append("stage 6 (posture models) %s: %d functions, %d from published figures%s"

@@ -296,6 +296,14 @@ TEST_F(ShippedPostureModels, TheAngleMapIsMeasuredBackFromTheJointCentresOfMan) 
         source.count("optimum_deg") && !source.at("optimum_deg").empty()
             ? std::stod(source.at("optimum_deg"))
             : (std::stod(source.at("lower_deg")) + std::stod(source.at("upper_deg"))) / 2;
+    // The driver's head ("auto"): the neck's optima hold the head line at
+    // the zone's optimum over the reclined trunk's (the generator's
+    // HELD_ZONES), measured in space on the line the map names.
+    if (set == "auto" && source.at("source_angle") == "head_tilt") {
+      const Vector3d head = WorldVector(manikin, "GKH>PKSP");
+      EXPECT_NEAR(std::atan2(head.x(), head.z()) * 180.0 / M_PI, mid, 1.0) << set << " head line";
+      continue;
+    }
     for (const auto& row : map.at(source.at("source_angle"))) {
       EXPECT_NEAR(measured(row), mid, 1.0) << set << " " << row.at("dof");
     }

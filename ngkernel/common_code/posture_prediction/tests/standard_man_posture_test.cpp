@@ -348,12 +348,17 @@ TEST_F(StandardManPosture, SeatedReachesFromBesideAJointLimitConvergeWithinTheLi
 // hanging arm's swing to the wrong side, on which the first model solve
 // held the shoulder at an end of its range (16, 283: in the end twice and
 // nearly five times as uncomfortable) or did not reach the target at all
-// (574).  From the posture each target was made from, which reaches it
-// exactly, the same task must end no more than 5 % lower.
+// (574).  Targets 643, 684, 713 and 918 lie above the shoulder: from the
+// hanging arm the reach swung it to the side on which it rises no higher
+// than the horizontal (the shoulder's first angle at its end, the second at
+// 120 to 180 degrees), and the girdle and trunk made up the rest at 3.1,
+// 1.4, 1.2 and 1.3 times the model value of the seeded arm.  From the
+// posture each target was made from, which reaches it exactly, the same
+// task must end no more than 5 % lower.
 TEST_F(StandardManPosture, SeatedReachesEndNoWorseThanFromThePostureTheTargetCameFrom) {
   ManTask t = korvel_test::SeatedManTask();
   PostureModel& model = *PostureModel::find("auto");
-  const BenchReaches reaches(t, 574);
+  const BenchReaches reaches(t, 918);
   const auto predict = [&](const std::vector<double>& start, bool preadjust) {
     reaches.start(start);
     PosturePrediction pp(t.task.get(), &model);
@@ -363,7 +368,7 @@ TEST_F(StandardManPosture, SeatedReachesEndNoWorseThanFromThePostureTheTargetCam
     EXPECT_EQ(t.outsideLimits(), "");
     return Objective(t);
   };
-  for (const int k : {4, 16, 57, 166, 283, 330, 465, 574}) {
+  for (const int k : {4, 16, 57, 166, 283, 330, 465, 574, 643, 684, 713, 918}) {
     SCOPED_TRACE(k);
     t.hand->updateSpacePoint(reaches.targets[k]);
     const double fromNeutral = predict(reaches.neutral, true);
