@@ -1054,8 +1054,9 @@ TEST(CockpitTwoHands, HandsOnTheWholeRimHoldItAHandsBreadthApartOnItsSides) {
 // skin), the pelvis upright (the torso reclined 5 to 40 degrees, the
 // trunk-thigh angle within Porter & Gyi 1998's 90 to 115 degrees, the
 // pelvis square), the analysis's verdict agreeing, and the posture the one
-// computed without self-collision (nothing but the fingers touch).  The
-// hands' own fingers, lying against each other, once counted as a
+// computed without self-collision (nothing but the fingers touch, and the
+// thighs' skin at the crotch, as in every posture of the taller bodies).
+// The hands' own fingers, lying against each other, once counted as a
 // penetration that the stage traded the grips for: 9 of the 10 drivers off
 // the rim by up to 88 mm and "not accomplished".
 TEST(CockpitTwoHands, WithSelfCollisionEveryHandStaysOnTheRimOnItsOwnSide) {
@@ -1177,6 +1178,23 @@ TEST(CockpitTwoHands, WithSelfCollisionEveryHandStaysOnTheRimOnItsOwnSide) {
     for (const char* point : {"HAR_2_13", "HAL_2_13"})
       EXPECT_LT(Norm(along(p.at(point)) - along(without.at(point))), 10.0) << point;
     EXPECT_LT(Norm(p.at("GHB") - without.at("GHB")), 10.0);
+    // The thighs apart in both postures beyond their skin rings at the hip
+    // joints, which meet across the crotch in every posture of the body
+    // (3.0 mm deep for the tall woman, standing upright too): the right
+    // thigh's innermost skin point to the right of the left thigh's.  To
+    // part those rings the stage once moved the tall woman's left knee
+    // 120 mm (100 mm down, beside her right thigh) and her C7/T1 17 mm.
+    for (const std::map<std::string, P3>* posture : {&p, &without})
+      for (int ring = 1; posture->count("OSR_" + std::to_string(ring) + "_1"); ++ring) {
+        double right = -HUGE_VAL, left = HUGE_VAL;
+        for (int k = 1; k <= 16; ++k) {
+          const std::string at = "_" + std::to_string(ring) + "_" + std::to_string(k);
+          right = std::max(right, posture->at("OSR" + at).y);
+          left = std::min(left, posture->at("OSL" + at).y);
+        }
+        EXPECT_LT(right, left) << "thigh ring " << ring;
+      }
+    EXPECT_LT(Norm(p.at("GKNL") - without.at("GKNL")), 10.0);
   }
 }
 
