@@ -26,6 +26,7 @@ using std::isnan;
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/common_code/posture_models/posture_model.h"
 #include "ngkernel/common_code/posture_models/probability_based_posture_model.h"
 #include "ngkernel/model_foundation/base_mechanisms/io/model_file.h"
@@ -150,13 +151,20 @@ void BM_BarePchip(benchmark::State& state) {
 }
 BENCHMARK(BM_BarePchip);
 
-// A model of the installation ("auto" unless named) on Man.
+// A model of the installation ("auto" unless named) on Man: his bare
+// definition, or with `whole` the whole manikin a study makes of him, his
+// centres of gravity included (the standing model prices where his weight
+// rests over his heels).
 struct ManFixture {
-  explicit ManFixture(const char* name = "auto") {
+  explicit ManFixture(const char* name = "auto", bool whole = false) {
     TheFixture();  // points the kernel at the repository's installation first
-    NSModelFoundation::ModelFile file(std::string(KORVEL_SOURCE_DIR) +
-                                      "/runtime/model_definition/Man.def");
-    manikin.reset(dynamic_cast<BasicManikin*>(file.create(nullptr)));
+    if (whole) {
+      manikin = std::make_unique<NSKorvel::KorvelManikin>("M", "Man");
+    } else {
+      NSModelFoundation::ModelFile file(std::string(KORVEL_SOURCE_DIR) +
+                                        "/runtime/model_definition/Man.def");
+      manikin.reset(dynamic_cast<BasicManikin*>(file.create(nullptr)));
+    }
     model = dynamic_cast<ProbabilityBasedPostureModel*>(NSCommonCode::PostureModel::find(name));
     int k = 0;
     for (const auto& [name, entry] : model->getEntries()) {
@@ -193,7 +201,10 @@ BENCHMARK(BM_AutoOnMan);
 // gradient over every covered degree of freedom), with its line leans
 // (lean:1) and with its joint functions alone (lean:0): the leans' share.
 void BM_StehOnMan(benchmark::State& state) {
-  static ManFixture f("steh");
+  // Kept to the process's end and never destroyed: the manikin's body
+  // measures unregister themselves from the kernel's own statics, which the
+  // exit may already have taken down.
+  static ManFixture& f = *new ManFixture("steh", true);
   static const std::unique_ptr<ProbabilityBasedPostureModel> joints_only = [] {
     auto m = std::make_unique<ProbabilityBasedPostureModel>("joints");
     for (const auto& [name, entry] : f.model->getEntries())

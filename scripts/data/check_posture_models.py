@@ -144,6 +144,7 @@ class CommittedFilesTest(unittest.TestCase):
                 self.assertEqual(leans, [], name)
                 continue
             self.assertEqual(kinds, ["MProbabilityBasedPostureModelWithLeans"])
+            leans = [lean for lean in leans if lean.get("To") != "STE-COG"]
             self.assertEqual(len(leans), 1)
             lean = leans[0]
             self.assertEqual((lean.get("Name"), lean.get("From"), lean.get("To"), lean.get("View")),
@@ -154,6 +155,42 @@ class CommittedFilesTest(unittest.TestCase):
             for bound in (float(zone[0]["lower_deg"]), float(zone[0]["upper_deg"])):
                 self.assertAlmostEqual(points[bound / 180.0], 0.9, places=12)
             self.assertEqual((points[-1.0], points[0.0], points[1.0]), (1.0, 0.0, 1.0))
+
+    def test_the_standing_model_prices_where_the_weight_stands_over_the_feet(self):
+        # One side-view lean per heel, from the back of the heel to the main
+        # centre of gravity: zero at the quiet stance's mean centre of
+        # pressure, 44.5 % of the foot's length (Teranishi et al. 2013), one
+        # at the back of the heel and at the toes, rising as the rule of a
+        # degree of freedom without a figure rises (erf of 1.645 |r| / sqrt 2),
+        # its cost weighted.
+        # The angles turn the foot's shares with the measured foot length per
+        # height of the centre of gravity, 0.2548 to 0.2589 over the six
+        # adult bodies: 31 % of the foot (the least quiet stance, Fujiwara
+        # et al. 2010) lies between the heel and the optimum, 58 % (the most)
+        # beyond it.
+        top = ElementTree.parse(os.path.join(RUNTIME, FOLDER, "steh.pm")).getroot()
+        leans = [lean for lean in top.iter("MLineLean") if lean.get("To") == "STE-COG"]
+        self.assertEqual(sorted((lean.get("Name"), lean.get("From"), lean.get("View")) for lean in leans),
+                         [("balance_left", "FUL_3_6", "side"), ("balance_right", "FUR_3_6", "side")])
+        for lean in leans:
+            lower, optimum, upper = (float(lean.get(k)) for k in ("Lower", "OptAngle", "Upper"))
+            self.assertEqual(lower, 0.0)
+            for ratio in (0.2548, 0.2589):
+                share = lambda angle: math.tan(math.radians(angle)) / ratio
+                self.assertAlmostEqual(share(optimum), 0.445, delta=0.01)
+                self.assertAlmostEqual(share(upper), 1.0, delta=0.02)
+            points = dict((float(i.get("RelDofVal")), float(i.get("FuncVal"))) for i in lean.findall("MItem"))
+            self.assertEqual((points[-1.0], points[0.0], points[1.0]), (1.0, 0.0, 1.0))
+            # The rule's cost -ln(1 - p) weighted by 0.85 (chosen by measurement).
+            for r in (-0.75, -0.5, -0.25, 0.25, 0.5, 0.75):
+                rule = math.erf(1.6448536269514722 * abs(r) / math.sqrt(2.0))
+                self.assertAlmostEqual(-math.log(1.0 - points[r]), -0.85 * math.log(1.0 - rule), places=12)
+        # No other model prices it: a seated body's weight rests on the seat.
+        for name in MODELS:
+            if name == "steh":
+                continue
+            other = ElementTree.parse(os.path.join(RUNTIME, FOLDER, name + ".pm")).getroot()
+            self.assertEqual([lean for lean in other.iter("MLineLean") if lean.get("To") == "STE-COG"], [])
 
     def test_functions_are_zero_at_the_optimum_one_at_the_ends_and_grow_outwards(self):
         joints = {r["dof"]: r for r in csv.DictReader(

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -339,26 +340,47 @@ std::vector<StandingXY> Soles(const std::string& upright, const std::string& rea
   return soles;
 }
 
+// Another body in the example's place: the typology's gender and body
+// height codes and the H-point's height above the floor that puts its soles
+// on it.
+struct StandingBody {
+  const char* gender;
+  const char* height;
+  const char* hPoint;
+};
+
 // The example's task with the right hand's point replaced (null: the
-// example itself), run once for the tests below; the folder that holds its
-// output.
-const TempDir* StandingReachRun(const TempDir* example, const char* target) {
-  if (target == nullptr) return example;
+// example itself) and, with `body`, another body in the woman's place, run
+// once for the tests below; the folder that holds its output.
+const TempDir* StandingReachRun(const TempDir* example, const char* target,
+                                const StandingBody* body = nullptr) {
+  if (target == nullptr && body == nullptr) return example;
   static std::map<std::string, std::unique_ptr<TempDir>>* runs =
       new std::map<std::string, std::unique_ptr<TempDir>>;
-  auto it = runs->find(target);
+  const std::string key =
+      (body ? std::string(body->gender) + " " + body->height + " " : "") + (target ? target : "");
+  auto it = runs->find(key);
   if (it != runs->end()) return it->second.get();
   std::string script = ReadFile(RepoDir() + "/examples/standing_reach.tcl");
   const std::string own = "{500.0, -182.0, 1271.0}";
   if (script.find(own) == std::string::npos) return nullptr;
-  script.replace(script.find(own), own.size(), target);
+  if (target != nullptr) script.replace(script.find(own), own.size(), target);
+  if (body != nullptr) {
+    const std::string woman = "0 20601 20562 $posture", place = "20322 20163 0 0 844 0 20383";
+    if (script.find(woman) == std::string::npos || script.find(place) == std::string::npos)
+      return nullptr;
+    script.replace(script.find(woman), woman.size(),
+                   std::string("0 20601 ") + body->gender + " $posture");
+    script.replace(script.find(place), place.size(),
+                   std::string("20322 20163 0 0 ") + body->hPoint + " 0 " + body->height);
+  }
   TempDir source;
   auto job = std::make_unique<TempDir>();
   const std::string file = source.write("reach.tcl", script);
   if (korvel_test::RunJobScript(
           {"-c", RepoDir() + "/examples/standing_reach.rc", file, job->path()}) != 0)
     return nullptr;
-  return runs->emplace(target, std::move(job)).first->second.get();
+  return runs->emplace(key, std::move(job)).first->second.get();
 }
 
 // The example and reaches of the same task beyond it: above the head, near
@@ -463,6 +485,85 @@ TEST_F(StandingReachJob, TheCentreOfGravityKeepsAMarginInsideTheSoles) {
     ASSERT_EQ(f.size(), 7u);
     ASSERT_TRUE(StandingNumber(f[5], &reported)) << f[5];
     EXPECT_NEAR(reported, margin, 0.5);
+  }
+}
+
+// Standing people carry their weight over the middle of the foot, not on
+// the heels: in quiet standing healthy adults' centre of pressure lies 31
+// to 58 % of the foot's length in front of the hindmost point of the heel
+// (Fujiwara et al. 2010, J Physiol Anthropol 29:197), and a reach forward
+// moves it further forward, not back.  A reach 500 mm ahead of the right
+// shoulder joint at its height (where each body's upright export puts it)
+// keeps the centre of gravity at least the least of that, 31 % of the
+// foot's length (its skin's extent in x on the upright export, the heel
+// point at its back) in front of the heel points, and behind the balls'
+// middles, for the smallest, medium and tallest woman and man.  Before, all
+// six stood 7.7 % of the foot's length in front of the heels (17 to 21 mm),
+// 151 to 191 mm behind the balls: the rear tenth of the support.
+TEST_F(StandingReachJob, AReachForwardAtShoulderHeightStandsOverTheMiddleOfTheFeet) {
+  const struct {
+    const char* what;
+    StandingBody body;
+    const char* target;
+  } reaches[] = {
+      {"SmallWoman", {"20562", "20381", "779.4"}, "{502.6, -174.4, 1187.0}"},
+      {"MediumWoman", {"20562", "20383", "843.9"}, "{500.0, -182.5, 1270.9}"},
+      {"TallWoman", {"20562", "20385", "917.6"}, "{497.0, -191.6, 1366.4}"},
+      {"SmallMan", {"20561", "20381", "834.3"}, "{502.6, -199.8, 1280.8}"},
+      {"MediumMan", {"20561", "20383", "900.2"}, "{500.0, -207.7, 1369.0}"},
+      {"TallMan", {"20561", "20385", "972.1"}, "{497.2, -216.3, 1464.9}"},
+  };
+  for (const auto& reach : reaches) {
+    SCOPED_TRACE(reach.what);
+    const TempDir* out = StandingReachRun(standing_, reach.target, &reach.body);
+    ASSERT_NE(out, nullptr);
+    const std::string upright = ReadFile(out->file("standing_reach_upright.exp"));
+    const std::string computed = ReadFile(out->file("standing_reach.exp"));
+    // The target lies 500 mm ahead of the shoulder joint, at its height.
+    // (A skeleton point's line: its name, its description, x y z.)
+    std::vector<double> shoulder;
+    EachSectionLine(upright, "SKELETON_POINTS",
+                    [&](const std::string& name, std::stringstream&, const std::string& line) {
+                      if (name != "GSR") return;
+                      std::stringstream words(line);
+                      std::vector<std::string> all;
+                      for (std::string w; words >> w;) all.push_back(w);
+                      if (all.size() < 3) return;
+                      for (std::size_t k = all.size() - 3; k < all.size(); ++k)
+                        shoulder.push_back(std::strtod(all[k].c_str(), nullptr));
+                    });
+    ASSERT_EQ(shoulder.size(), 3u);
+    double tx = 0, ty = 0, tz = 0;
+    ASSERT_EQ(std::sscanf(reach.target, "{%lf, %lf, %lf}", &tx, &ty, &tz), 3);
+    EXPECT_NEAR(tx - shoulder[0], 500.0, 1.0);
+    EXPECT_NEAR(ty, shoulder[1], 1.0);
+    EXPECT_NEAR(tz, shoulder[2], 1.0);
+    const auto before = ExportSection(upright, "SKIN_POINTS");
+    const auto after = ExportSection(computed, "SKIN_POINTS");
+    double mass = 0;
+    const StandingXY cog = GroundCentreOfGravity(computed, &mass);
+    EXPECT_GT(mass, 40.0);
+    EXPECT_LT(OutsideHull(Soles(upright, computed), cog), 0.0);
+    for (const std::string s : {"R", "L"}) {
+      double back = 1e18, front = -1e18;
+      for (const auto& [name, p] : before) {
+        if ((name.rfind("FU" + s, 0) != 0 && name.rfind("FB" + s, 0) != 0) || p.size() != 3)
+          continue;
+        back = std::min(back, p[0]);
+        front = std::max(front, p[0]);
+      }
+      const double length = front - back;
+      EXPECT_GT(length, 200.0) << "an adult's foot";
+      const auto heel = after.find("FU" + s + "_3_6"), outer = after.find("FB" + s + "_0_5"),
+                 inner = after.find("FB" + s + "_0_13");
+      ASSERT_TRUE(heel != after.end() && outer != after.end() && inner != after.end());
+      EXPECT_NEAR(before.at("FU" + s + "_3_6")[0], back, 0.5) << "the heel point is its back";
+      const double ahead = cog.x - heel->second[0];
+      RecordProperty(std::string("CogAheadOfHeelShare") + reach.what + s,
+                     std::to_string(ahead / length));
+      EXPECT_GE(ahead, 0.31 * length) << s << ": " << ahead << " mm of a " << length << " mm foot";
+      EXPECT_LT(cog.x, (outer->second[0] + inner->second[0]) / 2) << s;
+    }
   }
 }
 

@@ -41,22 +41,30 @@ double MainBodyCOG::getDivisor() const {
   return mass;
 }
 
+const std::vector<const BodyPartCOG*>& MainBodyCOG::parts() const {
+  const unsigned long generation = manikin_.getStructureGeneration();
+  if (parts_valid_ && parts_generation_ == generation) return parts_;
+  parts_.clear();
+  const NSModelFoundation::BasicManikin& manikin = manikin_;
+  for (auto it = manikin.begin<BodyPartCOG>(), stop = manikin.end<BodyPartCOG>(); it != stop; ++it)
+    parts_.push_back(&*it);
+  parts_generation_ = generation;
+  parts_valid_ = true;
+  return parts_;
+}
+
 Point3d MainBodyCOG::getWorldCoordinates() const {
   const double mass = getDivisor();
   Point3d sum;
-  for (auto it = manikin_.begin<BodyPartCOG>(), stop = manikin_.end<BodyPartCOG>(); it != stop;
-       ++it) {
-    sum += it->getWorldCoordinates() * it->getMass();
-  }
+  for (const BodyPartCOG* part : parts()) sum += part->getWorldCoordinates() * part->getMass();
   cacheWorldCoordinates(sum / mass);
   return cachedWorldCoordinates();
 }
 
 DOFSet MainBodyCOG::getInfluencingDOFs(DegreeOfFreedom::Type type) const {
   DOFSet result;
-  for (auto it = manikin_.begin<BodyPartCOG>(), stop = manikin_.end<BodyPartCOG>(); it != stop;
-       ++it) {
-    const DOFSet part = it->getInfluencingDOFs(type);
+  for (const BodyPartCOG* centre : parts()) {
+    const DOFSet part = centre->getInfluencingDOFs(type);
     result.insert(part.begin(), part.end());
   }
   return result;
@@ -67,10 +75,9 @@ DOFPointMap MainBodyCOG::getDerivatives(const DOFSet& dofs) const {
   // Sums by position in `dofs`: every part answers with exactly these keys
   // in this order.
   std::vector<Point3d> sums(dofs.size());
-  for (auto it = manikin_.begin<BodyPartCOG>(), stop = manikin_.end<BodyPartCOG>(); it != stop;
-       ++it) {
-    const double part_mass = it->getMass();
-    const DOFPointMap part = it->getDerivatives(dofs);
+  for (const BodyPartCOG* centre : parts()) {
+    const double part_mass = centre->getMass();
+    const DOFPointMap part = centre->getDerivatives(dofs);
     std::size_t k = 0;
     for (const auto& entry : part) sums[k++] += entry.second * part_mass;
   }
@@ -85,10 +92,9 @@ void MainBodyCOG::getDenseDerivatives(const std::vector<DegreeOfFreedom>& dofs, 
   const double mass = getDivisor();
   sums_.assign(dofs.size(), Point3d());
   part_.resize(dofs.size());
-  for (auto it = manikin_.begin<BodyPartCOG>(), stop = manikin_.end<BodyPartCOG>(); it != stop;
-       ++it) {
-    const double part_mass = it->getMass();
-    it->getDenseDerivatives(dofs, set, part_.data());
+  for (const BodyPartCOG* centre : parts()) {
+    const double part_mass = centre->getMass();
+    centre->getDenseDerivatives(dofs, set, part_.data());
     for (std::size_t k = 0; k < dofs.size(); ++k) sums_[k] += part_[k] * part_mass;
   }
   for (std::size_t k = 0; k < dofs.size(); ++k) out[k] = sums_[k] / mass;

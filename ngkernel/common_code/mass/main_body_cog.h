@@ -15,6 +15,8 @@
 
 namespace NSCommonCode {
 
+class BodyPartCOG;
+
 class MainBodyCOG : public CenterOfGravity {
  public:
   MainBodyCOG(NSModelFoundation::BasicManikin& manikin, NSModelFoundation::SimpleBodyPart& root,
@@ -37,12 +39,20 @@ class MainBodyCOG : public CenterOfGravity {
  private:
   // The whole-body mass; error 31 when it is 0.
   double getDivisor() const;
+  // The manikin's body-part centres in its iteration order, gathered again
+  // when what the manikin holds has changed since (a posture solve asks
+  // for the position and derivatives many times over the same body, and
+  // the manikin's iteration looks at every one of its body points).
+  const std::vector<const BodyPartCOG*>& parts() const;
 
   NSModelFoundation::BasicManikin& manikin_;
   std::string posture_file_;
   // Scratch of getDenseDerivatives, kept to spare an allocation per call.
   mutable std::vector<Point3d> sums_;
   mutable std::vector<Point3d> part_;
+  mutable std::vector<const BodyPartCOG*> parts_;
+  mutable unsigned long parts_generation_ = 0;
+  mutable bool parts_valid_ = false;
 };
 
 }  // namespace NSCommonCode

@@ -427,11 +427,26 @@ double ProbabilityBasedPostureModel::addLeans(const BasicManikin& manikin,
   const double eps = epsilon();
   // The points' derivatives, kept to spare an allocation per call.
   thread_local std::vector<Point3d> from_d, to_d;
+  // The points whose derivatives from_d and to_d hold in this call, and
+  // the last lean's end points: leans that share a point (the heels' lines
+  // to the one centre of gravity, whose position and derivatives sum those
+  // of every body part) take them once.
+  const NSModelFoundation::BodyPoint* from_of = nullptr;
+  const NSModelFoundation::BodyPoint* to_of = nullptr;
+  const NSModelFoundation::BodyPoint* last_from = nullptr;
+  const NSModelFoundation::BodyPoint* last_to = nullptr;
+  Point3d from, to;
   double sum = 0.0;
   for (std::size_t i = 0; i < leans_.size(); ++i) {
     const LineLean& lean = leans_[i];
-    const Point3d from = points[i].from->getWorldCoordinates();
-    const Point3d to = points[i].to->getWorldCoordinates();
+    if (points[i].from != last_from) {
+      from = points[i].from->getWorldCoordinates();
+      last_from = points[i].from;
+    }
+    if (points[i].to != last_to) {
+      to = points[i].to->getWorldCoordinates();
+      last_to = points[i].to;
+    }
     const Vector3d line(to.x() - from.x(), to.y() - from.y(), to.z() - from.z());
     Vector3d dphi;
     const double phi = leanAngle(lean.view, line, &dphi);
@@ -455,8 +470,14 @@ double ProbabilityBasedPostureModel::addLeans(const BasicManikin& manikin,
     const double dcost = costDerivative(p, dp, eps, dr_dphi);
     from_d.resize(dofs->size());
     to_d.resize(dofs->size());
-    points[i].from->getDenseDerivatives(*dofs, *set, from_d.data());
-    points[i].to->getDenseDerivatives(*dofs, *set, to_d.data());
+    if (points[i].from != from_of) {
+      points[i].from->getDenseDerivatives(*dofs, *set, from_d.data());
+      from_of = points[i].from;
+    }
+    if (points[i].to != to_of) {
+      points[i].to->getDenseDerivatives(*dofs, *set, to_d.data());
+      to_of = points[i].to;
+    }
     for (std::size_t k = 0; k < dofs->size(); ++k) {
       const double d = dphi.x() * (to_d[k].x() - from_d[k].x()) +
                        dphi.y() * (to_d[k].y() - from_d[k].y()) +

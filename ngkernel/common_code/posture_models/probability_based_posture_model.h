@@ -252,7 +252,9 @@ class ProbabilityBasedPostureModel : public PostureModel {
   };
   const std::vector<ResolvedLean>& resolveLeans(const BasicManikin& manikin) const;
   // The leans' summed squared costs; with `dofs` (ascending, the degrees of
-  // freedom of `set`) also their gradient added onto `gradient[i]`.
+  // freedom of `set`) also their gradient added onto `gradient[i]`.  Leans
+  // in a row that share a point (the heels' lines to the whole body's
+  // centre of gravity) take its position and derivatives once.
   double addLeans(const BasicManikin& manikin, const std::vector<NSModelFoundation::DegreeOfFreedom>* dofs,
                   const DOFSet* set, double* gradient) const;
   // A number of its own for this model's entries, new with every change of

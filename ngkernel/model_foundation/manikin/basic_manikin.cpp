@@ -185,6 +185,7 @@ void BasicManikin::restore(const IModelNode& node) {
   inner_model_->restore(node.getMemberNode(kInnerModelName));
   attr_list_.restore(node.getMemberNode("AttrList"));
   short_index_valid_ = false;
+  ++structure_generation_;
   active_points_valid_ = false;
   user_names_.clear();
   readUserDefNames(node);
@@ -205,6 +206,7 @@ void BasicManikin::restore(const IModelNode& node) {
 void BasicManikin::addAttachedObject(AttachedObject* object) {
   notifyListeners(kObjectChanges);
   short_index_valid_ = false;
+  ++structure_generation_;
   active_points_valid_ = false;
   save_flags_[object] = false;
   attached_.push_back(object);
@@ -224,6 +226,7 @@ void BasicManikin::removeAttachedObject(AttachedObject* object) {
     }
   }
   short_index_valid_ = false;
+  ++structure_generation_;
   active_points_valid_ = false;
   if (!being_destroyed_) notifyListeners(kObjectChanges);
 }
@@ -523,6 +526,7 @@ void BasicManikin::receiveMsg(const ChangeSender& sender, const Change& change) 
     notifyListeners(kBodyPointActivityChanged);
   } else if (id == AbstractBodyPart::kBodyPointAdded || id == AbstractBodyPart::kBodyPointRemoved) {
     short_index_valid_ = false;
+    ++structure_generation_;
     active_points_valid_ = false;
     notifyListeners(kNameChanged);
   } else if (isRefPointChange(sender, change)) {

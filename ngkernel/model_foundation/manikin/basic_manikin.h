@@ -189,7 +189,14 @@ class BasicManikin : public ChangeListener, public ChangeSender, public Storable
   void loadNameMapping(const std::string& path, bool clear);
   const NameMap& getMappedNames() const { return mapped_names_; }
   // Makes the next unqualified lookup index the own names afresh.
-  void invalidateShortNameIndex() { short_index_valid_ = false; }
+  void invalidateShortNameIndex() {
+    short_index_valid_ = false;
+    ++structure_generation_;
+  }
+  // Counts the changes of what the manikin holds (body points added or
+  // removed, objects attached or taken off, a restore): a cache of its
+  // elements is current while the count is the one it was built at.
+  unsigned long getStructureGeneration() const { return structure_generation_; }
 
   // ---------------------------------------------------------------- lookup
   // The element of type T named `name`, or null.  A qualified name whose
@@ -277,6 +284,7 @@ class BasicManikin : public ChangeListener, public ChangeSender, public Storable
   NameMap user_names_;
   NameMap mapped_names_;
   mutable bool short_index_valid_ = false;
+  unsigned long structure_generation_ = 0;
   mutable unsigned long short_index_renames_ = 0;
   mutable NameMap short_index_;
   NameMap owner_aliases_;

@@ -1337,5 +1337,27 @@
       <MItem FuncVal="1" RelDofVal="0.75"/>
       <MItem FuncVal="1" RelDofVal="1"/>
     </MLineLean>
+    <MLineLean From="FUR_3_6" Lower="0" Name="balance_right" OptAngle="6.539385892900941" To="STE-COG" Upper="14.445338286146884" View="side">
+      <MItem FuncVal="1" RelDofVal="-1"/>
+      <MItem FuncVal="0.7267478324343389" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.5305207059869921" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.2786773989667669" RelDofVal="-0.25"/>
+      <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.2786773989667669" RelDofVal="0.25"/>
+      <MItem FuncVal="0.5305207059869921" RelDofVal="0.5"/>
+      <MItem FuncVal="0.7267478324343389" RelDofVal="0.75"/>
+      <MItem FuncVal="1" RelDofVal="1"/>
+    </MLineLean>
+    <MLineLean From="FUL_3_6" Lower="0" Name="balance_left" OptAngle="6.539385892900941" To="STE-COG" Upper="14.445338286146884" View="side">
+      <MItem FuncVal="1" RelDofVal="-1"/>
+      <MItem FuncVal="0.7267478324343389" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.5305207059869921" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.2786773989667669" RelDofVal="-0.25"/>
+      <MItem FuncVal="0" RelDofVal="0"/>
+      <MItem FuncVal="0.2786773989667669" RelDofVal="0.25"/>
+      <MItem FuncVal="0.5305207059869921" RelDofVal="0.5"/>
+      <MItem FuncVal="0.7267478324343389" RelDofVal="0.75"/>
+      <MItem FuncVal="1" RelDofVal="1"/>
+    </MLineLean>
   </MProbabilityBasedPostureModelWithLeans>
 </KORVELModelNode>

@@ -7,7 +7,8 @@ Reads
   runtime/data/sources/posture_model_sources.csv  published ranges, a row per value
 and writes
   runtime/data/posture_models/PostureModels          auto h30 h30_250 h30_350 kraft steh
-  runtime/data/posture_models/<model>.pm  (a model with line leans, LINE_LEANS,
+  runtime/data/posture_models/<model>.pm  (a model with line leans, LINE_LEANS
+                                           and BALANCE_LEANS,
                                            as ProbabilityBasedPostureModelWithLeans)
   runtime/data/posture_models/PreAdjustmentPostures  0g auto steh
   runtime/data/posture_models/<posture>.pap
@@ -455,7 +456,67 @@ def line_leans(runtime, model):
         if not -LEAN_LIMIT < o < LEAN_LIMIT:
             raise ValueError("%s: the optimum of %s lies outside its limits" % (model, angle))
         points = function_points(row, o, ((o - a) / Z90, (b - o) / Z90))
-        leans.append((angle, start, end, VIEWS[words[-1]], o, points))
+        leans.append((angle, start, end, VIEWS[words[-1]], o, points, -LEAN_LIMIT, LEAN_LIMIT))
+    return leans + balance_leans(model)
+
+
+# Where a standing body carries its weight over its feet, {model: [(name,
+# heel point)]}: the lean in the side view of the line from the back of each
+# heel to the body's centre of gravity.  The balance restriction keeps that
+# centre over the support, but nothing priced where on it: a task that pulls
+# the body back (a reach forward, the arm's weight ahead of the feet) stopped
+# it on the rear edge of the support, 17 to 21 mm in front of the heels (8 %
+# of the foot's length) over the six adult bodies.  People stand with their
+# centre of pressure over the middle of the foot: 44.5 +/- 5.5 % of the
+# foot's length (heel to toe) in front of the heel in a wide-base stance
+# (Teranishi et al. 2013, "Relationship between feet position and
+# anterior-posterior center of pressure (COP) location", 60 healthy young
+# adults), within 31 to 58 % in quiet standing (Fujiwara et al. 2010, J
+# Physiol Anthropol 29:197-203).  The lean's optimum is the mean, its limits
+# the ends of the foot, the back of the heel (0 %) and the tip of the toes
+# (100 %), priced by the rule of a degree of freedom without a published
+# figure (p = erf(1.645 |r| / sqrt 2) over those limits): a soft term, so
+# that a task that needs the weight elsewhere (a lift from the floor, the
+# ankles at their dorsiflexion limit) pays for it instead of failing.  One
+# lean per heel: the two feet side by side share the price.
+BALANCE_LEANS = {"steh": [("balance_right", "FUR_3_6"), ("balance_left", "FUL_3_6")]}
+BALANCE_COG = "STE-COG"  # the main centre of gravity (as the stance files name it)
+BALANCE_OPTIMUM_SHARE = 0.445  # Teranishi et al. 2013, wide-base stance mean
+# The foot's length (its skin's extent, heel to toe) per height of the
+# centre of gravity above the heel point, which turns a share of the foot's
+# length into the lean's angle (chosen by measurement): the mean over the
+# upright exports of the six adult bodies of the USA typology (the
+# smallest, medium and tallest woman and man), 0.2548 (the smallest woman,
+# 218.5 mm / 857.4 mm) to 0.2589 (the tallest man, 275.3 mm / 1,063.3 mm).
+# A body that bends lowers its centre of gravity, and the same place over
+# the feet leans the line further.
+BALANCE_FOOT_PER_COG_HEIGHT = 0.2576
+# Each lean's cost -ln(1 - p) is the rule's times this weight (p = 1 - (1 -
+# erf(1.645 |r| / sqrt 2)) ^ weight), chosen by measurement on a reach 500 mm
+# ahead of the right shoulder at its height, the two-handed lift from the
+# floor 150 mm high and the medium woman's reach 600 mm to her right, over
+# the six adult bodies: at 1 (each heel priced as a degree of freedom is)
+# the side reach's first computation no longer met its task inside the
+# balance's margins (it stood on the edge of its support), at 1 / sqrt 2
+# (both heels together priced as one degree of freedom) the medium man's
+# forward reach stood 30.6 % of his foot's length in front of the heels,
+# behind the least of quiet standing; at 0.85 the forward reaches stand 32
+# to 36 %, the side reach keeps its margins and the lifts keep their knees
+# and trunks within 2 degrees.
+BALANCE_WEIGHT = 0.85
+
+
+def balance_leans(model):
+    """[(name, from point, to point, view, optimum, points, lower, upper)]
+    of the model's BALANCE_LEANS, angles in degrees."""
+    leans = []
+    for name, heel in BALANCE_LEANS.get(model, []):
+        angle = lambda share: math.degrees(math.atan(share * BALANCE_FOOT_PER_COG_HEIGHT))
+        lower, o, upper = angle(0.0), angle(BALANCE_OPTIMUM_SHARE), angle(1.0)
+        row = {"dof": name, "lower_man": num(lower), "upper_man": num(upper)}
+        points = [(r, p if p >= 1.0 else 1.0 - (1.0 - p) ** BALANCE_WEIGHT)
+                  for r, p in function_points(row, o, None)]
+        leans.append((name, heel, BALANCE_COG, "side", o, points, lower, upper))
     return leans
 
 
@@ -471,10 +532,10 @@ def probability_body(name, entries, indent, leans=()):
         for r, p in points:
             lines.append(pad + '  <MItem FuncVal="%s" RelDofVal="%s"/>' % (num(p), num(r)))
         lines.append(pad + "</MDOFInfo>")
-    for angle, start, end, view, optimum, points in leans:
+    for angle, start, end, view, optimum, points, lower, upper in leans:
         lines.append(pad + '<MLineLean From="%s" Lower="%s" Name="%s" OptAngle="%s" To="%s" '
-                     'Upper="%s" View="%s">' % (start, num(-LEAN_LIMIT), angle, num(optimum), end,
-                                                num(LEAN_LIMIT), view))
+                     'Upper="%s" View="%s">' % (start, num(lower), angle, num(optimum), end,
+                                                num(upper), view))
         for r, p in points:
             lines.append(pad + '  <MItem FuncVal="%s" RelDofVal="%s"/>' % (num(p), num(r)))
         lines.append(pad + "</MLineLean>")

@@ -119,7 +119,30 @@ TEST_F(ShippedPostureModels, OnManTheNeutralPostureCostsNothingAndTheGradientIsE
     if (name == "kraft") continue;  // force based
     ProbabilityBasedPostureModel& model = Model(name);
     model.setNeutralPosture(manikin);
-    EXPECT_NEAR(model.evaluate(manikin), 0.0, 1e-12) << name;
+    // Every function and line but those that price where a standing body's
+    // weight rests over its feet (the lean of the line from a heel to the
+    // centre of gravity) is at its optimum.  Those are not: the neutral
+    // posture stands with its centre of gravity nearer the heels than the
+    // quiet stance's optimum.
+    ProbabilityBasedPostureModel joints("joints");
+    for (const auto& [dof_name, entry] : model.getEntries())
+      joints.setProbFunction(dof_name, entry.points, entry.optAngle);
+    bool balance = false;
+    for (const ProbabilityBasedPostureModel::LineLean& lean : model.getLineLeans()) {
+      if (lean.to != "STE-COG") {
+        joints.addLineLean(lean);
+        continue;
+      }
+      balance = true;
+      const Point3d heel = manikin.findRef<BodyPoint>(lean.from).getWorldCoordinates();
+      const Point3d cog = manikin.findRef<BodyPoint>(lean.to).getWorldCoordinates();
+      const double ahead = std::atan2(cog.x() - heel.x(), cog.z() - heel.z());
+      EXPECT_GT(ahead, lean.lower) << name << " " << lean.name;
+      EXPECT_LT(ahead, lean.function.optAngle) << name << " " << lean.name;
+    }
+    EXPECT_NEAR(joints.evaluate(manikin), 0.0, 1e-12) << name;
+    EXPECT_EQ(balance, name == "steh") << name;
+    if (balance) EXPECT_GT(model.evaluate(manikin), 0.0);
     // A third of the way from the optimum towards alternating limits.
     DOFSet dofs;
     int k = 0;

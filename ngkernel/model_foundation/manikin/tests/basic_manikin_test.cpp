@@ -182,6 +182,32 @@ TEST(BasicManikinTest, ActiveBodyPointsFollowActivityAndDestruction) {
   EXPECT_TRUE(manikin->getActiveBodyPoints().empty());
 }
 
+// What caches of the manikin's elements go by (the whole-body centre of
+// gravity keeps its list of body-part centres): every change of what the
+// manikin holds moves the count on, a posture leaves it.
+TEST(BasicManikinTest, TheStructureCountMovesWithWhatTheManikinHoldsNotWithItsPosture) {
+  auto manikin = MakeManikin();
+  InnerModel& model = manikin->getInnerModel();
+  unsigned long seen = manikin->getStructureGeneration();
+  auto moved = [&] {
+    const unsigned long now = manikin->getStructureGeneration();
+    const bool changed = now != seen;
+    seen = now;
+    return changed;
+  };
+  model.find<Joint>("KneeL")->setCurrentValue(0, -0.8);
+  model.find<BodyPoint>("Head")->setActivity(BodyPoint::kActive);
+  EXPECT_FALSE(moved()) << "a posture or an activity";
+  auto* bag = new PointBag("Bag", *manikin);
+  EXPECT_TRUE(moved()) << "an object attached";
+  bag->add("Tip", "Trunk");
+  EXPECT_TRUE(moved()) << "a point added to a part";
+  delete model.find<BodyPoint>("LAnkle");
+  EXPECT_TRUE(moved()) << "a point destroyed";
+  delete bag;
+  EXPECT_TRUE(moved()) << "an object taken off";
+}
+
 TEST(BasicManikinTest, ForwardsDegreeOfFreedomChangesWhileSomeoneListens) {
   auto manikin = MakeManikin();
   Joint& knee = *manikin->getInnerModel().find<Joint>("KneeL");
