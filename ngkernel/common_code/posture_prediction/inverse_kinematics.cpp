@@ -36,6 +36,22 @@ double Beyond(const NSModelFoundation::BoundCoupledLimit& b) {
   return v < b.limit->lower ? v - b.limit->lower : v > b.limit->upper ? v - b.limit->upper : 0.0;
 }
 
+// Within this much (radians, 1 degree) of a bound, or beyond it, a coupled
+// limit is a one-sided row of the solver's: a step that would cross the
+// bound stops on it.  Farther inside, its row is 0 and the line search
+// cuts a step that passes the bound, as it cuts any step that does not
+// pay.
+constexpr double kCoupledMargin = 3.14159265358979323846 / 180.0;
+
+// The limit's sum less the bound it lies beyond or, inside, the nearer one;
+// upper: that bound is the upper one.
+double FromBound(const NSModelFoundation::BoundCoupledLimit& b, bool& upper) {
+  const double v = b.value();
+  const double lower = b.limit->lower, top = b.limit->upper;
+  upper = v > top || (!(v < lower) && top - v <= v - lower);
+  return upper ? v - top : v - lower;
+}
+
 double Span(const DegreeOfFreedom& dof, double& lower) {
   double upper;
   dof.getLimits(lower, upper);
@@ -131,21 +147,37 @@ Method::Matrix InverseKinematics::CGQNMInverseKinematics::computeResiduumDerivat
     }
     row += count;
   }
+  // A coupled limit near or beyond a bound: its row is the derivative of
+  // its sum inside the bound too, so that the solver can stop a step on the
+  // bound (boundRows) rather than let the steps cross it and be pulled
+  // back in turn.
+  boundRows_.clear();
   for (const NSModelFoundation::BoundCoupledLimit& b : coupled_) {
     for (std::size_t j = 0; j < dofs_.size(); ++j) derivatives_(row, j) = 0.0;
-    if (Beyond(b) != 0.0) {
-      std::vector<std::pair<DegreeOfFreedom, double>> gradient;
-      b.gradient(gradient);
-      for (const auto& [dof, d] : gradient) {
-        const auto at = std::find(dofs_.begin(), dofs_.end(), dof);
-        if (at == dofs_.end()) continue;
-        const auto j = static_cast<std::size_t>(at - dofs_.begin());
-        derivatives_(row, j) += kCoupledWeight * d * span_[j] * 0.5;
-      }
+    Method::BoundRow bound;
+    bound.row = row;
+    const double from_bound = FromBound(b, bound.upper);
+    if (Beyond(b) == 0.0 && std::fabs(from_bound) > kCoupledMargin) {
+      ++row;
+      continue;
+    }
+    bound.value = kCoupledWeight * from_bound;
+    boundRows_.push_back(bound);
+    std::vector<std::pair<DegreeOfFreedom, double>> gradient;
+    b.gradient(gradient);
+    for (const auto& [dof, d] : gradient) {
+      const auto at = std::find(dofs_.begin(), dofs_.end(), dof);
+      if (at == dofs_.end()) continue;
+      const auto j = static_cast<std::size_t>(at - dofs_.begin());
+      derivatives_(row, j) += kCoupledWeight * d * span_[j] * 0.5;
     }
     ++row;
   }
   return derivatives_;
+}
+
+void InverseKinematics::CGQNMInverseKinematics::boundRows(std::vector<Method::BoundRow>& rows) {
+  rows = boundRows_;
 }
 
 double InverseKinematics::CGQNMInverseKinematics::computeObjectiveFunc(const Method::Vector& r) {

@@ -50,7 +50,8 @@ class InverseKinematics {
   class CGQNMInverseKinematics : public Method::CGQNMUser {
    public:
     // `coupled`: the body's coupled limits over the variables, each a
-    // residual of its excess beyond its bounds.
+    // residual of its excess beyond its bounds (0 inside), and near or
+    // beyond a bound a one-sided row of the solver's (boundRows).
     CGQNMInverseKinematics(Restrictions restrictions, DOFsByName dofs,
                            std::vector<NSModelFoundation::BoundCoupledLimit> coupled = {});
 
@@ -61,8 +62,14 @@ class InverseKinematics {
     Method::Vector computeResiduum(const Method::Vector& x) override;
     // m × n; an entry is (hi − lo)/2 · derivative / scale, lo and hi the
     // degree of freedom's measuring range.  Kept for the last point until
-    // forgetDerivatives.
+    // forgetDerivatives.  A coupled limit's row is its sum's derivative
+    // beyond its bounds and within a degree inside them, where its
+    // residual is 0; 0 farther inside.
     Method::Matrix computeResiduumDerivative(const Method::Vector& x) override;
+    // The coupled limits near or beyond a bound at the last derivative
+    // point, each against the bound it lies beyond or, inside, the nearer
+    // one.
+    void boundRows(std::vector<Method::BoundRow>& rows) override;
     double computeObjectiveFunc(const Method::Vector& r) override;
     Method::Vector computeObjectiveDerivative(const Method::Vector& r,
                                               const Method::Matrix& J) override;
@@ -90,6 +97,7 @@ class InverseKinematics {
     bool firstEvaluation_ = true;
     Method::Vector cachedPoint_;
     Method::Matrix derivatives_;
+    std::vector<Method::BoundRow> boundRows_;
     long evaluations_ = 0;
   };
 

@@ -16,6 +16,7 @@
 
 #include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/common_code/posture_prediction/inverse_kinematics.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/direction_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/fixed_point_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/restr_set.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/stiff_dof_restriction.h"
@@ -290,6 +291,64 @@ TEST_P(CoupledLimitsOfTheStandardBodies, TheInverseKinematicsKeepsTheNecksRange)
                         << dof("GHB-z").getCurrentValue() / kDeg << " "
                         << dof("GHH-z").getCurrentValue() / kDeg << " "
                         << dof("GKH-z").getCurrentValue() / kDeg << " result " << result;
+}
+
+// The hand on a point and turned to a direction that the left arm reaches
+// only with the wrist at its ulnar limit (the posture they are taken from:
+// elbow flexed and pronated, wrist flexed and deviated as far as it goes),
+// every other joint held, the arm starting straight: the inverse
+// kinematics fulfils the task within its budget, the hand on its point
+// (measured from the joint centres) and the wrist within its published 30
+// degrees of ulnar deviation.
+TEST_P(CoupledLimitsOfTheStandardBodies, TheInverseKinematicsReachesATargetOnTheWristsLimit) {
+  using namespace NSCommonCode::NSPosturePrediction;
+  const double upright = WristDeviation(man_, "L");
+  const char* arm[][2] = {{"GSL-x", "20"}, {"GSL-z", "30"}, {"GELL-x", "40"},
+                          {"GELL-y", "60"}, {"GHAL-y", "-34"}, {"GHAL-z", "45"}};
+  for (const auto& [name, degrees] : arm) move(name, std::stod(degrees));
+  ASSERT_NEAR(WristDeviation(man_, "L") - upright, 30.0, 0.5) << "the target needs the limit";
+  const BodyPoint& hand = man_.findRef<BodyPoint>("GM1L");
+  const Point3d target = hand.getWorldCoordinates();
+  const std::string part = hand.getParent().getName();
+  // The hand's z axis, read through restrictions along the world's axes.
+  Vector3d axis;
+  {
+    RestrSet probe;
+    probe.setManikin(&man_);
+    std::vector<DirectionRestriction*> along;
+    for (const Vector3d& e : {Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1)}) {
+      along.push_back(new DirectionRestriction(part, DirectionRestriction::ZAxis, e,
+                                               DirectionRestriction::Parallel));
+      probe.addRestriction(along.back());
+    }
+    axis = Vector3d(1.0 - along[0]->getValues()[0], 1.0 - along[1]->getValues()[0],
+                    1.0 - along[2]->getValues()[0]);
+  }
+  for (const auto& [name, degrees] : arm) dof(name).setCurrentValue(0.0);
+  RestrSet task;
+  task.setManikin(&man_);
+  for (auto it = man_.begin<DegreeOfFreedom>(); it != man_.end<DegreeOfFreedom>(); ++it) {
+    const std::string& name = it->getName();
+    if (name.rfind("GSL-", 0) == 0 || name.rfind("GELL-", 0) == 0 || name.rfind("GHAL-", 0) == 0)
+      continue;
+    task.addRestriction(new StiffDOFRestriction(name, it->getCurrentValue()));
+  }
+  // As the drag of a grip sets them: 0.1 mm and 1 degree.
+  auto* fixed = new FixedPointRestriction("GM1L", target);
+  fixed->setTolerance(0.1);
+  fixed->setScale(0.1);
+  task.addRestriction(fixed);
+  auto* direction =
+      new DirectionRestriction(part, DirectionRestriction::ZAxis, axis, DirectionRestriction::Parallel);
+  const double one_degree = 1.0 - std::cos(kDeg);
+  direction->setTolerance(one_degree);
+  direction->setScale(one_degree);
+  task.addRestriction(direction);
+  InverseKinematics ik(task, {}, {}, nullptr, false, true);
+  EXPECT_EQ(ik.computeCompletePosture(), InverseKinematics::Fulfilled)
+      << ik.getUser().getEvaluationCount() << " evaluations";
+  EXPECT_LT((hand.getWorldCoordinates() - target).length(), 0.2);
+  EXPECT_LE(WristDeviation(man_, "L") - upright, 30.0 + 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, CoupledLimitsOfTheStandardBodies,
