@@ -510,24 +510,29 @@ TEST(GuiUnderXvfb, ARubberBandDraggedInTheWorkspaceShowsOnTheScreen) {
   auto background = [](const unsigned char* p) { return p[0] == 0 && p[1] == 0 && p[2] == 51; };
   GuiXvfbRect workspace;
   GuiXvfbScreen before;
+  // From the middle of the lower right quarter, 60 by 40 pixels up and to
+  // the left: the band's corners are (x0, y0) and (x1, y1), both in.
+  long sx = 0, sy = 0, ex = 0, ey = 0;
+  GuiXvfbRect band{};
   const std::string file = inst.dir().file("screen.xwd");
+  // The workspace drawn, the band's place included: on a busy machine the
+  // first picture can show half the workspace painted and the rest not yet.
   WaitFor(program.pid(), [&] {
     const std::string info = WinInfo(x.display, "Workspace 1");
     if (info.find("IsViewable") == std::string::npos) return false;
     workspace = GuiXvfbRectOf(info);
+    sx = workspace.x + workspace.width * 3 / 4;
+    sy = workspace.y + workspace.height * 3 / 4;
+    ex = sx - 60;
+    ey = sy - 40;
+    band = GuiXvfbRect{ex, ey, 61, 41};
     before = GuiXvfbCapture(x.display, file);
     return !before.rgb.empty() &&
-           before.Count(workspace, background) > workspace.width * workspace.height / 2;
+           before.Count(workspace, background) > workspace.width * workspace.height / 2 &&
+           before.Count(band, background) == band.width * band.height;
   });
   ASSERT_FALSE(before.rgb.empty()) << "no screenshot";
   ASSERT_GT(before.Count(workspace, background), workspace.width * workspace.height / 2);
-
-  // From the middle of the lower right quarter, 60 by 40 pixels up and to
-  // the left: the band's corners are (x0, y0) and (x1, y1), both in.
-  const long sx = workspace.x + workspace.width * 3 / 4,
-             sy = workspace.y + workspace.height * 3 / 4;
-  const long ex = sx - 60, ey = sy - 40;
-  const GuiXvfbRect band{ex, ey, 61, 41};
   ASSERT_EQ(before.Count(band, background), band.width * band.height)
       << "the band's place is not empty";
   GuiXvfbMouse mouse(x.display);

@@ -166,6 +166,21 @@ void Basis(const std::vector<double>& t, int i, int p, double x, BasisValues& n)
 
 }  // namespace
 
+void HandClosure::flattenNets(Surface& s) {
+  const auto& net = s.spline->getControlNet();
+  const auto& weights = s.spline->getWeightNet();
+  const std::size_t columns = net.front().size();
+  const auto rectangular = [&](const auto& rows) {
+    return rows.size() == net.size() &&
+           std::all_of(rows.begin(), rows.end(),
+                       [&](const auto& row) { return row.size() == columns; });
+  };
+  if (!rectangular(net) || (!weights.empty() && !rectangular(weights))) return;
+  s.columns = static_cast<int>(columns);
+  for (const auto& row : net) s.net.insert(s.net.end(), row.begin(), row.end());
+  for (const auto& row : weights) s.weights.insert(s.weights.end(), row.begin(), row.end());
+}
+
 // The surface continued beyond its parameters' domain by the polynomials of
 // its end spans: a grip region cut from a rim goes on as the rim does (a
 // rational arc continues its circle).
@@ -181,6 +196,21 @@ Point3d HandClosure::at(const Surface& s, double u, double v) const {
   Basis(b.getUKnots(), iu, p, u, nu);
   Basis(b.getVKnots(), iv, q, v, nv);
   double x = 0, y = 0, z = 0, w = 0;
+  if (!s.net.empty()) {
+    // The same sums over the nets laid out flat.
+    for (int a = 0; a <= p; ++a)
+      for (int c = 0; c <= q; ++c) {
+        const std::size_t k = static_cast<std::size_t>((iu - p + a) * s.columns + iv - q + c);
+        const double weight = s.weights.empty() ? 1.0 : s.weights[k];
+        const double f = nu[a] * nv[c] * weight;
+        const Point3d& point = s.net[k];
+        x += f * point.x();
+        y += f * point.y();
+        z += f * point.z();
+        w += f;
+      }
+    return Point3d(x / w, y / w, z / w);
+  }
   for (int a = 0; a <= p; ++a)
     for (int c = 0; c <= q; ++c) {
       const int r = iu - p + a, k = iv - q + c;
@@ -240,6 +270,7 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
          surface.spline->getVKnots().size() !=
              surface.spline->getControlNet().front().size() + surface.spline->getVOrder()))
       surface.spline = nullptr;
+    if (surface.spline != nullptr) flattenNets(surface);
     object->getParamLimits(0, surface.u0, surface.u1);
     object->getParamLimits(1, surface.v0, surface.v1);
     if (!(surface.u1 > surface.u0) || !(surface.v1 > surface.v0)) continue;
@@ -307,6 +338,7 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
           surface.spacing = std::max(
               surface.spacing, dist(here, surface.samples[static_cast<std::size_t>(i * kSamples + j - 1)]));
       }
+    tileSamples(surface);
     // A surface wholly beyond the hand's reach does not touch it.
     const bool near = std::any_of(surface.samples.begin(), surface.samples.end(),
                                   [&](const Point3d& q) { return dist(q, held_at) < kHandReach; });
@@ -383,15 +415,51 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
   }
 }
 
+void HandClosure::tileSamples(Surface& s) {
+  constexpr int kTile = 4;
+  s.tiles.clear();
+  for (int i0 = 0; i0 < s.nu; i0 += kTile)
+    for (int j0 = 0; j0 < s.nv; j0 += kTile) {
+      Surface::Tile tile;
+      double x = 0, y = 0, z = 0;
+      for (int i = i0; i < std::min(s.nu, i0 + kTile); ++i)
+        for (int j = j0; j < std::min(s.nv, j0 + kTile); ++j) {
+          const std::size_t k = static_cast<std::size_t>(i * s.nv + j);
+          tile.samples.push_back(k);
+          x += s.samples[k].x();
+          y += s.samples[k].y();
+          z += s.samples[k].z();
+        }
+      const double n = static_cast<double>(tile.samples.size());
+      tile.centre = Point3d(x / n, y / n, z / n);
+      for (const std::size_t k : tile.samples)
+        tile.radius = std::max(tile.radius, dist(tile.centre, s.samples[k]));
+      s.tiles.push_back(std::move(tile));
+    }
+}
+
 std::size_t HandClosure::nearestSample(const Surface& s, const Point3d& p, double& least) {
   std::size_t best = 0;
   least = std::numeric_limits<double>::infinity();
-  for (std::size_t k = 0; k < s.samples.size(); ++k) {
+  // Of equally near samples the first, whatever the order they are met in.
+  const auto visit = [&](std::size_t k) {
     const double d = (s.samples[k] - p).sqrlen();
-    if (d < least) {
+    if (d < least || (d == least && k < best)) {
       least = d;
       best = k;
     }
+  };
+  if (s.tiles.empty()) {
+    for (std::size_t k = 0; k < s.samples.size(); ++k) visit(k);
+    return best;
+  }
+  for (const Surface::Tile& tile : s.tiles) {
+    // No sample of the tile is nearer p than this, with room for the
+    // roundings of the distances (a few parts in 1e16 each): a tile passed
+    // over holds no sample as near as the nearest found, nor one as near.
+    const double gap = dist(tile.centre, p) * (1.0 - 1e-12) - tile.radius * (1.0 + 1e-12);
+    if (gap > 0.0 && gap * gap > least * (1.0 + 1e-9)) continue;
+    for (const std::size_t k : tile.samples) visit(k);
   }
   return best;
 }
@@ -399,6 +467,11 @@ std::size_t HandClosure::nearestSample(const Surface& s, const Point3d& p, doubl
 HandClosure::Nearest HandClosure::nearestOn(const Surface& s, const Point3d& p) const {
   double least = 0.0;
   const std::size_t best = nearestSample(s, p, least);
+  return nearestOn(s, p, best, least);
+}
+
+HandClosure::Nearest HandClosure::nearestOn(const Surface& s, const Point3d& p, std::size_t best,
+                                            double least) const {
   const int i = static_cast<int>(best) / s.nv, j = static_cast<int>(best) % s.nv;
   double u = s.u0 + (s.u1 - s.u0) * i / (s.nu - 1), v = s.v0 + (s.v1 - s.v0) * j / (s.nv - 1);
   // Gauss-Newton on |S(u, v) - p|^2, kept in the parameters' domain.
@@ -456,7 +529,7 @@ HandClosure::Contact HandClosure::contactWith(const Surface& s, const Point3d& p
     c.outward = toSample / c.distance;
     return c;
   }
-  const Nearest n = nearestOn(s, p);
+  const Nearest n = nearestOn(s, p, best, least);
   const Vector3d off = p - n.point;
   Contact c;
   c.distance = off.length();

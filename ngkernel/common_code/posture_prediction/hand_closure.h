@@ -90,12 +90,26 @@ class HandClosure {
     // The B-spline behind it, continued beyond its domain; null for another
     // kind of surface, evaluated within its domain.
     const BSplineSurface* spline = nullptr;
+    // Its control points and weights row after row (rows of `columns`),
+    // when its nets are whole rectangles; no weights for a polynomial one.
+    std::vector<Point3d> net;
+    std::vector<double> weights;
+    int columns = 0;
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     int nu = 0, nv = 0;
     // Closed round that parameter (a tube round its axis).
     bool closedU = false, closedV = false;
     std::vector<Point3d> samples;
     std::vector<Vector3d> normals;
+    // The samples in tiles of a few rows and columns, each with a sphere
+    // round them: the search for the sample nearest a point passes over a
+    // tile that lies wholly farther away than the nearest one found.
+    struct Tile {
+      Point3d centre;
+      double radius = 0.0;
+      std::vector<std::size_t> samples;
+    };
+    std::vector<Tile> tiles;
     double spacing = 0.0;
     // +1 when the surface's u x v normal points away from the inside.
     double orientation = 1.0;
@@ -106,9 +120,15 @@ class HandClosure {
     double u = 0, v = 0;
     bool interior = false;
   };
+  // Lays s's control and weight nets out flat (Surface::net).
+  static void flattenNets(Surface& s);
   Point3d at(const Surface& s, double u, double v) const;
   Vector3d derivative(const Surface& s, double u, double v, int index) const;
   Nearest nearestOn(const Surface& s, const Point3d& p) const;
+  // The same from the sample nearest p (`best`, at squared distance `least`).
+  Nearest nearestOn(const Surface& s, const Point3d& p, std::size_t best, double least) const;
+  // Tiles s's samples (Surface::tiles).
+  static void tileSamples(Surface& s);
   // The index of the sample nearest p, with its squared distance.
   static std::size_t nearestSample(const Surface& s, const Point3d& p, double& least);
   // A point's signed distance from the object, with the unit direction in
