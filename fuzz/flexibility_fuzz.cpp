@@ -11,7 +11,8 @@
 //   4  the upper arm's cone "Fixture_armcone.def": a cone read from it has
 //      a unit axis and a half-angle inside (0, pi)
 //   5  the coupled limits "Fixture_coupledlimits.def": every limit read
-//      from it has terms or an elevation's four points, finite coefficients
+//      from it has terms, an elevation's four points or a deviation's six,
+//      finite coefficients
 //      and ordered bounds; bound to
 //      the manikin, every posture degree of freedom is kept within them
 //      and stays within its own limits
@@ -159,6 +160,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const auto& limit : *limits) {
         if (limit.terms.empty() == limit.points.empty() || !(limit.lower <= limit.upper))
           std::abort();
+        using Kind = NSModelFoundation::CoupledLimit::Kind;
+        const std::size_t points = limit.kind == Kind::kDeviation   ? 6
+                                   : limit.kind == Kind::kElevation ? 4
+                                                                    : 0;
+        if (limit.points.size() != points) std::abort();
         for (const auto& term : limit.terms)
           if (!std::isfinite(term.second)) std::abort();
       }

@@ -1,6 +1,7 @@
 // The kernel side of the restriction tables (restrdef.h).
 #include "app/posture/restrdef.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -434,6 +435,59 @@ int InsertGroup(long manikin, const char* name, unsigned long group, int depth) 
   record.data.group.objects = refs.data();
   return HandOver(manikin, &record);
 }
+
+// The solid a face belongs to, the group named as the face is up to its
+// index ("RIM" for "RIM(3)") that holds the face among its members, goes
+// over as well, with those of its faces the kernel does not hold yet: a
+// hand closing round the face then keeps clear of the solid's other faces
+// (a wheel's rim and spoke round a grip region).  Objects the kernel holds
+// already stay as they are, since restrictions may hold them.  Without such
+// a solid, or where a part of it cannot go over, the face goes alone.
+void InsertEnclosingSolid(long manikin, const std::string& face, unsigned long faceId) {
+  const std::size_t open = face.rfind('(');
+  if (open == std::string::npos || open == 0 || face.back() != ')') return;
+  const std::string solid = face.substr(0, open);
+  long kernelId = -1;
+  if (KVS_GetTargetRestriObjectId(manikin, solid.c_str(), &kernelId) == KVSERR_OK) return;
+  unsigned long local = 0, group = 0;
+  long type = 0, notFound = 1;
+  if (KGS_GetTypeAndIdsByName(solid.c_str(), &local, &type, &group, &notFound) != 0 || notFound ||
+      type != GT_GROUP)
+    return;
+  tIDList kids{0, nullptr};
+  if (KGS_GetChildren(group, &kids) != 0) return;
+  std::vector<unsigned long> members;
+  for (int i = 0; i < kids.count && kids.ids; ++i)
+    members.push_back(static_cast<unsigned long>(kids.ids[i]));
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&kids), LT_IDS);
+  MemFreeF2(&kids.ids, __FILE__, __LINE__);
+  if (std::find(members.begin(), members.end(), faceId) == members.end()) return;
+  std::vector<kvs_geometry_object_ref> refs;
+  for (unsigned long member : members) {
+    char* memberName = nullptr;
+    long memberType = 0;
+    unsigned long memberLocal = 0;
+    const bool known = KGS_GetName(member, &memberName) == 0 && memberName &&
+                       KGS_GetLocalIndex(member, &memberType, &memberLocal) == 0;
+    int r = known ? 0 : 56;
+    if (known && memberType != GT_FACE) r = 57;
+    if (known && r == 0 &&
+        KVS_GetTargetRestriObjectId(manikin, memberName, &kernelId) != KVSERR_OK)
+      r = InsertGeometry(manikin, memberName, 1);
+    if (memberName) StrFreeF2(&memberName, __FILE__, __LINE__);
+    if (r != 0 && r != 442) return;
+    refs.push_back(kvs_geometry_object_ref{static_cast<int>(memberType),
+                                           static_cast<int>(memberLocal),
+                                           static_cast<long>(member), nullptr});
+  }
+  kvs_geometry_object record{};
+  record.type = GT_GROUP;
+  std::string own = solid;
+  record.name = &own[0];
+  record.data.group.numOfObjects = static_cast<long>(refs.size());
+  record.data.group.objects = refs.data();
+  HandOver(manikin, &record);
+}
 }  // namespace
 
 int ResUtil_InsertGeometryIntoKvs(long manikin, const char* name) {
@@ -475,7 +529,10 @@ int InsertGeometry(long manikin, const char* name, int depth) {
         if (HandOverPart(manikin, loop.curveOnSurfaceParts[c].curveOnSurfaceId) != 0) return 56;
     }
   }
-  return HandOver(manikin, &object.r);
+  const int handed = HandOver(manikin, &object.r);
+  if (type == GT_FACE && depth == 0 && (handed == 0 || handed == 442))
+    InsertEnclosingSolid(manikin, name, global);
+  return handed;
 }
 }  // namespace
 

@@ -340,9 +340,12 @@ bool CAcvWalkLadder::solveArmAlongReach(int i, double u, const CVector3D& should
   bool ok = false;
   for (int k = 1; k <= std::max(1, last); ++k) {
     const double at = std::min(u, static_cast<double>(k) / kSteps);
+    std::vector<CKeyFrameJointData*> blend;
+    interpolator_->getValueAt(at, blend);
     ok = ani_->calcKorvelArmValues(left, reachTarget(i, at, shoulder), CVector3D(point.normal),
-                                   CVector3D(point.direction), rotation, shift, chain, s, e,
-                                   h) == ED_OK;
+                                   CVector3D(point.direction), rotation, shift, chain, s, e, h,
+                                   nullptr, &blend) == ED_OK;
+    FreeAll(blend);
     if (!ok) continue;
     arm[0]->angles = s;
     arm[1]->angles = e;

@@ -222,7 +222,8 @@ class CObjectAnimationManager {
                                 const CVector3D& hand_direction, const CAngle3D& pelvis_rotation,
                                 const CVector3D& pelvis_offset,
                                 const std::vector<CKeyFrameJointData*>& posture, CAngle3D& shoulder,
-                                CAngle3D& elbow, CAngle3D& wrist, double* hand_miss = nullptr);
+                                CAngle3D& elbow, CAngle3D& wrist, double* hand_miss = nullptr,
+                                const std::vector<CKeyFrameJointData*>* reference = nullptr);
   bool getKorvelAnchorInfos(const std::string& from_joint, const std::string& to_point,
                             const std::vector<CKeyFrameJointData*>& target, CMatrix4D& now_matrix,
                             CVector3D& now_position, CMatrix4D& target_matrix,

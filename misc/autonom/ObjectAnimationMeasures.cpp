@@ -606,7 +606,7 @@ ErrorData CObjectAnimationManager::calcKorvelArmValues(
     bool left, const CVector3D& hand, const CVector3D&, const CVector3D& hand_direction,
     const CAngle3D& pelvis_rotation, const CVector3D& pelvis_offset,
     const std::vector<CKeyFrameJointData*>& posture, CAngle3D& shoulder, CAngle3D& elbow,
-    CAngle3D& wrist, double* hand_miss) {
+    CAngle3D& wrist, double* hand_miss, const std::vector<CKeyFrameJointData*>* reference) {
   if (hand_miss != nullptr) *hand_miss = 0.0;
   const long girdle = jointId(left ? "GSBL" : "GSBR");
   const long shoulder_joint = jointId(left ? "GSL" : "GSR");
@@ -627,7 +627,26 @@ ErrorData CObjectAnimationManager::calcKorvelArmValues(
   // A hand direction of zero length leaves the hand's turn free.
   const bool directed = hand_direction.length() > 0.0;
   const tDragLinkChainElement element = Element(hand_joint, directed ? 4 : 0);
-  if (KVS_DragLinkChainInit(manikin_, shoulder_joint, &element, 1, 0, 0) != KVSERR_OK) {
+  // With a reference the chain is made while the arm holds it, so that the
+  // drag draws the arm's spare freedom towards it, then goes on from the
+  // arm as it stands.
+  const std::string arm_joints[3] = {left ? "GSL" : "GSR", left ? "GELL" : "GELR",
+                                     left ? "GHAL" : "GHAR"};
+  const auto init_chain = [&]() {
+    if (reference == nullptr)
+      return KVS_DragLinkChainInit(manikin_, shoulder_joint, &element, 1, 0, 0) == KVSERR_OK;
+    CAngle3D now[3];
+    for (int k = 0; k < 3; ++k) now[k] = getKorvelJointAngles(arm_joints[k]);
+    for (const CKeyFrameJointData* j : *reference)
+      if (j != nullptr &&
+          std::find(std::begin(arm_joints), std::end(arm_joints), j->name) != std::end(arm_joints))
+        setKorvelJointAngles(j->name, j->angles);
+    const bool made =
+        KVS_DragLinkChainInit(manikin_, shoulder_joint, &element, 1, 2, 0) == KVSERR_OK;
+    for (int k = 0; k < 3; ++k) setKorvelJointAngles(arm_joints[k], now[k]);
+    return made;
+  };
+  if (!init_chain()) {
     restorePosture();
     return ED_FALSE;
   }
@@ -668,8 +687,7 @@ ErrorData CObjectAnimationManager::calcKorvelArmValues(
       const CAngle3D s = getKorvelJointAngles(left ? "GSL" : "GSR");
       const CAngle3D e = getKorvelJointAngles(left ? "GELL" : "GELR");
       const CAngle3D w = getKorvelJointAngles(left ? "GHAL" : "GHAR");
-      if (miss <= 2.0 * element.positionTolerance &&
-          KVS_DragLinkChainInit(manikin_, shoulder_joint, &element, 1, 0, 0) == KVSERR_OK &&
+      if (miss <= 2.0 * element.positionTolerance && init_chain() &&
           RunChain(manikin_, &target, 1)) {
         const double turned = distance();
         if (turned <= 2.0 * element.positionTolerance &&

@@ -40,7 +40,13 @@ typedef struct tDragLinkChainTarget {
  * KVSERR_UNSPECIFIED_ERROR).  A manikin that has a chain gives
  * KVSERR_CHAIN_ALREADY_INIT before any other check; a negative count
  * KVSERR_INVALID_PARAMETER, a body point that names nothing
- * KVSERR_INVALID_BODYPOINT. */
+ * KVSERR_INVALID_BODYPOINT.  usePostureModel 0: no reference posture;
+ * 2: the posture the manikin holds at this call is the reference: each
+ * calculation ends at the posture nearest to it that meets the targets, so
+ * that a chain with more freedom than its targets fix ends alike from
+ * starts a rounding apart, not where the first step within the tolerances
+ * stopped; any other value: the manikin's posture model, where it is
+ * probability based. */
 long KVS_DragLinkChainInit(long manikinId, long jointId, const tDragLinkChainElement* elements,
                            long count, long usePostureModel, long useSecondModel);
 /* Moves the chain to the targets; elements without a target keep their

@@ -129,7 +129,8 @@ extern "C" long KVS_DragLinkChainInit(long manikinId, long jointId,
     Manikin manikin = record.getManikin();
     auto solver = std::make_unique<IInverseKinematics>(
         manikin, joint, chain, entriesOf(table.parameters(1), manikinId),
-        entriesOf(table.parameters(0), manikinId), usePostureModel != 0, useSecondModel != 0);
+        entriesOf(table.parameters(0), manikinId), usePostureModel != 0 && usePostureModel != 2,
+        useSecondModel != 0, usePostureModel == 2);
     table.add(manikinId, std::move(solver));
     if (PerfMeasure* w = watch()) {
       w->end(true);

@@ -64,11 +64,12 @@ IInverseKinematics::IInverseKinematics(Manikin& manikin, const IJoint& start_joi
                                        const std::list<DragLinkChainElement>& elements,
                                        const std::map<std::string, double>& weights,
                                        const std::map<std::string, double>& dispersions,
-                                       bool use_posture_model, bool model_two_switch) {
+                                       bool use_posture_model, bool model_two_switch,
+                                       bool refer_to_current) {
   try {
     guarded([&] {
       build(manikin, start_joint, elements, weights, dispersions, use_posture_model,
-            model_two_switch);
+            model_two_switch, refer_to_current);
     });
   } catch (...) {
     // No destructor runs for a constructor that throws.
@@ -105,7 +106,8 @@ void IInverseKinematics::build(Manikin& manikin, const IJoint& start_joint,
                                const std::list<DragLinkChainElement>& elements,
                                const std::map<std::string, double>& weights,
                                const std::map<std::string, double>& dispersions,
-                               bool use_posture_model, bool model_two_switch) {
+                               bool use_posture_model, bool model_two_switch,
+                               bool refer_to_current) {
   for (const DragLinkChainElement& element : elements) {
     // A handle holding no point would be followed below.
     if (!element.bodyPoint.isValid()) {
@@ -154,7 +156,7 @@ void IInverseKinematics::build(Manikin& manikin, const IJoint& start_joint,
   const InverseKinematics::DOFValues weights_by_dof = ResolveByDOF(man, weights);
   const InverseKinematics::DOFValues dispersions_by_dof = ResolveByDOF(man, dispersions);
   solver_ = new InverseKinematics(*set_, weights_by_dof, dispersions_by_dof, model,
-                                  model_two_switch, true);
+                                  model_two_switch, true, model == nullptr && refer_to_current);
 }
 
 bool IInverseKinematics::checkForCorrectChain(

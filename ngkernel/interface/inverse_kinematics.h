@@ -87,14 +87,16 @@ class IInverseKinematics {
   // `dispersions` map degree-of-freedom names to the solver's per-DOF
   // values; names the manikin does not have are skipped.  With
   // `use_posture_model` the manikin's posture model steers the solver when it
-  // is probability based.  Kernel failures arrive converted (a tolerance
-  // that is 0 as 50043), an element holding no body point gives 90011; a
-  // failing constructor frees everything it built.
+  // is probability based; with `refer_to_current` (and no such model) the
+  // posture the manikin holds now is the solver's reference.  Kernel
+  // failures arrive converted (a tolerance that is 0 as 50043), an element
+  // holding no body point gives 90011; a failing constructor frees
+  // everything it built.
   IInverseKinematics(Manikin& manikin, const IJoint& start_joint,
                      const std::list<DragLinkChainElement>& elements,
                      const std::map<std::string, double>& weights,
                      const std::map<std::string, double>& dispersions, bool use_posture_model,
-                     bool model_two_switch);
+                     bool model_two_switch, bool refer_to_current = false);
   // Takes `solver` over (it is deleted with the handle whatever the flag);
   // no restriction set.
   IInverseKinematics(NSCommonCode::NSPosturePrediction::InverseKinematics* solver, bool flag);
@@ -136,7 +138,7 @@ class IInverseKinematics {
              const std::list<DragLinkChainElement>& elements,
              const std::map<std::string, double>& weights,
              const std::map<std::string, double>& dispersions, bool use_posture_model,
-             bool model_two_switch);
+             bool model_two_switch, bool refer_to_current);
   // Deletes what the handle owns and leaves it empty.
   void release() noexcept;
 

@@ -608,6 +608,61 @@ TEST_F(CockpitDriverJob, EveryDriversHandsCloseRoundTheRim) {
     }
 }
 
+// The wrist's deviation from exported joint centres: the forearm (elbow GEL
+// to wrist GHA) seen in the hand's frame, its axis along the third
+// metacarpal (wrist to the middle finger's knuckle GM1), its side along the
+// knuckles from the little finger (GK1) to the index finger (GZ1); ulnar +,
+// degrees.
+double WristDeviation(const std::map<std::string, P3>& p, char side) {
+  const std::string s(1, side);
+  const auto unit = [](P3 v) { return (1.0 / Norm(v)) * v; };
+  const P3 f = unit(p.at("GHA" + s) - p.at("GEL" + s)), h = unit(p.at("GM1" + s) - p.at("GHA" + s));
+  P3 l = p.at("GZ1" + s) - p.at("GK1" + s);
+  l = unit(l - Dot(l, h) * h);
+  return std::atan2(Dot(f, l), Dot(f, h)) * 180.0 / M_PI;
+}
+
+// Every driver's wrists, closed round the rim, deviate no further than the
+// published 30 degrees ulnar and 20 radial (AAOS, in Norkin & White's
+// table), from the exported joint centres against the same body standing
+// upright as it is made (exported by a job of its own).  The seating of
+// the palm drove the left wrists to their joints' own ulnar limit while
+// flexed, which read up to 31.6 degrees so (the 1,755 mm man).  0.5 degrees
+// is the coupled limit's tolerance in the solvers (0.06) with the
+// rounding of the export's points (0.1 mm over a hand of 80 mm: 0.07).
+TEST_F(CockpitDriverJob, EveryDriversWristsKeepTheirPublishedDeviation) {
+  TempDir dir;
+  std::string job =
+      std::string(kDriverJobStart) +
+      "set posture [file join $env(KORVEL_ROOT) runtime data posture_models steh.pap]\n";
+  for (const char* sex : {"20562", "20561"})
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string h = std::to_string(height);
+      job += std::string("check manikin [CreateManikinFromTypology Upright 0 20601 ") + sex +
+             " $posture 20322 20163 0 0 900 0 " + h + " 20402 20422 21041 0 2012 21404 Korvel]\n" +
+             "check export [ExportExp [file join $env(TEMP) upright_" + sex + "_" + h + ".exp]]\n" +
+             "check removing [DeleteManikin]\n";
+    }
+  ASSERT_EQ(korvel_test::RunJobScript({dir.write("upright.tcl", job), dir.file("out")}), 0)
+      << "logs in " << dir.path();
+  for (const auto& [sex, letter] :
+       {std::pair<const char*, const char*>{"20562", "W"}, {"20561", "M"}})
+    for (int height = 20381; height <= 20385; ++height) {
+      const std::string name = std::string("driver_") + letter + std::to_string(height);
+      const std::map<std::string, P3> p =
+          ExportedPoints(korvel_test::ReadFile(out_->file(name + ".exp")));
+      const std::map<std::string, P3> upright = ExportedPoints(korvel_test::ReadFile(
+          dir.file(std::string("out/upright_") + sex + "_" + std::to_string(height) + ".exp")));
+      for (const char side : {'R', 'L'}) {
+        SCOPED_TRACE(name + " " + side);
+        const double deviation = WristDeviation(p, side) - WristDeviation(upright, side);
+        EXPECT_LE(deviation, 30.0 + 0.5);
+        EXPECT_GE(deviation, -20.0 - 0.5);
+        RecordProperty(name + side + "WristUlnarDeg", std::to_string(deviation));
+      }
+    }
+}
+
 // The very tall man with only his right hand's grasp point on the rim and
 // his H-point at the seat reference (the cockpit driver's task before it
 // held the other hand and the feet): he sits up, square to the seat, his
@@ -999,8 +1054,9 @@ TEST(CockpitTwoHands, HandsOnTheWholeRimHoldItAHandsBreadthApartOnItsSides) {
 // skin), the pelvis upright (the torso reclined 5 to 40 degrees, the
 // trunk-thigh angle within Porter & Gyi 1998's 90 to 115 degrees, the
 // pelvis square), the analysis's verdict agreeing, and the posture the one
-// computed without self-collision (nothing but the fingers touch).  The
-// hands' own fingers, lying against each other, once counted as a
+// computed without self-collision (nothing but the fingers touch, and the
+// thighs' skin at the crotch, as in every posture of the taller bodies).
+// The hands' own fingers, lying against each other, once counted as a
 // penetration that the stage traded the grips for: 9 of the 10 drivers off
 // the rim by up to 88 mm and "not accomplished".
 TEST(CockpitTwoHands, WithSelfCollisionEveryHandStaysOnTheRimOnItsOwnSide) {
@@ -1122,6 +1178,23 @@ TEST(CockpitTwoHands, WithSelfCollisionEveryHandStaysOnTheRimOnItsOwnSide) {
     for (const char* point : {"HAR_2_13", "HAL_2_13"})
       EXPECT_LT(Norm(along(p.at(point)) - along(without.at(point))), 10.0) << point;
     EXPECT_LT(Norm(p.at("GHB") - without.at("GHB")), 10.0);
+    // The thighs apart in both postures beyond their skin rings at the hip
+    // joints, which meet across the crotch in every posture of the body
+    // (3.0 mm deep for the tall woman, standing upright too): the right
+    // thigh's innermost skin point to the right of the left thigh's.  To
+    // part those rings the stage once moved the tall woman's left knee
+    // 120 mm (100 mm down, beside her right thigh) and her C7/T1 17 mm.
+    for (const std::map<std::string, P3>* posture : {&p, &without})
+      for (int ring = 1; posture->count("OSR_" + std::to_string(ring) + "_1"); ++ring) {
+        double right = -HUGE_VAL, left = HUGE_VAL;
+        for (int k = 1; k <= 16; ++k) {
+          const std::string at = "_" + std::to_string(ring) + "_" + std::to_string(k);
+          right = std::max(right, posture->at("OSR" + at).y);
+          left = std::min(left, posture->at("OSL" + at).y);
+        }
+        EXPECT_LT(right, left) << "thigh ring " << ring;
+      }
+    EXPECT_LT(Norm(p.at("GKNL") - without.at("GKNL")), 10.0);
   }
 }
 

@@ -158,6 +158,27 @@ void CollisionTest::ignoreWithin(const SimpleBodyPart& part) {
   set_up_ = false;
 }
 
+int CollisionTest::ignorePairsPenetratingNow() {
+  prepareQuery();
+  collecting_ = false;
+  std::vector<std::pair<TreeNode*, TreeNode*>> pairs;
+  penetrating_leaves_ = &pairs;
+  const DOFSet none;
+  Derivatives unused;
+  try {
+    evaluate(true, false, none, unused);
+  } catch (...) {
+    penetrating_leaves_ = nullptr;
+    throw;
+  }
+  penetrating_leaves_ = nullptr;
+  for (const auto& [a, b] : pairs) {
+    a->addIgnoreNode(*b);
+    b->addIgnoreNode(*a);
+  }
+  return static_cast<int>(pairs.size());
+}
+
 const std::string& CollisionTest::getMeshName(const TriangleMesh* mesh) const {
   static const std::string kNone;
   for (const auto& entry : meshes_) {
@@ -807,6 +828,7 @@ double CollisionTest::CDANode::collide(CDANode& other, bool /*all*/, bool withDe
       frame_b * other.approximation_.getStart(), frame_b * other.approximation_.getEnd(), s, t);
   if (!(value < 0)) return 0;
   owner_.recordBodyPair(approximation_.getParent(), other.approximation_.getParent());
+  if (owner_.penetrating_leaves_) owner_.penetrating_leaves_->emplace_back(this, &other);
   if (withDerivatives) {
     for (const auto& entry : getPenetrationDerivatives(other, s, t, dofs)) {
       derivatives[entry.first] += entry.second;

@@ -82,6 +82,13 @@ class CollisionTest {
   // grip.  Takes effect at the next query; naming a part twice changes
   // nothing.
   void ignoreWithin(const NSModelFoundation::SimpleBodyPart& part);
+  // The pairs of approximations that penetrate each other at the current
+  // posture are never tested against each other again; every other pair,
+  // those of the same two body parts included, still counts, and so do
+  // fixed objects.  A body's own geometry overlaps where its tissues join
+  // (the thighs' skin rings meet across the crotch): taken at the body's
+  // neutral posture, that contact is left out.  Returns how many pairs.
+  int ignorePairsPenetratingNow();
 
   // Whether anything penetrates; stops at the first penetration found.
   bool collidesAny();
@@ -126,6 +133,8 @@ class CollisionTest {
   std::vector<const NSModelFoundation::SimpleBodyPart*> whole_chains_;
   std::vector<std::pair<std::unique_ptr<NSModelFoundation::TriangleMesh>, std::string>> meshes_;
   bool collecting_ = false;
+  // Where ignorePairsPenetratingNow gathers the penetrating leaf pairs.
+  std::vector<std::pair<TreeNode*, TreeNode*>>* penetrating_leaves_ = nullptr;
   BodyPairs body_pairs_;
   ObjectPairs object_pairs_;
   bool set_up_ = false;

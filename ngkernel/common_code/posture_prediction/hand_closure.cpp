@@ -233,7 +233,7 @@ bool HandClosure::onHand(const std::string& name, char side) {
 
 HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& grasp,
                          const GeometryObject& held)
-    : manikin_(manikin), side_(side), grasp_(grasp) {
+    : manikin_(manikin), side_(side), grasp_(grasp), held_(&held) {
   if (PadClearanceRestriction::flatPlane(held)) return;
   const std::string s(1, side);
   const BodyPoint* wrist = Find<BodyPoint>(manikin, "GHA" + s);
@@ -275,7 +275,9 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
     object->getParamLimits(1, surface.v0, surface.v1);
     if (!(surface.u1 > surface.u0) || !(surface.v1 > surface.v0)) continue;
     if (surface.spline != nullptr) {
-      // Continued by up to a hand's length (or twice the domain) each way.
+      // Continued by up to a hand's length (or twice the domain) each way:
+      // the held face alone, the solid's other faces (a wheel's rim and
+      // spoke round its grip region) measured as they are.
       const double um = 0.5 * (surface.u0 + surface.u1), vm = 0.5 * (surface.v0 + surface.v1);
       double uLength = 0.0, vLength = 0.0;
       for (int k = 0; k < 16; ++k) {
@@ -298,10 +300,13 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
       surface.closedU = closed(true);
       surface.closedV = closed(false);
       const double du = surface.u1 - surface.u0, dv = surface.v1 - surface.v0;
-      const double eu =
-          uLength > 0.0 && !surface.closedU ? std::min(kMostExtension, kExtension / uLength) * du : 0.0;
-      const double ev =
-          vLength > 0.0 && !surface.closedV ? std::min(kMostExtension, kExtension / vLength) * dv : 0.0;
+      const bool continued = object == &held;
+      const double eu = continued && uLength > 0.0 && !surface.closedU
+                            ? std::min(kMostExtension, kExtension / uLength) * du
+                            : 0.0;
+      const double ev = continued && vLength > 0.0 && !surface.closedV
+                            ? std::min(kMostExtension, kExtension / vLength) * dv
+                            : 0.0;
       surface.u0 -= eu;
       surface.u1 += eu;
       surface.v0 -= ev;
@@ -342,16 +347,26 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
     // ring (inside the finger or palm that rests on the surface), else the
     // wrist, seen from the surface's point nearest the grasp point.
     // A surface closed round one direction (a tube, a handle) has its
-    // inside where it curves to.
+    // inside where it curves to; one closed round both (a torus) where it
+    // curves the more tightly (round its tube, not round its axis).
     const Nearest n = nearestOn(surface, held_at);
     surface.orientation = n.normal * (reference - n.point) < 0.0 ? -1.0 : 1.0;
-    if (surface.closedU || surface.closedV) {
-      const double h = 1e-3 * (surface.closedV ? surface.v1 - surface.v0 : surface.u1 - surface.u0);
-      const Vector3d bend =
-          surface.closedV
-              ? (at(surface, n.u, n.v + h) - n.point) + (at(surface, n.u, n.v - h) - n.point)
-              : (at(surface, n.u + h, n.v) - n.point) + (at(surface, n.u - h, n.v) - n.point);
-      if (std::fabs(bend * n.normal) > 1e-12) surface.orientation = bend * n.normal > 0.0 ? -1.0 : 1.0;
+    // (Measured at the foot's parameters: the foot's point may be the
+    // nearest sample where the search ended farther out.)
+    const Point3d foot = at(surface, n.u, n.v);
+    double tightest = 0.0;
+    for (const bool inV : {false, true}) {
+      if (!(inV ? surface.closedV : surface.closedU)) continue;
+      const double h = 1e-3 * (inV ? surface.v1 - surface.v0 : surface.u1 - surface.u0);
+      const Point3d ahead = inV ? at(surface, n.u, n.v + h) : at(surface, n.u + h, n.v);
+      const Point3d behind = inV ? at(surface, n.u, n.v - h) : at(surface, n.u - h, n.v);
+      const double bend = ((ahead - foot) + (behind - foot)) * n.normal;
+      const double step = dist(ahead, behind);
+      if (!(std::fabs(bend) > 1e-12) || !(step > 0.0)) continue;
+      const double curvature = bend / (step * step);
+      if (std::fabs(curvature) <= std::fabs(tightest)) continue;
+      tightest = curvature;
+      surface.orientation = curvature > 0.0 ? -1.0 : 1.0;
     }
     surfaces_.push_back(std::move(surface));
   }
@@ -393,6 +408,11 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
       arm_.push_back(*found);
   }
   usable_ = !palm_.empty() && arm_.size() == 7;
+  for (NSModelFoundation::BoundCoupledLimit& b : NSModelFoundation::CoupledLimits::bind(manikin)) {
+    if (std::any_of(arm_.begin(), arm_.end(),
+                    [&b](const DegreeOfFreedom& d) { return b.involves(d); }))
+      coupled_.push_back(std::move(b));
+  }
 }
 
 void HandClosure::tileSamples(Surface& s) {
@@ -600,12 +620,43 @@ Point3d HandClosure::ringCentre() const {
 
 // Levenberg-Marquardt over the arm's degrees of freedom (radians) with the
 // residuals `evaluate` gives; the Jacobian from the points' motion that
-// `jacobian` reads off (the arm set to each step in turn).  Returns the
-// cost reached.
+// `jacobian` reads off (the arm set to each step in turn).  Each coupled
+// limit the arm changes adds a residual, heavy beyond its bounds, with its
+// own derivatives.  Returns the cost reached.
 double HandClosure::leastSquares(
-    const std::function<void(std::vector<double>&)>& evaluate,
-    const std::function<void(const std::vector<double>& x, std::vector<double>& jac)>& jacobian)
+    const std::function<void(std::vector<double>&)>& evaluateTask,
+    const std::function<void(const std::vector<double>& x, std::vector<double>& jac)>& jacobianTask)
     const {
+  // A radian beyond a limit weighs as 10 m of a palm point's depth: the
+  // palm stays in the object rather than the limit being passed.
+  constexpr double kCoupledWeight = 1e4;
+  const auto beyond = [](const NSModelFoundation::BoundCoupledLimit& b) {
+    const double v = b.value();
+    return v < b.limit->lower ? v - b.limit->lower : v > b.limit->upper ? v - b.limit->upper : 0.0;
+  };
+  std::size_t taskRows = 0;
+  const auto evaluate = [&](std::vector<double>& r) {
+    evaluateTask(r);
+    taskRows = r.size();
+    for (const NSModelFoundation::BoundCoupledLimit& b : coupled_)
+      r.push_back(kCoupledWeight * beyond(b));
+  };
+  std::vector<std::pair<DegreeOfFreedom, double>> gradient;
+  const auto jacobian = [&](const std::vector<double>& x, std::vector<double>& jac) {
+    jacobianTask(x, jac);
+    setArm(x);
+    const std::size_t n = arm_.size();
+    for (std::size_t k = 0; k < coupled_.size(); ++k) {
+      const std::size_t row = taskRows + k;
+      if (beyond(coupled_[k]) == 0.0) continue;
+      coupled_[k].gradient(gradient);
+      for (const auto& [dof, d] : gradient) {
+        const auto at = std::find(arm_.begin(), arm_.end(), dof);
+        if (at != arm_.end())
+          jac[row * n + static_cast<std::size_t>(at - arm_.begin())] = kCoupledWeight * d;
+      }
+    }
+  };
   const std::size_t n = arm_.size();
   std::vector<double> lo(n), hi(n);
   for (std::size_t j = 0; j < n; ++j) arm_[j].getLimits(lo[j], hi[j]);
@@ -707,9 +758,11 @@ bool HandClosure::seatPalmFrom(const std::vector<double>& start, bool slide) {
   return depthSquares(palm_) <= kSeated * kSeated;
 }
 
-// The surface's tube axis at p (the direction the held surface is open
-// in) and the way round it.
-bool HandClosure::heldFrame(const Point3d& p, Vector3d& axis, Vector3d& roll) const {
+// The face the grasp point is put on; without it (a solid's face the task
+// does not name) the surface nearest p.
+const HandClosure::Surface* HandClosure::heldSurface(const Point3d& p) const {
+  for (const Surface& s : surfaces_)
+    if (s.object == held_) return &s;
   const Surface* held = nullptr;
   double least = std::numeric_limits<double>::infinity();
   for (const Surface& s : surfaces_) {
@@ -719,6 +772,13 @@ bool HandClosure::heldFrame(const Point3d& p, Vector3d& axis, Vector3d& roll) co
       held = &s;
     }
   }
+  return held;
+}
+
+// The surface's tube axis at p (the direction the held surface is open
+// in) and the way round it.
+bool HandClosure::heldFrame(const Point3d& p, Vector3d& axis, Vector3d& roll) const {
+  const Surface* held = heldSurface(p);
   if (held == nullptr || held->closedU == held->closedV) return false;
   const Nearest foot = nearestOn(*held, p);
   axis = derivative(*held, foot.u, foot.v, held->closedV ? 0 : 1);
@@ -758,15 +818,7 @@ bool HandClosure::alignPalm() {
   const Point3d anchor = grasp_.getWorldCoordinates();
   Vector3d axis, roll;
   if (!heldFrame(anchor, axis, roll)) return false;
-  const Surface* held = nullptr;
-  double least = std::numeric_limits<double>::infinity();
-  for (const Surface& s : surfaces_) {
-    const double d = std::fabs(contactWith(s, anchor).distance);
-    if (d < least) {
-      least = d;
-      held = &s;
-    }
-  }
+  const Surface* held = heldSurface(anchor);
   const std::size_t n = arm_.size();
   constexpr double kAlign = 50.0;
   const auto evaluate = [&](std::vector<double>& r) {
@@ -964,6 +1016,12 @@ void CloseHandsRoundHeldObjects(BasicManikin& manikin,
       if (!closure.usable()) continue;
       std::vector<bool> fulfilled;
       for (const Restriction* each : restrictions) fulfilled.push_back(each->isFulfilled());
+      // The body's coupled limits, as far as the posture kept them.
+      constexpr double kLimitTolerance = 1e-3;  // radians
+      const std::vector<NSModelFoundation::BoundCoupledLimit> limits =
+          NSModelFoundation::CoupledLimits::bind(manikin);
+      std::vector<double> excess;
+      for (const NSModelFoundation::BoundCoupledLimit& b : limits) excess.push_back(b.excess());
       NSModelFoundation::Posture before(manikin, false);
       std::vector<double> parameters;
       for (int k = 0; k < target->getNumDOFs(); ++k) parameters.push_back(target->getCurrentValue(k));
@@ -975,13 +1033,16 @@ void CloseHandsRoundHeldObjects(BasicManikin& manikin,
         target->setCurrentValue(0, u);
         target->setCurrentValue(1, v);
       }
-      for (std::size_t k = 0; k < restrictions.size(); ++k)
-        if (fulfilled[k] && !restrictions[k]->isFulfilled()) {
-          before.copyTo(manikin);
-          for (std::size_t m = 0; m < parameters.size(); ++m)
-            target->setCurrentValue(static_cast<int>(m), parameters[m]);
-          break;
-        }
+      bool broken = false;
+      for (std::size_t k = 0; k < restrictions.size() && !broken; ++k)
+        broken = fulfilled[k] && !restrictions[k]->isFulfilled();
+      for (std::size_t k = 0; k < limits.size() && !broken; ++k)
+        broken = limits[k].excess() > std::max(excess[k], kLimitTolerance);
+      if (broken) {
+        before.copyTo(manikin);
+        for (std::size_t m = 0; m < parameters.size(); ++m)
+          target->setCurrentValue(static_cast<int>(m), parameters[m]);
+      }
       // One object per hand: the first the task puts it on.
       break;
     }

@@ -13,7 +13,9 @@
 //      round a tube does (the palm's face along the surface's normal at the
 //      grasp point, the hand's length across the tube's axis) and lifted
 //      out again with the grasp point free to roll round the tube, in place
-//      along its axis; the target's parameters follow the grasp point;
+//      along its axis; the target's parameters follow the grasp point.
+//      The arm keeps the body's coupled limits as it turns (the wrist's
+//      deviation against the forearm among them);
 //   2. each finger and the thumb close from the open hand joint by joint, from
 //      the base outwards, each joint until a skin point it moves touches the
 //      object (or the joint reaches its limit); a joint whose skin is still
@@ -35,6 +37,7 @@
 
 #include "base/vector.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/degree_of_freedom.h"
+#include "ngkernel/model_foundation/manikin/coupled_limits.h"
 
 namespace NSModelFoundation {
 class BasicManikin;
@@ -51,8 +54,8 @@ class Restriction;
 
 // Closes every hand whose point one of `restrictions` (a computation's
 // restrictions) puts on a curved surface round that surface.  A closing
-// after which a restriction fulfilled before is no longer fulfilled is
-// taken back.
+// after which a restriction fulfilled before is no longer fulfilled, or
+// that passes one of the body's coupled limits, is taken back.
 void CloseHandsRoundHeldObjects(NSModelFoundation::BasicManikin& manikin,
                                 const std::vector<Restriction*>& restrictions);
 
@@ -141,6 +144,7 @@ class HandClosure {
   void seatPalm();
   bool seatPalmFrom(const std::vector<double>& start, bool);
   bool alignPalm();
+  const Surface* heldSurface(const Point3d& p) const;
   bool heldFrame(const Point3d& p, Vector3d& axis, Vector3d& roll) const;
   void anchorResiduals(const Point3d& anchor, const Vector3d* axis, const Vector3d& roll,
                        std::vector<double>& r) const;
@@ -165,6 +169,8 @@ class HandClosure {
   char side_;
   const NSModelFoundation::BodyPoint& grasp_;
   std::vector<Surface> surfaces_;
+  // The face the grasp point is put on, where it is among them.
+  const GeometryObject* held_ = nullptr;
   // The palm's skin, with the skin of the segments carrying the grasp point.
   std::vector<const NSModelFoundation::BodyPoint*> palm_;
   std::vector<const NSModelFoundation::BodyPoint*> skin_;
@@ -172,6 +178,8 @@ class HandClosure {
   // within the hand.
   std::vector<std::string> carriers_;
   std::vector<NSModelFoundation::DegreeOfFreedom> arm_;
+  // The body's coupled limits that the arm's degrees of freedom change.
+  std::vector<NSModelFoundation::BoundCoupledLimit> coupled_;
   // The skin ring the grasp point belongs to, and the wrist.
   std::vector<const NSModelFoundation::BodyPoint*> ring_;
   const NSModelFoundation::BodyPoint* wrist_ = nullptr;

@@ -36,6 +36,34 @@ double Beyond(const NSModelFoundation::BoundCoupledLimit& b) {
   return v < b.limit->lower ? v - b.limit->lower : v > b.limit->upper ? v - b.limit->upper : 0.0;
 }
 
+// Within this much (radians, 1 degree) of a bound, or beyond it, a coupled
+// limit is a one-sided row of the solver's: a step that would cross the
+// bound stops on it.  Farther inside, its row is 0 and the line search
+// cuts a step that passes the bound, as it cuts any step that does not
+// pay.
+constexpr double kCoupledMargin = 3.14159265358979323846 / 180.0;
+
+// The limit's sum less the bound it lies beyond or, inside, the nearer one;
+// upper: that bound is the upper one.
+double FromBound(const NSModelFoundation::BoundCoupledLimit& b, bool& upper) {
+  const double v = b.value();
+  const double lower = b.limit->lower, top = b.limit->upper;
+  upper = v > top || (!(v < lower) && top - v <= v - lower);
+  return upper ? v - top : v - lower;
+}
+
+// A reference residual per unit of a normalised variable (half its
+// measuring range, about 1.5 radians for a shoulder's angle): a degree of
+// it weighs as about a tenth of a restriction's scale, 0.01 mm at a drag's
+// 0.1 mm tolerance.  At the best posture the task then gives up less than
+// a micrometre to the pull where the chain is not stretched, while the
+// pull stays well above the rank tolerance of the least squares.
+constexpr double kReferenceWeight = 10.0;
+
+// Settled: the steps move no variable by more than this (normalised; about
+// 0.001 degree of a shoulder's angle).
+constexpr double kSettled = 1e-5;
+
 double Span(const DegreeOfFreedom& dof, double& lower) {
   double upper;
   dof.getLimits(lower, upper);
@@ -83,9 +111,23 @@ void InverseKinematics::CGQNMInverseKinematics::setPosture(const Method::Vector&
   }
 }
 
+void InverseKinematics::CGQNMInverseKinematics::setReference(const Method::Vector& x) {
+  if (reference_.size() == 0) {
+    referenceRow_ = static_cast<std::size_t>(residualCount_);
+    residualCount_ += static_cast<int>(x.size());
+    derivatives_ = ublas::zero_matrix<double>(residualCount_, dofs_.size());
+    for (std::size_t j = 0; j < dofs_.size(); ++j)
+      derivatives_(referenceRow_ + j, j) = kReferenceWeight;
+    firstEvaluation_ = true;
+  }
+  reference_ = x;
+  checked_ = false;
+}
+
 Method::Vector InverseKinematics::CGQNMInverseKinematics::computeResiduum(const Method::Vector& x) {
   ++evaluations_;
   setPosture(x);
+  if (reference_.size() != 0) lastPoint_ = x;
   Method::Vector r(residualCount_);
   std::size_t row = 0;
   for (const Restriction* restriction : restrictions_) {
@@ -99,6 +141,8 @@ Method::Vector InverseKinematics::CGQNMInverseKinematics::computeResiduum(const 
     if (row < r.size()) r(row) = kCoupledWeight * Beyond(b);
     ++row;
   }
+  for (std::size_t j = 0; j < reference_.size() && row < r.size(); ++j, ++row)
+    r(row) = kReferenceWeight * (x(j) - reference_(j));
   return r;
 }
 
@@ -131,21 +175,37 @@ Method::Matrix InverseKinematics::CGQNMInverseKinematics::computeResiduumDerivat
     }
     row += count;
   }
+  // A coupled limit near or beyond a bound: its row is the derivative of
+  // its sum inside the bound too, so that the solver can stop a step on the
+  // bound (boundRows) rather than let the steps cross it and be pulled
+  // back in turn.
+  boundRows_.clear();
   for (const NSModelFoundation::BoundCoupledLimit& b : coupled_) {
     for (std::size_t j = 0; j < dofs_.size(); ++j) derivatives_(row, j) = 0.0;
-    if (Beyond(b) != 0.0) {
-      std::vector<std::pair<DegreeOfFreedom, double>> gradient;
-      b.gradient(gradient);
-      for (const auto& [dof, d] : gradient) {
-        const auto at = std::find(dofs_.begin(), dofs_.end(), dof);
-        if (at == dofs_.end()) continue;
-        const auto j = static_cast<std::size_t>(at - dofs_.begin());
-        derivatives_(row, j) += kCoupledWeight * d * span_[j] * 0.5;
-      }
+    Method::BoundRow bound;
+    bound.row = row;
+    const double from_bound = FromBound(b, bound.upper);
+    if (Beyond(b) == 0.0 && std::fabs(from_bound) > kCoupledMargin) {
+      ++row;
+      continue;
+    }
+    bound.value = kCoupledWeight * from_bound;
+    boundRows_.push_back(bound);
+    std::vector<std::pair<DegreeOfFreedom, double>> gradient;
+    b.gradient(gradient);
+    for (const auto& [dof, d] : gradient) {
+      const auto at = std::find(dofs_.begin(), dofs_.end(), dof);
+      if (at == dofs_.end()) continue;
+      const auto j = static_cast<std::size_t>(at - dofs_.begin());
+      derivatives_(row, j) += kCoupledWeight * d * span_[j] * 0.5;
     }
     ++row;
   }
   return derivatives_;
+}
+
+void InverseKinematics::CGQNMInverseKinematics::boundRows(std::vector<Method::BoundRow>& rows) {
+  rows = boundRows_;
 }
 
 double InverseKinematics::CGQNMInverseKinematics::computeObjectiveFunc(const Method::Vector& r) {
@@ -158,10 +218,19 @@ Method::Vector InverseKinematics::CGQNMInverseKinematics::computeObjectiveDeriva
 }
 
 bool InverseKinematics::CGQNMInverseKinematics::stopCriteriaFullfilled() {
-  return std::all_of(restrictions_.begin(), restrictions_.end(),
-                     [](const Restriction* r) { return r->isFulfilled(); }) &&
-         std::all_of(coupled_.begin(), coupled_.end(),
-                     [](const auto& b) { return b.excess() <= 1e-3; });
+  const bool fulfilled = std::all_of(restrictions_.begin(), restrictions_.end(),
+                                     [](const Restriction* r) { return r->isFulfilled(); }) &&
+                         std::all_of(coupled_.begin(), coupled_.end(),
+                                     [](const auto& b) { return b.excess() <= 1e-3; });
+  if (reference_.size() == 0) return fulfilled;
+  // The first check of a run has nothing to compare with: a run that
+  // starts on a fulfilling posture still settles towards the reference.
+  bool settled = checked_ && lastPoint_.size() == checkedPoint_.size();
+  for (std::size_t j = 0; settled && j < lastPoint_.size(); ++j)
+    settled = std::fabs(lastPoint_(j) - checkedPoint_(j)) <= kSettled;
+  checkedPoint_ = lastPoint_;
+  checked_ = true;
+  return fulfilled && settled;
 }
 
 // ---------------------------------------------------------------------------
@@ -170,8 +239,8 @@ bool InverseKinematics::CGQNMInverseKinematics::stopCriteriaFullfilled() {
 InverseKinematics::InverseKinematics(RestrSet& task, const DOFValues& weights,
                                      const DOFValues& dispersions,
                                      const ProbabilityBasedPostureModel* model, bool useModel2,
-                                     bool interactive)
-    : useModel2_(useModel2) {
+                                     bool interactive, bool referToCurrent)
+    : useModel2_(useModel2), referToCurrent_(model == nullptr && referToCurrent) {
   NumericalParamFile::resetCache();
   readNumericalParameters(parameters_, useModel2_,
                           interactive ? "ik:InverseKinematics." : "ik:InverseKinematics.NonIA");
@@ -207,6 +276,7 @@ InverseKinematics::InverseKinematics(RestrSet& task, const DOFValues& weights,
   }
   user_ =
       std::make_unique<CGQNMInverseKinematics>(std::move(restrictions), dofs_, std::move(coupled));
+  if (referToCurrent_) user_->setReference(currentPoint());
   if (model != nullptr) {
     buildReference(*model, weights, dispersions);
     method_->setReferenceInformationForModel1(*reference_);

@@ -12,6 +12,15 @@
 // that fulfil the restrictions the solver prefers the one nearest to it,
 // weighted per degree of freedom by inverse dispersion and weight.
 //
+// Without a model the posture the manikin holds at construction may be the
+// reference instead: each variable's distance from it becomes a residual
+// of its own, weighted so lightly that a degree of it weighs as a tenth of
+// a restriction's scale, and a run goes on past the first posture that
+// fulfils the task until its steps have settled.  A chain with more
+// degrees of freedom than its task fixes then ends at the fulfilling
+// posture nearest the reference, so that starts a rounding apart end
+// alike, not wherever the first fulfilling step left each.
+//
 // The restrictions, the variables, the parameters and the reference are
 // fixed at construction; between two calls of computeCompletePosture only
 // the data inside the restrictions (targets, directions) and the manikin's
@@ -50,7 +59,8 @@ class InverseKinematics {
   class CGQNMInverseKinematics : public Method::CGQNMUser {
    public:
     // `coupled`: the body's coupled limits over the variables, each a
-    // residual of its excess beyond its bounds.
+    // residual of its excess beyond its bounds (0 inside), and near or
+    // beyond a bound a one-sided row of the solver's (boundRows).
     CGQNMInverseKinematics(Restrictions restrictions, DOFsByName dofs,
                            std::vector<NSModelFoundation::BoundCoupledLimit> coupled = {});
 
@@ -61,15 +71,30 @@ class InverseKinematics {
     Method::Vector computeResiduum(const Method::Vector& x) override;
     // m × n; an entry is (hi − lo)/2 · derivative / scale, lo and hi the
     // degree of freedom's measuring range.  Kept for the last point until
-    // forgetDerivatives.
+    // forgetDerivatives.  A coupled limit's row is its sum's derivative
+    // beyond its bounds and within a degree inside them, where its
+    // residual is 0; 0 farther inside.
     Method::Matrix computeResiduumDerivative(const Method::Vector& x) override;
+    // The coupled limits near or beyond a bound at the last derivative
+    // point, each against the bound it lies beyond or, inside, the nearer
+    // one.
+    void boundRows(std::vector<Method::BoundRow>& rows) override;
     double computeObjectiveFunc(const Method::Vector& r) override;
     Method::Vector computeObjectiveDerivative(const Method::Vector& r,
                                               const Method::Matrix& J) override;
-    // Every restriction fulfilled, every coupled limit kept.
+    // Every restriction fulfilled, every coupled limit kept; with a
+    // reference also the point no farther than kSettled from the point of
+    // the last check in every variable.
     bool stopCriteriaFullfilled() override;
-    // Drops the kept derivatives, so that the next request computes them.
-    void forgetDerivatives() { firstEvaluation_ = true; }
+    // Drops the kept derivatives (and the last checked point), so that the
+    // next request computes them.
+    void forgetDerivatives() {
+      firstEvaluation_ = true;
+      checked_ = false;
+    }
+    // One residual per variable more: its distance from `x` (normalised
+    // variables) times kReferenceWeight; the settling starts afresh.
+    void setReference(const Method::Vector& x);
     // Residual evaluations since construction (line-search trials
     // included), for benchmarks.
     long getEvaluationCount() const { return evaluations_; }
@@ -90,15 +115,23 @@ class InverseKinematics {
     bool firstEvaluation_ = true;
     Method::Vector cachedPoint_;
     Method::Matrix derivatives_;
+    std::vector<Method::BoundRow> boundRows_;
     long evaluations_ = 0;
+    // The reference's residuals follow the coupled limits' (empty: none).
+    Method::Vector reference_;
+    std::size_t referenceRow_ = 0;
+    Method::Vector lastPoint_, checkedPoint_;
+    bool checked_ = false;
   };
 
-  // `model` may be null (no reference).  `interactive` chooses the keys
-  // "ik:InverseKinematics.<name>" or "ik:InverseKinematics.NonIA<name>".
+  // `model` may be null (no reference; with `referToCurrent` the current
+  // posture is the reference of the residuals above).  `interactive` chooses the
+  // keys "ik:InverseKinematics.<name>" or "ik:InverseKinematics.NonIA<name>".
   // InverseKinematicsException 1 (no usable restriction) or 2 (no movable
   // degree of freedom); the parameter file's error for a missing key.
   InverseKinematics(RestrSet& task, const DOFValues& weights, const DOFValues& dispersions,
-                    const ProbabilityBasedPostureModel* model, bool useModel2, bool interactive);
+                    const ProbabilityBasedPostureModel* model, bool useModel2, bool interactive,
+                    bool referToCurrent = false);
   ~InverseKinematics();
   InverseKinematics(const InverseKinematics&) = delete;
   InverseKinematics& operator=(const InverseKinematics&) = delete;
@@ -130,6 +163,7 @@ class InverseKinematics {
   std::unique_ptr<Method> method_;
   std::unique_ptr<CGQNMInverseKinematics> user_;
   bool useModel2_;
+  bool referToCurrent_;
   DOFsByName dofs_;
   Method::NumericalParameters parameters_;
   std::unique_ptr<Method::ReferenceInformations> reference_;

@@ -71,6 +71,30 @@ using NSModelFoundation::SQPWrapper;
 
 namespace {
 
+// Makes `test` leave out the pairs of approximations that penetrate each
+// other with every joint of `manikin` at zero; the posture stays as it was.
+void IgnoreNeutralContacts(BasicManikin& manikin, CollisionTest& test) {
+  using NSModelFoundation::DegreeOfFreedom;
+  std::vector<std::pair<DegreeOfFreedom, double>> held;
+  for (auto it = manikin.getInnerModel().begin<DegreeOfFreedom>(),
+            end = manikin.getInnerModel().end<DegreeOfFreedom>();
+       it != end; ++it) {
+    if (it->getType() != DegreeOfFreedom::kPosture) continue;
+    held.emplace_back(*it, it->getCurrentValue());
+    it->setCurrentValue(0.0);
+  }
+  const auto restore = [&held] {
+    for (const auto& [dof, value] : held) dof.setCurrentValue(value);
+  };
+  try {
+    test.ignorePairsPenetratingNow();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
+
 constexpr const char* kSource = "PosturePrediction";
 constexpr double kPi = 3.14159265358979323846;
 
@@ -1246,6 +1270,13 @@ int PosturePrediction::calculate(const DOFSet* dofs) {
       if (const auto* part = manikin->getInnerModel().find<NSModelFoundation::SimpleBodyPart>(hand))
         collisionTest->ignoreWithin(*part);
     }
+    // Nor does the body's own contact where its tissues join: the thighs'
+    // skin rings at the hip joints meet across the crotch in every posture
+    // (3 mm deep for the tall woman, standing upright too), and to part
+    // them the stage once put a driver's left knee 100 mm lower, beside her
+    // right thigh, and her C7/T1 17 mm forward.  What penetrates in the
+    // neutral posture never counts; the same parts further along still do.
+    IgnoreNeutralContacts(*manikin, *collisionTest);
   }
 
   RestrictionList constraints, objective;

@@ -34,6 +34,7 @@ class KvsDragChainTest : public kvs_test::KvsSession {
     KVS_DragLinkChainResetDOFParameters(0, 1);
   }
   long point(const char* name) { return KvsId::getId(man_.getInnerModel().findBodyPoint(name)); }
+  long joint(const char* name) { return KvsId::getId(man_.findJoint(name)); }
   Point3d where(const char* name) {
     return man_.getInnerModel().findBodyPoint(name).getWorldCoordinates();
   }
@@ -70,6 +71,56 @@ TEST_F(KvsDragChainTest, WristReachesItsTarget) {
   }
   ASSERT_EQ(KVS_DragLinkChainDeInit(id_, AS_END), KVSERR_OK);
   EXPECT_EQ(kvsDragLinkChain(id_), nullptr);
+}
+
+// A chain made with usePostureModel 2 has the posture at its making as
+// its reference.  The shoulder-wrist chain has more freedom than its one
+// point fixes (the arm turns about the line from shoulder to wrist): solved
+// from two starts half a degree apart, both end with the elbow in one
+// place, drawn towards the reference; without it each end keeps its start's
+// turn.
+TEST_F(KvsDragChainTest, AChainWithAReferenceEndsAlikeFromStartsHalfADegreeApart) {
+  const long shoulder = joint("GSR"), elbow = joint("GELR");
+  const tDragLinkChainElement wrist = element(point("GHAR"), 0, 90, 0.1);
+  const Point3d goal = where("GHAR") + Vector3d(120, -40, 160);
+  t3DAngle s0 = {0, 0, 0}, e0 = {0, 0, 0};
+  ASSERT_EQ(KVS_GetJointAngles(id_, shoulder, &s0), KVSERR_OK);
+  ASSERT_EQ(KVS_GetJointAngles(id_, elbow, &e0), KVSERR_OK);
+  const auto pose = [&](const t3DAngle& s, const t3DAngle& e) {
+    ASSERT_EQ(KVS_MoveJoint(id_, shoulder, &s, AM_ABSOLUTE), KVSERR_OK);
+    ASSERT_EQ(KVS_MoveJoint(id_, elbow, &e, AM_ABSOLUTE), KVSERR_OK);
+  };
+  const tDragLinkChainTarget target{at(goal), {}, {}, {}};
+  // A posture on the target, from the arm raised forward and bent.
+  pose({s0[0] + 10, s0[1] + 25, s0[2]}, {e0[0], e0[1] - 40, e0[2]});
+  ASSERT_EQ(KVS_DragLinkChainInit(id_, shoulder, &wrist, 1, 0, 0), KVSERR_OK);
+  ASSERT_EQ(KVS_DragLinkChainCalc(id_, &target, 1), KVSERR_OK);
+  ASSERT_EQ(KVS_DragLinkChainDeInit(id_, AS_END), KVSERR_OK);
+  ASSERT_LE((where("GHAR") - goal).length(), 0.1 + 1e-9);
+  t3DAngle s1 = {0, 0, 0}, e1 = {0, 0, 0};
+  ASSERT_EQ(KVS_GetJointAngles(id_, shoulder, &s1), KVSERR_OK);
+  ASSERT_EQ(KVS_GetJointAngles(id_, elbow, &e1), KVSERR_OK);
+  // The elbow where a chain made at the reference (the shoulder turned 3
+  // degrees from there) ends from a start turned 1 + `turn` degrees the
+  // other way.
+  const auto solve = [&](long mode, double turn, Point3d& end) {
+    pose({s1[0], s1[1], s1[2] + 3}, e1);
+    ASSERT_EQ(KVS_DragLinkChainInit(id_, shoulder, &wrist, 1, mode, 0), KVSERR_OK);
+    pose({s1[0], s1[1], s1[2] - 1 - turn}, e1);
+    ASSERT_EQ(KVS_DragLinkChainCalc(id_, &target, 1), KVSERR_OK);
+    ASSERT_EQ(KVS_DragLinkChainDeInit(id_, AS_END), KVSERR_OK);
+    EXPECT_LE((where("GHAR") - goal).length(), 0.1 + 1e-9) << mode;
+    end = where("GELR");
+  };
+  for (long mode : {0L, 2L}) {
+    Point3d a, b;
+    solve(mode, 0.0, a);
+    solve(mode, 0.5, b);
+    if (mode == 0)
+      EXPECT_GT((a - b).length(), 0.5);
+    else
+      EXPECT_LT((a - b).length(), 0.05);
+  }
 }
 
 TEST_F(KvsDragChainTest, FewerTargetsThanElementsKeepTheOldOnes) {

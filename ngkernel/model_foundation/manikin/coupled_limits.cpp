@@ -64,9 +64,43 @@ struct Elevation {
   double angle() const { return std::asin(sine); }
 };
 
+// The deviation (radians) of the line points[2] -> points[3] in the frame
+// of the segment whose axis runs points[0] -> points[1] and whose side
+// points[4] -> points[5] shows (made square to the axis): atan2 of the
+// line's share along the side (or along axis x side, the normal) and its
+// share along the axis.
+struct Deviation {
+  Vector3d axis, side, line, towards;
+  Vector3d rawSide;  // the side before it was made square to the axis
+  double axisLength = 0.0, sideLength = 0.0, lineLength = 0.0;
+  double along = 0.0, across = 0.0;
+  bool normal = false, usable = false;
+  Deviation(const std::vector<const BodyPoint*>& p, bool towardsNormal) : normal(towardsNormal) {
+    axis = p[1]->getWorldCoordinates() - p[0]->getWorldCoordinates();
+    line = p[3]->getWorldCoordinates() - p[2]->getWorldCoordinates();
+    rawSide = p[5]->getWorldCoordinates() - p[4]->getWorldCoordinates();
+    axisLength = axis.length();
+    lineLength = line.length();
+    if (!(axisLength > 0.0) || !(lineLength > 0.0)) return;
+    axis = axis * (1.0 / axisLength);
+    line = line * (1.0 / lineLength);
+    side = rawSide - axis * (rawSide * axis);
+    sideLength = side.length();
+    if (!(sideLength > 0.0)) return;
+    side = side * (1.0 / sideLength);
+    towards = normal ? axis ^ side : side;
+    along = line * axis;
+    across = line * towards;
+    usable = along != 0.0 || across != 0.0;
+  }
+  double angle() const { return usable ? std::atan2(across, along) : 0.0; }
+};
+
 }  // namespace
 
 double BoundCoupledLimit::value() const {
+  if (limit->kind == CoupledLimit::Kind::kDeviation)
+    return Deviation(points, limit->towardsNormal).angle() - neutral;
   if (!points.empty()) return Elevation(points).angle() - neutral;
   double sum = 0.0;
   for (const auto& [dof, coefficient] : terms) sum += coefficient * dof.getCurrentValue();
@@ -77,6 +111,10 @@ void BoundCoupledLimit::gradient(std::vector<std::pair<DegreeOfFreedom, double>>
   out.clear();
   if (points.empty()) {
     out.assign(terms.begin(), terms.end());
+    return;
+  }
+  if (limit->kind == CoupledLimit::Kind::kDeviation) {
+    deviationGradient(out);
     return;
   }
   const Elevation e(points);
@@ -96,6 +134,36 @@ void BoundCoupledLimit::gradient(std::vector<std::pair<DegreeOfFreedom, double>>
     const Vector3d ul = (dl - e.line * (e.line * dl)) * (1.0 / e.lineLength);
     const Vector3d ua = (da - e.axis * (e.axis * da)) * (1.0 / e.axisLength);
     out.emplace_back(movingList[i], (ul * e.axis + e.line * ua) / cosine);
+  }
+}
+
+void BoundCoupledLimit::deviationGradient(
+    std::vector<std::pair<DegreeOfFreedom, double>>& out) const {
+  const Deviation e(points, limit->towardsNormal);
+  const double square = e.along * e.along + e.across * e.across;
+  if (!e.usable || !(square > 1e-18)) return;
+  const std::size_t n = movingList.size();
+  // The points' derivatives by the moving degrees of freedom, densely; the
+  // line's start moves with none of them.
+  std::vector<Point3d> d(6 * n);
+  for (std::size_t k : {0, 1, 3, 4, 5})
+    points[k]->getDenseDerivatives(movingList, moving, d.data() + k * n);
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vector3d da = d[n + i] - d[i];
+    const Vector3d dl = d[3 * n + i] - d[2 * n + i];
+    const Vector3d ds = d[5 * n + i] - d[4 * n + i];
+    // d(unit) = (d - unit (unit . d)) / length
+    const Vector3d ua = (da - e.axis * (e.axis * da)) * (1.0 / e.axisLength);
+    const Vector3d ul = (dl - e.line * (e.line * dl)) * (1.0 / e.lineLength);
+    // The side made square: s' = r - a (r . a).
+    const Vector3d dsq =
+        ds - e.axis * (ds * e.axis) - ua * (e.rawSide * e.axis) - e.axis * (e.rawSide * ua);
+    const Vector3d us = (dsq - e.side * (e.side * dsq)) * (1.0 / e.sideLength);
+    const Vector3d ut = e.normal ? (ua ^ e.side) + (e.axis ^ us) : us;
+    const double dAlong = ul * e.axis + e.line * ua;
+    const double dAcross = ul * e.towards + e.line * ut;
+    out.emplace_back(movingList[i], (e.along * dAcross - e.across * dAlong) / square);
   }
 }
 
@@ -137,11 +205,25 @@ std::optional<std::vector<CoupledLimit>> CoupledLimits::read(const std::string& 
     const std::list<IModelNode> lines = node.getMemberNodes("Line");
     if (!lines.empty()) {
       const IModelNode& line = lines.front();
+      limit.kind = CoupledLimit::Kind::kElevation;
       for (const char* name : {"From", "To", "AxisFrom", "AxisTo"})
         limit.points.push_back(line.getStringAttribute(name));
     }
-    // A sum or an elevation, one of them.
-    if (limit.terms.empty() == limit.points.empty() || lines.size() > 1)
+    const std::list<IModelNode> deviations = node.getMemberNodes("Deviation");
+    if (!deviations.empty() && lines.empty()) {
+      const IModelNode& deviation = deviations.front();
+      limit.kind = CoupledLimit::Kind::kDeviation;
+      for (const char* name : {"From", "To", "AgainstFrom", "AgainstTo", "SideFrom", "SideTo"})
+        limit.points.push_back(deviation.getStringAttribute(name));
+      if (deviation.attributeExists("Towards")) {
+        const std::string towards = deviation.getStringAttribute("Towards");
+        if (towards != "Side" && towards != "Normal")
+          throw ModelBaseException(kSource, __LINE__, 51, path);
+        limit.towardsNormal = towards == "Normal";
+      }
+    }
+    // A sum, an elevation or a deviation, one of them.
+    if (limit.terms.empty() == limit.points.empty() || lines.size() + deviations.size() > 1)
       throw ModelBaseException(kSource, __LINE__, 51, path);
     limits.push_back(std::move(limit));
   }
@@ -175,7 +257,7 @@ std::vector<BoundCoupledLimit> CoupledLimits::bind(BasicManikin& manikin) {
     BoundCoupledLimit b;
     b.limit = &limit;
     if (!limit.points.empty()) {
-      if (bindElevation(manikin, b)) bound.push_back(std::move(b));
+      if (bindPoints(manikin, b)) bound.push_back(std::move(b));
       continue;
     }
     for (const auto& [name, coefficient] : limit.terms) {
@@ -196,7 +278,7 @@ std::vector<BoundCoupledLimit> CoupledLimits::bind(BasicManikin& manikin) {
   return bound;
 }
 
-bool CoupledLimits::bindElevation(BasicManikin& manikin, BoundCoupledLimit& b) {
+bool CoupledLimits::bindPoints(BasicManikin& manikin, BoundCoupledLimit& b) {
   for (const std::string& name : b.limit->points) {
     const BodyPoint* point = nullptr;
     try {
@@ -207,21 +289,28 @@ bool CoupledLimits::bindElevation(BasicManikin& manikin, BoundCoupledLimit& b) {
     if (point == nullptr) return false;
     b.points.push_back(point);
   }
-  // The degrees of freedom between the axis's start and the others: those
-  // below it turn line and axis together.
+  // The degrees of freedom between the axis's start (a deviation's line's
+  // start) and the others: those below it turn every line together.
   const DOFSet below = b.points[2]->getInfluencingDOFs(DegreeOfFreedom::kPosture);
-  for (int k : {0, 1, 3}) {
+  for (std::size_t k = 0; k < b.points.size(); ++k) {
+    if (k == 2) continue;
     for (const DegreeOfFreedom& dof : b.points[k]->getInfluencingDOFs(DegreeOfFreedom::kPosture))
       if (below.count(dof) == 0) b.moving.insert(dof);
   }
   b.movingList.assign(b.moving.begin(), b.moving.end());
-  // The neutral elevation: with those at zero (within their limits).
+  // The neutral angle: with those at zero (within their limits), and the
+  // ones below too, which turn every line together, so that the neutral
+  // does not depend on the posture the limit is bound in by a rounding.
   std::vector<std::pair<DegreeOfFreedom, double>> held;
-  for (const DegreeOfFreedom& dof : b.moving) {
+  DOFSet all = b.moving;
+  all.insert(below.begin(), below.end());
+  for (const DegreeOfFreedom& dof : all) {
     held.emplace_back(dof, dof.getCurrentValue());
     dof.setCurrentValue(0.0);
   }
-  b.neutral = Elevation(b.points).angle();
+  b.neutral = b.limit->kind == CoupledLimit::Kind::kDeviation
+                  ? Deviation(b.points, b.limit->towardsNormal).angle()
+                  : Elevation(b.points).angle();
   for (const auto& [dof, v] : held) dof.setCurrentValue(v);
   return true;
 }
@@ -268,8 +357,8 @@ void CoupledLimits::keepWithin(BasicManikin& manikin, const std::vector<DegreeOf
       if (kept != v) dof.setCurrentValue(kept);
     }
   }
-  // Elevations: each moved value that changes one beyond its bounds goes
-  // back towards zero until it meets the bound.
+  // Elevations and deviations: each moved value that changes one beyond its
+  // bounds goes back towards zero until it meets the bound.
   constexpr double kTolerance = 1e-6;
   for (const BoundCoupledLimit& b : limits) {
     if (b.points.empty()) continue;

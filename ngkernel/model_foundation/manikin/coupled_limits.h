@@ -20,6 +20,16 @@
 // between them at zero, so that it counts from the neutral posture as the
 // published range does.
 //
+// Or the deviation of one body line (the forearm, elbow to wrist) seen in
+// a segment's frame (the hand's: its axis along the third metacarpal, and
+// its side along the knuckles towards the index finger, square to the
+// axis): the angle of the line towards the side (radial and ulnar
+// deviation) or towards the segment's normal, the axis crossed with the
+// side (flexion and extension), less the same angle with the joints
+// between them at zero.  The joint coordinates of a wrist need not be
+// these angles: turned far to the ulnar side and flexed, its hand's axis
+// leaves the forearm's line by more than the coordinate says.
+//
 // They are the body's: every solver that moves joints reads them here (the
 // posture prediction's stages, the inverse kinematics, the manual joint
 // moves), so that no posture a solver leaves passes them.  A limit is
@@ -30,7 +40,10 @@
 // MinimumDegrees=".." MaximumDegrees=".."> elements (a missing bound is
 // open), each holding <MTerm DOFName=".." Coefficient=".."/> elements, or
 // instead an elevation's <MLine From=".." To=".." AxisFrom=".."
-// AxisTo=".."/> (body point names).
+// AxisTo=".."/> or a deviation's <MDeviation From=".." To=".."
+// AgainstFrom=".." AgainstTo=".." SideFrom=".." SideTo=".."
+// Towards="Side|Normal"/> (body point names: the segment's axis, the line
+// measured, the segment's side; Towards is Side where missing).
 #ifndef KORVEL_NGKERNEL_MODEL_FOUNDATION_MANIKIN_COUPLED_LIMITS_H
 #define KORVEL_NGKERNEL_MODEL_FOUNDATION_MANIKIN_COUPLED_LIMITS_H
 
@@ -48,12 +61,17 @@ class BasicManikin;
 class BodyPoint;
 
 struct CoupledLimit {
+  enum class Kind { kSum, kElevation, kDeviation };
+  Kind kind = Kind::kSum;
+  // A deviation towards the segment's normal instead of its side.
+  bool towardsNormal = false;
   std::string name;
   std::string source;
   // Degree of freedom by name, and its coefficient.
   std::vector<std::pair<std::string, double>> terms;
-  // An elevation's points (line from, line to, axis from, axis to); empty
-  // for a sum.
+  // An elevation's points (line from, line to, axis from, axis to), or a
+  // deviation's (axis from, axis to, line from, line to, side from, side
+  // to); empty for a sum.
   std::vector<std::string> points;
   // Radians; infinite where the file gives no bound.
   double lower = 0.0;
@@ -64,22 +82,26 @@ struct CoupledLimit {
 struct BoundCoupledLimit {
   const CoupledLimit* limit = nullptr;
   std::vector<std::pair<DegreeOfFreedom, double>> terms;
-  // An elevation's points, the elevation at the neutral posture (radians)
-  // and the degrees of freedom that change it.
+  // An elevation's or a deviation's points, its angle at the neutral
+  // posture (radians) and the degrees of freedom that change it.
   std::vector<const BodyPoint*> points;
   double neutral = 0.0;
   DOFSet moving;
   std::vector<DegreeOfFreedom> movingList;  // `moving` in ascending order
 
-  // The weighted sum, or the elevation from the neutral one, at the
-  // current posture (radians).
+  // The weighted sum, or the elevation or deviation from the neutral one,
+  // at the current posture (radians).
   double value() const;
   // Its derivatives by the degrees of freedom that change it (a sum's
-  // terms, an elevation's moving ones), into `out` (emptied first).
+  // terms, the moving ones of an elevation or a deviation), into `out`
+  // (emptied first).
   void gradient(std::vector<std::pair<DegreeOfFreedom, double>>& out) const;
   // How far the sum lies outside the limit (0 inside).
   double excess() const;
   bool involves(const DegreeOfFreedom& dof) const;
+
+ private:
+  void deviationGradient(std::vector<std::pair<DegreeOfFreedom, double>>& out) const;
 };
 
 class CoupledLimits {
@@ -105,8 +127,9 @@ class CoupledLimits {
                       double& lower, double& upper);
   // Moves each of `moved` in turn into its range (rangeOf) so that the
   // limits that involve them hold again; the others stay.  An elevation
-  // that a moved value passes takes that value back towards its zero, to
-  // where the elevation meets its bound (to zero where it does not).
+  // or a deviation that a moved value passes takes that value back towards
+  // its zero, to where the angle meets its bound (to zero where it does
+  // not).
   // Nothing without limits.
   static void keepWithin(BasicManikin& manikin, const std::vector<DegreeOfFreedom>& moved);
   // The limits the current posture passes by more than `tolerance`
@@ -118,9 +141,9 @@ class CoupledLimits {
   static void resetCache();
 
  private:
-  // Finds an elevation's points and its neutral value; false when the
-  // manikin lacks a point.
-  static bool bindElevation(BasicManikin& manikin, BoundCoupledLimit& b);
+  // Finds an elevation's or a deviation's points and its neutral value;
+  // false when the manikin lacks a point.
+  static bool bindPoints(BasicManikin& manikin, BoundCoupledLimit& b);
 };
 
 }  // namespace NSModelFoundation

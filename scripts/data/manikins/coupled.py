@@ -13,7 +13,12 @@ them the body keeps
     sternoclavicular joint's own angles count in a frame that the thoracic
     spine under it turns, so the clavicle line (sternoclavicular joint to
     shoulder joint) is bounded by its elevation above the plane square to
-    the thorax's axis (T12/L1 to C7/T1), counted from the neutral posture.
+    the thorax's axis (T12/L1 to C7/T1), counted from the neutral posture;
+  - the wrist's radial and ulnar deviation: the joint's own angles count in
+    the frame its flexion turns, so the forearm's line (elbow to wrist) is
+    bounded by its deviation seen in the hand's frame (the hand's axis along
+    the third metacarpal, its side along the knuckles from the little finger
+    to the index finger), counted from the neutral posture.
 Every limit bounds a weighted sum of anatomical angles (degrees from the
 neutral posture towards the named movement), turned into the kernel's angles
 with joints.csv's sign and zero.  Writes
@@ -44,6 +49,8 @@ SOURCES = {
                      "25-30 and axial rotation 30-35 degrees; the upper ends are taken",
     "NEUMANN2010-5": "Neumann DA (2010) Kinesiology of the Musculoskeletal System, 2nd ed., Mosby, chapter 5 "
                      "(sternoclavicular joint): elevation about 45, depression about 10 degrees",
+"AAOS-NW-WRIST": "AAOS norm as tabulated by Norkin & White, Measurement of Joint Motion, Table A.1 "
+                     "(AAOS column): wrist radial deviation 20, ulnar deviation 30 degrees",
     "GAJDOSIK1993": "Gajdosik RL, Rieck MA, Sullivan DK, Wightman SE (1993) Comparison of four clinical tests "
                     "for assessing hamstring muscle length. J Orthop Sports Phys Ther 18(5):614-618, abstract "
                     "(30 men): passive straight-leg raise with pelvis and opposite thigh strapped 61 +/- 6.7 "
@@ -68,6 +75,17 @@ THORACIC_RANGE = {"z": (40.0, 25.0, "NEUMANN2010-9"), "y": (30.0, 30.0, "NEUMANN
 SLR_DEG = 61.0
 PKE_HIP_DEG = 90.0
 PKE_KNEE_DEG = 31.0
+
+# The wrist's deviation (AAOS, in Norkin & White's table): ulnar 30, radial
+# 20 degrees, measured along the third metacarpal: the hand's axis ends at
+# the middle finger's metacarpophalangeal joint, its side runs along the
+# knuckles (the metacarpophalangeal joints) from the little finger to the
+# index finger, so that the fingers' own flexion does not count.
+WRIST_ULNAR_DEG = 30.0
+WRIST_RADIAL_DEG = 20.0
+HAND_AXIS_TO = "GM1"
+KNUCKLE_FROM = "GK1"
+KNUCKLE_TO = "GZ1"
 
 HEADER = ["limit", "terms", "lower_deg", "upper_deg", "joints_lower_deg", "joints_upper_deg", "kept",
           "derivation", "sources"]
@@ -98,12 +116,17 @@ def own_extent(row, gender, coefficient, offset):
 
 
 class Limit:
-    def __init__(self, name, terms, lower, upper, derivation, sources, points=None):
+    def __init__(self, name, terms, lower, upper, derivation, sources, points=None, kind="elevation",
+                 towards="Side"):
         # terms: [(dof, anatomical weight, movement)]; bounds on the weighted
         # sum of anatomical angles (None: open).  With points (line from,
-        # line to, axis from, axis to) an elevation instead, without terms.
+        # line to, axis from, axis to) an elevation instead, without terms;
+        # of kind "deviation" (axis from, axis to, line from, line to, side
+        # from, side to) the line's deviation in the segment's frame, towards
+        # its side or its normal.
         self.name, self.terms, self.lower, self.upper = name, terms, lower, upper
         self.derivation, self.sources, self.points = derivation, sources, points
+        self.kind, self.towards = kind, towards
 
     def kernel(self, by_dof):
         """[(dof, coefficient)], lower, upper of the kernel angles' sum."""
@@ -156,13 +179,23 @@ def limits():
                          "the line GSB%s>GS%s above the plane square to GBL>GHB, from the neutral posture: "
                          "elevation 45, depression 10" % (side, side), ["NEUMANN2010-5"],
                          points=["GSB" + side, "GS" + side, "GBL", "GHB"]))
+    for side, word in (("R", "right"), ("L", "left")):
+        out.append(Limit("%s wrist radial and ulnar deviation against the forearm" % word, [],
+                         -WRIST_RADIAL_DEG, WRIST_ULNAR_DEG,
+                         "the line GEL%s>GHA%s seen in the hand's frame (axis GHA%s>%s%s, side %s%s>%s%s), "
+                         "from the neutral posture: ulnar %g, radial %g"
+                         % ((side, side, side, HAND_AXIS_TO, side) + (KNUCKLE_FROM, side, KNUCKLE_TO, side)
+                            + (WRIST_ULNAR_DEG, WRIST_RADIAL_DEG)),
+                         ["AAOS-NW-WRIST"], kind="deviation",
+                         points=["GHA" + side, HAND_AXIS_TO + side, "GEL" + side, "GHA" + side,
+                                 KNUCKLE_FROM + side, KNUCKLE_TO + side]))
     return out
 
 
 def kept_by_joints(limit, by_dof, gender, written):
     """Whether the joints' own ranges, and the written limits over some of its
-    terms, keep the limit already.  An elevation is never kept by them: the
-    spine under the line turns it."""
+    terms, keep the limit already.  An elevation or a deviation is never kept
+    by them: the joints between its lines turn them in more than one way."""
     if limit.points:
         return False, (None, None)
     lo, hi = limit.joints_extent(by_dof, gender)
@@ -194,7 +227,11 @@ def definition_text(chosen, by_dof):
         if limit.points:
             text += '<MLimit Name="%s" Source="%s" MinimumDegrees="%s" MaximumDegrees="%s">\n' % (
                 limit.name, "; ".join(limit.sources), common.fixed(limit.lower, 3), common.fixed(limit.upper, 3))
-            text += '<MLine From="%s" To="%s" AxisFrom="%s" AxisTo="%s"/>\n</MLimit>\n' % tuple(limit.points)
+            if limit.kind == "deviation":
+                text += ('<MDeviation From="%s" To="%s" AgainstFrom="%s" AgainstTo="%s" SideFrom="%s" '
+                         'SideTo="%s" Towards="%s"/>\n</MLimit>\n' % (tuple(limit.points) + (limit.towards,)))
+            else:
+                text += '<MLine From="%s" To="%s" AxisFrom="%s" AxisTo="%s"/>\n</MLimit>\n' % tuple(limit.points)
             continue
         coefficients, lower, upper = limit.kernel(by_dof)
         attrs = 'Name="%s" Source="%s"' % (limit.name, "; ".join(limit.sources))
@@ -227,8 +264,13 @@ def run(runtime, rows):
             f.write(definition_text(written, by_dof))
     out = []
     for limit, kept, lo, hi in table:
-        terms = (" ".join("%s*%g:%s" % t for t in limit.terms) if not limit.points else
-                 "line %s>%s above the plane square to %s>%s" % tuple(limit.points))
+        if not limit.points:
+            terms = " ".join("%s*%g:%s" % t for t in limit.terms)
+        elif limit.kind == "deviation":
+            terms = ("line %s>%s in the frame of axis %s>%s, side %s>%s, towards the %s"
+                     % tuple(limit.points[2:4] + limit.points[0:2] + limit.points[4:6] + [limit.towards.lower()]))
+        else:
+            terms = "line %s>%s above the plane square to %s>%s" % tuple(limit.points)
         out.append([limit.name, terms, deg(limit.lower), deg(limit.upper),
                     deg(lo), deg(hi), "joints" if kept else "limit", limit.derivation,
                     "; ".join(SOURCES[s] for s in limit.sources)])

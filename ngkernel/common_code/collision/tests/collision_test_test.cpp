@@ -669,6 +669,79 @@ TEST_F(CollisionTestTest, AChainNamedAsOneIsNotTestedWithinItself) {
   }
 }
 
+// Pairs that penetrate when ignorePairsPenetratingNow is called stay out in
+// every later posture, while other pairs of the same two parts count: the
+// thighs' capsules at the hips 8 apart (radius 5), their capsules at the
+// knees 20 apart (radius 3); then the left hip turned until its knee
+// capsule lies in the right one.  The depths from FCL's capsule distance.
+TEST_F(CollisionTestTest, PairsPenetratingWhenIgnoredStayOutWhileOtherPairsOfThePartsCount) {
+  const SimpleBodyPart& left = part("LThigh");
+  const SimpleBodyPart& right = part("RThigh");
+  struct Placed {
+    const SimpleBodyPart* part;
+    Point3d w0, w1;
+    double r;
+  };
+  const Placed placed[] = {
+      {&left, Point3d(1, 4, -2), Point3d(1, 4, -12), 5},
+      {&right, Point3d(1, -4, -2), Point3d(1, -4, -12), 5},
+      {&left, Point3d(1, 10, -30), Point3d(1, 10, -38), 3},
+      {&right, Point3d(1, -10, -30), Point3d(1, -10, -38), 3},
+  };
+  std::vector<ApproxPtr> owned;
+  CollisionTest::ApproxList list;
+  for (const Placed& p : placed) {
+    const Matrix3x4 inverse = p.part->getCoordSys().inverse();
+    owned.push_back(Capsule(*p.part, inverse * p.w0, inverse * p.w1, p.r));
+    list.push_back(owned.back().get());
+  }
+  // The depth of a pair from FCL at the current posture (0 apart).
+  const auto depth = [&](std::size_t a, std::size_t b) {
+    const auto capsule = [&](std::size_t k) {
+      const SimpleBodyPart& p = *placed[k].part;
+      return FclCapsule(World(p, owned[k]->getStart()), World(p, owned[k]->getEnd()), placed[k].r);
+    };
+    return std::max(0.0, -FclDistance(*capsule(a), *capsule(b)));
+  };
+  ASSERT_NEAR(depth(0, 1), 2.0, 1e-9);
+  ASSERT_EQ(depth(2, 3), 0.0);
+
+  CollisionTest test;
+  test.addCollisionObjects(list, true, true);
+  EXPECT_TRUE(test.collidesAny());
+  EXPECT_EQ(test.ignorePairsPenetratingNow(), 1);
+  EXPECT_FALSE(test.collidesAny());
+  EXPECT_EQ(test.getPenetration(), 0.0);
+
+  DegreeOfFreedom hip;
+  for (const DegreeOfFreedom& dof : PostureDOFs(*manikin_))
+    if (dof.getName() == "HipL-x") hip = dof;
+  double turned = 0.0;
+  for (int step = 1; step <= 150 && turned == 0.0; ++step) {
+    for (double sign : {1.0, -1.0}) {
+      hip.setCurrentValue(sign * step * 0.01);
+      if (depth(2, 3) > 1.0) {
+        turned = hip.getCurrentValue();
+        break;
+      }
+    }
+  }
+  ASSERT_NE(turned, 0.0);
+  EXPECT_TRUE(test.collidesAny());
+  CollisionTest::BodyPairs bodies;
+  CollisionTest::ObjectPairs objects;
+  ASSERT_TRUE(test.collides(bodies, objects));
+  ASSERT_EQ(bodies.size(), 1u);
+  EXPECT_EQ(std::minmax(bodies[0].first->getName(), bodies[0].second->getName()),
+            std::minmax(std::string("LThigh"), std::string("RThigh")));
+  // The knees' pair counts; the hips' pair, in whatever depth, does not.
+  EXPECT_NEAR(test.getPenetration(), depth(2, 3) + depth(0, 3) + depth(1, 2), 1e-9)
+      << "turned " << turned << ", hips " << depth(0, 1);
+  CollisionTest plain;
+  plain.addCollisionObjects(list, true, true);
+  EXPECT_NEAR(plain.getPenetration(), test.getPenetration() + depth(0, 1), 1e-9);
+}
+
 TEST_F(CollisionTestTest, GroupsMeshesAndEmptyListsBuildTheExpectedTrees) {
   const ApproxPtr a = Capsule(part("LShank"), Point3d(0, 0, 0), Point3d(10, 0, 0), 3, "a");
   const ApproxPtr b = Capsule(part("RShank"), Point3d(0, 0, 0), Point3d(10, 0, 0), 3, "b");

@@ -158,6 +158,7 @@ CombinedGaussQuasiNewtonMethod::Result CombinedGaussQuasiNewtonMethod::startOpti
   x_start_ = x;
   const std::size_t n = x.size();
   B_ = ublas::identity_matrix<double>(n);
+  damping_ = 0.0;
   count = 0;
   double tau;
   int limit;
@@ -182,6 +183,7 @@ CombinedGaussQuasiNewtonMethod::Result CombinedGaussQuasiNewtonMethod::startOpti
   Vector p = model == Model1 ? gaussNewtonDirection(x) : quasiNewtonDirection(x);
   double beta = limitStepToBounds(x, p);
   double t = lineSearch(x, p);
+  if (model == Model1) adaptDamping(t);
   Vector x_old = x;
   x += p;
   r = residualAt(x);
@@ -199,6 +201,7 @@ CombinedGaussQuasiNewtonMethod::Result CombinedGaussQuasiNewtonMethod::startOpti
     p = model == Model1 ? gaussNewtonDirection(x) : quasiNewtonDirection(x);
     beta = limitStepToBounds(x, p);
     t = lineSearch(x, p);
+    if (model == Model1) adaptDamping(t);
     x += p;
     r = residualAt(x);
     f_new = user->computeObjectiveFunc(r);
@@ -282,6 +285,20 @@ Vector CombinedGaussQuasiNewtonMethod::gaussNewtonDirection(const Vector& x) {
 
   Matrix A = J;
   Vector b = -r;
+  // The one-sided rows that lie inside their bounds stay out of the system
+  // until a step would cross them.
+  std::vector<BoundRow> waiting;
+  user_->boundRows(waiting);
+  waiting.erase(std::remove_if(waiting.begin(), waiting.end(),
+                               [&A](const BoundRow& bound) {
+                                 return bound.row >= A.size1() ||
+                                        (bound.upper ? bound.value > 0.0 : bound.value < 0.0);
+                               }),
+                waiting.end());
+  for (const BoundRow& bound : waiting) {
+    ublas::row(A, bound.row) = ublas::zero_vector<double>(n);
+    b(bound.row) = 0.0;
+  }
   Vector u, d;
   // With a reference the columns are scaled by 1/d and the right-hand side
   // shifted, so that the minimum-norm step minimises
@@ -300,10 +317,56 @@ Vector CombinedGaussQuasiNewtonMethod::gaussNewtonDirection(const Vector& x) {
   std::vector<bool> frozen(n, false);
   Vector p(n, 0.0);
   for (;;) {
-    Vector s = MinimumNormSolution(A, b, parameters_.EpsRankQR);
+    Vector s;
+    if (damping_ > 0.0) {
+      // Levenberg-Marquardt: μ·|step|² joins the least squares, μ relative
+      // to the largest column of the system.
+      const std::size_t m = A.size1(), k_free = A.size2();
+      double largest = 0.0;
+      for (std::size_t k = 0; k < k_free; ++k) {
+        double c = 0.0;
+        for (std::size_t i = 0; i < m; ++i) c += A(i, k) * A(i, k);
+        largest = std::max(largest, c);
+      }
+      const double root = std::sqrt(damping_ * largest);
+      Matrix D(m + k_free, k_free, 0.0);
+      Vector e(m + k_free, 0.0);
+      ublas::subrange(D, 0, m, 0, k_free) = A;
+      for (std::size_t i = 0; i < m; ++i) e(i) = b(i);
+      for (std::size_t k = 0; k < k_free; ++k) {
+        // The step of variable k is (s_k − u_k)/d_k with a reference.
+        const double scale = reference1Set_ ? root / d(k) : root;
+        D(m + k, k) = scale;
+        e(m + k) = reference1Set_ ? scale * u(k) : 0.0;
+      }
+      s = MinimumNormSolution(D, e, parameters_.EpsRankQR);
+    } else {
+      s = MinimumNormSolution(A, b, parameters_.EpsRankQR);
+    }
     if (reference1Set_) s = ublas::element_div(s - u, d);
     p = ublas::zero_vector<double>(n);
     for (std::size_t k = 0; k < free.size(); ++k) p(free[k]) = s(k);
+    // A one-sided row that the step would carry across its bound joins the
+    // system, aimed at the bound: its linear prediction there is 0.
+    bool joined = false;
+    for (auto it = waiting.begin(); it != waiting.end();) {
+      const double predicted = it->value + ublas::inner_prod(ublas::row(J, it->row), p);
+      if (!(it->upper ? predicted > 0.0 : predicted < 0.0)) {
+        ++it;
+        continue;
+      }
+      b(it->row) = -it->value;
+      for (std::size_t k = 0; k < free.size(); ++k) {
+        A(it->row, k) = J(it->row, static_cast<std::size_t>(free[k]));
+        if (reference1Set_) {
+          A(it->row, k) /= d(k);
+          b(it->row) += A(it->row, k) * u(k);
+        }
+      }
+      joined = true;
+      it = waiting.erase(it);
+    }
+    if (joined) continue;
     if (free.size() <= 1) break;
     const std::vector<int> blocking = findBlockingVariables(x, p, frozen);
     if (blocking.empty()) break;
@@ -370,6 +433,15 @@ Vector CombinedGaussQuasiNewtonMethod::quasiNewtonDirection(const Vector& x) {
     free.erase(free.begin() + static_cast<std::ptrdiff_t>(q));
   }
   return p;
+}
+
+void CombinedGaussQuasiNewtonMethod::adaptDamping(double t) {
+  if (t < 0.5) {
+    damping_ = damping_ > 0.0 ? std::min(damping_ * 10.0, 1e4) : 1e-4;
+  } else if (t >= 1.0 && damping_ > 0.0) {
+    damping_ *= 0.1;
+    if (damping_ < 1e-8) damping_ = 0.0;
+  }
 }
 
 double CombinedGaussQuasiNewtonMethod::limitStepToBounds(const Vector& x, Vector& p) const {

@@ -2,7 +2,11 @@
 //
 // Two local models take turns inside an inner loop.  Model 1 (Gauss-Newton)
 // steps by the minimum-norm least-squares solution of J·s = −r; a reference
-// posture steers that choice within the null space of J.  Model 2
+// posture steers that choice within the null space of J.  Where the line
+// search cut model 1's last step below half, its next steps are damped
+// (Levenberg-Marquardt: μ·|s|² joins the least squares, μ tenfold on each
+// such cut and a tenth on each full step), so that a step of a system near
+// rank deficiency does not overshoot time after time.  Model 2
 // (quasi-Newton) steps by B·s = −g with a BFGS matrix B held as an LDLᵀ
 // factor, optionally pulled towards the reference.  The inner loop starts
 // in model 1 and switches to model 2 when model 1 has converged or used up
@@ -11,6 +15,12 @@
 // Bounds: a variable lying on a bound whose step leaves the box over that
 // bound is frozen while the direction is computed (one variable always
 // stays free), and every step is shortened to stay inside the box.  A
+// residual may be a one-sided bound of the user's (a penalty on how far a
+// quantity lies beyond it, 0 inside): model 1 leaves its row out while the
+// quantity lies inside and the step's linear prediction keeps it there,
+// and holds the step on the bound (the row's linear prediction at the
+// bound) where the step would cross it, so that the steps neither ignore a
+// bound nor jump back and forth across it.  A
 // backtracking line search with cubic interpolation picks the step length
 // and takes the best trial seen.
 //
@@ -79,6 +89,17 @@ class CombinedGaussQuasiNewtonMethod {
     Vector weights;
   };
 
+  // A residual that bounds a quantity from one side: its residual is
+  // `value` where that lies beyond the bound (above it for an upper bound,
+  // below it for a lower one) and 0 inside, and its row of J the
+  // derivative of `value` everywhere, inside too.  The bound lies where
+  // `value` is 0.
+  struct BoundRow {
+    std::size_t row = 0;
+    double value = 0.0;
+    bool upper = true;
+  };
+
   // The problem: residuals r(x) (m entries), their derivatives J (m × n),
   // the objective and its gradient, and an outside stop test.
   class CGQNMUser {
@@ -89,6 +110,9 @@ class CombinedGaussQuasiNewtonMethod {
     virtual double computeObjectiveFunc(const Vector& r) = 0;
     virtual Vector computeObjectiveDerivative(const Vector& r, const Matrix& J) = 0;
     virtual bool stopCriteriaFullfilled() = 0;
+    // The one-sided rows at the point of the last computeResiduumDerivative
+    // (into `rows`, emptied first); none unless the user says so.
+    virtual void boundRows(std::vector<BoundRow>& rows) { rows.clear(); }
   };
 
   enum Result {
@@ -164,6 +188,9 @@ class CombinedGaussQuasiNewtonMethod {
   bool reference1Set_ = false;
   bool reference2Set_ = false;
   CGQNMUser* user_ = nullptr;
+  // Model 1's Levenberg-Marquardt factor (0: plain Gauss-Newton).
+  double damping_ = 0.0;
+  void adaptDamping(double t);
 };
 
 }  // namespace NSModelFoundation

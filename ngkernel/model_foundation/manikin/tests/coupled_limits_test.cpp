@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "ngkernel/common_code/misc/korvel_manikin.h"
 #include "ngkernel/common_code/posture_prediction/inverse_kinematics.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/direction_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/fixed_point_restriction.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/restr_set.h"
 #include "ngkernel/common_code/posture_prediction/restrictions/stiff_dof_restriction.h"
@@ -54,6 +56,15 @@ TEST(CoupledLimitsFile, AValidFileIsReadAndAnUnusableOneRefused) {
   EXPECT_NEAR((*limits)[0].upper, 90 * kDeg, 1e-12);
   EXPECT_TRUE(std::isinf((*limits)[0].lower) && (*limits)[0].lower < 0);
   EXPECT_FALSE(CoupledLimits::read("/nonexistent/Test_coupledlimits.def").has_value());
+  const auto deviation = CoupledLimits::read(WriteLimits(
+      "deviation",
+      "<BCoupledLimits><MLimit Name=\"d\" MinimumDegrees=\"-20\" MaximumDegrees=\"30\">"
+      "<MDeviation From=\"A\" To=\"B\" AgainstFrom=\"C\" AgainstTo=\"D\" SideFrom=\"E\" "
+      "SideTo=\"F\" Towards=\"Normal\"/></MLimit></BCoupledLimits>"));
+  ASSERT_TRUE(deviation.has_value() && deviation->size() == 1u);
+  EXPECT_EQ((*deviation)[0].kind, NSModelFoundation::CoupledLimit::Kind::kDeviation);
+  EXPECT_TRUE((*deviation)[0].towardsNormal);
+  EXPECT_EQ((*deviation)[0].points, (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
   const char* bad[] = {
       // no term
       "<BCoupledLimits><MLimit Name=\"a\" MaximumDegrees=\"1\"/></BCoupledLimits>",
@@ -64,7 +75,15 @@ TEST(CoupledLimitsFile, AValidFileIsReadAndAnUnusableOneRefused) {
       "<BCoupledLimits><MLimit Name=\"a\" MaximumDegrees=\"1\">"
       "<MTerm DOFName=\"X-z\" Coefficient=\"nan\"/></MLimit></BCoupledLimits>",
       // another element
-      "<BArmCone AxisLateral=\"1\"/>"};
+      "<BArmCone AxisLateral=\"1\"/>",
+      // a deviation towards neither the side nor the normal
+      "<BCoupledLimits><MLimit Name=\"d\" MaximumDegrees=\"1\"><MDeviation From=\"A\" To=\"B\" "
+      "AgainstFrom=\"C\" AgainstTo=\"D\" SideFrom=\"E\" SideTo=\"F\" Towards=\"Up\"/>"
+      "</MLimit></BCoupledLimits>",
+      // an elevation and a deviation in one limit
+      "<BCoupledLimits><MLimit Name=\"d\" MaximumDegrees=\"1\"><MLine From=\"A\" To=\"B\" "
+      "AxisFrom=\"C\" AxisTo=\"D\"/><MDeviation From=\"A\" To=\"B\" AgainstFrom=\"C\" "
+      "AgainstTo=\"D\" SideFrom=\"E\" SideTo=\"F\"/></MLimit></BCoupledLimits>"};
   for (const char* body : bad) {
     try {
       CoupledLimits::read(WriteLimits("bad", body));
@@ -168,6 +187,77 @@ TEST_P(CoupledLimitsOfTheStandardBodies, TheClavicleKeepsItsRangeAgainstTheThora
   EXPECT_LE(ClavicleElevation(man_, "L") - upright, 45.0 + 0.5);
 }
 
+// The wrist's deviation as measured on a body: the forearm (elbow GEL to
+// wrist GHA) seen in the hand's frame, whose axis runs along the third
+// metacarpal (the wrist to the middle finger's knuckle GM1) and whose side
+// along the knuckles from the little finger (GK1) to the index finger
+// (GZ1): ulnar deviation +, degrees.
+double WristDeviation(NSKorvel::KorvelManikin& man, const std::string& side) {
+  const auto p = [&man, &side](const char* n) {
+    return man.findRef<BodyPoint>(n + side).getWorldCoordinates();
+  };
+  Vector3d f = p("GHA") - p("GEL"), h = p("GM1") - p("GHA"), l = p("GZ1") - p("GK1");
+  f = f * (1.0 / f.length());
+  h = h * (1.0 / h.length());
+  l = l - h * (l * h);
+  l = l * (1.0 / l.length());
+  return std::atan2(f * l, f * h) / kDeg;
+}
+
+// The wrist flexed and turned by hand to its joint's ulnar and radial
+// limits: the hand's axis leaves the forearm's line by no more than the
+// published 30 degrees of ulnar and 20 of radial deviation (AAOS, in Norkin
+// & White's table), measured from the joint centres against the same body
+// upright.  The joint's own angles alone let the angle reach 35 to 46
+// degrees at 34 degrees of flexion.
+TEST_P(CoupledLimitsOfTheStandardBodies, TheWristDeviatesNoFurtherThanItsPublishedRange) {
+  for (const char* side : {"R", "L"}) {
+    SCOPED_TRACE(side);
+    const std::string s(side);
+    const double upright = WristDeviation(man_, s);
+    // Flexion is + on the right, - on the left.
+    move("GHA" + s + "-y", (s == "R" ? 1 : -1) * 34.0);
+    move("GHA" + s + "-z", 30.0);
+    const double ulnar = WristDeviation(man_, s) - upright;
+    EXPECT_LE(ulnar, 30.0 + 0.5);
+    EXPECT_GE(ulnar, 30.0 - 0.5) << "the wrist still reaches its range";
+    move("GHA" + s + "-z", -20.0);
+    const double radial = WristDeviation(man_, s) - upright;
+    EXPECT_GE(radial, -20.0 - 0.5);
+    EXPECT_LE(radial, -20.0 + 0.5) << "the wrist still reaches its range";
+  }
+}
+
+// The derivatives that the solvers take of a wrist's deviation agree with
+// the deviation's own change (central differences), in a posture with the
+// elbow, forearm and wrist all turned.
+TEST_P(CoupledLimitsOfTheStandardBodies, AWristDeviationsDerivativesMatchItsChange) {
+  const char* turned[][2] = {
+      {"GELL-x", "40"}, {"GELL-y", "60"}, {"GHAL-y", "-30"}, {"GHAL-z", "12"}};
+  for (const auto& [name, degrees] : turned) dof(name).setCurrentValue(std::stod(degrees) * kDeg);
+  const std::vector<NSModelFoundation::BoundCoupledLimit> limits = CoupledLimits::bind(man_);
+  const auto found = std::find_if(limits.begin(), limits.end(), [](const auto& b) {
+    return b.limit->kind == NSModelFoundation::CoupledLimit::Kind::kDeviation &&
+           b.limit->name.rfind("left", 0) == 0;
+  });
+  ASSERT_NE(found, limits.end());
+  std::vector<std::pair<DegreeOfFreedom, double>> gradient;
+  found->gradient(gradient);
+  ASSERT_FALSE(gradient.empty());
+  int turning = 0;
+  for (const auto& [d, derivative] : gradient) {
+    const double v = d.getCurrentValue(), h = 1e-6;
+    d.setCurrentValue(v + h);
+    const double up = found->value();
+    d.setCurrentValue(v - h);
+    const double down = found->value();
+    d.setCurrentValue(v);
+    EXPECT_NEAR(derivative, (up - down) / (2 * h), 1e-5) << d.getName();
+    if (std::fabs(derivative) > 0.1) ++turning;
+  }
+  EXPECT_GE(turning, 2) << "the wrist's own joints turn it";
+}
+
 // The inverse kinematics drags the eyes to where they stand with each of
 // the neck's joints at its own limit of extension, all but the neck's
 // joints held: the neck stops at its published 45 degrees of extension
@@ -201,6 +291,64 @@ TEST_P(CoupledLimitsOfTheStandardBodies, TheInverseKinematicsKeepsTheNecksRange)
                         << dof("GHB-z").getCurrentValue() / kDeg << " "
                         << dof("GHH-z").getCurrentValue() / kDeg << " "
                         << dof("GKH-z").getCurrentValue() / kDeg << " result " << result;
+}
+
+// The hand on a point and turned to a direction that the left arm reaches
+// only with the wrist at its ulnar limit (the posture they are taken from:
+// elbow flexed and pronated, wrist flexed and deviated as far as it goes),
+// every other joint held, the arm starting straight: the inverse
+// kinematics fulfils the task within its budget, the hand on its point
+// (measured from the joint centres) and the wrist within its published 30
+// degrees of ulnar deviation.
+TEST_P(CoupledLimitsOfTheStandardBodies, TheInverseKinematicsReachesATargetOnTheWristsLimit) {
+  using namespace NSCommonCode::NSPosturePrediction;
+  const double upright = WristDeviation(man_, "L");
+  const char* arm[][2] = {{"GSL-x", "20"}, {"GSL-z", "30"}, {"GELL-x", "40"},
+                          {"GELL-y", "60"}, {"GHAL-y", "-34"}, {"GHAL-z", "45"}};
+  for (const auto& [name, degrees] : arm) move(name, std::stod(degrees));
+  ASSERT_NEAR(WristDeviation(man_, "L") - upright, 30.0, 0.5) << "the target needs the limit";
+  const BodyPoint& hand = man_.findRef<BodyPoint>("GM1L");
+  const Point3d target = hand.getWorldCoordinates();
+  const std::string part = hand.getParent().getName();
+  // The hand's z axis, read through restrictions along the world's axes.
+  Vector3d axis;
+  {
+    RestrSet probe;
+    probe.setManikin(&man_);
+    std::vector<DirectionRestriction*> along;
+    for (const Vector3d& e : {Vector3d(1, 0, 0), Vector3d(0, 1, 0), Vector3d(0, 0, 1)}) {
+      along.push_back(new DirectionRestriction(part, DirectionRestriction::ZAxis, e,
+                                               DirectionRestriction::Parallel));
+      probe.addRestriction(along.back());
+    }
+    axis = Vector3d(1.0 - along[0]->getValues()[0], 1.0 - along[1]->getValues()[0],
+                    1.0 - along[2]->getValues()[0]);
+  }
+  for (const auto& [name, degrees] : arm) dof(name).setCurrentValue(0.0);
+  RestrSet task;
+  task.setManikin(&man_);
+  for (auto it = man_.begin<DegreeOfFreedom>(); it != man_.end<DegreeOfFreedom>(); ++it) {
+    const std::string& name = it->getName();
+    if (name.rfind("GSL-", 0) == 0 || name.rfind("GELL-", 0) == 0 || name.rfind("GHAL-", 0) == 0)
+      continue;
+    task.addRestriction(new StiffDOFRestriction(name, it->getCurrentValue()));
+  }
+  // As the drag of a grip sets them: 0.1 mm and 1 degree.
+  auto* fixed = new FixedPointRestriction("GM1L", target);
+  fixed->setTolerance(0.1);
+  fixed->setScale(0.1);
+  task.addRestriction(fixed);
+  auto* direction =
+      new DirectionRestriction(part, DirectionRestriction::ZAxis, axis, DirectionRestriction::Parallel);
+  const double one_degree = 1.0 - std::cos(kDeg);
+  direction->setTolerance(one_degree);
+  direction->setScale(one_degree);
+  task.addRestriction(direction);
+  InverseKinematics ik(task, {}, {}, nullptr, false, true);
+  EXPECT_EQ(ik.computeCompletePosture(), InverseKinematics::Fulfilled)
+      << ik.getUser().getEvaluationCount() << " evaluations";
+  EXPECT_LT((hand.getWorldCoordinates() - target).length(), 0.2);
+  EXPECT_LE(WristDeviation(man_, "L") - upright, 30.0 + 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, CoupledLimitsOfTheStandardBodies,
