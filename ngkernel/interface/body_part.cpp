@@ -52,17 +52,25 @@ IJoint BodyPart::getStartJoint() {
   return guarded([&] { return IJoint(body_part_.get()->getStartJoint(), false); });
 }
 
+namespace {
+
+// The facades of `parts` ordered by name.
+std::vector<BodyPart> ByName(std::vector<NSModelFoundation::SimpleBodyPart*> parts) {
+  std::sort(parts.begin(), parts.end(),
+            [](const auto* a, const auto* b) { return a->getName() < b->getName(); });
+  std::vector<BodyPart> facades;
+  facades.reserve(parts.size());
+  for (auto* part : parts) facades.emplace_back(part, false);
+  return facades;
+}
+
+}  // namespace
+
 std::vector<BodyPart> BodyPart::getSuccessors() const {
   return guarded([&] {
     // The kernel's set is ordered by address; the facade orders by name.
     const auto kernel = body_part_.get()->getSuccessors();
-    std::vector<NSModelFoundation::SimpleBodyPart*> parts(kernel.begin(), kernel.end());
-    std::sort(parts.begin(), parts.end(),
-              [](const auto* a, const auto* b) { return a->getName() < b->getName(); });
-    std::vector<BodyPart> successors;
-    successors.reserve(parts.size());
-    for (auto* part : parts) successors.emplace_back(part, false);
-    return successors;
+    return ByName({kernel.begin(), kernel.end()});
   });
 }
 
@@ -77,12 +85,7 @@ std::vector<BodyPart> BodyPart::getDirectSuccessors() const {
           std::find(parts.begin(), parts.end(), next) == parts.end())
         parts.push_back(next);
     }
-    std::sort(parts.begin(), parts.end(),
-              [](const auto* a, const auto* b) { return a->getName() < b->getName(); });
-    std::vector<BodyPart> successors;
-    successors.reserve(parts.size());
-    for (auto* part : parts) successors.emplace_back(part, false);
-    return successors;
+    return ByName(std::move(parts));
   });
 }
 
