@@ -99,6 +99,18 @@ int HandOver(long manikin, kvs_geometry_object* object) {
   return 57;
 }
 
+// Hands over a group of `refs` under `name`, as HandOver does.
+int HandOverGroup(long manikin, const std::string& name,
+                  std::vector<kvs_geometry_object_ref>& refs) {
+  kvs_geometry_object record{};
+  record.type = GT_GROUP;
+  std::string own = name;
+  record.name = &own[0];
+  record.data.group.numOfObjects = static_cast<long>(refs.size());
+  record.data.group.objects = refs.data();
+  return HandOver(manikin, &record);
+}
+
 // Fetches a part of a face (its surface or a boundary curve) and hands it
 // over under its store name; 56 on any failure.
 int HandOverPart(long manikin, const kvs_geometry_object_ref& ref) {
@@ -427,13 +439,7 @@ int InsertGroup(long manikin, const char* name, unsigned long group, int depth) 
     refs.push_back(kvs_geometry_object_ref{static_cast<int>(type), static_cast<int>(local),
                                            static_cast<long>(member), nullptr});
   }
-  kvs_geometry_object record{};
-  record.type = GT_GROUP;
-  std::string own = name;
-  record.name = &own[0];
-  record.data.group.numOfObjects = static_cast<long>(refs.size());
-  record.data.group.objects = refs.data();
-  return HandOver(manikin, &record);
+  return HandOverGroup(manikin, name, refs);
 }
 
 // The solid a face belongs to, the group named as the face is up to its
@@ -480,13 +486,7 @@ void InsertEnclosingSolid(long manikin, const std::string& face, unsigned long f
                                            static_cast<int>(memberLocal),
                                            static_cast<long>(member), nullptr});
   }
-  kvs_geometry_object record{};
-  record.type = GT_GROUP;
-  std::string own = solid;
-  record.name = &own[0];
-  record.data.group.numOfObjects = static_cast<long>(refs.size());
-  record.data.group.objects = refs.data();
-  HandOver(manikin, &record);
+  HandOverGroup(manikin, solid, refs);
 }
 }  // namespace
 
