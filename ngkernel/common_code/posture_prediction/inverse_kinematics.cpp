@@ -122,12 +122,18 @@ void InverseKinematics::CGQNMInverseKinematics::setReference(const Method::Vecto
   }
   reference_ = x;
   checked_ = false;
+  residualKept_ = false;
 }
 
 Method::Vector InverseKinematics::CGQNMInverseKinematics::computeResiduum(const Method::Vector& x) {
   ++evaluations_;
   setPosture(x);
   if (reference_.size() != 0) lastPoint_ = x;
+  // The restrictions' values follow from the posture alone while their
+  // targets stay: the same point gives the same values.
+  if (residualKept_ && x.size() == residualPoint_.size() &&
+      std::equal(x.begin(), x.end(), residualPoint_.begin()))
+    return residual_;
   Method::Vector r(residualCount_);
   std::size_t row = 0;
   for (const Restriction* restriction : restrictions_) {
@@ -143,6 +149,9 @@ Method::Vector InverseKinematics::CGQNMInverseKinematics::computeResiduum(const 
   }
   for (std::size_t j = 0; j < reference_.size() && row < r.size(); ++j, ++row)
     r(row) = kReferenceWeight * (x(j) - reference_(j));
+  residualPoint_ = x;
+  residual_ = r;
+  residualKept_ = true;
   return r;
 }
 

@@ -67,7 +67,11 @@ class InverseKinematics {
     // Sets the posture of x (n entries); unchanged values are not set, so
     // that they send no change.
     void setPosture(const Method::Vector& x);
-    // The restrictions' values divided by their scales.
+    // The restrictions' values divided by their scales.  Asked again at the
+    // point of its last evaluation within a run (the solver asks for the
+    // residual, the gradient and the objective there), it sets the posture
+    // and hands back the values it computed there, without computing them
+    // again; each request still counts as an evaluation.
     Method::Vector computeResiduum(const Method::Vector& x) override;
     // m × n; an entry is (hi − lo)/2 · derivative / scale, lo and hi the
     // degree of freedom's measuring range.  Kept for the last point until
@@ -91,6 +95,7 @@ class InverseKinematics {
     void forgetDerivatives() {
       firstEvaluation_ = true;
       checked_ = false;
+      residualKept_ = false;
     }
     // One residual per variable more: its distance from `x` (normalised
     // variables) times kReferenceWeight; the settling starts afresh.
@@ -122,6 +127,9 @@ class InverseKinematics {
     std::size_t referenceRow_ = 0;
     Method::Vector lastPoint_, checkedPoint_;
     bool checked_ = false;
+    // The last evaluated point and its residual, until forgetDerivatives.
+    Method::Vector residualPoint_, residual_;
+    bool residualKept_ = false;
   };
 
   // `model` may be null (no reference; with `referToCurrent` the current

@@ -406,15 +406,16 @@ TEST_F(InverseKinematicsTest, ReferenceFromTheModelAndTheKeys) {
   NumericalParamFile::resetCache();
 }
 
-TEST_F(InverseKinematicsTest, ChangedDirectionIsSolvedWithFreshDerivatives) {
+TEST_F(InverseKinematicsTest, ChangedDirectionIsSolvedWithFreshDerivativesAndResiduals) {
   auto* direction =
       add(new DirectionRestriction("Trunk", DirectionRestriction::ZAxis, Vector3d(0, 0.3, 1), 0));
   direction->setTolerance(1e-6);
   auto ik = make();
   ASSERT_EQ(ik->computeCompletePosture(), IK::Fulfilled);
-  // The derivatives are kept for the current point, as they are after a
-  // run that ended without a step.
+  // The derivatives and the residual are kept for the current point, as
+  // they are after a run that ended without a step.
   ik->getUser().computeResiduumDerivative(ik->currentPoint());
+  ik->getUser().computeResiduum(ik->currentPoint());
 
   direction->updateDirection(Vector3d(0.4, -0.2, 1));
   const std::vector<double> start = postureValues();
