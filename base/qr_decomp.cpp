@@ -250,6 +250,11 @@ int MAT_LSP_Householder(int m, int n, double** A, double* b, double* x, double* 
   return rc;
 }
 
+int MAT_MinimumNormLeastSquares(ublas::matrix<double>& W, ublas::vector<double>& b, double tol,
+                                ublas::vector<double>& x, double* res) {
+  return Hfti(W, b, tol, x, res);
+}
+
 int MAT_HouseHolder_LSP(const tMatrixNxM* A, const tMatrixNxM* B, tMatrixNxM* X, tMatrixNxM* R,
                         double tol) {
   if (A == nullptr || B == nullptr || X == nullptr || R == nullptr) return 4;

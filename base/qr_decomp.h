@@ -10,6 +10,9 @@
 #ifndef KORVEL_BASE_QR_DECOMP_H
 #define KORVEL_BASE_QR_DECOMP_H
 
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
+
 #include "base/matrix_NxM.h"
 
 // Decomposes A in place with column pivoting (largest remaining column norm,
@@ -54,5 +57,13 @@ int MAT_LSP_Householder(int m, int n, double** A, double* b, double* x, double* 
 // memory ran out.  Nothing is written on 4 and 2.
 int MAT_HouseHolder_LSP(const tMatrixNxM* A, const tMatrixNxM* B, tMatrixNxM* X, tMatrixNxM* R,
                         double tol);
+
+// The same solution for one right-hand side, on the caller's own matrix
+// and vector, which it overwrites: W (m×n) with the decomposition, b (m)
+// with Qᵀ·b.  x (n entries) receives the solution, res the residual sum of
+// squares.  Returns the rank found; std::bad_alloc when memory ran out.
+int MAT_MinimumNormLeastSquares(boost::numeric::ublas::matrix<double>& W,
+                                boost::numeric::ublas::vector<double>& b, double tol,
+                                boost::numeric::ublas::vector<double>& x, double* res);
 
 #endif  // KORVEL_BASE_QR_DECOMP_H

@@ -22,29 +22,15 @@ using Matrix = CombinedGaussQuasiNewtonMethod::Matrix;
 
 namespace {
 
-struct MatrixDeleter {
-  void operator()(tMatrixNxM* m) const { MAT_FreeMatrixNxM(m); }
-};
-using MatrixPtr = std::unique_ptr<tMatrixNxM, MatrixDeleter>;
-
 // The minimum-norm solution of min |A·s − b| with relative rank tolerance
 // tol.  An empty system gives s = 0.
 Vector MinimumNormSolution(const Matrix& A, const Vector& b, double tol) {
-  const int m = static_cast<int>(A.size1());
-  const int n = static_cast<int>(A.size2());
-  Vector s(n, 0.0);
-  if (m == 0 || n == 0) return s;
-  MatrixPtr a(MAT_AllocMatrixNxM(m, n)), rhs(MAT_AllocMatrixNxM(m, 1)), x(MAT_AllocMatrixNxM(n, 1)),
-      res(MAT_AllocMatrixNxM(1, 1));
-  if (!a || !rhs || !x || !res) throw std::bad_alloc();
-  for (int i = 0; i < m; ++i) {
-    for (int j = 0; j < n; ++j) a->a[i][j] = A(i, j);
-    rhs->a[i][0] = b(i);
-  }
-  if (MAT_HouseHolder_LSP(a.get(), rhs.get(), x.get(), res.get(), tol) == 1) {
-    throw std::bad_alloc();
-  }
-  for (int j = 0; j < n; ++j) s(j) = x->a[j][0];
+  Vector s(A.size2(), 0.0);
+  if (A.size1() == 0 || A.size2() == 0) return s;
+  Matrix work(A);
+  Vector rhs(b);
+  double residual = 0.0;
+  MAT_MinimumNormLeastSquares(work, rhs, tol, s, &residual);
   return s;
 }
 
