@@ -13,10 +13,12 @@
 // per process (the reader's parameters, the document application) until the
 // process ends; the tool runs as a child of programs that do not know this.
 // An allocation the machine cannot give answers as it does without the
-// sanitizer (the reader then says that its memory ran out).
-extern "C" const char* __asan_default_options() {
-  return "fast_unwind_on_malloc=0:allocator_may_return_null=1";
-}
+// sanitizer (the reader then says that its memory ran out).  The stacks of
+// its allocations are taken by the sanitizer's fast unwinder: the slow one
+// made a reading of the example cockpit seven times as long, and a stack
+// cut short where Open CASCADE keeps no frame pointers can only make a
+// suppression match less, so a leak is reported all the same.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:MoniTool_TypedValue::AddEnum\n"
          "leak:Interface_Static::Init\n"

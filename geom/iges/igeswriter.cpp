@@ -13,9 +13,11 @@
 // per process (the writer's parameters, the document application with its
 // driver table, the layer graph's reference cycles) until the process ends.
 // The tool runs as a child of programs and tests that do not know this, so
-// it carries its own suppressions, and the slow unwinder that lets them see
-// Open CASCADE's frames.
-extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+// it carries its own suppressions.  It keeps the sanitizer's fast unwinder
+// for the stacks of its allocations: the slow one made even a start that
+// finds nothing to export four times as long, and a stack cut short where
+// Open CASCADE keeps no frame pointers can only make a suppression match
+// less, so a leak is reported all the same.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:MoniTool_TypedValue::AddEnum\n"
          "leak:Interface_Static::Init\n"

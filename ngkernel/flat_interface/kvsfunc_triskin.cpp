@@ -51,10 +51,15 @@ struct Source {
     for (const ITriangleMesh& mesh : meshes) count += mesh.getNumOfPoints();
     return count;
   }
+  // Whether the renderable has neither meshes nor loose triangles (counted
+  // from its render ids, so a source read without its geometry tells too).
+  bool bare() const {
+    return renderable.numTriangleMeshes() == 0 && renderable.numTriangles() == 0;
+  }
   // The size of the renderable's block of material indices.
   long blockSize() const {
     const int own = renderable.numMaterials();
-    if (own > 0 || (meshes.empty() && triangles.empty())) return own;
+    if (own > 0 || bare()) return own;
     return getNumPartNames();
   }
 };
@@ -334,7 +339,7 @@ extern "C" long KVS_GetNumTriangleMaterials(long manikinId, const tTriangleList*
     kvsCheckPointers(list);
     for (const Source& source :
          sources(KvsInterf::getInstance().getKvsManikin(manikinId).getManikin(),
-                 list->renderableNames, true)) {
+                 list->renderableNames, false)) {
       total += source.blockSize();
     }
   });
@@ -348,14 +353,17 @@ extern "C" const char* KVS_GetTriangleMaterialDescr(long manikinId, const tTrian
     kvsCheckPointers(list);
     if (materialIndex < 0) return;
     long start = 0;
+    // Only the blocks' sizes are needed, not the geometry: a display that
+    // names its materials one index at a time copied the whole skin's
+    // meshes once for every material.
     for (const Source& source :
          sources(KvsInterf::getInstance().getKvsManikin(manikinId).getManikin(),
-                 list->renderableNames, true)) {
+                 list->renderableNames, false)) {
       const long size = source.blockSize();
       if (materialIndex < start + size) {
         const int within = static_cast<int>(materialIndex - start);
         const int own = source.renderable.numMaterials();
-        if (own > 0 || (source.meshes.empty() && source.triangles.empty())) {
+        if (own > 0 || source.bare()) {
           name = source.renderable.getMaterialName(within).c_str();
         } else {
           name = getGenericPartNameByID(within);

@@ -416,9 +416,14 @@ TEST_F(GuiStudy, AnIgesImportShowsItsProgressWindowAndAbortEndsIt) {
 // going back; its Abort, pressed once the reader's result is back (97 %),
 // still stops the import: no geometry comes in and no message is shown.
 // The program is held at each report the test looks at, so that each lasts
-// for as long as the look, on a machine of any speed.
+// for as long as the look, on a machine of any speed; and the reader starts
+// only once the window shows its 0 %, so that no step of the reader's
+// passes before the window is there to show it.
 TEST_F(GuiStudy, AnIgesImportsProgressStartsAtZeroAndItsAbortStopsItAtAnyStep) {
-  if (!Start("")) GTEST_SKIP() << "no X server or no program on it";
+  const HeldIgesReader igesReader;
+  ASSERT_TRUE(igesReader.ok());
+  if (!MouseSession::Start({igesReader.setting()}, ""))
+    GTEST_SKIP() << "no X server or no program on it";
   const long redBefore = RedInWorkspace();
   ASSERT_GE(redBefore, 0);
   auto held = [&] {
@@ -461,8 +466,10 @@ TEST_F(GuiStudy, AnIgesImportsProgressStartsAtZeroAndItsAbortStopsItAtAnyStep) {
       stopped = true;
       break;
     }
+    if (seen.size() == 1) igesReader.Release();
     ASSERT_TRUE(tk().Send("::walk::step", nullptr));
   }
+  igesReader.Release();
   ASSERT_TRUE(tk().Send("::walk::release", nullptr));
   ASSERT_TRUE(WaitForClose("W_KV_UpdateProgress", 60)) << "the import did not end";
   Settle(tk());

@@ -474,19 +474,32 @@ proc ::walk::hold {object part {ms 2} {changed 0}} {
 proc ::walk::holdPoll {which} {
   if {![info exists ::walk::holding] || [lindex $::walk::holding 4] ne $which} return
   lassign $::walk::holding object part ms changed
-  foreach s [::walk::shown] {
-    if {[lindex [lindex $s 2] 0] ne $object} continue
-    set w [::walk::shownPart [lindex $s 0] $part]
-    if {$w ne ""} {
-      set text ""
-      catch {set text [$w cget -text]}
-      if {!$changed || $text ne $::walk::heldText} {
-        set ::walk::heldText $text
-        set ::walk::held 1
-        vwait ::walk::held
-      }
+  # The part found at an earlier look is looked at again while it and its
+  # window stay on the screen: walking every window and widget at each pass
+  # of a busy loop kept the program from the work it was to report on.
+  set w ""
+  if {[info exists ::walk::holdPart] && [lindex $::walk::holdPart 0] eq $which} {
+    lassign $::walk::holdPart cached top part_w
+    if {[winfo exists $part_w] && [winfo ismapped $top] && [winfo ismapped $part_w]} {
+      set w $part_w
     }
-    break
+  }
+  if {$w eq ""} {
+    foreach s [::walk::shown] {
+      if {[lindex [lindex $s 2] 0] ne $object} continue
+      set w [::walk::shownPart [lindex $s 0] $part]
+      if {$w ne ""} { set ::walk::holdPart [list $which [lindex $s 0] $w] }
+      break
+    }
+  }
+  if {$w ne ""} {
+    set text ""
+    catch {set text [$w cget -text]}
+    if {!$changed || $text ne $::walk::heldText} {
+      set ::walk::heldText $text
+      set ::walk::held 1
+      vwait ::walk::held
+    }
   }
   after $ms [list ::walk::holdPoll $which]
 }
