@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <typeinfo>
 #include <limits>
 
@@ -164,6 +165,34 @@ void Basis(const std::vector<double>& t, int i, int p, double x, BasisValues& n)
   }
 }
 
+// Basis() at three values of x at once, each x_e in its own span i_e: the
+// same operations in the same order for each, laid out side by side
+// (n[r][e], the basis function r at x_e) so that the three run together.
+// A fourth lane repeats the first, which keeps the lanes in pairs.
+constexpr int kLanes3 = 4;
+using BasisLanes = std::array<std::array<double, kLanes3>, kMostOrder>;
+void Basis3(const std::vector<double>& t, const int (&span)[3], int p, const double (&at)[3],
+            BasisLanes& n) {
+  const int i[kLanes3] = {span[0], span[1], span[2], span[0]};
+  const double x[kLanes3] = {at[0], at[1], at[2], at[0]};
+  double left[kMostOrder][kLanes3], right[kMostOrder][kLanes3];
+  for (int e = 0; e < kLanes3; ++e) n[0][e] = 1.0;
+  for (int j = 1; j <= p; ++j) {
+    double saved[kLanes3] = {0.0, 0.0, 0.0, 0.0};
+    for (int e = 0; e < kLanes3; ++e) {
+      left[j][e] = x[e] - t[i[e] + 1 - j];
+      right[j][e] = t[i[e] + j] - x[e];
+    }
+    for (int r = 0; r < j; ++r) {
+      double temp[kLanes3];
+      for (int e = 0; e < kLanes3; ++e) temp[e] = n[r][e] / (right[r + 1][e] + left[j - r][e]);
+      for (int e = 0; e < kLanes3; ++e) n[r][e] = saved[e] + right[r + 1][e] * temp[e];
+      for (int e = 0; e < kLanes3; ++e) saved[e] = left[j - r][e] * temp[e];
+    }
+    for (int e = 0; e < kLanes3; ++e) n[j][e] = saved[e];
+  }
+}
+
 }  // namespace
 
 void HandClosure::flattenNets(Surface& s) {
@@ -184,7 +213,7 @@ void HandClosure::flattenNets(Surface& s) {
 // The surface continued beyond its parameters' domain by the polynomials of
 // its end spans: a grip region cut from a rim goes on as the rim does (a
 // rational arc continues its circle).
-Point3d HandClosure::at(const Surface& s, double u, double v) const {
+Point3d HandClosure::at(const Surface& s, double u, double v) {
   if (s.spline == nullptr) return s.object->evalAt({u, v});
   const BSplineSurface& b = *s.spline;
   const auto& net = b.getControlNet();
@@ -326,7 +355,9 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
       for (int j = 0; j < kSamples; ++j) {
         const double u = surface.u0 + (surface.u1 - surface.u0) * i / (kSamples - 1);
         const double v = surface.v0 + (surface.v1 - surface.v0) * j / (kSamples - 1);
-        Vector3d normal = derivative(surface, u, v, 0) ^ derivative(surface, u, v, 1);
+        surface.tangentsU.push_back(derivative(surface, u, v, 0));
+        surface.tangentsV.push_back(derivative(surface, u, v, 1));
+        Vector3d normal = surface.tangentsU.back() ^ surface.tangentsV.back();
         const double length = normal.length();
         if (length > 0.0 && std::isfinite(length)) normal /= length;
         surface.normals.push_back(normal);
@@ -453,13 +484,33 @@ std::size_t HandClosure::nearestSample(const Surface& s, const Point3d& p, doubl
     for (std::size_t k = 0; k < s.samples.size(); ++k) visit(k);
     return best;
   }
-  for (const Surface::Tile& tile : s.tiles) {
-    // No sample of the tile is nearer p than this, with room for the
-    // roundings of the distances (a few parts in 1e16 each): a tile passed
-    // over holds no sample as near as the nearest found, nor one as near.
-    const double gap = dist(tile.centre, p) * (1.0 - 1e-12) - tile.radius * (1.0 + 1e-12);
-    if (gap > 0.0 && gap * gap > least * (1.0 + 1e-9)) continue;
-    for (const std::size_t k : tile.samples) visit(k);
+  // No sample of a tile is nearer p than its gap, with room for the
+  // roundings of the distances (a few parts in 1e16 each): a tile passed
+  // over holds no sample as near as the nearest found, nor one as near.
+  const auto gap = [&p](const Surface::Tile& tile) {
+    return dist(tile.centre, p) * (1.0 - 1e-12) - tile.radius * (1.0 + 1e-12);
+  };
+  const auto passed = [&least](double gap) { return gap > 0.0 && gap * gap > least * (1.0 + 1e-9); };
+  constexpr std::size_t kMostTiles = 64;
+  if (s.tiles.size() > kMostTiles) {
+    for (const Surface::Tile& tile : s.tiles) {
+      if (passed(gap(tile))) continue;
+      for (const std::size_t k : tile.samples) visit(k);
+    }
+    return best;
+  }
+  // The tile that may come nearest first: what it holds passes over most
+  // of the others.
+  double gaps[kMostTiles];
+  std::size_t first = 0;
+  for (std::size_t t = 0; t < s.tiles.size(); ++t) {
+    gaps[t] = gap(s.tiles[t]);
+    if (gaps[t] < gaps[first]) first = t;
+  }
+  for (const std::size_t k : s.tiles[first].samples) visit(k);
+  for (std::size_t t = 0; t < s.tiles.size(); ++t) {
+    if (t == first || passed(gaps[t])) continue;
+    for (const std::size_t k : s.tiles[t].samples) visit(k);
   }
   return best;
 }
@@ -477,8 +528,17 @@ HandClosure::Nearest HandClosure::nearestOn(const Surface& s, const Point3d& p, 
   // Gauss-Newton on |S(u, v) - p|^2, kept in the parameters' domain.
   bool clamped = false;
   for (int it = 0; it < 12; ++it) {
-    const Vector3d r = p - at(s, u, v);
-    const Vector3d su = derivative(s, u, v, 0), sv = derivative(s, u, v, 1);
+    Point3d here;
+    Vector3d su, sv;
+    if (it == 0) {
+      // The search starts on the sample.
+      here = s.samples[best];
+      su = s.tangentsU[best];
+      sv = s.tangentsV[best];
+    } else {
+      atWithDerivatives(s, u, v, here, su, sv);
+    }
+    const Vector3d r = p - here;
     const double a = su * su, b = su * sv, c = sv * sv, det = a * c - b * b;
     if (!(std::fabs(det) > 1e-18)) break;
     const double du = (c * (su * r) - b * (sv * r)) / det, dv = (a * (sv * r) - b * (su * r)) / det;
@@ -497,8 +557,9 @@ HandClosure::Nearest HandClosure::nearestOn(const Surface& s, const Point3d& p, 
   Nearest n;
   n.u = u;
   n.v = v;
-  n.point = at(s, u, v);
-  n.normal = derivative(s, u, v, 0) ^ derivative(s, u, v, 1);
+  Vector3d su, sv;
+  atWithDerivatives(s, u, v, n.point, su, sv);
+  n.normal = su ^ sv;
   const double length = n.normal.length();
   if (length > 0.0 && std::isfinite(length)) n.normal /= length;
   // Inside only by a foot of the perpendicular on the surface: beyond a
@@ -509,7 +570,84 @@ HandClosure::Nearest HandClosure::nearestOn(const Surface& s, const Point3d& p, 
   return n;
 }
 
-Vector3d HandClosure::derivative(const Surface& s, double u, double v, int index) const {
+// The five points derivative() takes at (u, v) and the point itself, summed
+// side by side: the basis functions of u, u +- h and of v, v +- h each
+// taken once, and each point's sums in at()'s order.
+void HandClosure::atWithDerivatives(const Surface& s, double u, double v, Point3d& point,
+                                    Vector3d& su, Vector3d& sv) {
+  if (s.spline == nullptr || s.net.empty()) {
+    point = at(s, u, v);
+    su = derivative(s, u, v, 0);
+    sv = derivative(s, u, v, 1);
+    return;
+  }
+  const BSplineSurface& b = *s.spline;
+  const std::vector<double>& uKnots = b.getUKnots();
+  const std::vector<double>& vKnots = b.getVKnots();
+  const int rows = static_cast<int>(s.net.size()) / s.columns;
+  const int p = b.getUOrder() - 1, q = b.getVOrder() - 1;
+  const double hu = 1e-6 * (s.u1 - s.u0), hv = 1e-6 * (s.v1 - s.v0);
+  const double us[3] = {u, u + hu, u - hu}, vs[3] = {v, v + hv, v - hv};
+  int iu[3], iv[3];
+  for (int e = 0; e < 3; ++e) {
+    iu[e] = Span(uKnots, rows, p, us[e]);
+    iv[e] = Span(vKnots, s.columns, q, vs[e]);
+  }
+  BasisLanes nu, nv;
+  Basis3(uKnots, iu, p, us, nu);
+  Basis3(vKnots, iv, q, vs, nv);
+  // The points (u, v), (u + h, v), (u - h, v), (u, v + h), (u, v - h), and
+  // a sixth lane that repeats the first.
+  constexpr int kPoints = 5, kLanes = 6;
+  constexpr int eu[kLanes] = {0, 1, 2, 0, 0, 0}, ev[kLanes] = {0, 0, 0, 1, 2, 0};
+  double x[kLanes] = {}, y[kLanes] = {}, z[kLanes] = {}, w[kLanes] = {};
+  const bool weighted = !s.weights.empty();
+  if (iu[1] == iu[0] && iu[2] == iu[0] && iv[1] == iv[0] && iv[2] == iv[0]) {
+    // All in one span (as nearly always): each control point and weight
+    // read once for the six lanes.
+    double uLanes[kMostOrder][kLanes], vLanes[kMostOrder][kLanes];
+    for (int a = 0; a <= p; ++a)
+      for (int e = 0; e < kLanes; ++e) uLanes[a][e] = nu[a][eu[e]];
+    for (int c = 0; c <= q; ++c)
+      for (int e = 0; e < kLanes; ++e) vLanes[c][e] = nv[c][ev[e]];
+    const int first = (iu[0] - p) * s.columns + iv[0] - q;
+    for (int a = 0; a <= p; ++a)
+      for (int c = 0; c <= q; ++c) {
+        const std::size_t k = static_cast<std::size_t>(first + a * s.columns + c);
+        const double weight = weighted ? s.weights[k] : 1.0;
+        const Point3d& control = s.net[k];
+        const double cx = control.x(), cy = control.y(), cz = control.z();
+        double f[kLanes];
+        for (int e = 0; e < kLanes; ++e) f[e] = uLanes[a][e] * vLanes[c][e] * weight;
+        for (int e = 0; e < kLanes; ++e) x[e] += f[e] * cx;
+        for (int e = 0; e < kLanes; ++e) y[e] += f[e] * cy;
+        for (int e = 0; e < kLanes; ++e) z[e] += f[e] * cz;
+        for (int e = 0; e < kLanes; ++e) w[e] += f[e];
+      }
+  } else {
+    int first[kPoints];
+    for (int e = 0; e < kPoints; ++e) first[e] = (iu[eu[e]] - p) * s.columns + iv[ev[e]] - q;
+    for (int a = 0; a <= p; ++a)
+      for (int c = 0; c <= q; ++c)
+        for (int e = 0; e < kPoints; ++e) {
+          const std::size_t k = static_cast<std::size_t>(first[e] + a * s.columns + c);
+          const double weight = weighted ? s.weights[k] : 1.0;
+          const double f = nu[a][eu[e]] * nv[c][ev[e]] * weight;
+          const Point3d& control = s.net[k];
+          x[e] += f * control.x();
+          y[e] += f * control.y();
+          z[e] += f * control.z();
+          w[e] += f;
+        }
+  }
+  Point3d at[kPoints];
+  for (int e = 0; e < kPoints; ++e) at[e] = Point3d(x[e] / w[e], y[e] / w[e], z[e] / w[e]);
+  point = at[0];
+  su = (at[1] - at[2]) / (2.0 * hu);
+  sv = (at[3] - at[4]) / (2.0 * hv);
+}
+
+Vector3d HandClosure::derivative(const Surface& s, double u, double v, int index) {
   const double h = 1e-6 * (index == 0 ? s.u1 - s.u0 : s.v1 - s.v0);
   if (index == 0) return (at(s, u + h, v) - at(s, u - h, v)) / (2.0 * h);
   return (at(s, u, v + h) - at(s, u, v - h)) / (2.0 * h);
@@ -542,7 +680,25 @@ HandClosure::Contact HandClosure::contactWith(const Surface& s, const Point3d& p
   return c;
 }
 
+std::size_t HandClosure::PointHash::operator()(const PointKey& k) const {
+  std::uint64_t h = 0x9e3779b97f4a7c15ull;
+  for (const std::uint64_t bits : k) {
+    h ^= bits + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  }
+  return static_cast<std::size_t>(h);
+}
+
 HandClosure::Contact HandClosure::contact(const Point3d& p) const {
+  // The same point is measured again and again (the seating's Jacobian
+  // starts where its last step ended, a joint's search comes back to where
+  // it was): a point's contact depends on nothing else, and is kept by the
+  // point's exact coordinates.
+  PointKey key;
+  const double coordinates[3] = {p.x(), p.y(), p.z()};
+  static_assert(sizeof(key) == sizeof(coordinates), "a key holds a point's bits");
+  std::memcpy(key.data(), coordinates, sizeof(coordinates));
+  const auto known = contacts_.find(key);
+  if (known != contacts_.end()) return known->second;
   // Inside any of the solid's surfaces is inside the solid; outside all,
   // the nearest counts.
   Contact least;
@@ -550,6 +706,11 @@ HandClosure::Contact HandClosure::contact(const Point3d& p) const {
     const Contact c = contactWith(s, p);
     if (c.distance < least.distance) least = c;
   }
+  // A bound on the memory kept: the closing measures some ten thousand
+  // points of its postures.
+  constexpr std::size_t kMostKept = std::size_t{1} << 17;
+  if (contacts_.size() >= kMostKept) contacts_.clear();
+  contacts_.emplace(key, least);
   return least;
 }
 
