@@ -165,32 +165,43 @@ void Basis(const std::vector<double>& t, int i, int p, double x, BasisValues& n)
   }
 }
 
-// Basis() at three values of x at once, each x_e in its own span i_e: the
-// same operations in the same order for each, laid out side by side
-// (n[r][e], the basis function r at x_e) so that the three run together.
-// A fourth lane repeats the first, which keeps the lanes in pairs.
-constexpr int kLanes3 = 4;
-using BasisLanes = std::array<std::array<double, kLanes3>, kMostOrder>;
-void Basis3(const std::vector<double>& t, const int (&span)[3], int p, const double (&at)[3],
-            BasisLanes& n) {
-  const int i[kLanes3] = {span[0], span[1], span[2], span[0]};
-  const double x[kLanes3] = {at[0], at[1], at[2], at[0]};
-  double left[kMostOrder][kLanes3], right[kMostOrder][kLanes3];
-  for (int e = 0; e < kLanes3; ++e) n[0][e] = 1.0;
+// Two doubles side by side (the compilers' vector extension): each lane
+// is computed as the same operations on one double would compute it.
+using Pair = double __attribute__((vector_size(16)));
+
+// Basis() at three values x0, x1, x2 at once, each in its own span: the
+// same operations in the same order for each, in two pairs of lanes,
+// `first` (x0, x1) and `second` (x2, and x0 again).
+struct BasisPairs {
+  Pair first[kMostOrder], second[kMostOrder];
+};
+void Basis3(const std::vector<double>& t, const int (&i)[3], int p, const double (&x)[3],
+            BasisPairs& n) {
+  const Pair x01 = {x[0], x[1]}, x20 = {x[2], x[0]};
+  Pair left01[kMostOrder], right01[kMostOrder], left20[kMostOrder], right20[kMostOrder];
+  n.first[0] = Pair{1.0, 1.0};
+  n.second[0] = Pair{1.0, 1.0};
   for (int j = 1; j <= p; ++j) {
-    double saved[kLanes3] = {0.0, 0.0, 0.0, 0.0};
-    for (int e = 0; e < kLanes3; ++e) {
-      left[j][e] = x[e] - t[i[e] + 1 - j];
-      right[j][e] = t[i[e] + j] - x[e];
-    }
+    left01[j] = x01 - Pair{t[i[0] + 1 - j], t[i[1] + 1 - j]};
+    right01[j] = Pair{t[i[0] + j], t[i[1] + j]} - x01;
+    left20[j] = x20 - Pair{t[i[2] + 1 - j], t[i[0] + 1 - j]};
+    right20[j] = Pair{t[i[2] + j], t[i[0] + j]} - x20;
+    Pair saved01 = {0.0, 0.0}, saved20 = {0.0, 0.0};
     for (int r = 0; r < j; ++r) {
-      double temp[kLanes3];
-      for (int e = 0; e < kLanes3; ++e) temp[e] = n[r][e] / (right[r + 1][e] + left[j - r][e]);
-      for (int e = 0; e < kLanes3; ++e) n[r][e] = saved[e] + right[r + 1][e] * temp[e];
-      for (int e = 0; e < kLanes3; ++e) saved[e] = left[j - r][e] * temp[e];
+      const Pair temp01 = n.first[r] / (right01[r + 1] + left01[j - r]);
+      const Pair temp20 = n.second[r] / (right20[r + 1] + left20[j - r]);
+      n.first[r] = saved01 + right01[r + 1] * temp01;
+      n.second[r] = saved20 + right20[r + 1] * temp20;
+      saved01 = left01[j - r] * temp01;
+      saved20 = left20[j - r] * temp20;
     }
-    for (int e = 0; e < kLanes3; ++e) n[j][e] = saved[e];
+    n.first[j] = saved01;
+    n.second[j] = saved20;
   }
+}
+// The basis function r at x_k (k 0, 1, 2).
+double BasisAt(const BasisPairs& n, int k, int r) {
+  return k == 0 ? n.first[r][0] : k == 1 ? n.first[r][1] : n.second[r][0];
 }
 
 }  // namespace
@@ -593,46 +604,71 @@ void HandClosure::atWithDerivatives(const Surface& s, double u, double v, Point3
     iu[e] = Span(uKnots, rows, p, us[e]);
     iv[e] = Span(vKnots, s.columns, q, vs[e]);
   }
-  BasisLanes nu, nv;
+  BasisPairs nu, nv;
   Basis3(uKnots, iu, p, us, nu);
   Basis3(vKnots, iv, q, vs, nv);
-  // The points (u, v), (u + h, v), (u - h, v), (u, v + h), (u, v - h), and
-  // a sixth lane that repeats the first.
-  constexpr int kPoints = 5, kLanes = 6;
-  constexpr int eu[kLanes] = {0, 1, 2, 0, 0, 0}, ev[kLanes] = {0, 0, 0, 1, 2, 0};
-  double x[kLanes] = {}, y[kLanes] = {}, z[kLanes] = {}, w[kLanes] = {};
+  // The points (u, v), (u + h, v), (u - h, v), (u, v + h), (u, v - h): the
+  // basis functions' lanes e of u and v for each.
+  constexpr int kPoints = 5;
+  constexpr int eu[kPoints] = {0, 1, 2, 0, 0}, ev[kPoints] = {0, 0, 0, 1, 2};
+  double x[kPoints], y[kPoints], z[kPoints], w[kPoints];
   const bool weighted = !s.weights.empty();
   if (iu[1] == iu[0] && iu[2] == iu[0] && iv[1] == iv[0] && iv[2] == iv[0]) {
     // All in one span (as nearly always): each control point and weight
-    // read once for the six lanes.
-    double uLanes[kMostOrder][kLanes], vLanes[kMostOrder][kLanes];
-    for (int a = 0; a <= p; ++a)
-      for (int e = 0; e < kLanes; ++e) uLanes[a][e] = nu[a][eu[e]];
-    for (int c = 0; c <= q; ++c)
-      for (int e = 0; e < kLanes; ++e) vLanes[c][e] = nv[c][ev[e]];
+    // read once, the five sums in three pairs of lanes, (u, v) with
+    // (u + h, v), (u - h, v) with (u, v + h), and (u, v - h) with (u, v)
+    // once more.
+    Pair x0 = {}, x1 = {}, x2 = {}, y0 = {}, y1 = {}, y2 = {};
+    Pair z0 = {}, z1 = {}, z2 = {}, w0 = {}, w1 = {}, w2 = {};
     const int first = (iu[0] - p) * s.columns + iv[0] - q;
-    for (int a = 0; a <= p; ++a)
+    for (int a = 0; a <= p; ++a) {
+      const Pair u0 = nu.first[a], u1 = nu.second[a];
+      const double uu = nu.first[a][0];
+      const Pair u2 = {uu, uu};
+      const std::size_t row = static_cast<std::size_t>(first + a * s.columns);
       for (int c = 0; c <= q; ++c) {
-        const std::size_t k = static_cast<std::size_t>(first + a * s.columns + c);
+        const std::size_t k = row + static_cast<std::size_t>(c);
         const double weight = weighted ? s.weights[k] : 1.0;
         const Point3d& control = s.net[k];
         const double cx = control.x(), cy = control.y(), cz = control.z();
-        double f[kLanes];
-        for (int e = 0; e < kLanes; ++e) f[e] = uLanes[a][e] * vLanes[c][e] * weight;
-        for (int e = 0; e < kLanes; ++e) x[e] += f[e] * cx;
-        for (int e = 0; e < kLanes; ++e) y[e] += f[e] * cy;
-        for (int e = 0; e < kLanes; ++e) z[e] += f[e] * cz;
-        for (int e = 0; e < kLanes; ++e) w[e] += f[e];
+        const double vv = nv.first[c][0];
+        const Pair v0 = {vv, vv}, v1 = nv.first[c], v2 = nv.second[c];
+        const Pair f0 = u0 * v0 * weight, f1 = u1 * v1 * weight, f2 = u2 * v2 * weight;
+        x0 += f0 * cx;
+        x1 += f1 * cx;
+        x2 += f2 * cx;
+        y0 += f0 * cy;
+        y1 += f1 * cy;
+        y2 += f2 * cy;
+        z0 += f0 * cz;
+        z1 += f1 * cz;
+        z2 += f2 * cz;
+        w0 += f0;
+        w1 += f1;
+        w2 += f2;
       }
+    }
+    const Pair* sums[4][3] = {{&x0, &x1, &x2}, {&y0, &y1, &y2}, {&z0, &z1, &z2}, {&w0, &w1, &w2}};
+    double* out[4] = {x, y, z, w};
+    for (int m = 0; m < 4; ++m) {
+      out[m][0] = (*sums[m][0])[0];
+      out[m][1] = (*sums[m][0])[1];
+      out[m][2] = (*sums[m][1])[0];
+      out[m][3] = (*sums[m][1])[1];
+      out[m][4] = (*sums[m][2])[0];
+    }
   } else {
     int first[kPoints];
-    for (int e = 0; e < kPoints; ++e) first[e] = (iu[eu[e]] - p) * s.columns + iv[ev[e]] - q;
+    for (int e = 0; e < kPoints; ++e) {
+      first[e] = (iu[eu[e]] - p) * s.columns + iv[ev[e]] - q;
+      x[e] = y[e] = z[e] = w[e] = 0.0;
+    }
     for (int a = 0; a <= p; ++a)
       for (int c = 0; c <= q; ++c)
         for (int e = 0; e < kPoints; ++e) {
           const std::size_t k = static_cast<std::size_t>(first[e] + a * s.columns + c);
           const double weight = weighted ? s.weights[k] : 1.0;
-          const double f = nu[a][eu[e]] * nv[c][ev[e]] * weight;
+          const double f = BasisAt(nu, eu[e], a) * BasisAt(nv, ev[e], c) * weight;
           const Point3d& control = s.net[k];
           x[e] += f * control.x();
           y[e] += f * control.y();
