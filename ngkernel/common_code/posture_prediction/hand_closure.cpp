@@ -484,15 +484,28 @@ std::size_t HandClosure::nearestSample(const Surface& s, const Point3d& p, doubl
   std::size_t best = 0;
   least = std::numeric_limits<double>::infinity();
   // Of equally near samples the first, whatever the order they are met in.
-  const auto visit = [&](std::size_t k) {
-    const double d = (s.samples[k] - p).sqrlen();
-    if (d < least || (d == least && k < best)) {
-      least = d;
-      best = k;
+  const Point3d* samples = s.samples.data();
+  const double px = p.x(), py = p.y(), pz = p.z();
+  const auto visit = [&](const std::size_t* k, const std::size_t* end) {
+    double nearest = least;
+    std::size_t at = best;
+    for (; k != end; ++k) {
+      // (samples[k] - p).sqrlen(), term by term.
+      const double dx = samples[*k].x() - px, dy = samples[*k].y() - py, dz = samples[*k].z() - pz;
+      const double d = dx * dx + dy * dy + dz * dz;
+      if (d < nearest || (d == nearest && *k < at)) {
+        nearest = d;
+        at = *k;
+      }
     }
+    least = nearest;
+    best = at;
+  };
+  const auto visitTile = [&](const Surface::Tile& tile) {
+    visit(tile.samples.data(), tile.samples.data() + tile.samples.size());
   };
   if (s.tiles.empty()) {
-    for (std::size_t k = 0; k < s.samples.size(); ++k) visit(k);
+    for (std::size_t k = 0; k < s.samples.size(); ++k) visit(&k, &k + 1);
     return best;
   }
   // No sample of a tile is nearer p than its gap, with room for the
@@ -506,7 +519,7 @@ std::size_t HandClosure::nearestSample(const Surface& s, const Point3d& p, doubl
   if (s.tiles.size() > kMostTiles) {
     for (const Surface::Tile& tile : s.tiles) {
       if (passed(gap(tile))) continue;
-      for (const std::size_t k : tile.samples) visit(k);
+      visitTile(tile);
     }
     return best;
   }
@@ -518,10 +531,10 @@ std::size_t HandClosure::nearestSample(const Surface& s, const Point3d& p, doubl
     gaps[t] = gap(s.tiles[t]);
     if (gaps[t] < gaps[first]) first = t;
   }
-  for (const std::size_t k : s.tiles[first].samples) visit(k);
+  visitTile(s.tiles[first]);
   for (std::size_t t = 0; t < s.tiles.size(); ++t) {
     if (t == first || passed(gaps[t])) continue;
-    for (const std::size_t k : s.tiles[t].samples) visit(k);
+    visitTile(s.tiles[t]);
   }
   return best;
 }
@@ -648,15 +661,19 @@ void HandClosure::atWithDerivatives(const Surface& s, double u, double v, Point3
         w2 += f2;
       }
     }
-    const Pair* sums[4][3] = {{&x0, &x1, &x2}, {&y0, &y1, &y2}, {&z0, &z1, &z2}, {&w0, &w1, &w2}};
-    double* out[4] = {x, y, z, w};
-    for (int m = 0; m < 4; ++m) {
-      out[m][0] = (*sums[m][0])[0];
-      out[m][1] = (*sums[m][0])[1];
-      out[m][2] = (*sums[m][1])[0];
-      out[m][3] = (*sums[m][1])[1];
-      out[m][4] = (*sums[m][2])[0];
-    }
+    // (The sums by value: an accumulator whose address is taken is kept in
+    // memory.)
+    const auto spread = [](double (&out)[kPoints], Pair a, Pair b, Pair c) {
+      out[0] = a[0];
+      out[1] = a[1];
+      out[2] = b[0];
+      out[3] = b[1];
+      out[4] = c[0];
+    };
+    spread(x, x0, x1, x2);
+    spread(y, y0, y1, y2);
+    spread(z, z0, z1, z2);
+    spread(w, w0, w1, w2);
   } else {
     int first[kPoints];
     for (int e = 0; e < kPoints; ++e) {
