@@ -142,6 +142,27 @@ int Span(const std::vector<double>& t, int count, int p, double x) {
   return i;
 }
 
+// Span() by halving, with the knot vector's first and last spans of
+// non-zero length found before (SpanEnds); for knots that are finite and
+// never decrease, where it is the same span.
+void SpanEnds(const std::vector<double>& t, int count, int p, int& first, int& last) {
+  first = p;
+  last = count - 1;
+  while (first < last && !(t[first + 1] > t[first])) ++first;
+  while (last > first && !(t[last + 1] > t[last])) --last;
+}
+int SortedSpan(const std::vector<double>& t, int first, int last, double x) {
+  if (x <= t[first + 1]) return first;
+  if (x >= t[last]) return last;
+  // The first i from `first` on with x < t[i + 1] (none: `last`).
+  const auto above = std::upper_bound(t.begin() + first + 1, t.begin() + last + 1, x);
+  return static_cast<int>(above - t.begin()) - 1;
+}
+bool Sorted(const std::vector<double>& t) {
+  return std::all_of(t.begin(), t.end(), [](double k) { return std::isfinite(k); }) &&
+         std::is_sorted(t.begin(), t.end());
+}
+
 // The most basis functions a span has that the hand is closed round (a
 // surface of a higher degree is evaluated within its domain only).
 constexpr int kMostOrder = 16;
@@ -219,6 +240,10 @@ void HandClosure::flattenNets(Surface& s) {
   s.columns = static_cast<int>(columns);
   for (const auto& row : net) s.net.insert(s.net.end(), row.begin(), row.end());
   for (const auto& row : weights) s.weights.insert(s.weights.end(), row.begin(), row.end());
+  const int p = s.spline->getUOrder() - 1, q = s.spline->getVOrder() - 1;
+  SpanEnds(s.spline->getUKnots(), static_cast<int>(net.size()), p, s.uSpans[0], s.uSpans[1]);
+  SpanEnds(s.spline->getVKnots(), s.columns, q, s.vSpans[0], s.vSpans[1]);
+  s.sortedKnots = Sorted(s.spline->getUKnots()) && Sorted(s.spline->getVKnots());
 }
 
 // The surface continued beyond its parameters' domain by the polynomials of
@@ -614,8 +639,10 @@ void HandClosure::atWithDerivatives(const Surface& s, double u, double v, Point3
   const double us[3] = {u, u + hu, u - hu}, vs[3] = {v, v + hv, v - hv};
   int iu[3], iv[3];
   for (int e = 0; e < 3; ++e) {
-    iu[e] = Span(uKnots, rows, p, us[e]);
-    iv[e] = Span(vKnots, s.columns, q, vs[e]);
+    iu[e] = s.sortedKnots ? SortedSpan(uKnots, s.uSpans[0], s.uSpans[1], us[e])
+                          : Span(uKnots, rows, p, us[e]);
+    iv[e] = s.sortedKnots ? SortedSpan(vKnots, s.vSpans[0], s.vSpans[1], vs[e])
+                          : Span(vKnots, s.columns, q, vs[e]);
   }
   BasisPairs nu, nv;
   Basis3(uKnots, iu, p, us, nu);

@@ -98,6 +98,10 @@ class HandClosure {
     std::vector<Point3d> net;
     std::vector<double> weights;
     int columns = 0;
+    // The first and last spans of non-zero length of its u and v knots, and
+    // whether all its knots are finite and never decrease.
+    int uSpans[2] = {0, 0}, vSpans[2] = {0, 0};
+    bool sortedKnots = false;
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     int nu = 0, nv = 0;
     // Closed round that parameter (a tube round its axis).
