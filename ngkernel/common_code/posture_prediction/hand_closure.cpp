@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <typeinfo>
 #include <limits>
 
@@ -141,6 +142,27 @@ int Span(const std::vector<double>& t, int count, int p, double x) {
   return i;
 }
 
+// Span() by halving, with the knot vector's first and last spans of
+// non-zero length found before (SpanEnds); for knots that are finite and
+// never decrease, where it is the same span.
+void SpanEnds(const std::vector<double>& t, int count, int p, int& first, int& last) {
+  first = p;
+  last = count - 1;
+  while (first < last && !(t[first + 1] > t[first])) ++first;
+  while (last > first && !(t[last + 1] > t[last])) --last;
+}
+int SortedSpan(const std::vector<double>& t, int first, int last, double x) {
+  if (x <= t[first + 1]) return first;
+  if (x >= t[last]) return last;
+  // The first i from `first` on with x < t[i + 1] (none: `last`).
+  const auto above = std::upper_bound(t.begin() + first + 1, t.begin() + last + 1, x);
+  return static_cast<int>(above - t.begin()) - 1;
+}
+bool Sorted(const std::vector<double>& t) {
+  return std::all_of(t.begin(), t.end(), [](double k) { return std::isfinite(k); }) &&
+         std::is_sorted(t.begin(), t.end());
+}
+
 // The most basis functions a span has that the hand is closed round (a
 // surface of a higher degree is evaluated within its domain only).
 constexpr int kMostOrder = 16;
@@ -164,6 +186,45 @@ void Basis(const std::vector<double>& t, int i, int p, double x, BasisValues& n)
   }
 }
 
+// Two doubles side by side (the compilers' vector extension): each lane
+// is computed as the same operations on one double would compute it.
+using Pair = double __attribute__((vector_size(16)));
+
+// Basis() at three values x0, x1, x2 at once, each in its own span: the
+// same operations in the same order for each, in two pairs of lanes,
+// `first` (x0, x1) and `second` (x2, and x0 again).
+struct BasisPairs {
+  Pair first[kMostOrder], second[kMostOrder];
+};
+void Basis3(const std::vector<double>& t, const int (&i)[3], int p, const double (&x)[3],
+            BasisPairs& n) {
+  const Pair x01 = {x[0], x[1]}, x20 = {x[2], x[0]};
+  Pair left01[kMostOrder], right01[kMostOrder], left20[kMostOrder], right20[kMostOrder];
+  n.first[0] = Pair{1.0, 1.0};
+  n.second[0] = Pair{1.0, 1.0};
+  for (int j = 1; j <= p; ++j) {
+    left01[j] = x01 - Pair{t[i[0] + 1 - j], t[i[1] + 1 - j]};
+    right01[j] = Pair{t[i[0] + j], t[i[1] + j]} - x01;
+    left20[j] = x20 - Pair{t[i[2] + 1 - j], t[i[0] + 1 - j]};
+    right20[j] = Pair{t[i[2] + j], t[i[0] + j]} - x20;
+    Pair saved01 = {0.0, 0.0}, saved20 = {0.0, 0.0};
+    for (int r = 0; r < j; ++r) {
+      const Pair temp01 = n.first[r] / (right01[r + 1] + left01[j - r]);
+      const Pair temp20 = n.second[r] / (right20[r + 1] + left20[j - r]);
+      n.first[r] = saved01 + right01[r + 1] * temp01;
+      n.second[r] = saved20 + right20[r + 1] * temp20;
+      saved01 = left01[j - r] * temp01;
+      saved20 = left20[j - r] * temp20;
+    }
+    n.first[j] = saved01;
+    n.second[j] = saved20;
+  }
+}
+// The basis function r at x_k (k 0, 1, 2).
+double BasisAt(const BasisPairs& n, int k, int r) {
+  return k == 0 ? n.first[r][0] : k == 1 ? n.first[r][1] : n.second[r][0];
+}
+
 }  // namespace
 
 void HandClosure::flattenNets(Surface& s) {
@@ -179,12 +240,16 @@ void HandClosure::flattenNets(Surface& s) {
   s.columns = static_cast<int>(columns);
   for (const auto& row : net) s.net.insert(s.net.end(), row.begin(), row.end());
   for (const auto& row : weights) s.weights.insert(s.weights.end(), row.begin(), row.end());
+  const int p = s.spline->getUOrder() - 1, q = s.spline->getVOrder() - 1;
+  SpanEnds(s.spline->getUKnots(), static_cast<int>(net.size()), p, s.uSpans[0], s.uSpans[1]);
+  SpanEnds(s.spline->getVKnots(), s.columns, q, s.vSpans[0], s.vSpans[1]);
+  s.sortedKnots = Sorted(s.spline->getUKnots()) && Sorted(s.spline->getVKnots());
 }
 
 // The surface continued beyond its parameters' domain by the polynomials of
 // its end spans: a grip region cut from a rim goes on as the rim does (a
 // rational arc continues its circle).
-Point3d HandClosure::at(const Surface& s, double u, double v) const {
+Point3d HandClosure::at(const Surface& s, double u, double v) {
   if (s.spline == nullptr) return s.object->evalAt({u, v});
   const BSplineSurface& b = *s.spline;
   const auto& net = b.getControlNet();
@@ -326,7 +391,9 @@ HandClosure::HandClosure(BasicManikin& manikin, char side, const BodyPoint& gras
       for (int j = 0; j < kSamples; ++j) {
         const double u = surface.u0 + (surface.u1 - surface.u0) * i / (kSamples - 1);
         const double v = surface.v0 + (surface.v1 - surface.v0) * j / (kSamples - 1);
-        Vector3d normal = derivative(surface, u, v, 0) ^ derivative(surface, u, v, 1);
+        surface.tangentsU.push_back(derivative(surface, u, v, 0));
+        surface.tangentsV.push_back(derivative(surface, u, v, 1));
+        Vector3d normal = surface.tangentsU.back() ^ surface.tangentsV.back();
         const double length = normal.length();
         if (length > 0.0 && std::isfinite(length)) normal /= length;
         surface.normals.push_back(normal);
@@ -442,24 +509,57 @@ std::size_t HandClosure::nearestSample(const Surface& s, const Point3d& p, doubl
   std::size_t best = 0;
   least = std::numeric_limits<double>::infinity();
   // Of equally near samples the first, whatever the order they are met in.
-  const auto visit = [&](std::size_t k) {
-    const double d = (s.samples[k] - p).sqrlen();
-    if (d < least || (d == least && k < best)) {
-      least = d;
-      best = k;
+  const Point3d* samples = s.samples.data();
+  const double px = p.x(), py = p.y(), pz = p.z();
+  const auto visit = [&](const std::size_t* k, const std::size_t* end) {
+    double nearest = least;
+    std::size_t at = best;
+    for (; k != end; ++k) {
+      // (samples[k] - p).sqrlen(), term by term.
+      const double dx = samples[*k].x() - px, dy = samples[*k].y() - py, dz = samples[*k].z() - pz;
+      const double d = dx * dx + dy * dy + dz * dz;
+      if (d < nearest || (d == nearest && *k < at)) {
+        nearest = d;
+        at = *k;
+      }
     }
+    least = nearest;
+    best = at;
+  };
+  const auto visitTile = [&](const Surface::Tile& tile) {
+    visit(tile.samples.data(), tile.samples.data() + tile.samples.size());
   };
   if (s.tiles.empty()) {
-    for (std::size_t k = 0; k < s.samples.size(); ++k) visit(k);
+    for (std::size_t k = 0; k < s.samples.size(); ++k) visit(&k, &k + 1);
     return best;
   }
-  for (const Surface::Tile& tile : s.tiles) {
-    // No sample of the tile is nearer p than this, with room for the
-    // roundings of the distances (a few parts in 1e16 each): a tile passed
-    // over holds no sample as near as the nearest found, nor one as near.
-    const double gap = dist(tile.centre, p) * (1.0 - 1e-12) - tile.radius * (1.0 + 1e-12);
-    if (gap > 0.0 && gap * gap > least * (1.0 + 1e-9)) continue;
-    for (const std::size_t k : tile.samples) visit(k);
+  // No sample of a tile is nearer p than its gap, with room for the
+  // roundings of the distances (a few parts in 1e16 each): a tile passed
+  // over holds no sample as near as the nearest found, nor one as near.
+  const auto gap = [&p](const Surface::Tile& tile) {
+    return dist(tile.centre, p) * (1.0 - 1e-12) - tile.radius * (1.0 + 1e-12);
+  };
+  const auto passed = [&least](double gap) { return gap > 0.0 && gap * gap > least * (1.0 + 1e-9); };
+  constexpr std::size_t kMostTiles = 64;
+  if (s.tiles.size() > kMostTiles) {
+    for (const Surface::Tile& tile : s.tiles) {
+      if (passed(gap(tile))) continue;
+      visitTile(tile);
+    }
+    return best;
+  }
+  // The tile that may come nearest first: what it holds passes over most
+  // of the others.
+  double gaps[kMostTiles];
+  std::size_t first = 0;
+  for (std::size_t t = 0; t < s.tiles.size(); ++t) {
+    gaps[t] = gap(s.tiles[t]);
+    if (gaps[t] < gaps[first]) first = t;
+  }
+  visitTile(s.tiles[first]);
+  for (std::size_t t = 0; t < s.tiles.size(); ++t) {
+    if (t == first || passed(gaps[t])) continue;
+    visitTile(s.tiles[t]);
   }
   return best;
 }
@@ -477,8 +577,17 @@ HandClosure::Nearest HandClosure::nearestOn(const Surface& s, const Point3d& p, 
   // Gauss-Newton on |S(u, v) - p|^2, kept in the parameters' domain.
   bool clamped = false;
   for (int it = 0; it < 12; ++it) {
-    const Vector3d r = p - at(s, u, v);
-    const Vector3d su = derivative(s, u, v, 0), sv = derivative(s, u, v, 1);
+    Point3d here;
+    Vector3d su, sv;
+    if (it == 0) {
+      // The search starts on the sample.
+      here = s.samples[best];
+      su = s.tangentsU[best];
+      sv = s.tangentsV[best];
+    } else {
+      atWithDerivatives(s, u, v, here, su, sv);
+    }
+    const Vector3d r = p - here;
     const double a = su * su, b = su * sv, c = sv * sv, det = a * c - b * b;
     if (!(std::fabs(det) > 1e-18)) break;
     const double du = (c * (su * r) - b * (sv * r)) / det, dv = (a * (sv * r) - b * (su * r)) / det;
@@ -497,8 +606,9 @@ HandClosure::Nearest HandClosure::nearestOn(const Surface& s, const Point3d& p, 
   Nearest n;
   n.u = u;
   n.v = v;
-  n.point = at(s, u, v);
-  n.normal = derivative(s, u, v, 0) ^ derivative(s, u, v, 1);
+  Vector3d su, sv;
+  atWithDerivatives(s, u, v, n.point, su, sv);
+  n.normal = su ^ sv;
   const double length = n.normal.length();
   if (length > 0.0 && std::isfinite(length)) n.normal /= length;
   // Inside only by a foot of the perpendicular on the surface: beyond a
@@ -509,7 +619,115 @@ HandClosure::Nearest HandClosure::nearestOn(const Surface& s, const Point3d& p, 
   return n;
 }
 
-Vector3d HandClosure::derivative(const Surface& s, double u, double v, int index) const {
+// The five points derivative() takes at (u, v) and the point itself, summed
+// side by side: the basis functions of u, u +- h and of v, v +- h each
+// taken once, and each point's sums in at()'s order.
+void HandClosure::atWithDerivatives(const Surface& s, double u, double v, Point3d& point,
+                                    Vector3d& su, Vector3d& sv) {
+  if (s.spline == nullptr || s.net.empty()) {
+    point = at(s, u, v);
+    su = derivative(s, u, v, 0);
+    sv = derivative(s, u, v, 1);
+    return;
+  }
+  const BSplineSurface& b = *s.spline;
+  const std::vector<double>& uKnots = b.getUKnots();
+  const std::vector<double>& vKnots = b.getVKnots();
+  const int rows = static_cast<int>(s.net.size()) / s.columns;
+  const int p = b.getUOrder() - 1, q = b.getVOrder() - 1;
+  const double hu = 1e-6 * (s.u1 - s.u0), hv = 1e-6 * (s.v1 - s.v0);
+  const double us[3] = {u, u + hu, u - hu}, vs[3] = {v, v + hv, v - hv};
+  int iu[3], iv[3];
+  for (int e = 0; e < 3; ++e) {
+    iu[e] = s.sortedKnots ? SortedSpan(uKnots, s.uSpans[0], s.uSpans[1], us[e])
+                          : Span(uKnots, rows, p, us[e]);
+    iv[e] = s.sortedKnots ? SortedSpan(vKnots, s.vSpans[0], s.vSpans[1], vs[e])
+                          : Span(vKnots, s.columns, q, vs[e]);
+  }
+  BasisPairs nu, nv;
+  Basis3(uKnots, iu, p, us, nu);
+  Basis3(vKnots, iv, q, vs, nv);
+  // The points (u, v), (u + h, v), (u - h, v), (u, v + h), (u, v - h): the
+  // basis functions' lanes e of u and v for each.
+  constexpr int kPoints = 5;
+  constexpr int eu[kPoints] = {0, 1, 2, 0, 0}, ev[kPoints] = {0, 0, 0, 1, 2};
+  double x[kPoints], y[kPoints], z[kPoints], w[kPoints];
+  const bool weighted = !s.weights.empty();
+  if (iu[1] == iu[0] && iu[2] == iu[0] && iv[1] == iv[0] && iv[2] == iv[0]) {
+    // All in one span (as nearly always): each control point and weight
+    // read once, the five sums in three pairs of lanes, (u, v) with
+    // (u + h, v), (u - h, v) with (u, v + h), and (u, v - h) with (u, v)
+    // once more.
+    Pair x0 = {}, x1 = {}, x2 = {}, y0 = {}, y1 = {}, y2 = {};
+    Pair z0 = {}, z1 = {}, z2 = {}, w0 = {}, w1 = {}, w2 = {};
+    const int first = (iu[0] - p) * s.columns + iv[0] - q;
+    for (int a = 0; a <= p; ++a) {
+      const Pair u0 = nu.first[a], u1 = nu.second[a];
+      const double uu = nu.first[a][0];
+      const Pair u2 = {uu, uu};
+      const std::size_t row = static_cast<std::size_t>(first + a * s.columns);
+      for (int c = 0; c <= q; ++c) {
+        const std::size_t k = row + static_cast<std::size_t>(c);
+        const double weight = weighted ? s.weights[k] : 1.0;
+        const Point3d& control = s.net[k];
+        const double cx = control.x(), cy = control.y(), cz = control.z();
+        const double vv = nv.first[c][0];
+        const Pair v0 = {vv, vv}, v1 = nv.first[c], v2 = nv.second[c];
+        const Pair f0 = u0 * v0 * weight, f1 = u1 * v1 * weight, f2 = u2 * v2 * weight;
+        x0 += f0 * cx;
+        x1 += f1 * cx;
+        x2 += f2 * cx;
+        y0 += f0 * cy;
+        y1 += f1 * cy;
+        y2 += f2 * cy;
+        z0 += f0 * cz;
+        z1 += f1 * cz;
+        z2 += f2 * cz;
+        w0 += f0;
+        w1 += f1;
+        w2 += f2;
+      }
+    }
+    // (The sums by value: an accumulator whose address is taken is kept in
+    // memory.)
+    const auto spread = [](double (&out)[kPoints], Pair a, Pair b, Pair c) {
+      out[0] = a[0];
+      out[1] = a[1];
+      out[2] = b[0];
+      out[3] = b[1];
+      out[4] = c[0];
+    };
+    spread(x, x0, x1, x2);
+    spread(y, y0, y1, y2);
+    spread(z, z0, z1, z2);
+    spread(w, w0, w1, w2);
+  } else {
+    int first[kPoints];
+    for (int e = 0; e < kPoints; ++e) {
+      first[e] = (iu[eu[e]] - p) * s.columns + iv[ev[e]] - q;
+      x[e] = y[e] = z[e] = w[e] = 0.0;
+    }
+    for (int a = 0; a <= p; ++a)
+      for (int c = 0; c <= q; ++c)
+        for (int e = 0; e < kPoints; ++e) {
+          const std::size_t k = static_cast<std::size_t>(first[e] + a * s.columns + c);
+          const double weight = weighted ? s.weights[k] : 1.0;
+          const double f = BasisAt(nu, eu[e], a) * BasisAt(nv, ev[e], c) * weight;
+          const Point3d& control = s.net[k];
+          x[e] += f * control.x();
+          y[e] += f * control.y();
+          z[e] += f * control.z();
+          w[e] += f;
+        }
+  }
+  Point3d at[kPoints];
+  for (int e = 0; e < kPoints; ++e) at[e] = Point3d(x[e] / w[e], y[e] / w[e], z[e] / w[e]);
+  point = at[0];
+  su = (at[1] - at[2]) / (2.0 * hu);
+  sv = (at[3] - at[4]) / (2.0 * hv);
+}
+
+Vector3d HandClosure::derivative(const Surface& s, double u, double v, int index) {
   const double h = 1e-6 * (index == 0 ? s.u1 - s.u0 : s.v1 - s.v0);
   if (index == 0) return (at(s, u + h, v) - at(s, u - h, v)) / (2.0 * h);
   return (at(s, u, v + h) - at(s, u, v - h)) / (2.0 * h);
@@ -542,7 +760,25 @@ HandClosure::Contact HandClosure::contactWith(const Surface& s, const Point3d& p
   return c;
 }
 
+std::size_t HandClosure::PointHash::operator()(const PointKey& k) const {
+  std::uint64_t h = 0x9e3779b97f4a7c15ull;
+  for (const std::uint64_t bits : k) {
+    h ^= bits + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  }
+  return static_cast<std::size_t>(h);
+}
+
 HandClosure::Contact HandClosure::contact(const Point3d& p) const {
+  // The same point is measured again and again (the seating's Jacobian
+  // starts where its last step ended, a joint's search comes back to where
+  // it was): a point's contact depends on nothing else, and is kept by the
+  // point's exact coordinates.
+  PointKey key;
+  const double coordinates[3] = {p.x(), p.y(), p.z()};
+  static_assert(sizeof(key) == sizeof(coordinates), "a key holds a point's bits");
+  std::memcpy(key.data(), coordinates, sizeof(coordinates));
+  const auto known = contacts_.find(key);
+  if (known != contacts_.end()) return known->second;
   // Inside any of the solid's surfaces is inside the solid; outside all,
   // the nearest counts.
   Contact least;
@@ -550,6 +786,11 @@ HandClosure::Contact HandClosure::contact(const Point3d& p) const {
     const Contact c = contactWith(s, p);
     if (c.distance < least.distance) least = c;
   }
+  // A bound on the memory kept: the closing measures some ten thousand
+  // points of its postures.
+  constexpr std::size_t kMostKept = std::size_t{1} << 17;
+  if (contacts_.size() >= kMostKept) contacts_.clear();
+  contacts_.emplace(key, least);
   return least;
 }
 

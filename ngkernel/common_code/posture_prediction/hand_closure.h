@@ -30,9 +30,12 @@
 #ifndef KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_HAND_CLOSURE_H
 #define KORVEL_NGKERNEL_COMMON_CODE_POSTURE_PREDICTION_HAND_CLOSURE_H
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/vector.h"
@@ -95,12 +98,18 @@ class HandClosure {
     std::vector<Point3d> net;
     std::vector<double> weights;
     int columns = 0;
+    // The first and last spans of non-zero length of its u and v knots, and
+    // whether all its knots are finite and never decrease.
+    int uSpans[2] = {0, 0}, vSpans[2] = {0, 0};
+    bool sortedKnots = false;
     double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
     int nu = 0, nv = 0;
     // Closed round that parameter (a tube round its axis).
     bool closedU = false, closedV = false;
     std::vector<Point3d> samples;
     std::vector<Vector3d> normals;
+    // derivative() at each sample.
+    std::vector<Vector3d> tangentsU, tangentsV;
     // The samples in tiles of a few rows and columns, each with a sphere
     // round them: the search for the sample nearest a point passes over a
     // tile that lies wholly farther away than the nearest one found.
@@ -122,8 +131,15 @@ class HandClosure {
   };
   // Lays s's control and weight nets out flat (Surface::net).
   static void flattenNets(Surface& s);
-  Point3d at(const Surface& s, double u, double v) const;
-  Vector3d derivative(const Surface& s, double u, double v, int index) const;
+  static Point3d at(const Surface& s, double u, double v);
+  // The central difference along u (index 0) or v (1).
+  static Vector3d derivative(const Surface& s, double u, double v, int index);
+  // at(s, u, v) with derivative(s, u, v, 0) and (..., 1): the same figures,
+  // bit for bit, for less work.
+  static void atWithDerivatives(const Surface& s, double u, double v, Point3d& point,
+                                Vector3d& su, Vector3d& sv);
+  // The tests reach the surfaces' evaluation through it.
+  friend class HandClosureSurfaceProbe;
   Nearest nearestOn(const Surface& s, const Point3d& p) const;
   // The same from the sample nearest p (`best`, at squared distance `least`).
   Nearest nearestOn(const Surface& s, const Point3d& p, std::size_t best, double least) const;
@@ -139,6 +155,12 @@ class HandClosure {
   };
   Contact contactWith(const Surface& s, const Point3d& p) const;
   Contact contact(const Point3d& p) const;
+  // The contacts measured, by the bits of the point's coordinates.
+  using PointKey = std::array<std::uint64_t, 3>;
+  struct PointHash {
+    std::size_t operator()(const PointKey& k) const;
+  };
+  mutable std::unordered_map<PointKey, Contact, PointHash> contacts_;
   // The sum of squared depths of `points` under the surface.
   double depthSquares(const std::vector<const NSModelFoundation::BodyPoint*>& points) const;
   void seatPalm();
