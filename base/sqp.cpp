@@ -56,6 +56,10 @@ thread_local std::vector<double> g_stepStart, g_stepStartC;
 // the new and the old point with them (the check for stale multipliers in
 // the quasi-Newton update).
 thread_local std::vector<double> g_qpMultipliers, g_qpGradNew, g_qpGradOld;
+// A correction of the step (see SQPDIW): the trial point and its nonlinear
+// constraints' values, and the subproblem's results kept meanwhile.
+thread_local std::vector<double> g_correctionPoint, g_correctionValues, g_correctionKept;
+thread_local std::vector<I32> g_correctionStatus;
 
 // Makes the scratch vector hold at least `count` entries; it never shrinks.
 void Hold(std::vector<double>& v, std::size_t count) {
@@ -85,6 +89,23 @@ constexpr int kStallPasses = 4;
 // below kRelaxedProgress times the least of the phase end the run.
 constexpr int kRelaxedStalls = 30;
 constexpr double kRelaxedProgress = 0.99;
+
+// Steps cut short by the constraints' curvature (see SQPDIW): after this
+// many successive iterations whose full step the penalty function rejected
+// although the objective fell there, the full steps are corrected onto the
+// constraints first, by up to kCorrectionRounds second-order corrections
+// each, until this many corrections in a row have failed.
+constexpr int kCurvedSteps = 12;
+constexpr int kCorrectionRounds = 4;
+
+// The penalty line search's trial at the full step (merit function 3):
+// held when its merit is known, with the merit and the objective there and
+// at the step 0.  Cleared at every entry of SQPLIN.
+struct FullStepTrial {
+  bool held = false;
+  double merit0 = 0.0, f0 = 0.0, merit = 0.0, f = 0.0;
+};
+thread_local FullStepTrial g_fullStep;
 
 // Constants of the convergence test, set in the first iteration.
 thread_local double g_c1 = 0.0, g_c2 = 0.0, g_c3 = 0.0, g_c4 = 0.0;
@@ -1368,6 +1389,7 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
   *flag = 0;
   *userStatus = 0;
   g_share.stepNormSq = 0.0;
+  g_fullStep.held = false;
   const double eps = Eps();
   const double s = std::sqrt(eps);
   const MeritCall mc{level,    auwahl, n,      ml,      mn,        total,     x,
@@ -1574,6 +1596,7 @@ void SQPLIN(const I32* level, const I32* auwahl, const I32* n, const I32* ml, co
         break;
       }
       if (lv >= 20) TxtD("PENFKT(1)-PENFKT(0)=", m - m0);
+      g_fullStep = {!objectiveOnly, m0, f0, m, *trialF};
       double bt = 1.0;
       bool decided = false;
       for (int test = 1; test <= 50; ++test) {
@@ -1811,7 +1834,9 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   // The QP at x: bounds shifted to the step, linearised constraints; with
   // `feasibilityOnly` the objective's gradient left out, so that the QP
   // gives the shortest step (in B's norm) onto the linearised constraints.
-  auto setUpQp = [&](bool feasibilityOnly) {
+  // The nonlinear constraints' values and the linear ones are those of `cp`
+  // and `lp` (those at x but in a correction of the step, see below).
+  auto setUpQpWith = [&](const double* cp, const double* lp, bool feasibilityOnly) {
     for (int i = 1; i <= nn; ++i) {
       if (E(lower, i) > -bg) E(qpLow, i) = E(lower, i) - E(x, i);
       if (E(upper, i) < bg) E(qpUpp, i) = E(upper, i) - E(x, i);
@@ -1824,12 +1849,12 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
     E(d, nv) = 0.0;
     for (int j = 1; j <= nl; ++j) {
       const int pi = nn + j;
-      if (E(lower, pi) > -bg) E(qpLow, pi + 1) = E(lower, pi) - E(linVal, j);
-      if (E(upper, pi) < bg) E(qpUpp, pi + 1) = E(upper, pi) - E(linVal, j);
+      if (E(lower, pi) > -bg) E(qpLow, pi + 1) = E(lower, pi) - E(lp, j);
+      if (E(upper, pi) < bg) E(qpUpp, pi + 1) = E(upper, pi) - E(lp, j);
     }
     for (int k = 1; k <= nm; ++k) {
       const int pi = nn + nl + k;
-      const double ck = E(c, k);
+      const double ck = E(cp, k);
       if (E(lower, pi) > -bg) {
         E(qpLow, pi + 1) = E(lower, pi) - ck;
         if (E(lower, pi) > ck) M(qpMatrix, lq, nl + k, nv) = E(lower, pi) - ck;
@@ -1840,6 +1865,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
       }
     }
   };
+  auto setUpQp = [&](bool feasibilityOnly) { setUpQpWith(c, linVal, feasibilityOnly); };
   // The status of every entry from its value at x.
   auto setStatus = [&]() {
     for (int i = 1; i <= nt; ++i) {
@@ -1940,6 +1966,108 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
   // updates take the QP's multipliers for the rest of the run.
   int staleUpdates = 0;
   bool qpMultipliersInUpdate = false;
+
+  // Steps cut short by the constraints' curvature.  Where the Lagrangian is
+  // flat along a valley of the constraints (the multipliers' terms of the
+  // constraints' curvature cancel, or are small), the quasi-Newton matrix is
+  // flat there too and the subproblem's step runs far along the valley's
+  // tangent; the constraints bend away from it, and at the full step their
+  // violation, weighed by the penalty function, outweighs the objective's
+  // fall.  The line search then takes a hundredth of the step or less, the
+  // next subproblem proposes the same long step, and the run creeps along
+  // the valley into its iteration limit (a seated reach of the Man, the
+  // posture model flat along a valley of the hand's held point: 400
+  // iterations at steps of a thousandth, the objective falling by 3e-6 at
+  // each, the point 0.2 to 0.4 mm off at the full steps).  After
+  // kCurvedSteps such iterations in a row, each full step that the penalty
+  // function would reject is corrected first: the subproblem again, its
+  // constraints' linearisation shifted to meet their values at the full
+  // step's point (c(x+p) - A·p), gives a step whose point lies nearer the
+  // constraints at the same progress along them (a second-order
+  // correction); up to kCorrectionRounds rounds while the violation falls.
+  // A corrected step whose merit lies below x's replaces the step;
+  // otherwise the line search goes on along the subproblem's own.  The
+  // corrections end after kCurvedSteps of them in a row have failed.
+  int curvedSteps = 0, failedCorrections = 0;
+  bool correcting = false;
+  Hold(g_correctionPoint, static_cast<std::size_t>(nn));
+  Hold(g_correctionValues, static_cast<std::size_t>(nm));
+  Hold(g_correctionKept, static_cast<std::size_t>(2 * (nt + 1) + nv + mAll));
+  if (g_correctionStatus.size() < static_cast<std::size_t>(nt + 1))
+    g_correctionStatus.resize(nt + 1);
+  // False when a caller routine stopped (*flag set).
+  auto correctStep = [&]() {
+    const I32 values = 1, skip = -1;
+    double* p = g_correctionPoint.data();
+    double* cp = g_correctionValues.data();
+    // The merit at x and at the full step.
+    double m0 = 0.0, fp = 0.0, mp = 0.0;
+    AupEval(&level, n, ml, mn, f, c, weights, lower, upper, big, &m0);
+    const auto meritAt = [&](double* merit) {
+      ObjEval(&level, &values, n, p, &fp, g, objfun, &userStatus);
+      if (userStatus == 0)
+        ConEval(&level, &values, n, ml, mn, confun, p, ldq, qpMatrix, linVal, cp, ldj, jac, &skip,
+                &userStatus);
+      if (userStatus != 0) {
+        *flag = userStatus;
+        return false;
+      }
+      AupEval(&level, n, ml, mn, &fp, cp, weights, lower, upper, big, merit);
+      return true;
+    };
+    for (int j = 1; j <= nn; ++j) p[j - 1] = E(x, j) + E(d, j);
+    if (!meritAt(&mp)) return false;
+    if (mp <= m0) return true;
+    // The subproblem's results, kept: its direction, multipliers and
+    // statuses stand for this iteration unless a correction replaces the
+    // direction.  (Its bounds are set up afresh by the next subproblem.)
+    double* kept = g_correctionKept.data();
+    double* keptD = kept + (nt + 1);
+    double* keptColumn = keptD + nv;
+    std::copy(qpMult, qpMult + nt + 1, kept);
+    std::copy(d, d + nv, keptD);
+    for (int i = 1; i <= mAll; ++i) keptColumn[i - 1] = M(qpMatrix, lq, i, nv);
+    std::copy(qpStat, qpStat + nt + 1, g_correctionStatus.begin());
+    const double keptNrmg = nrmg, keptZtgnrm = ztgnrm, keptObj = qpObj;
+    const I32 keptIterations = qpIterations, keptFlag = qpFlag;
+    bool better = false;
+    double violation = mp - fp;
+    for (int round = 0; round < kCorrectionRounds && !better; ++round) {
+      for (int k = 1; k <= nm; ++k) {
+        double ap = 0.0;
+        for (int j = 1; j <= nn; ++j) ap += M(qpMatrix, lq, nl + k, j) * (p[j - 1] - E(x, j));
+        cp[k - 1] -= ap;
+      }
+      setUpQpWith(cp, linVal, false);
+      if (!solveQp(&mAll, kFalse, kFalse, kFalse)) break;
+      for (int j = 1; j <= nn; ++j) p[j - 1] = E(x, j) + E(d, j);
+      double merit = 0.0;
+      if (!meritAt(&merit)) return false;
+      better = merit < m0;
+      if (!(merit - fp < violation)) break;
+      violation = merit - fp;
+    }
+    if (better) {
+      std::copy(d, d + nn, keptD);
+      failedCorrections = 0;
+    } else {
+      ++failedCorrections;
+    }
+    std::copy(kept, kept + nt + 1, qpMult);
+    std::copy(keptD, keptD + nv, d);
+    for (int i = 1; i <= mAll; ++i) M(qpMatrix, lq, i, nv) = keptColumn[i - 1];
+    std::copy(g_correctionStatus.begin(), g_correctionStatus.begin() + nt + 1, qpStat);
+    nrmg = keptNrmg;
+    ztgnrm = keptZtgnrm;
+    qpObj = keptObj;
+    qpIterations = keptIterations;
+    qpFlag = keptFlag;
+    if (failedCorrections >= kCurvedSteps) {
+      correcting = false;
+      curvedSteps = failedCorrections = 0;
+    }
+    return true;
+  };
 
   // The relaxed phase: its successive iterations since the constraints'
   // violation last fell below kRelaxedProgress times the least seen in it.
@@ -2081,6 +2209,7 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
           sh.rho = std::fmax(sh.rho, E(weights, k));
         }
       }
+      if (correcting && !relaxed && valuesAtX && !correctStep()) break;
       I32 upFlag = 0;
       SQPUP(&level, auwahl, n, total, ldh, factors, d, qpMult, mult, gradLOld, &dbdsav, bd,
             &upFlag);
@@ -2131,6 +2260,16 @@ void SQPDIW(I32* maxIter, const I32* msgLevel, I32* auwahl, const I32* n, const 
         *flag = 2;
         if (lv >= 0) Txt("ERROR:- /SQPDIW/ NO IMPROVEMENT IN SQPLIN FOUND");
         break;
+      }
+      // A full step rejected although the objective fell there: the
+      // penalty of the constraints' violation rose by more.
+      const FullStepTrial& full = g_fullStep;
+      const bool curved = !relaxed && *auwahl == 3 && full.held && stepLength < 1.0 &&
+                          full.f < full.f0 && full.merit - full.f > full.merit0 - full.f0;
+      curvedSteps = curved ? curvedSteps + 1 : 0;
+      if (curvedSteps >= kCurvedSteps && !correcting) {
+        if (lv >= 1) Txt("WARNING :- /SQPDIW/ STEPS CUT BY THE CONSTRAINTS' CURVATURE, CORRECTED");
+        correcting = true;
       }
       // The convergence test reads the values at the new point, the step,
       // the multipliers and the subproblem's figures, never the derivatives

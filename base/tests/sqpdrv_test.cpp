@@ -1078,3 +1078,75 @@ TEST_F(SqpDriver, TrialsRejectedByTheirObjectiveAloneNeedNoConstraintValues) {
 }
 
 }  // namespace KORVEL_UNITY_ID
+
+namespace KORVEL_UNITY_ID {
+
+// A valley whose constraints bend away from their linearisation while the
+// Lagrangian does not: y and z both held on the parabola a·x², the objective
+// μ·(y - z) + ε·(x - 1)².  Along the valley (y = z = a·x²) the objective is
+// ε·(x - 1)², so the optimum is (1, a, a) with f = 0; the multipliers are μ
+// and -μ, and their terms of the parabolas' curvature cancel in the
+// Lagrangian, whose curvature along the valley is the objective's 2ε.  A
+// step along the valley's tangent towards x = 1 lowers f by about ε·Δx²
+// but leaves both parabolas by a·Δx², which the penalty function weighs at
+// μ each: with 2·a·μ far above ε it rejects every full step and accepts
+// about a hundredth of it.
+double g_valleyBend = 1.0;            // a
+constexpr double kValleyForce = 1.0;  // μ
+double g_valleySlope = 0.01;          // ε
+HsProblem BendingValley() {
+  HsProblem p;
+  p.n = 3;
+  p.mn = 2;
+  p.lower = {-3.0, -10.0, -10.0, 0.0, 0.0};
+  p.upper = {3.0, 10.0, 10.0, 0.0, 0.0};
+  p.x0 = {0.0, 0.0, 0.0};
+  p.fstar = 0.0;
+  p.f = [](const double* x) {
+    return kValleyForce * (x[1] - x[2]) + g_valleySlope * (x[0] - 1.0) * (x[0] - 1.0);
+  };
+  p.grad = [](const double* x, double* g) {
+    g[0] = 2.0 * g_valleySlope * (x[0] - 1.0);
+    g[1] = kValleyForce;
+    g[2] = -kValleyForce;
+  };
+  p.con = [](const double* x, double* c) {
+    c[0] = x[1] - g_valleyBend * x[0] * x[0];
+    c[1] = x[2] - g_valleyBend * x[0] * x[0];
+  };
+  p.jac = [](const double* x, double* jac, int ldj) {
+    jac[0] = jac[1] = -2.0 * g_valleyBend * x[0];
+    jac[ldj] = 1.0;
+    jac[ldj + 1] = 0.0;
+    jac[2 * ldj] = 0.0;
+    jac[2 * ldj + 1] = 1.0;
+  };
+  return p;
+}
+
+// Corrected onto the constraints once the crawl shows, the full steps are
+// taken and the run reaches the optimum in a few more iterations; it crept
+// there in 62 to 178 iterations before.  (Far steeper bends, a·μ a
+// thousand times ε, still creep: there the correction's linearisation
+// fails as well.)
+TEST_F(SqpDriver, StepsThatTheConstraintsCurvatureRejectsAreCorrected) {
+  struct Case {
+    double bend, slope;
+  };
+  for (const Case& k : {Case{1.0, 0.01}, Case{0.3, 0.01}, Case{0.1, 0.001}, Case{0.03, 0.001}}) {
+    g_caller = Caller{};
+    g_valleyBend = k.bend;
+    g_valleySlope = k.slope;
+    Solve r(BendingValley());
+    r.maxIter = 200;
+    const std::string at = "bend " + std::to_string(k.bend) + ", slope " + std::to_string(k.slope);
+    EXPECT_EQ(r.Go(), 0) << at;
+    EXPECT_LE(r.iter, 45) << at;
+    EXPECT_NEAR(r.x[0], 1.0, 1e-4) << at;
+    EXPECT_NEAR(r.x[1], k.bend, 1e-4) << at;
+    EXPECT_NEAR(r.x[2], k.bend, 1e-4) << at;
+    EXPECT_NEAR(r.f, r.p.fstar, 1e-8) << at;
+  }
+}
+
+}  // namespace KORVEL_UNITY_ID
