@@ -413,18 +413,25 @@ int ResUtil_SetGeoObjName(int message, int kind, DM_ID table, int row, long mani
 namespace {
 int InsertGeometry(long manikin, const char* name, int depth);
 
+// The ids of a geometry group's members, in the store's order; false when
+// the store cannot list them.
+bool GroupMembers(unsigned long group, std::vector<unsigned long>& members) {
+  tIDList kids{0, nullptr};
+  if (KGS_GetChildren(group, &kids) != 0) return false;
+  for (int i = 0; i < kids.count && kids.ids; ++i)
+    members.push_back(static_cast<unsigned long>(kids.ids[i]));
+  DestroyListObjectCont(reinterpret_cast<tListObject*>(&kids), LT_IDS);
+  MemFreeF2(&kids.ids, __FILE__, __LINE__);
+  return true;
+}
+
 // A group becomes a kernel group over its members, which go first (the
 // kernel's group finds them by name); an empty group or a member the kernel
 // cannot take makes the group unusable (57).
 int InsertGroup(long manikin, const char* name, unsigned long group, int depth) {
   if (depth > 32) return 57;
-  tIDList kids{0, nullptr};
-  if (KGS_GetChildren(group, &kids) != 0) return 56;
   std::vector<unsigned long> members;
-  for (int i = 0; i < kids.count && kids.ids; ++i)
-    members.push_back(static_cast<unsigned long>(kids.ids[i]));
-  DestroyListObjectCont(reinterpret_cast<tListObject*>(&kids), LT_IDS);
-  MemFreeF2(&kids.ids, __FILE__, __LINE__);
+  if (!GroupMembers(group, members)) return 56;
   if (members.empty()) return 57;
   std::vector<kvs_geometry_object_ref> refs;
   for (unsigned long member : members) {
@@ -460,13 +467,8 @@ void InsertEnclosingSolid(long manikin, const std::string& face, unsigned long f
   if (KGS_GetTypeAndIdsByName(solid.c_str(), &local, &type, &group, &notFound) != 0 || notFound ||
       type != GT_GROUP)
     return;
-  tIDList kids{0, nullptr};
-  if (KGS_GetChildren(group, &kids) != 0) return;
   std::vector<unsigned long> members;
-  for (int i = 0; i < kids.count && kids.ids; ++i)
-    members.push_back(static_cast<unsigned long>(kids.ids[i]));
-  DestroyListObjectCont(reinterpret_cast<tListObject*>(&kids), LT_IDS);
-  MemFreeF2(&kids.ids, __FILE__, __LINE__);
+  if (!GroupMembers(group, members)) return;
   if (std::find(members.begin(), members.end(), faceId) == members.end()) return;
   std::vector<kvs_geometry_object_ref> refs;
   for (unsigned long member : members) {
