@@ -578,23 +578,38 @@ int PosturePrediction::computePosture(const DOFSet* dofs) {
     // cross-body reach at hip height leaned the thorax 12.9 and 10.7
     // degrees; with the lean held in the model's neutral zone both met the
     // task at 48.4 against 49.4 and 45.30 against 45.23).  The rerun holds
-    // the thorax's side lean in that zone (neutralSideLeanCaps); only when
-    // so it does not meet the task is it solved without.
+    // the thorax's side lean in that zone (neutralSideLeanCaps); when so it
+    // does not meet the task, it is solved without, and the lean is held in
+    // the zone again from there: from the start, the held pass can end
+    // short of the task where a posture near the free one meets it (the
+    // medium woman's reach at hip height, once her ankle's plantarflexion
+    // was priced by a smaller range, leaned 12.2 degrees where 10 met the
+    // task at 56.5 against 54.1).
     int again = -1;
     {
       const std::vector<std::unique_ptr<LineLeanRestriction>> caps = neutralSideLeanCaps();
-      if (!caps.empty()) {
+      const auto heldInZone = [&] {
         const std::size_t before = calcRestrictions.size();
         for (const auto& c : caps) calcRestrictions.push_back(c.get());
         const bool settle = settleShortfall_;
         settleShortfall_ = false;
-        again = calculate(dofs);
+        const int held = calculate(dofs);
         settleShortfall_ = settle;
         calcRestrictions.resize(before);
+        return held;
+      };
+      if (!caps.empty()) {
+        again = heldInZone();
         if (again != 0) entry.copyTo(*manikin);
       }
+      if (again != 0) {
+        again = calculate(dofs);
+        if (again == 0 && !caps.empty()) {
+          NSModelFoundation::Posture unheld(*manikin, false);
+          if (heldInZone() != 0) unheld.copyTo(*manikin);
+        }
+      }
     }
-    if (again != 0) again = calculate(dofs);
     const bool better =
         again == 0 &&
         (result != 0 || (modelStageOn() && postureModel->evaluate(*manikin) < firstValue));
