@@ -53,20 +53,34 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_cockpit OUT.igs\n");
+  // Another package than the example's: its H30, the wheel centre's x and z,
+  // the angle of the wheel's plane from the horizontal and the pedal's slope
+  // (the example's are 301, 520, 480, 65 and 45).
+  if (argc != 2 && argc != 7) {
+    std::fprintf(stderr, "usage: make_cockpit OUT.igs [H30 WHEEL_X WHEEL_Z WHEEL_PLANE_DEG PEDAL_DEG]\n");
     return 2;
   }
-  // The rim's centre ahead of the chest, its axis tilted 25 degrees from the
-  // horizontal towards the driver.
+  double package[5] = {301.0, 520.0, 480.0, 65.0, 45.0};
+  for (int i = 0; i + 2 < argc; ++i) {
+    char* end = nullptr;
+    package[i] = std::strtod(argv[i + 2], &end);
+    if (end == argv[i + 2] || *end != '\0' || !std::isfinite(package[i])) {
+      std::fprintf(stderr, "make_cockpit: not a number: %s\n", argv[i + 2]);
+      return 2;
+    }
+  }
+  const double wheelX = package[1], wheelZ = package[2];
+  // The rim's centre ahead of the chest, its axis tilted from the horizontal
+  // towards the driver (25 degrees: the wheel's plane 65 degrees up).
   const double pi = std::acos(-1.0);
-  const double tilt = 25.0 * pi / 180.0;
-  const gp_Ax2 rimAxis(gp_Pnt(520, 0, 480), gp_Dir(-std::cos(tilt), 0, std::sin(tilt)));
+  const double tilt = (90.0 - package[3]) * pi / 180.0;
+  const gp_Ax2 rimAxis(gp_Pnt(wheelX, 0, wheelZ), gp_Dir(-std::cos(tilt), 0, std::sin(tilt)));
   const TopoDS_Shape torus = BRepPrimAPI_MakeTorus(rimAxis, 180.0, 15.0).Shape();
   // The spoke along the rim's plane from left to right, through the centre.
-  const gp_Ax2 spokeAxis(gp_Pnt(520, 180, 480), gp_Dir(0, -1, 0));
+  const gp_Ax2 spokeAxis(gp_Pnt(wheelX, 180, wheelZ), gp_Dir(0, -1, 0));
   const double spokeRadius = 12.0;
   const TopoDS_Shape spoke = BRepPrimAPI_MakeCylinder(spokeAxis, spokeRadius, 360.0).Shape();
   BRepAlgoAPI_Fuse wheel(torus, spoke);
@@ -120,9 +134,9 @@ int main(int argc, char** argv) {
 
   // The package: the floor H30 below the H-point, the PRP from the UMTRI
   // equation solved for its own x (W depends on it).
-  const double h30 = 301.0, stature = 1870.0, wheelX = 520.0;
+  const double h30 = package[0], stature = 1870.0;
   const double prpX = (-15.0 + 0.433 * stature - 0.41 * wheelX - 0.24 * h30) / (1.0 - 0.41);
-  const double slope = 45.0 * pi / 180.0, prpAlong = 200.0;
+  const double slope = package[4] * pi / 180.0, prpAlong = 200.0;
   const gp_Dir up(-std::sin(slope), 0, std::cos(slope)), along(std::cos(slope), 0, std::sin(slope));
   const double heelX = prpX - prpAlong * std::cos(slope);  // the accelerator heel point
   // The floor from behind the heels of the shortest driver to the pedal.

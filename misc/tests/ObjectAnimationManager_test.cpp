@@ -477,9 +477,10 @@ TEST_F(AnimationManager, OutsideBallTargets) {
 // A foot target out of reach (300 mm below where the standing foot is)
 // fails and says by how much the ball misses: no less than each outside
 // ball point's distance from the hip joint beyond what thigh, shank and
-// foot can span, and by no more than a few millimetres beyond it for a leg
-// stretched straight down.  A reachable target misses by the solution's
-// tolerance.
+// foot can span, and by no more than some millimetres beyond it for a leg
+// stretched straight down (the ankle stops at its 50 degrees of
+// plantarflexion, short of the foot continuing the leg's line: 11 mm).  A
+// reachable target misses by the solution's tolerance.
 TEST_F(AnimationManager, PlacementOutOfReachFailsWithItsMiss) {
   const std::vector<double> before = StateOf(man_);
   const CVector3D down(0, 0, -300);
@@ -507,7 +508,7 @@ TEST_F(AnimationManager, PlacementOutOfReachFailsWithItsMiss) {
                                       k, a, true, false, false, &miss),
             ED_FALSE);
   EXPECT_GE(miss, bound - 0.5);
-  EXPECT_LT(miss, bound + 10.0);
+  EXPECT_LT(miss, bound + 15.0);
   EXPECT_TRUE(SameBits(StateOf(man_), before));
   // Where the foot stands now it is reached.
   EXPECT_EQ(ani_->calcKorvelLegValues(true, ball - down, heel - down, ani_->getKorvelRotation(),

@@ -128,13 +128,14 @@ class RangesTest(unittest.TestCase):
     def test_range_files_equal_the_joint_table(self):
         # Where the table's range is one published norm for every body, each
         # range file holds it; where it is the CDC study's by sex, the
-        # percentile ranges hold the mean of the two sexes.
+        # percentile ranges hold the mean of the two sexes (the child, who
+        # keeps the study's child means, is in none of them).
         for dof, limits in self.flex["Damon50thPercentile"].items():
             row = self.by_dof[dof]
             for i, bound in enumerate(("lower", "upper")):
                 man, woman = float(row[bound + "_man"]), float(row[bound + "_woman"])
                 self.assertAlmostEqual(limits[i], (man + woman) / 2.0, places=9, msg=(dof, bound))
-                if man == woman:
+                if man == woman == float(row[bound + "_child"]):
                     for name in RANGES:
                         self.assertAlmostEqual(self.flex[name][dof][i], man, places=9,
                                                msg=(dof, bound, name))
@@ -147,11 +148,15 @@ class RangesTest(unittest.TestCase):
     def test_published_angles_arrive_as_the_joint_limit_rows_read_them(self):
         # (dof, column, kernel degrees): the CDC study's 20-44 means and the
         # AAOS norms converted by hand with the user-model joint-limit rows.
+        # The adults' ankle plantarflexion is the AAOS norm, which the CDC's
+        # passive means (62.1 for the women) pass; the child keeps the CDC's.
         cases = [
             ("GHUL-z", "upper_woman", 133.8),     # hip-flexion: a
+            ("GSPR-z", "lower_woman", 90 - 50),   # ankle-plantarFlexion: 90 - a
+            ("GSPL-z", "lower_child", 31.75),
             ("GHUR-z", "lower_man", -17.4),       # hip-extension: -a
             ("GKNR-y", "upper_man", 137.7),       # knee-flexion: a
-            ("GSPL-z", "lower_man", 90 - 54.6),   # ankle-plantarFlexion: 90 - a
+            ("GSPL-z", "lower_man", 90 - 50),
             ("GSPR-z", "upper_woman", 90 + 13.8),  # ankle-dorsiFlexion: a + 90
             ("GSR-z", "upper_woman", 172.0),      # shoulder-flexion: a
             ("GSL-y", "lower_man", 90 - 180),     # shoulder-abduction: 90 - a

@@ -1360,4 +1360,89 @@ TEST(CockpitTwoHands, HandsOnTheWholeRimHoldItUncrossed) {
   }
 }
 
+// The angle at a joint between the lines to two points, degrees.
+double InnerAngle(P3 at, P3 a, P3 b) {
+  const P3 u = a - at, v = b - at;
+  return std::acos(std::max(-1.0, std::min(1.0, Dot(u, v) / (Norm(u) * Norm(v))))) * 180.0 / kPi;
+}
+
+// A low sports car (app/shell/tests/data/low_sports_car.igs, written by
+// `examples/data/make_cockpit OUT 200 450 440 72 50`: H30 200 mm, the
+// wheel's centre 450 mm ahead of and 440 mm above the seat reference, its
+// plane 72 degrees from the horizontal, the pedal at 50 degrees, the PRP
+// where the example's equation puts it for the 95th-percentile man: its
+// heel point at x 824.3 on the floor z = -200).  The very short woman at
+// the seat reference cannot reach the pedal with her ankle within the AAOS
+// norm of 50 degrees of plantarflexion (she once stretched it 58 degrees,
+// inside the CDC study's passive 62, and was "accomplished").  From her
+// exported joint centres against her own upright posture, the foot-calf
+// angle opens by no more than the norm; her ball of the foot stays off the
+// pad's plane, and the report and the message say the task is not
+// accomplished and name the pedal.
+TEST(CockpitLowSportsCar, ADriverWhoseAnkleCannotReachThePedalIsNotAccomplishedAndThePedalIsNamed) {
+  const std::string job =
+      std::string(kDriverJobStart) +
+      "set stand [file join $env(KORVEL_ROOT) runtime data posture_models steh.pap]\n"
+      "check upright [CreateManikinFromTypology Upright 0 20601 20562 $stand 20322 20163 0 0 900 0 "
+      "20381 20402 20422 21041 0 2012 21404 Korvel]\n"
+      "check export [ExportExp [file join $env(TEMP) upright.exp]]\n"
+      "check remove [DeleteManikin]\n"
+      "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) app shell tests data "
+      "low_sports_car.igs]]\n"
+      "check manikin [CreateManikinFromTypology Driver 0 20601 20562 $posture 20322 20163 0 0 0 0 "
+      "20381 20402 20422 21041 0 2012 21404 Korvel]\n"
+      "set man $Korvel\n"
+      "check right [DefineTargetRestriction RG1R_0_6 RIM(0)]\n"
+      "check left [DefineTargetRestriction RG1L_0_6 RIM(0)]\n"
+      "check heel [DefineTargetRestriction FUR_3_6 FLOOR]\n"
+      "check heel [DefineTargetRestriction FUL_3_6 FLOOR]\n"
+      "check pedal [DefineTargetRestriction FBR_0_9 PEDAL]\n"
+      "check seat [DefineFixationRestriction PHPT {0.0, 0.0, 0.0}]\n"
+      "check posture [CalculatePosture $man 0 0 1 1]\n"
+      "check export [ExportExp [file join $env(TEMP) driver.exp]]\n"
+      "check clear [AutoAnalysisClear]\n"
+      "check csv [AutoAnalysisSetTxtOutputFormat Excel]\n"
+      "check name [AutoAnalysisSetFilename [file join $env(TEMP) driver] -2]\n"
+      "check manikin [AutoAnalysisSetFilename Driver 20002]\n"
+      "check task [AutoAnalysisSetFilename Driver 20004]\n"
+      "check header [AutoAnalysisUseHeader]\n"
+      "check restrictions [AutoAnalysisUseRestrictions]\n"
+      "check analyse [AutoAnalysisRunAll 1 1]\n"
+      "check write [AutoAnalysisGenResults]\n"
+      "check clear [AutoAnalysisClear]\n";
+  TempDir dir;
+  ASSERT_EQ(korvel_test::RunJobScript({dir.write("sports.tcl", job), dir.file("out")}), 0)
+      << "logs in " << dir.path();
+  const std::map<std::string, P3> upright =
+      ExportedPoints(korvel_test::ReadFile(dir.file("out/upright.exp")));
+  const std::map<std::string, P3> p = ExportedPoints(korvel_test::ReadFile(dir.file("out/driver.exp")));
+  for (const auto* points : {&upright, &p})
+    ASSERT_TRUE(points->count("GKNR") && points->count("GSPR") && points->count("GFBR"))
+        << points->size() << " points";
+  ASSERT_TRUE(p.count("FBR_0_9") && p.count("PHPT")) << p.size() << " points";
+  EXPECT_LT(Norm(p.at("PHPT")), 1.0);
+  const auto footCalf = [](const std::map<std::string, P3>& q) {
+    return InnerAngle(q.at("GSPR"), q.at("GKNR"), q.at("GFBR"));
+  };
+  const double plantarflexion = footCalf(p) - footCalf(upright);
+  RecordProperty("PlantarflexionDeg", std::to_string(plantarflexion));
+  EXPECT_LE(plantarflexion, 50.0 + 0.5);
+  // The pad's plane: through the heel point, rising forward at 50 degrees.
+  const double slope = 50.0 * kPi / 180.0;
+  const P3 normal{-std::sin(slope), 0.0, std::cos(slope)};
+  const double offPad = Dot(p.at("FBR_0_9") - P3{824.3, 0.0, -200.0}, normal);
+  RecordProperty("BallOffThePadMm", std::to_string(offPad));
+  EXPECT_GT(std::fabs(offPad), 5.0);
+  const std::string header = korvel_test::ReadFile(dir.file("out/driver_header.csv"));
+  EXPECT_NE(header.find("not accomplished"), std::string::npos) << header;
+  const std::string restrictions = korvel_test::ReadFile(dir.file("out/driver_restri.csv"));
+  std::smatch row;
+  ASSERT_TRUE(std::regex_search(restrictions, row, std::regex("FBR_0_9;[^;]*;PEDAL;([0-9.]+);")))
+      << restrictions;
+  // The pad is bounded: a point beside it lies farther from it than from its plane.
+  EXPECT_GE(std::stod(row[1]), std::fabs(offPad) - 0.5);
+  EXPECT_NE(LogsOf(dir.file("out"), "korvel_stderr").find("FBR_0_9 on PEDAL"), std::string::npos)
+      << LogsOf(dir.file("out"), "korvel_stderr");
+}
+
 }  // namespace KORVEL_UNITY_ID

@@ -1191,9 +1191,9 @@
     </MDOFInfo>
     <MDOFInfo Name="GSPR-z" OptAngle="83.5">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9996771601626848" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9834925636670169" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.7693745913306748" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9988553462691016" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9698577549855084" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.7216831158719874" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.36770767028243556" RelDofVal="0.25"/>
       <MItem FuncVal="0.6614356455077572" RelDofVal="0.5"/>
@@ -1259,9 +1259,9 @@
     </MDOFInfo>
     <MDOFInfo Name="GSPL-z" OptAngle="83.5">
       <MItem FuncVal="1" RelDofVal="-1"/>
-      <MItem FuncVal="0.9996771601626848" RelDofVal="-0.75"/>
-      <MItem FuncVal="0.9834925636670169" RelDofVal="-0.5"/>
-      <MItem FuncVal="0.7693745913306748" RelDofVal="-0.25"/>
+      <MItem FuncVal="0.9988553462691016" RelDofVal="-0.75"/>
+      <MItem FuncVal="0.9698577549855084" RelDofVal="-0.5"/>
+      <MItem FuncVal="0.7216831158719874" RelDofVal="-0.25"/>
       <MItem FuncVal="0" RelDofVal="0"/>
       <MItem FuncVal="0.36770767028243556" RelDofVal="0.25"/>
       <MItem FuncVal="0.6614356455077572" RelDofVal="0.5"/>

@@ -331,16 +331,40 @@ def motions_of(row):
     return MOTIONS.get((joint[:-1], row["axis"]), {})
 
 
+# The CDC study measured passively: an examiner moves the joint to where the
+# tissues stop it.  At the ankle's plantarflexion that passive mean (the
+# women's 62.1, the men's 54.6) lies past the active norm the AAOS gives
+# (50), and a short driver stretched her foot 58 degrees to a pedal she
+# cannot reach: the adults' plantarflexion is the norm.  The child keeps the
+# study's child means: the norm is the adults'.  The hip's flexion keeps the
+# CDC's means (130.4 and 133.8 against the norm's 120): the car driver's
+# posture model samples its price of hip flexion by the range, and a range
+# of 120 leaves its zone's rise to a coarser sampling, under which the
+# tallest man of the example crosses his free left leg over to the pedal's
+# side.
+ACTIVE_NORM = {
+    "ankle plantarflexion": (50, "AAOS-NW"),
+}
+
+
 def adult_mean(motion, gender):
     women, men = CDC_ADULT[motion]
     return (women if gender == "Woman" else men)[0]
+
+
+def adult_range(motion, gender):
+    """The adult body's angle of a CDC motion and its source key."""
+    mean = adult_mean(motion, gender)
+    if motion in ACTIVE_NORM and ACTIVE_NORM[motion][0] < mean:
+        return ACTIVE_NORM[motion]
+    return mean, "CDC"
 
 
 def anatomical(motion, body):
     """The angle of a motion for a body ("Man", "Woman", "Child") or a range
     name, and the source key; None where nothing is published."""
     if motion in CDC_ADULT and body in ("Man", "Woman"):
-        return adult_mean(motion, body), "CDC"
+        return adult_range(motion, body)
     if motion in CDC_ADULT and body == "Child":
         # Pooled over both sexes and the two child groups; the group sizes
         # are not in the table, so the four means count alike.
@@ -348,7 +372,8 @@ def anatomical(motion, body):
         return sum(values) / len(values), "CDC"
     if motion in CDC_ADULT and body.startswith("Damon"):
         # One range for both sexes: the mean of the women's and men's means.
-        return (adult_mean(motion, "Woman") + adult_mean(motion, "Man")) / 2.0, "CDC"
+        (woman, key), (man, _) = adult_range(motion, "Woman"), adult_range(motion, "Man")
+        return (woman + man) / 2.0, key
     if motion in AAOS:
         return AAOS[motion]
     if motion in SHOULDER_GIRDLE:
