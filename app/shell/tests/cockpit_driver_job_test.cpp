@@ -36,6 +36,17 @@ const char* const kDriverJobStart =
     "}\n"
     "set posture [file join $env(KORVEL_ROOT) runtime data posture_models auto.pap]\n";
 
+// The example's task with both hands anywhere on the rim, after a
+// manikin's creation: its grasp points on the rim, its heels on the floor,
+// its right ball of the foot on the pedal.
+const char* const kWholeRimDriverTask =
+    "set man $Korvel\n"
+    "check right [DefineTargetRestriction RG1R_0_6 RIM(0)]\n"
+    "check left [DefineTargetRestriction RG1L_0_6 RIM(0)]\n"
+    "check heel [DefineTargetRestriction FUR_3_6 FLOOR]\n"
+    "check heel [DefineTargetRestriction FUL_3_6 FLOOR]\n"
+    "check pedal [DefineTargetRestriction FBR_0_9 PEDAL]\n";
+
 using korvel_test::RepoDir;
 using korvel_test::TempDir;
 
@@ -987,13 +998,8 @@ TEST(CockpitTwoHands, HandsOnTheWholeRimHoldItAHandsBreadthApartOnItsSides) {
     job += "check manikin [CreateManikinFromTypology Driver 0 20601 " + std::to_string(d.sex) +
            " $posture 20322 20163 " + seat + " 0 0 0 " +
            std::to_string(d.height) +
-           " 20402 20422 21041 0 2012 21404 Korvel]\n"
-           "set man $Korvel\n"
-           "check right [DefineTargetRestriction RG1R_0_6 RIM(0)]\n"
-           "check left [DefineTargetRestriction RG1L_0_6 RIM(0)]\n"
-           "check heel [DefineTargetRestriction FUR_3_6 FLOOR]\n"
-           "check heel [DefineTargetRestriction FUL_3_6 FLOOR]\n"
-           "check pedal [DefineTargetRestriction FBR_0_9 PEDAL]\n"
+           " 20402 20422 21041 0 2012 21404 Korvel]\n" +
+           kWholeRimDriverTask +
            "check seat [DefineFixationRestriction PHPT {" +
            seat +
            ", 0.0, 0.0}]\n"
@@ -1390,13 +1396,8 @@ TEST(CockpitLowSportsCar, ADriverWhoseAnkleCannotReachThePedalIsNotAccomplishedA
       "check cockpit [ImportIGES [file join $env(KORVEL_ROOT) app shell tests data "
       "low_sports_car.igs]]\n"
       "check manikin [CreateManikinFromTypology Driver 0 20601 20562 $posture 20322 20163 0 0 0 0 "
-      "20381 20402 20422 21041 0 2012 21404 Korvel]\n"
-      "set man $Korvel\n"
-      "check right [DefineTargetRestriction RG1R_0_6 RIM(0)]\n"
-      "check left [DefineTargetRestriction RG1L_0_6 RIM(0)]\n"
-      "check heel [DefineTargetRestriction FUR_3_6 FLOOR]\n"
-      "check heel [DefineTargetRestriction FUL_3_6 FLOOR]\n"
-      "check pedal [DefineTargetRestriction FBR_0_9 PEDAL]\n"
+      "20381 20402 20422 21041 0 2012 21404 Korvel]\n" +
+      std::string(kWholeRimDriverTask) +
       "check seat [DefineFixationRestriction PHPT {0.0, 0.0, 0.0}]\n"
       "check posture [CalculatePosture $man 0 0 1 1]\n"
       "check export [ExportExp [file join $env(TEMP) driver.exp]]\n"
