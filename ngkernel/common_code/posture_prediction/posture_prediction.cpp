@@ -745,10 +745,19 @@ void PosturePrediction::collectRestrictions() {
   // hands on a whole rim once held it at its bottom, the grasp points 49 mm
   // apart and the skins touching.  An object with room for a hand on each
   // side (at least two hands' breadth across the body: a wheel, a bar) is
-  // held on its sides, where drivers hold a wheel: each grasp point in the
-  // outer half of its own side, no nearer the object's middle along the
-  // pelvis's line than half the way to the object's edge, nor than half a
-  // hand's breadth.
+  // held on its sides, each grasp point no nearer the object's middle along
+  // the pelvis's line than half a hand's breadth, nor than:
+  // - for a bar, a handle, a face (the object passes through its middle):
+  //   half the way to the object's edge, the outer half of its side;
+  // - for a ring round its middle (a wheel's rim, the middle more than a
+  //   hand's breadth from it): sin 60 degrees of the way to its outer
+  //   edge, where drivers hold a wheel.  Every point of the rim that far
+  //   out lies from 2 to 4 o'clock or from 8 to 10, the positions driving
+  //   instruction teaches: "9 and 3" and "8 and 4" (Saskatchewan Driver's
+  //   Handbook, SGI, "Steering: hand positions"), and the older "10 and 2"
+  //   (ADTSEA, as examples/data/README.md cites it).  Held to the outer
+  //   half alone, both hands on a whole rim went as low as the bound let
+  //   them, at 5 and 7 o'clock.
   const double breadth = (HandSeparationRestriction::handBreadth(*manikin, 'R') +
                           HandSeparationRestriction::handBreadth(*manikin, 'L')) /
                          2.0;
@@ -767,11 +776,13 @@ void PosturePrediction::collectRestrictions() {
                            std::fabs(across.z()) * size.z());
       }
       const double apart = std::max(least, breadth);
-      if (box && halfWidth >= apart)
+      if (box && halfWidth >= apart) {
+        const Point3d middle = 0.5 * (box->first + box->second);
+        const bool ring = HandSeparationRestriction::sampledDistance(*object, middle) > apart;
+        const double share = ring ? std::sin(kPi / 3.0) : 0.5;
         handSeparations_.push_back(std::make_unique<HandSeparationRestriction>(
-            *r, *l, apart, *rightHip, *leftHip, 0.5 * (box->first + box->second),
-            std::max(0.5 * apart, 0.5 * halfWidth)));
-      else if (sides)
+            *r, *l, apart, *rightHip, *leftHip, middle, std::max(0.5 * apart, share * halfWidth)));
+      } else if (sides)
         handSeparations_.push_back(
             std::make_unique<HandSeparationRestriction>(*r, *l, apart, *rightHip, *leftHip));
       else

@@ -186,13 +186,17 @@ void ExtendBox(const Point3d& p, Point3d& low, Point3d& high) {
   low = Point3d(std::min(low.x(), p.x()), std::min(low.y(), p.y()), std::min(low.z(), p.z()));
   high = Point3d(std::max(high.x(), p.x()), std::max(high.y(), p.y()), std::max(high.z(), p.z()));
 }
-bool BoxOf(const GeometryObject& object, Point3d& low, Point3d& high, int depth) {
+// Calls `at` with points of the object: a surface or curve sampled over its
+// parameters, or else the corners of its bounding box (`sampled` false);
+// false for an unbounded object (a plane) or one with nothing to visit.
+template <typename F>
+bool ForEachSample(const GeometryObject& object, F at, int depth) {
   if (depth > 8) return false;
   if (dynamic_cast<const Plane*>(&object) != nullptr) return false;
   if (const auto* group = dynamic_cast<const Group*>(&object)) {
     bool any = false;
     for (const GeometryObject* member : group->getSubObjects())
-      if (member != nullptr && BoxOf(*member, low, high, depth + 1)) any = true;
+      if (member != nullptr && ForEachSample(*member, at, depth + 1)) any = true;
     return any;
   }
   if (const auto* shape = dynamic_cast<const ParametrizedGeometryObject*>(&object)) {
@@ -204,18 +208,22 @@ bool BoxOf(const GeometryObject& object, Point3d& low, Point3d& high, int depth)
     if (dimension == 2) shape->getParamLimits(1, v0, v1);
     for (int i = 0; i <= kSamples; ++i)
       for (int j = 0; j <= (dimension == 2 ? kSamples : 0); ++j) {
-        std::vector<double> at{u0 + (u1 - u0) * i / kSamples};
-        if (dimension == 2) at.push_back(v0 + (v1 - v0) * j / kSamples);
-        ExtendBox(shape->evalAt(at), low, high);
+        std::vector<double> params{u0 + (u1 - u0) * i / kSamples};
+        if (dimension == 2) params.push_back(v0 + (v1 - v0) * j / kSamples);
+        at(shape->evalAt(params), true);
       }
     return true;
   }
   const BoundingBox& box = object.getBoundingBox();
   if (!(box.xMin() <= box.xMax() && box.yMin() <= box.yMax() && box.zMin() <= box.zMax()))
     return false;
-  ExtendBox(Point3d(box.xMin(), box.yMin(), box.zMin()), low, high);
-  ExtendBox(Point3d(box.xMax(), box.yMax(), box.zMax()), low, high);
+  at(Point3d(box.xMin(), box.yMin(), box.zMin()), false);
+  at(Point3d(box.xMax(), box.yMax(), box.zMax()), false);
   return true;
+}
+bool BoxOf(const GeometryObject& object, Point3d& low, Point3d& high) {
+  return ForEachSample(
+      object, [&](const Point3d& p, bool) { ExtendBox(p, low, high); }, 0);
 }
 }  // namespace
 
@@ -223,10 +231,24 @@ std::optional<std::pair<Point3d, Point3d>> HandSeparationRestriction::boxOf(
     const GeometryObject& object) {
   constexpr double kHuge = std::numeric_limits<double>::max();
   Point3d low(kHuge, kHuge, kHuge), high(-kHuge, -kHuge, -kHuge);
-  if (!BoxOf(object, low, high, 0)) return std::nullopt;
+  if (!BoxOf(object, low, high)) return std::nullopt;
   for (const double c : {low.x(), low.y(), low.z(), high.x(), high.y(), high.z()})
     if (!std::isfinite(c) || std::fabs(c) >= kHuge) return std::nullopt;
   return std::make_pair(low, high);
+}
+
+double HandSeparationRestriction::sampledDistance(const GeometryObject& object,
+                                                  const Point3d& point) {
+  double nearest = std::numeric_limits<double>::infinity();
+  bool sampled = true;
+  const bool any = ForEachSample(
+      object,
+      [&](const Point3d& p, bool onObject) {
+        sampled = sampled && onObject;
+        nearest = std::min(nearest, (p - point).length());
+      },
+      0);
+  return any && sampled && std::isfinite(nearest) ? nearest : 0.0;
 }
 
 bool HandSeparationRestriction::onHand(const BodyPoint& point, char side) {

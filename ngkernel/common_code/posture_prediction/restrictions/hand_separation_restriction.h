@@ -93,6 +93,10 @@ class HandSeparationRestriction : public MemoryOnlyRestriction {
   // or points (a surface or curve sampled over its parameters); none for an
   // unbounded object (a plane).
   static std::optional<std::pair<Point3d, Point3d>> boxOf(const GeometryObject& object);
+  // The least distance from a point to the object's samples (as boxOf
+  // samples it): how far the middle of a ring (a wheel's rim) lies from
+  // the ring.  0 for an object known only by its box, or unbounded.
+  static double sampledDistance(const GeometryObject& object, const Point3d& point);
 
  private:
   const NSModelFoundation::BodyPoint& right_;

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "ngkernel/common_code/misc/korvel_manikin.h"
+#include "ngkernel/common_code/posture_prediction/restrictions/geometry_object.h"
 #include "ngkernel/model_foundation/base_mechanisms/math/degree_of_freedom.h"
 #include "ngkernel/model_foundation/inner_model/body_point.h"
 #include "testsupport/restriction_check.h"
@@ -15,7 +18,9 @@
 
 namespace KORVEL_UNITY_ID {
 
+using NSCommonCode::NSPosturePrediction::GeomDepRestriction;
 using NSCommonCode::NSPosturePrediction::HandSeparationRestriction;
+using NSCommonCode::NSPosturePrediction::ParametrizedGeometryObject;
 using NSModelFoundation::BodyPoint;
 using NSModelFoundation::DegreeOfFreedom;
 
@@ -161,6 +166,55 @@ TEST_F(HandSeparation, EachPointOnItsOwnSideOfTheObjectsMiddle) {
   korvel_test::RestrictionCheckOptions options;
   options.diff.abs_floor = 1.0;
   EXPECT_TRUE(korvel_test::DerivativesMatchValues(wrong, wrong.getInfluencingDOFs(), options));
+}
+
+// A tube of radius 15 mm round the y axis through the origin: bent round
+// it on a 180 mm circle in the x-y plane (a wheel's rim), or straight from
+// y -300 to 300 (a bar).  (u, v) in [0, 2 pi] x [0, 2 pi].
+class Tube : public ParametrizedGeometryObject {
+ public:
+  explicit Tube(bool ring) : ParametrizedGeometryObject(ring ? "Ring" : "Bar"), ring_(ring) {}
+  NSCommonCode::NSPosturePrediction::ValueVector dispatchValues(
+      const GeomDepRestriction&) const override {
+    return {};
+  }
+  NSCommonCode::NSPosturePrediction::DerivativeMap dispatchDerivatives(
+      const GeomDepRestriction&, const NSCommonCode::NSPosturePrediction::DOFSet&) const override {
+    return {};
+  }
+  Point3d getMidPoint() const override { return Point3d(0, 0, 0); }
+  void computeBoundingBox(double& x0, double& x1, double& y0, double& y1, double& z0,
+                          double& z1) const override {
+    x0 = y0 = -195, x1 = y1 = 195, z0 = -15, z1 = 15;
+  }
+  int getParamDimension() const override { return 2; }
+  void getParamLimits(int, double& lower, double& upper) const override {
+    lower = 0.0, upper = 2.0 * std::acos(-1.0);
+  }
+  Point3d evalAt(const std::vector<double>& p) const override {
+    if (!ring_)
+      return Point3d(15 * std::cos(p[1]), 300 * (p[0] / std::acos(-1.0) - 1), 15 * std::sin(p[1]));
+    const double r = 180 + 15 * std::cos(p[1]);
+    return Point3d(r * std::cos(p[0]), r * std::sin(p[0]), 15 * std::sin(p[1]));
+  }
+  Vector3d evalDerAt(const std::vector<double>&, int) const override { return Vector3d(0, 0, 0); }
+
+ private:
+  bool ring_;
+};
+
+// How far an object's middle lies from the object tells a ring (a wheel's
+// rim, its middle the tube's inner radius away) from a bar through its
+// middle (its radius away), each within its samples' spacing.
+TEST(HandSeparationObjects, TheMiddleOfARingLiesFarFromItAndABarsOnIt) {
+  const Tube ring(true), bar(false);
+  const auto ringBox = HandSeparationRestriction::boxOf(ring);
+  ASSERT_TRUE(ringBox.has_value());
+  EXPECT_NEAR(ringBox->second.x() - ringBox->first.x(), 390.0, 0.5);
+  const Point3d middle = 0.5 * (ringBox->first + ringBox->second);
+  EXPECT_NEAR(HandSeparationRestriction::sampledDistance(ring, middle), 165.0, 1.0);
+  EXPECT_NEAR(HandSeparationRestriction::sampledDistance(bar, Point3d(0, 0, 0)), 15.0, 10.0);
+  EXPECT_NEAR(HandSeparationRestriction::sampledDistance(ring, Point3d(195, 0, 0)), 0.0, 1e-9);
 }
 
 }  // namespace KORVEL_UNITY_ID
