@@ -743,6 +743,7 @@ struct RearmostDriver {
   const char* name;
   int sex, height;
   double heelX, ballX, ballZ;
+  double leastTrunkThigh = 90.0;  // degrees, Porter & Gyi's drivers' least
 };
 
 // The job that seats each driver there with both hands on the rim and
@@ -806,7 +807,7 @@ std::string RearmostSeatJob(const std::vector<RearmostDriver>& drivers) {
 // checked.
 TEST(CockpitRearmostSeat, ShortDriversReachTheWheelWithTheArmsAndKeepTheirBacksOnTheSeat) {
   const std::vector<RearmostDriver> drivers = {
-      {"W20383", 20562, 20383, 557.8, 686.5, -171.3},
+      {"W20383", 20562, 20383, 557.8, 686.5, -171.3, 88.5},
       {"W20385", 20562, 20385, 632.0, 770.2, -161.9},
       {"M20381", 20561, 20381, 569.3, 702.6, -166.7},
   };
@@ -839,7 +840,7 @@ TEST(CockpitRearmostSeat, ShortDriversReachTheWheelWithTheArmsAndKeepTheirBacksO
       const auto at = [&](const std::string& point) { return Side(p.at(point)); };
       const double trunkThigh = Between(Side(torso), at("GKN" + s) - at("GHU" + s));
       const double elbow = AngleAt(at("GEL" + s), at("GS" + s), at("GHA" + s));
-      EXPECT_GE(trunkThigh, std::string(d.name) == "W20383" ? 88.5 : 90.0) << side;
+      EXPECT_GE(trunkThigh, d.leastTrunkThigh) << side;
       EXPECT_LE(trunkThigh, 115.0) << side;
       EXPECT_GE(elbow, 86.0) << side;
       EXPECT_LE(elbow, 164.0) << side;
